@@ -1,0 +1,91 @@
+# Build helpers shared by every folder of the suite.
+
+set(LT_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(LT_COMMON_FILES_DIR ${LT_DIST_DIR}/common-files/Zenvolta)
+file(MAKE_DIRECTORY ${LT_DIST_DIR}/manager ${LT_DIST_DIR}/server ${LT_DIST_DIR}/importserver
+     ${LT_DIST_DIR}/agent ${LT_COMMON_FILES_DIR})
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+function(lt_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# lt_library(NAME name SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+# A static library whose headers are included from the project root ("common/text/Cp1252.h").
+function(lt_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
+endfunction()
+
+# lt_program(NAME name FOLDER dist-folder SOURCES ... [LIBS ...] [OUTPUT_NAME file])
+# A program placed in the installed layout under build/dist/<folder>.
+function(lt_program)
+  cmake_parse_arguments(A "" "NAME;FOLDER;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LT_DIST_DIR}/${A_FOLDER})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+endfunction()
+
+# lt_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=value ...] [SERIAL])
+# A GoogleTest program; each test case becomes one ctest test.
+function(lt_test)
+  if(LT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "SERIAL" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} lt_testsupport GTest::gmock GTest::gtest_main)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LT_SOURCE_DIR=${CMAKE_SOURCE_DIR};LT_BINARY_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+  if(A_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${props})
+endfunction()
+
+# lt_bench(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program under build/bench.
+function(lt_bench)
+  if(LT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# lt_fuzz(NAME name SOURCES ... [LIBS ...] [CORPUS folder]): a libFuzzer target (fuzz builds only).
+# The smoke run in CI runs each target listed in build/fuzz/targets.txt on its corpus.
+function(lt_fuzz)
+  if(NOT LT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(corpus "")
+  if(A_CORPUS)
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LT_FUZZ_TARGETS "${A_NAME}|${corpus}")
+endfunction()
