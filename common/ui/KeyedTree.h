@@ -1,0 +1,96 @@
+#pragma once
+// The keyed tree and list that the procedures fill without knowing the widget: nodes and rows
+// are found by their string keys. The manager's and the agent's forms implement these over
+// their Qt views; MemoryTree and MemoryList serve window-less runs and tests.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The errors of the platform's tree and list controls, as callers test them.
+constexpr int kErrElementNotFound = 35601;  // missing parent or key
+constexpr int kErrKeyNotUnique = 35602;     // a node or row with that key exists
+
+struct TreeNode {
+  std::string key;
+  std::string parentKey;  // empty for a top node
+  std::string text;
+  std::string image;
+};
+
+class KeyedTree {
+ public:
+  virtual ~KeyedTree() = default;
+  // Adds a node as the last child of parentKey (or at the end of the top level when it is
+  // empty). Returns 0, kErrKeyNotUnique or kErrElementNotFound; a refused node is not added.
+  virtual int AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
+                      const std::string& image) = 0;
+  // Removes the node and everything under it; kErrElementNotFound when it is not there.
+  virtual int RemoveNode(const std::string& key) = 0;
+  // Moves a node (with its children) to be the last child of newParentKey.
+  virtual int MoveNode(const std::string& key, const std::string& newParentKey) = 0;
+  virtual int SetNodeImage(const std::string& key, const std::string& image) = 0;
+  virtual bool HasNode(const std::string& key) const = 0;
+  virtual void Clear() = 0;
+  // Keeps the top level in alphabetical order of the node texts.
+  virtual void SetTopLevelSorted(bool sorted) = 0;
+};
+
+struct ListRow {
+  std::string key;
+  std::string text;
+  std::string smallIcon;
+  std::vector<std::string> subItems;
+};
+
+class KeyedList {
+ public:
+  virtual ~KeyedList() = default;
+  virtual int AddRow(const ListRow& row) = 0;  // 0 or kErrKeyNotUnique
+  virtual int RemoveRow(const std::string& key) = 0;  // 0 or kErrElementNotFound
+  virtual bool HasRow(const std::string& key) const = 0;
+  virtual void Clear() = 0;
+};
+
+// An in-memory tree that keeps the order the platform's control shows.
+class MemoryTree : public KeyedTree {
+ public:
+  int AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
+              const std::string& image) override;
+  int RemoveNode(const std::string& key) override;
+  int MoveNode(const std::string& key, const std::string& newParentKey) override;
+  int SetNodeImage(const std::string& key, const std::string& image) override;
+  bool HasNode(const std::string& key) const override { return nodes_.count(key) != 0; }
+  void Clear() override;
+  void SetTopLevelSorted(bool sorted) override { sorted_ = sorted; }
+
+  const TreeNode* Find(const std::string& key) const;
+  // Keys of the children of parentKey (empty: the top level) in display order.
+  std::vector<std::string> Children(const std::string& parentKey) const;
+  std::size_t size() const { return nodes_.size(); }
+  bool topLevelSorted() const { return sorted_; }
+
+ private:
+  std::map<std::string, TreeNode> nodes_;
+  std::map<std::string, std::vector<std::string>> children_;  // "" holds the top level
+  bool sorted_ = false;
+};
+
+class MemoryList : public KeyedList {
+ public:
+  int AddRow(const ListRow& row) override;
+  int RemoveRow(const std::string& key) override;
+  bool HasRow(const std::string& key) const override;
+  void Clear() override { rows_.clear(); }
+
+  const std::vector<ListRow>& rows() const { return rows_; }
+
+ private:
+  std::vector<ListRow> rows_;
+};
+
+}  // namespace ui
