@@ -7,7 +7,7 @@ file(MAKE_DIRECTORY ${LT_DIST_DIR}/manager ${LT_DIST_DIR}/server ${LT_DIST_DIR}/
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
 function(lt_add_subdirs)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
