@@ -10,7 +10,9 @@ std::u32string Fold(std::u32string s) {
   return s;
 }
 
-char32_t FoldChar(char32_t c, Compare cmp) { return cmp == Compare::kText ? LowerChar(c) : c; }
+char32_t FoldChar(char32_t c, Compare cmp) {
+  return cmp == Compare::kText ? LowerChar(c) : c;
+}
 
 std::u32string Prepare(std::string_view s, Compare cmp) {
   std::u32string u = Utf8ToU32(s);
@@ -27,7 +29,9 @@ std::size_t Find(const std::u32string& hay, const std::u32string& needle, std::s
   return hay.find(needle, from);
 }
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
 
 // Matches one "[...]" list starting after the "[" at p; sets p past the "]". A list without
 // its "]" matches nothing.
@@ -110,7 +114,9 @@ bool LikeAt(const std::u32string& s, const std::u32string& pat, Compare cmp) {
 
 }  // namespace
 
-long Len(std::string_view s) { return static_cast<long>(Utf8ToU32(s).size()); }
+long Len(std::string_view s) {
+  return static_cast<long>(Utf8ToU32(s).size());
+}
 
 std::string Left(std::string_view s, long n) {
   if (n <= 0) return {};
@@ -161,7 +167,9 @@ std::string UCase(std::string_view s) {
   return U32ToUtf8(u);
 }
 
-std::string LCase(std::string_view s) { return U32ToUtf8(Fold(Utf8ToU32(s))); }
+std::string LCase(std::string_view s) {
+  return U32ToUtf8(Fold(Utf8ToU32(s)));
+}
 
 std::string LTrim(std::string_view s) {
   std::size_t b = s.find_first_not_of(' ');
@@ -173,7 +181,9 @@ std::string RTrim(std::string_view s) {
   return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
-std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string Trim(std::string_view s) {
+  return LTrim(RTrim(s));
+}
 
 std::string Replace(std::string_view s, std::string_view find, std::string_view with, long start,
                     long count, Compare cmp) {
@@ -231,7 +241,9 @@ std::string Join(const std::vector<std::string>& parts, std::string_view delimit
   return out;
 }
 
-std::string Space(long n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : ""; }
+std::string Space(long n) {
+  return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : "";
+}
 
 std::string String(long n, char32_t c) {
   std::string one;

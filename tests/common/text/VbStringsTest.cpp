@@ -27,14 +27,10 @@ TEST(VbStrings, InStrFindsPositionsFromOne) {
     Compare cmp;
     long want;
   } cases[] = {
-      {"Søk på ø", "ø", 1, Compare::kBinary, 2},
-      {"Søk på ø", "ø", 3, Compare::kBinary, 8},
-      {"Søk på ø", "Ø", 1, Compare::kBinary, 0},
-      {"Søk på ø", "Ø", 1, Compare::kText, 2},
-      {"abc", "", 1, Compare::kBinary, 1},
-      {"abc", "", 4, Compare::kBinary, 4},
-      {"abc", "c", 4, Compare::kBinary, 0},
-      {"", "a", 1, Compare::kBinary, 0},
+      {"Søk på ø", "ø", 1, Compare::kBinary, 2}, {"Søk på ø", "ø", 3, Compare::kBinary, 8},
+      {"Søk på ø", "Ø", 1, Compare::kBinary, 0}, {"Søk på ø", "Ø", 1, Compare::kText, 2},
+      {"abc", "", 1, Compare::kBinary, 1},       {"abc", "", 4, Compare::kBinary, 4},
+      {"abc", "c", 4, Compare::kBinary, 0},      {"", "a", 1, Compare::kBinary, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text::InStr(c.s, c.find, c.start, c.cmp), c.want) << c.s << " / " << c.find;
