@@ -1,0 +1,23 @@
+#pragma once
+// Settings of the SNMP requests. The defaults are the protocol's; only tests change them
+// (a free port for a test agent, short waits), through SetSnmpSettings before any request.
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/net/SocketHelpers.h"
+
+namespace snmpbrowser {
+
+struct SnmpSettings {
+  std::uint16_t agentPort = 161;       // requests and broadcasts go to this port
+  std::uint16_t broadcastPort = 8887;  // local port broadcasts are sent from
+  // The wait of a request whose timeout is 0, and of every step of a walk and a probe.
+  std::chrono::milliseconds defaultWait{3000};
+  net::SendRetry sendRetry;            // a send that would block
+};
+
+const SnmpSettings& GetSnmpSettings();
+void SetSnmpSettings(const SnmpSettings& settings);
+
+}  // namespace snmpbrowser
