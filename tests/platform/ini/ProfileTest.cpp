@@ -1,0 +1,196 @@
+#include "platform/ini/Profile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "common/text/Cp1252.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ini::GetPrivateProfileString;
+using ini::WritePrivateProfileString;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+class Profile : public ::testing::Test {
+ protected:
+  fs::path Write(std::string_view bytes) {
+    WriteFile(file_, bytes);
+    return file_;
+  }
+  std::string Get(std::string_view section, std::string_view key, std::string_view def = "def") {
+    return GetPrivateProfileString(section, key, def, file_);
+  }
+  testsupport::TempDir dir_;
+  fs::path file_ = dir_ / "LUMITAX.INI";
+};
+
+TEST_F(Profile, LongValueReadsAs254Characters) {
+  Write("[Options]\r\nLong=" + std::string(300, 'x') + "\r\nNordic=" + std::string(300, '\xE6') +
+        "\r\n");
+  EXPECT_EQ(Get("Options", "Long"), std::string(254, 'x'));
+  // Counted in encoded bytes: "æ" is one byte on disk and two in UTF-8.
+  std::string nordic = Get("Options", "Nordic");
+  EXPECT_EQ(nordic.size(), 508u);
+  EXPECT_EQ(nordic.substr(0, 2), "æ");
+  EXPECT_EQ(GetPrivateProfileString("Options", "Long", "", file_, 11), std::string(10, 'x'));
+  EXPECT_EQ(GetPrivateProfileString("Options", "Long", "", file_, 0), "");
+}
+
+TEST_F(Profile, SectionsAndKeysIgnoreCase) {
+  Write(text::Utf8ToCp1252("[Options]\r\nDebug=1\r\n[ÆRFUGL]\r\nØye=blått\r\n"));
+  EXPECT_EQ(Get("options", "debug"), "1");
+  EXPECT_EQ(Get("OPTIONS", "DEBUG"), "1");
+  EXPECT_EQ(Get("ærfugl", "øYE"), "blått");
+}
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+  EXPECT_EQ(Get("Options", "Debug", "0"), "0");  // no file
+  Write("[Options]\r\nDebug=\r\nOther=2\r\n[Empty]\r\n");
+  EXPECT_EQ(Get("Nope", "Debug", "0"), "0");
+  EXPECT_EQ(Get("Options", "Nope", "0"), "0");
+  EXPECT_EQ(Get("Empty", "Debug", "0"), "0");
+  EXPECT_EQ(Get("Options", "Debug", "0"), "");          // present but empty is not missing
+  EXPECT_EQ(Get("Options", "Nope", "dflt  "), "dflt");  // trailing blanks of the default go
+  EXPECT_EQ(Get("Options", "Nope", std::string(300, 'd')), std::string(254, 'd'));
+  EXPECT_EQ(Get("", "", ""), "");
+}
+
+TEST_F(Profile, LinesAreReadAsTheProfileFunctionsDo) {
+  Write(
+      "; leading comment\r\n"
+      "Orphan=before any section\r\n"
+      "  [ Options ]  ; trailing text after the header\r\n"
+      "  Spaced   =   value with  blanks   \r\n"
+      "Quoted=\"  in quotes  \"\r\n"
+      "Single='x'\r\n"
+      "HalfQuote=\"open\r\n"
+      "Semi=a;b ; not a comment\r\n"
+      ";Commented=1\r\n"
+      "Bare\r\n"
+      "Dup=first\r\n"
+      "Dup=second\r\n"
+      "Eq=a=b\r\n"
+      "[Options]\r\n"
+      "Late=in the second copy\r\n"
+      "[Unix]\n"
+      "Lf=only\n"
+      "[Broken\r\n"
+      "Key=still Unix\r\n");
+  EXPECT_EQ(Get("Options", "Spaced"), "value with  blanks");
+  EXPECT_EQ(Get("Options", "Quoted"), "  in quotes  ");
+  EXPECT_EQ(Get("Options", "Single"), "x");
+  EXPECT_EQ(Get("Options", "HalfQuote"), "\"open");
+  EXPECT_EQ(Get("Options", "Semi"), "a;b ; not a comment");
+  EXPECT_EQ(Get("Options", "Commented"), "def");
+  EXPECT_EQ(Get("Options", ";Commented"), "def");
+  EXPECT_EQ(Get("Options", "Bare"), "");
+  EXPECT_EQ(Get("Options", "Dup"), "first");
+  EXPECT_EQ(Get("Options", "Eq"), "a=b");
+  EXPECT_EQ(Get("Options", "Late"), "def");  // only the first copy of a section counts
+  EXPECT_EQ(Get("Options", "Orphan"), "def");
+  EXPECT_EQ(Get("Unix", "Lf"), "only");
+  EXPECT_EQ(Get("Unix", "Key"), "still Unix");  // a header without "]" is ignored
+}
+
+TEST_F(Profile, TextIsWindows1252OnDisk) {
+  Write(
+      "[Options]\r\nNavn=Bl\xE5"
+      "b\xE6r \x80\r\n");
+  EXPECT_EQ(Get("Options", "Navn"), "Blåbær €");
+  ASSERT_TRUE(WritePrivateProfileString("Options", "Ny", "æøå中", file_));
+  EXPECT_NE(ReadFile(file_).find("Ny=\xE6\xF8\xE5?\r\n"), std::string::npos);
+}
+
+TEST_F(Profile, WritesKeepTheRestOfTheFile) {
+  const std::string before =
+      "; settings\r\n"
+      "[Options]\r\n"
+      "Logo=1\r\n"
+      "  debug = 0 \r\n"
+      "\r\n"
+      "[CustomSearch1]\n"
+      "Name=Printer queue\n"
+      "\n"
+      "[Last]\r\n"
+      "X=1";
+  Write(before);
+  ASSERT_TRUE(WritePrivateProfileString("options", "DEBUG", "1", file_));
+  ASSERT_TRUE(WritePrivateProfileString("CUSTOMSEARCH1", "Value", ";ENV;PATH", file_));
+  ASSERT_TRUE(WritePrivateProfileString("Last", "Y", "2", file_));
+  ASSERT_TRUE(WritePrivateProfileString("New", "SoftInfo", "1", file_));
+  EXPECT_EQ(ReadFile(file_),
+            "; settings\r\n"
+            "[Options]\r\n"
+            "Logo=1\r\n"
+            "debug=1\r\n"  // the key keeps its own spelling
+            "\r\n"
+            "[CustomSearch1]\n"
+            "Name=Printer queue\n"
+            "Value=;ENV;PATH\r\n"
+            "\n"
+            "[Last]\r\n"
+            "X=1\r\n"
+            "Y=2\r\n"
+            "\r\n"
+            "[New]\r\n"
+            "SoftInfo=1\r\n");
+  EXPECT_EQ(Get("Options", "Debug"), "1");
+  EXPECT_EQ(Get("CustomSearch1", "Value"), ";ENV;PATH");
+}
+
+TEST_F(Profile, WriteCreatesTheFileAndReplacesItAtomically) {
+  ASSERT_TRUE(WritePrivateProfileString("Options", "Debug", "1", file_));
+  EXPECT_EQ(ReadFile(file_), "[Options]\r\nDebug=1\r\n");
+  ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+  ASSERT_TRUE(WritePrivateProfileString("Options", "Debug", "2", file_));
+  struct stat st {};
+  ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path())) ++entries;
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+TEST_F(Profile, FileNamesAreFoundWithoutRegardToCase) {
+  const fs::path lower = dir_ / "lumitax.ini";
+  WriteFile(lower, "[Options]\r\nDebug=1\r\n");
+  EXPECT_EQ(Get("Options", "Debug"), "1");  // asked as LUMITAX.INI
+  ASSERT_TRUE(WritePrivateProfileString("Options", "Logo", "0", file_));
+  EXPECT_FALSE(fs::exists(file_) && !fs::equivalent(file_, lower));
+  EXPECT_EQ(ReadFile(lower), "[Options]\r\nDebug=1\r\nLogo=0\r\n");
+}
+
+TEST_F(Profile, WritesThroughALink) {
+  const fs::path real = dir_ / "real.ini";
+  WriteFile(real, "[A]\r\nk=1\r\n");
+  fs::create_symlink(real, file_);
+  ASSERT_TRUE(WritePrivateProfileString("A", "k", "2", file_));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(ReadFile(real), "[A]\r\nk=2\r\n");
+}
+
+TEST_F(Profile, FailedWritesReturnFalseAndChangeNothing) {
+  Write("[Options]\r\nDebug=0\r\n");
+  EXPECT_FALSE(WritePrivateProfileString("Options", "Debug", "1\r\n[Evil]", file_));
+  EXPECT_FALSE(WritePrivateProfileString("Options", "De\nbug", "1", file_));
+  EXPECT_FALSE(WritePrivateProfileString("Opt\rions", "Debug", "1", file_));
+  EXPECT_FALSE(WritePrivateProfileString("Options", "a=b", "1", file_));
+  EXPECT_FALSE(WritePrivateProfileString("Options", "[x", "1", file_));
+  EXPECT_FALSE(WritePrivateProfileString("Options", std::string_view("D\0", 2), "1", file_));
+  EXPECT_EQ(ReadFile(file_), "[Options]\r\nDebug=0\r\n");
+
+  EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", dir_ / "missing" / "x.ini"));
+  WriteFile(dir_ / "plain", "not a folder");
+  EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", dir_ / "plain" / "x.ini"));
+  fs::create_directory(dir_ / "folder.ini");
+  EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", dir_ / "folder.ini"));
+  EXPECT_EQ(GetPrivateProfileString("A", "k", "d", dir_ / "folder.ini"), "d");
+}
+
+}  // namespace
