@@ -5,7 +5,6 @@
 #include <openssl/params.h>
 #include <openssl/provider.h>
 
-
 namespace crypto {
 namespace {
 
@@ -30,21 +29,30 @@ const Providers& GetProviders() {
 
 const char* HashName(HashAlgorithm alg) {
   switch (alg) {
-    case HashAlgorithm::kMd2: return "MD2";
-    case HashAlgorithm::kMd4: return "MD4";
-    case HashAlgorithm::kMd5: return "MD5";
-    case HashAlgorithm::kSha1: return "SHA1";
+    case HashAlgorithm::kMd2:
+      return "MD2";
+    case HashAlgorithm::kMd4:
+      return "MD4";
+    case HashAlgorithm::kMd5:
+      return "MD5";
+    case HashAlgorithm::kSha1:
+      return "SHA1";
   }
   return "";
 }
 
 const char* CipherName(CipherAlgorithm alg) {
   switch (alg) {
-    case CipherAlgorithm::kRc2: return "RC2-CBC";
-    case CipherAlgorithm::kRc4: return "RC4";
-    case CipherAlgorithm::kDes: return "DES-CBC";
-    case CipherAlgorithm::kTripleDes: return "DES-EDE3-CBC";
-    case CipherAlgorithm::kTripleDes112: return "DES-EDE-CBC";
+    case CipherAlgorithm::kRc2:
+      return "RC2-CBC";
+    case CipherAlgorithm::kRc4:
+      return "RC4";
+    case CipherAlgorithm::kDes:
+      return "DES-CBC";
+    case CipherAlgorithm::kTripleDes:
+      return "DES-EDE3-CBC";
+    case CipherAlgorithm::kTripleDes112:
+      return "DES-EDE-CBC";
   }
   return "";
 }
@@ -53,9 +61,12 @@ std::size_t KeyLength(CipherAlgorithm alg) {
   switch (alg) {
     case CipherAlgorithm::kRc2:
     case CipherAlgorithm::kRc4:
-    case CipherAlgorithm::kTripleDes112: return 16;
-    case CipherAlgorithm::kDes: return 8;
-    case CipherAlgorithm::kTripleDes: return 24;
+    case CipherAlgorithm::kTripleDes112:
+      return 16;
+    case CipherAlgorithm::kDes:
+      return 8;
+    case CipherAlgorithm::kTripleDes:
+      return 24;
   }
   return 0;
 }
@@ -108,28 +119,41 @@ bool RunCipher(const SessionKey& key, std::string_view in, bool encrypt, std::st
 
 std::uint32_t AlgorithmId(HashAlgorithm alg) {
   switch (alg) {
-    case HashAlgorithm::kMd2: return 0x8001;
-    case HashAlgorithm::kMd4: return 0x8002;
-    case HashAlgorithm::kMd5: return 0x8003;
-    case HashAlgorithm::kSha1: return 0x8004;
+    case HashAlgorithm::kMd2:
+      return 0x8001;
+    case HashAlgorithm::kMd4:
+      return 0x8002;
+    case HashAlgorithm::kMd5:
+      return 0x8003;
+    case HashAlgorithm::kSha1:
+      return 0x8004;
   }
   return 0;
 }
 
 std::uint32_t AlgorithmId(CipherAlgorithm alg) {
   switch (alg) {
-    case CipherAlgorithm::kRc2: return 0x6602;
-    case CipherAlgorithm::kRc4: return 0x6801;
-    case CipherAlgorithm::kDes: return 0x6601;
-    case CipherAlgorithm::kTripleDes: return 0x6603;
-    case CipherAlgorithm::kTripleDes112: return 0x6609;
+    case CipherAlgorithm::kRc2:
+      return 0x6602;
+    case CipherAlgorithm::kRc4:
+      return 0x6801;
+    case CipherAlgorithm::kDes:
+      return 0x6601;
+    case CipherAlgorithm::kTripleDes:
+      return 0x6603;
+    case CipherAlgorithm::kTripleDes112:
+      return 0x6609;
   }
   return 0;
 }
 
-std::size_t BlockLength(CipherAlgorithm alg) { return alg == CipherAlgorithm::kRc4 ? 1 : 8; }
+std::size_t BlockLength(CipherAlgorithm alg) {
+  return alg == CipherAlgorithm::kRc4 ? 1 : 8;
+}
 
-bool ProviderAvailable() { return GetProviders().available; }
+bool ProviderAvailable() {
+  return GetProviders().available;
+}
 
 struct Hash::State {
   EVP_MD* md = nullptr;
@@ -176,9 +200,13 @@ bool Hash::Value(std::string* digest) {
   return true;
 }
 
-void Hash::Destroy() { state_.reset(); }
+void Hash::Destroy() {
+  state_.reset();
+}
 
-bool Hash::IsCreated() const { return state_ != nullptr; }
+bool Hash::IsCreated() const {
+  return state_ != nullptr;
+}
 
 bool DeriveKey(HashAlgorithm hashAlg, std::string_view hashValue, CipherAlgorithm alg,
                SessionKey* key) {

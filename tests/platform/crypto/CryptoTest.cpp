@@ -61,9 +61,11 @@ TEST(Crypto, KeyLengthsAndDerivationRule) {
   ASSERT_TRUE(h.Create(crypto::HashAlgorithm::kMd5) && h.HashData("pw") && h.Value(&md5));
   crypto::SessionKey k;
   // Plain ciphers take the leading bytes of the hash.
-  ASSERT_TRUE(crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5, crypto::CipherAlgorithm::kRc4, &k));
+  ASSERT_TRUE(
+      crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5, crypto::CipherAlgorithm::kRc4, &k));
   EXPECT_EQ(k.key, md5);
-  ASSERT_TRUE(crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5, crypto::CipherAlgorithm::kDes, &k));
+  ASSERT_TRUE(
+      crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5, crypto::CipherAlgorithm::kDes, &k));
   EXPECT_EQ(k.key, md5.substr(0, 8));
   // Triple DES expands the hash with the two pads, even when it is long enough.
   std::string inner(64, '\x36');
@@ -81,8 +83,8 @@ TEST(Crypto, KeyLengthsAndDerivationRule) {
   ASSERT_TRUE(crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5,
                                 crypto::CipherAlgorithm::kTripleDes112, &k));
   EXPECT_EQ(k.key, a);
-  ASSERT_TRUE(crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5,
-                                crypto::CipherAlgorithm::kTripleDes, &k));
+  ASSERT_TRUE(
+      crypto::DeriveKey(crypto::HashAlgorithm::kMd5, md5, crypto::CipherAlgorithm::kTripleDes, &k));
   EXPECT_EQ(k.key, a + b.substr(0, 8));
 }
 

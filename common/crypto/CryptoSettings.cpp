@@ -1,0 +1,59 @@
+#include "common/crypto/CryptoSettings.h"
+
+#include "common/text/Cp1252.h"
+
+#ifndef LT_NO_REGISTRY
+#include "platform/registry/Registry.h"
+#endif
+
+#include <cstdint>
+#include <vector>
+
+namespace cipher {
+namespace {
+
+// The machine value as UTF-8 text up to its first NUL; empty when absent or not a text.
+std::string ReadMachineText(std::string_view valueName) {
+#ifdef LT_NO_REGISTRY
+  (void)valueName;
+  return {};
+#else
+  reg::HKey key = 0;
+  long status =
+      reg::RegOpenKeyEx(reg::kHkeyLocalMachine, kSettingsKey, 0, reg::kKeyQueryValue, &key);
+  if (status == reg::kErrorAccessDenied)
+    status = reg::RegOpenKey(reg::kHkeyLocalMachine, kSettingsKey, &key);
+  if (status != reg::kErrorSuccess) return {};
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  std::string result;
+  if (reg::RegQueryValueEx(key, valueName, &type, nullptr, &size) == reg::kErrorSuccess &&
+      (type == reg::kRegSz || type == reg::kRegExpandSz) && size > 0) {
+    std::vector<std::uint8_t> data(size);
+    if (reg::RegQueryValueEx(key, valueName, &type, data.data(), &size) == reg::kErrorSuccess) {
+      std::string bytes(reinterpret_cast<const char*>(data.data()), size);
+      bytes = bytes.substr(0, bytes.find('\0'));
+      result = text::Cp1252ToUtf8(bytes);
+    }
+  }
+  reg::RegCloseKey(key);
+  return result;
+#endif
+}
+
+std::string Setting(std::string_view valueName, std::string_view builtIn) {
+  std::string v = ReadMachineText(valueName);
+  return v.empty() ? std::string(builtIn) : v;
+}
+
+}  // namespace
+
+std::string DefaultScramblerKey() {
+  return Setting(kScramblerKeyValue, kBuiltInScramblerKey);
+}
+
+std::string DefaultPassPhrase() {
+  return Setting(kPassPhraseValue, kBuiltInPassPhrase);
+}
+
+}  // namespace cipher
