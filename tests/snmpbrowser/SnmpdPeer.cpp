@@ -121,6 +121,7 @@ bool SnmpdPeer::Start(std::string* error) {
     bool answered = net::WaitReadable(s, 100) && !net::ReceiveData(s).empty();
     net::CloseSocket(s);
     if (answered) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // not listening yet
   }
   *error = "snmpd does not answer: " + testsupport::ReadFile(log);
   return false;
