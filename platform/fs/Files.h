@@ -1,0 +1,33 @@
+#pragma once
+// Finding a file without regard to case, and writing files without following links.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace fsys {
+
+// The file of that name in the folder: the exact name when it exists, else the first entry (in
+// name order) that matches it without regard to case; empty when there is none.
+std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::string_view name);
+
+// The entries of the folder whose names match a pattern of "*" and "?" without regard to case,
+// in name order.
+std::vector<std::filesystem::path> FindAllNoCase(const std::filesystem::path& folder,
+                                                 std::string_view pattern);
+
+enum class WriteMode { kTruncate, kAppend };
+
+// Opens a regular file for writing, created with the mode when missing, refusing a symbolic
+// link or anything that is not a regular file. The descriptor (close-on-exec), or -1 with errno.
+int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t createMode = 0644);
+
+// Writes the whole file under a temporary name in the same folder and renames it over the file,
+// so that readers see the old or the new contents, never a part. A file that exists keeps its
+// mode. 0, or the errno of the step that failed.
+int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
+                    mode_t createMode = 0644);
+
+}  // namespace fsys
