@@ -42,6 +42,10 @@ TEST(VbFormat, PicturePatternsUnderEnUs) {
       {0, "0;(0);\"none\"", "none"},
       {-0.4, "0", "0"},
       {7, "\\#0", "#7"},
+      {999.995, "0.00", "1000.00"},  // the carry runs into the whole part
+      {0, "0.00", "0.00"},
+      {-0.5, "#.##", "-.5"},
+      {1e20, "#,##0", "100,000,000,000,000,000,000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text::Format(c.value, c.pattern, Locale::kEnUs), c.want)
