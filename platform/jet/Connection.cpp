@@ -1,0 +1,398 @@
+#include "platform/jet/Connection.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/jet/TextCompare.h"
+#include "platform/jet/Value.h"
+
+namespace jet::detail {
+namespace {
+
+// Every open connection holds an open-file-description lock on one byte that SQLite never
+// locks: shared for a shared open, exclusive for an exclusive one. SQLite itself holds no lock
+// between statements, so this is what lets an exclusive open and a compaction see that
+// somebody has the file open, in this process or another.
+constexpr off_t kOpenLockByte = 0x40000000 - 16;
+
+// Files open in this process, by device and inode: the connections count and whether one
+// of them is exclusive.
+struct OpenEntry {
+  int count = 0;
+  bool exclusive = false;
+};
+std::mutex gOpenMutex;
+std::map<std::pair<unsigned long, unsigned long>, OpenEntry> gOpenFiles;
+
+bool SetOpenLock(int fd, bool exclusive) {
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kOpenLockByte;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+  // A file system without such locks leaves the decision to SQLite's own locks.
+  return errno != EAGAIN && errno != EACCES;
+}
+
+bool SomebodyHasOpen(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kOpenLockByte;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+// Tries the open lock until the busy timeout runs out, as SQLite waits for its own locks.
+bool WaitForOpenLock(int fd, bool exclusive, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (SetOpenLock(fd, exclusive)) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool ParentExists(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) return true;
+  return std::filesystem::is_directory(parent, ec);
+}
+
+// A file that could not hold a database at all: empty, or without the SQLite header.
+bool LooksLikeDatabase(int fd) {
+  char header[16] = {};
+  const ssize_t n = pread(fd, header, sizeof header, 0);
+  return n == 16 && std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16);
+}
+
+void Unregister(unsigned long dev, unsigned long ino, bool exclusive) {
+  std::lock_guard<std::mutex> lock(gOpenMutex);
+  auto it = gOpenFiles.find({dev, ino});
+  if (it == gOpenFiles.end()) return;
+  if (exclusive) it->second.exclusive = false;
+  if (--it->second.count <= 0) gOpenFiles.erase(it);
+}
+
+}  // namespace
+
+void StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+
+std::string Quote(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+int BindValue(sqlite3_stmt* s, int index, const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::kNull:
+      return sqlite3_bind_null(s, index);
+    case Value::Kind::kBoolean:
+      return sqlite3_bind_int(s, index, v.AsBoolean() ? -1 : 0);
+    case Value::Kind::kLong:
+      return sqlite3_bind_int(s, index, v.AsLong());
+    case Value::Kind::kDouble:
+      return sqlite3_bind_double(s, index, v.AsDouble());
+    case Value::Kind::kDate: {
+      const std::string t = DateToStorage(v.AsDate());
+      return sqlite3_bind_text(s, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    case Value::Kind::kText:
+      return sqlite3_bind_text(s, index, v.AsText().data(), static_cast<int>(v.AsText().size()),
+                               SQLITE_STATIC);
+    case Value::Kind::kBinary:
+      return sqlite3_bind_blob(s, index, v.AsBinary().data(),
+                               static_cast<int>(v.AsBinary().size()), SQLITE_STATIC);
+  }
+  return SQLITE_MISUSE;
+}
+
+Status Connection::Open(const std::string& path, bool exclusive, bool readOnly,
+                        int busyTimeoutMs, std::shared_ptr<Connection>* out) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) {
+    if (!path.empty() && !ParentExists(path)) return Status::Error(kInvalidPath, path);
+    return Status::Error(kFileNotFound, path);
+  }
+  if (S_ISDIR(st.st_mode)) return Status::Error(kCantOpenFile, path);
+  const std::pair<unsigned long, unsigned long> key{static_cast<unsigned long>(st.st_dev),
+                                                    static_cast<unsigned long>(st.st_ino)};
+  {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    auto it = gOpenFiles.find(key);
+    if (it != gOpenFiles.end() && it->second.count > 0) {
+      if (it->second.exclusive) return Status::Error(kCantOpenFile, path);
+      if (exclusive) return Status::Error(kFileInUse, path);
+    }
+  }
+  int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return Status::Error(kCantOpenFile, path);
+  if (!LooksLikeDatabase(fd)) {
+    close(fd);
+    return Status::Error(kUnrecognizedFormat, path);
+  }
+  if (!WaitForOpenLock(fd, exclusive, busyTimeoutMs)) {
+    close(fd);
+    return Status::Error(exclusive ? kFileInUse : kCantOpenFile, path);
+  }
+
+  std::shared_ptr<Connection> c(new Connection());
+  c->path_ = path;
+  c->readOnly_ = readOnly;
+  c->exclusive_ = exclusive;
+  c->lockFd_ = fd;
+  c->fileKeyDev_ = key.first;
+  c->fileKeyIno_ = key.second;
+  {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    OpenEntry& e = gOpenFiles[key];
+    ++e.count;
+    if (exclusive) e.exclusive = true;
+  }
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
+  int rc = sqlite3_open_v2(path.c_str(), &c->db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    Status s = rc == SQLITE_CANTOPEN ? Status::Error(kCantOpenFile, path) : c->Error(rc, Op::kOpen);
+    c->Close();
+    return s;
+  }
+  sqlite3_extended_result_codes(c->db_, 1);
+  sqlite3_busy_timeout(c->db_, busyTimeoutMs);
+  RegisterTextFunctions(c->db_);
+  Status s;
+  if (exclusive) s = c->Exec("PRAGMA locking_mode=EXCLUSIVE", Op::kOpen);
+  // Reading the schema is the first access to the file: it tells a damaged file or a lock.
+  if (s.ok()) s = c->Exec("SELECT count(*) FROM sqlite_master", Op::kOpen);
+  if (s.ok() && !readOnly) {
+    // A file that somebody switched to write-ahead logging goes back to the rollback journal,
+    // which works where the file lies on a shared folder.
+    StmtPtr mode;
+    s = c->Prepare("PRAGMA journal_mode", Op::kOpen, &mode);
+    if (s.ok() && sqlite3_step(mode.get()) == SQLITE_ROW) {
+      const char* m = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+      const bool wal = m != nullptr && std::string_view(m) == "wal";
+      mode.reset();
+      if (wal) s = c->Exec("PRAGMA journal_mode=DELETE", Op::kOpen);
+    }
+  }
+  if (s.ok() && exclusive && !readOnly) {
+    // Takes the write lock now; in exclusive locking mode SQLite keeps it until the close.
+    s = c->Exec("BEGIN EXCLUSIVE", Op::kOpen);
+    if (s.ok()) s = c->Exec("COMMIT", Op::kOpen);
+    if (s.Number() == kCantOpenFile) s = Status::Error(kFileInUse, path);
+  }
+  if (!s.ok()) {
+    c->Close();
+    return s;
+  }
+  *out = std::move(c);
+  return Status();
+}
+
+Status Connection::Create(const std::string& path, int busyTimeoutMs,
+                          std::shared_ptr<Connection>* out) {
+  std::error_code ec;
+  if (!ParentExists(path)) return Status::Error(kInvalidPath, path);
+  if (std::filesystem::exists(path, ec)) return Status::Error(kDatabaseExists, path);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                           nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA user_version=0; VACUUM", nullptr,
+                      nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) {
+    std::filesystem::remove(path, ec);
+    return Status::Error(kCantOpenFile, path);
+  }
+  return Open(path, false, false, busyTimeoutMs, out);
+}
+
+Status Connection::Compact(const std::string& source, const std::string& target) {
+  struct stat st {};
+  if (stat(source.c_str(), &st) != 0) {
+    if (!ParentExists(source)) return Status::Error(kInvalidPath, source);
+    return Status::Error(kFileNotFound, source);
+  }
+  std::error_code ec;
+  if (!ParentExists(target)) return Status::Error(kInvalidPath, target);
+  if (std::filesystem::exists(target, ec)) return Status::Error(kDatabaseExists, target);
+  {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    auto it = gOpenFiles.find({static_cast<unsigned long>(st.st_dev),
+                               static_cast<unsigned long>(st.st_ino)});
+    if (it != gOpenFiles.end() && it->second.count > 0) {
+      return Status::Error(kDatabaseOpenedByUser);
+    }
+  }
+  int fd = open(source.c_str(), O_RDWR | O_CLOEXEC);
+  const bool writable = fd >= 0;
+  if (fd < 0) fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::Error(kCantOpenFile, source);
+  if (!LooksLikeDatabase(fd)) {
+    close(fd);
+    return Status::Error(kUnrecognizedFormat, source);
+  }
+  // Nobody may open the source while it is copied.
+  if (SomebodyHasOpen(fd) || !SetOpenLock(fd, writable)) {
+    close(fd);
+    return Status::Error(kDatabaseOpenedByUser);
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  Status result;
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(s);
+  }
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+      break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      result = Status::Error(kUnrecognizedFormat, source);
+      break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      result = Status::Error(kDatabaseOpenedByUser);
+      break;
+    case SQLITE_FULL:
+      result = Status::Error(kDiskFull);
+      break;
+    default:
+      result = Status::Error(kCantOpenFile, target);
+      break;
+  }
+  sqlite3_close(db);
+  close(fd);
+  if (!result.ok()) {
+    std::filesystem::remove(target, ec);
+    return result;
+  }
+  // The copy keeps the rollback journal like every file of the layer.
+  if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+Connection::~Connection() { Close(); }
+
+void Connection::Close() {
+  if (db_ != nullptr) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  if (lockFd_ >= 0) {
+    // Closing this descriptor drops the process's POSIX locks on the file, so it happens only
+    // after SQLite let go of the file; other connections of this process hold no lock between
+    // calls.
+    close(lockFd_);
+    lockFd_ = -1;
+    Unregister(fileKeyDev_, fileKeyIno_, exclusive_);
+  }
+}
+
+Status Connection::Error(int rc, Op op, std::string_view name) const {
+  const int primary = rc & 0xFF;
+  switch (primary) {
+    case SQLITE_BUSY:
+      switch (op) {
+        case Op::kOpen:
+          return Status::Error(kCantOpenFile, path_);
+        case Op::kRead:
+          return Status::Error(kTableLockedWhileOpening, name);
+        case Op::kWrite:
+          return Status::Error(kUpdateLocked);
+        case Op::kSchema:
+          return Status::Error(kTableLockedByUser, name);
+      }
+      break;
+    case SQLITE_LOCKED:
+      return Status::Error(kTableInUseByProcess, name);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return Status::Error(kUnrecognizedFormat, path_);
+    case SQLITE_READONLY:
+      return Status::Error(kReadOnly);
+    case SQLITE_FULL:
+      return Status::Error(kDiskFull);
+    case SQLITE_IOERR:
+      return Status::Error(kDiskError);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return Status::Error(kCantOpenFile, path_);
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        return Status::Error(kDuplicateKey);
+      }
+      if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+        std::string field;
+        if (db_ != nullptr) {
+          std::string msg = sqlite3_errmsg(db_);
+          const size_t dot = msg.rfind('.');
+          if (dot != std::string::npos) field = msg.substr(dot + 1);
+        }
+        return Status::Error(kRequiredNull, field);
+      }
+      return Status::Error(kInvalidOperation);
+    default:
+      break;
+  }
+  return Status::Error(kReservedError, std::to_string(rc));
+}
+
+Status Connection::Prepare(const std::string& sql, Op op, StmtPtr* out) const {
+  if (db_ == nullptr) return Status::Error(kObjectInvalid);
+  sqlite3_stmt* s = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return Error(rc, op);
+  }
+  out->reset(s);
+  return Status();
+}
+
+Status Connection::Exec(const std::string& sql, Op op, std::string_view name) const {
+  StmtPtr s;
+  Status st = Prepare(sql, op, &s);
+  if (!st.ok()) return st;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) return Error(rc, op, name);
+  return Status();
+}
+
+}  // namespace jet::detail

@@ -1,0 +1,603 @@
+#include "platform/jet/Recordset.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "platform/jet/Convert.h"
+#include "platform/jet/Parser.h"
+#include "platform/jet/RecordsetState.h"
+#include "platform/jet/SqlRender.h"
+#include "platform/jet/TextCompare.h"
+
+namespace jet {
+namespace {
+
+using detail::Op;
+using detail::Quote;
+using detail::StmtPtr;
+
+// Rows read in one go when moving, and how long read-ahead rows stand for the file's
+// contents; a move after that reads them again, so others' edits show within this time,
+// as the engine's own page cache refreshes.
+constexpr long kWindow = 128;
+constexpr auto kCacheLife = std::chrono::milliseconds(250);
+
+}  // namespace
+
+Status Recordset::State::CheckOpen() const {
+  if (closed || !conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
+  return Status();
+}
+
+Status Recordset::State::LoadKeys() {
+  StmtPtr s;
+  Status st = conn->Prepare(keysetSql, Op::kRead, &s);
+  if (!st.ok()) return st;
+  for (size_t i = 0; i < keysetParams.size(); ++i) {
+    detail::BindValue(s.get(), static_cast<int>(i + 1), keysetParams[i]);
+  }
+  keys.clear();
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(s.get(), 0));
+  if (rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
+  deleted.assign(keys.size(), 0);
+  deletedCount = 0;
+  DropCache();
+  ascending = !ordered;
+  if (!ascending) return Status();
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i] <= keys[i - 1]) ascending = false;
+  }
+  return Status();
+}
+
+Status Recordset::State::ReadOne(std::int64_t key, bool* found, std::vector<Value>* out) {
+  if (!pointStmt) {
+    std::string sql = "SELECT rowid";
+    for (int c : columns) sql += ", " + Quote(table.fields[c].Name());
+    sql += " FROM " + Quote(table.name) + " WHERE rowid = ?1";
+    Status st = conn->Prepare(sql, Op::kRead, &pointStmt);
+    if (!st.ok()) return st;
+  }
+  sqlite3_stmt* s = pointStmt.get();
+  sqlite3_bind_int64(s, 1, key);
+  const int rc = sqlite3_step(s);
+  *found = rc == SQLITE_ROW;
+  if (*found) {
+    out->clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+      out->push_back(detail::ColumnValue(s, static_cast<int>(i + 1), fields[i].Type()));
+    }
+  }
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
+  return Status();
+}
+
+Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value>* out) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool fresh = !cacheRows.empty() && now - cacheTime < kCacheLife &&
+                     cacheWrites == conn->WriteCounter();
+  if (fresh && p >= cacheStart && p < cacheStart + static_cast<long>(cacheRows.size())) {
+    *found = cacheFound[p - cacheStart] != 0;
+    if (*found) *out = cacheRows[p - cacheStart];
+    return Status();
+  }
+  const long n = static_cast<long>(keys.size());
+  long first = dir >= 0 ? p : std::max(0L, p - kWindow + 1);
+  long last = dir >= 0 ? std::min(n - 1, p + kWindow - 1) : p;
+  // A range read pays off only where the keys lie close together.
+  if (!ascending || keys[last] - keys[first] > 4 * kWindow) {
+    DropCache();
+    return ReadOne(keys[p], found, out);
+  }
+  if (!rangeStmt) {
+    std::string sql = "SELECT rowid";
+    for (int c : columns) sql += ", " + Quote(table.fields[c].Name());
+    sql += " FROM " + Quote(table.name) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+    Status st = conn->Prepare(sql, Op::kRead, &rangeStmt);
+    if (!st.ok()) return st;
+  }
+  sqlite3_stmt* s = rangeStmt.get();
+  sqlite3_bind_int64(s, 1, keys[first]);
+  sqlite3_bind_int64(s, 2, keys[last]);
+  cacheStart = first;
+  cacheRows.assign(static_cast<size_t>(last - first + 1), {});
+  cacheFound.assign(static_cast<size_t>(last - first + 1), 0);
+  long j = first;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const std::int64_t rowid = sqlite3_column_int64(s, 0);
+    while (j <= last && keys[j] < rowid) ++j;
+    if (j > last) break;
+    if (keys[j] != rowid) continue;
+    std::vector<Value>& row = cacheRows[j - first];
+    row.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      row.push_back(detail::ColumnValue(s, static_cast<int>(i + 1), fields[i].Type()));
+    }
+    cacheFound[j - first] = 1;
+  }
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    DropCache();
+    return conn->Error(rc, Op::kRead, table.name);
+  }
+  cacheTime = now;
+  cacheWrites = conn->WriteCounter();
+  *found = cacheFound[p - first] != 0;
+  if (*found) *out = cacheRows[p - first];
+  return Status();
+}
+
+Status Recordset::State::MoveFrom(long p, int dir) {
+  CancelEdit();
+  const long n = static_cast<long>(keys.size());
+  for (; p >= 0 && p < n; p += dir) {
+    if (deleted[p]) continue;
+    bool found = false;
+    Status st = ReadRow(p, dir, &found, &current);
+    if (!st.ok()) return st;
+    if (!found) {
+      // Deleted by somebody else since the keyset was taken.
+      deleted[p] = 1;
+      ++deletedCount;
+      continue;
+    }
+    pos = p;
+    bof = eof = false;
+    currentDeleted = false;
+    return Status();
+  }
+  current.clear();
+  currentDeleted = false;
+  if (dir > 0) {
+    pos = n;
+    eof = true;
+    bof = n - deletedCount == 0;
+  } else {
+    pos = -1;
+    bof = true;
+    eof = n - deletedCount == 0;
+  }
+  return Status();
+}
+
+long Recordset::State::LivePosition(std::int64_t key) const {
+  if (ascending) {
+    auto it = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key) return -1;
+    const long p = static_cast<long>(it - keys.begin());
+    return deleted[p] ? -1 : p;
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return deleted[i] ? -1 : static_cast<long>(i);
+  }
+  return -1;
+}
+
+Status Recordset::State::Find(std::string_view criteria, bool forward, bool fromEnd) {
+  Status st = CheckOpen();
+  if (!st.ok()) return st;
+  if (type == kOpenTable) return Status::Error(kOperationNotSupported);
+  const std::string cacheKey = std::string(forward ? "F" : "B") + std::string(criteria);
+  auto it = findStmts.find(cacheKey);
+  if (it == findStmts.end()) {
+    sql::ExprPtr expr;
+    st = sql::ParseCriteria(criteria, &expr);
+    if (!st.ok()) return st;
+    detail::SqlRenderer r(table, detail::SqlRenderer::Mode::kCriteria);
+    std::string cond;
+    st = r.Condition(*expr, &cond);
+    if (!st.ok()) return st;
+    std::vector<Value> params = r.Params();
+    const std::string bound = "?" + std::to_string(params.size() + 1);
+    std::string sql = "SELECT rowid FROM " + Quote(table.name) + " WHERE " + cond;
+    if (ascending) {
+      sql += forward ? " AND rowid > " + bound + " ORDER BY rowid"
+                     : " AND rowid < " + bound + " ORDER BY rowid DESC";
+    }
+    StmtPtr s;
+    st = conn->Prepare(sql, Op::kRead, &s);
+    if (!st.ok()) return st;
+    if (findStmts.size() >= 16) findStmts.clear();
+    it = findStmts.emplace(cacheKey, std::make_pair(std::move(s), std::move(params))).first;
+  }
+  sqlite3_stmt* s = it->second.first.get();
+  const std::vector<Value>& params = it->second.second;
+  for (size_t i = 0; i < params.size(); ++i) detail::BindValue(s, static_cast<int>(i + 1), params[i]);
+  const long n = static_cast<long>(keys.size());
+  long start = fromEnd ? (forward ? 0 : n - 1) : (forward ? pos + 1 : pos - 1);
+  if (!fromEnd && ((forward && bof) || (!forward && eof))) start = forward ? 0 : n - 1;
+  long match = -1;
+  int rc = SQLITE_DONE;
+  if (start >= 0 && start < n) {
+    if (ascending) {
+      const std::int64_t boundKey =
+          forward ? (start == 0 ? std::numeric_limits<std::int64_t>::min() : keys[start - 1])
+                  : (start == n - 1 ? std::numeric_limits<std::int64_t>::max() : keys[start + 1]);
+      sqlite3_bind_int64(s, static_cast<int>(params.size() + 1), boundKey);
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const long p = LivePosition(sqlite3_column_int64(s, 0));
+        if (p >= 0) {
+          match = p;
+          break;
+        }
+      }
+    } else {
+      std::unordered_set<std::int64_t> hits;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) hits.insert(sqlite3_column_int64(s, 0));
+      for (long p = start; p >= 0 && p < n; p += forward ? 1 : -1) {
+        if (!deleted[p] && hits.count(keys[p]) != 0) {
+          match = p;
+          break;
+        }
+      }
+    }
+  }
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
+  if (match < 0) {
+    noMatch = true;
+    return Status();
+  }
+  DropCache();
+  CancelEdit();
+  bool found = false;
+  st = ReadOne(keys[match], &found, &current);
+  if (!st.ok()) return st;
+  if (!found) {
+    noMatch = true;
+    return Status();
+  }
+  noMatch = false;
+  pos = match;
+  bof = eof = false;
+  currentDeleted = false;
+  return Status();
+}
+
+Recordset::Recordset(std::unique_ptr<State> s) : s_(std::move(s)) {}
+Recordset::~Recordset() = default;
+
+Status Recordset::Close() {
+  Status st = s_->CheckOpen();
+  s_->closed = true;
+  s_->rangeStmt.reset();
+  s_->pointStmt.reset();
+  s_->deleteStmt.reset();
+  s_->writeStmts.clear();
+  s_->findStmts.clear();
+  return st;
+}
+
+int Recordset::Type() const { return s_->type; }
+bool Recordset::Updatable() const { return s_->conn && !s_->conn->ReadOnly(); }
+bool Recordset::Eof() const { return s_->eof; }
+bool Recordset::Bof() const { return s_->bof; }
+long Recordset::RecordCount() const {
+  return static_cast<long>(s_->keys.size()) - s_->deletedCount;
+}
+bool Recordset::NoMatch() const { return s_->noMatch; }
+int Recordset::EditMode() const { return s_->editMode; }
+Bookmark Recordset::LastModified() const { return s_->lastModified; }
+
+long Recordset::AbsolutePosition() const {
+  if (s_->bof || s_->eof || s_->currentDeleted) return -1;
+  long n = 0;
+  for (long p = 0; p < s_->pos; ++p) n += s_->deleted[p] ? 0 : 1;
+  return n;
+}
+
+Status Recordset::SetAbsolutePosition(long position) {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (position < 0 || position >= RecordCount()) return Status::Error(kInvalidArgument);
+  long n = 0;
+  for (long p = 0; p < static_cast<long>(s_->keys.size()); ++p) {
+    if (s_->deleted[p]) continue;
+    if (n++ == position) {
+      s_->DropCache();
+      return s_->MoveFrom(p, 1);
+    }
+  }
+  return Status::Error(kInvalidArgument);
+}
+
+Status Recordset::GetBookmark(Bookmark* out) const {
+  if (s_->bof || s_->eof) return Status::Error(kNoCurrentRecord);
+  *out = s_->keys[s_->pos];
+  return Status();
+}
+
+Status Recordset::SetBookmark(Bookmark b) {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  const long p = s_->LivePosition(b);
+  if (p < 0) return Status::Error(kNotValidBookmark);
+  s_->CancelEdit();
+  bool found = false;
+  st = s_->ReadOne(b, &found, &s_->current);
+  if (!st.ok()) return st;
+  if (!found) {
+    s_->deleted[p] = 1;
+    ++s_->deletedCount;
+    return Status::Error(kRecordDeleted);
+  }
+  s_->pos = p;
+  s_->bof = s_->eof = false;
+  s_->currentDeleted = false;
+  return Status();
+}
+
+Status Recordset::MoveFirst() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (RecordCount() == 0) return Status::Error(kNoCurrentRecord);
+  s_->DropCache();
+  st = s_->MoveFrom(0, 1);
+  if (st.ok() && s_->eof) return Status::Error(kNoCurrentRecord);
+  return st;
+}
+
+Status Recordset::MoveLast() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (RecordCount() == 0) return Status::Error(kNoCurrentRecord);
+  s_->DropCache();
+  st = s_->MoveFrom(static_cast<long>(s_->keys.size()) - 1, -1);
+  if (st.ok() && s_->bof) return Status::Error(kNoCurrentRecord);
+  return st;
+}
+
+Status Recordset::MoveNext() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (s_->eof) return Status::Error(kNoCurrentRecord);
+  return s_->MoveFrom(s_->pos + 1, 1);
+}
+
+Status Recordset::MovePrevious() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (s_->bof) return Status::Error(kNoCurrentRecord);
+  return s_->MoveFrom(s_->pos - 1, -1);
+}
+
+Status Recordset::FindFirst(std::string_view c) { return s_->Find(c, true, true); }
+Status Recordset::FindLast(std::string_view c) { return s_->Find(c, false, true); }
+Status Recordset::FindNext(std::string_view c) { return s_->Find(c, true, false); }
+Status Recordset::FindPrevious(std::string_view c) { return s_->Find(c, false, false); }
+
+int Recordset::FieldCount() const { return static_cast<int>(s_->fields.size()); }
+const Field& Recordset::FieldInfo(int index) const { return s_->fields.at(static_cast<size_t>(index)); }
+
+int Recordset::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < s_->fields.size(); ++i) {
+    if (SameName(s_->fields[i].Name(), name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status Recordset::GetValue(int index, Value* out) const {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (index < 0 || index >= FieldCount()) return Status::Error(kItemNotFound);
+  if (s_->editMode != kEditNone) {
+    *out = s_->buffer[index];
+    return Status();
+  }
+  if (s_->currentDeleted) return Status::Error(kRecordDeleted);
+  if (s_->bof || s_->eof) return Status::Error(kNoCurrentRecord);
+  *out = s_->current[index];
+  return Status();
+}
+
+Status Recordset::GetValue(std::string_view name, Value* out) const {
+  const int i = FieldIndex(name);
+  if (i < 0) return s_->CheckOpen().ok() ? Status::Error(kItemNotFound) : Status::Error(kObjectInvalid);
+  return GetValue(i, out);
+}
+
+Value Recordset::ValueOrNull(std::string_view name) const {
+  Value v;
+  if (!GetValue(name, &v).ok()) return Value();
+  return v;
+}
+
+Status Recordset::SetValue(int index, const Value& v) {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (index < 0 || index >= FieldCount()) return Status::Error(kItemNotFound);
+  if (s_->editMode == kEditNone) return Status::Error(kUpdateWithoutEdit);
+  const Field& f = s_->fields[index];
+  if (f.IsCounter()) return Status::Error(kFieldNotUpdatable);
+  Value converted;
+  st = detail::ConvertForField(f, v, &converted);
+  if (!st.ok()) return st;
+  s_->buffer[index] = std::move(converted);
+  s_->changed[index] = 1;
+  return Status();
+}
+
+Status Recordset::SetValue(std::string_view name, const Value& v) {
+  const int i = FieldIndex(name);
+  if (i < 0) return s_->CheckOpen().ok() ? Status::Error(kItemNotFound) : Status::Error(kObjectInvalid);
+  return SetValue(i, v);
+}
+
+Status Recordset::AddNew() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (!Updatable()) return Status::Error(kReadOnly);
+  s_->CancelEdit();
+  for (const Field& f : s_->fields) {
+    s_->buffer.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
+  }
+  s_->changed.assign(s_->fields.size(), 0);
+  s_->editMode = kEditAdd;
+  return Status();
+}
+
+Status Recordset::Edit() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (!Updatable()) return Status::Error(kReadOnly);
+  if (s_->currentDeleted) return Status::Error(kRecordDeleted);
+  if (s_->bof || s_->eof) return Status::Error(kNoCurrentRecord);
+  // Editing starts from the row as the file holds it now.
+  bool found = false;
+  std::vector<Value> row;
+  st = s_->ReadOne(s_->keys[s_->pos], &found, &row);
+  if (!st.ok()) return st;
+  if (!found) {
+    s_->currentDeleted = true;
+    s_->deleted[s_->pos] = 1;
+    ++s_->deletedCount;
+    return Status::Error(kRecordDeleted);
+  }
+  s_->current = row;
+  s_->buffer = std::move(row);
+  s_->changed.assign(s_->fields.size(), 0);
+  s_->editKey = s_->keys[s_->pos];
+  s_->editMode = kEditInProgress;
+  return Status();
+}
+
+Status Recordset::CancelUpdate() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  if (s_->editMode == kEditNone) return Status::Error(kUpdateWithoutEdit);
+  s_->CancelEdit();
+  return Status();
+}
+
+Status Recordset::Update() {
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  if (s.editMode == kEditNone) return Status::Error(kUpdateWithoutEdit);
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    const Field& f = s.fields[i];
+    const Value& v = s.buffer[i];
+    if (f.Required() && !f.IsCounter() && v.IsNull()) return Status::Error(kRequiredNull, f.Name());
+    if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText && v.AsText().empty() &&
+        s.changed[i]) {
+      return Status::Error(kZeroLength, f.Name());
+    }
+  }
+  std::string mask(s.fields.size(), '0');
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    if (s.changed[i]) mask[i] = '1';
+  }
+  const bool adding = s.editMode == kEditAdd;
+  if (!adding && mask.find('1') == std::string::npos) {
+    s.CancelEdit();
+    return Status();
+  }
+  const std::string key = (adding ? "I" : "U") + mask;
+  auto it = s.writeStmts.find(key);
+  if (it == s.writeStmts.end()) {
+    std::string sql;
+    if (adding) {
+      std::string cols, vals;
+      int n = 0;
+      for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (!s.changed[i]) continue;
+        cols += (n > 0 ? ", " : "") + Quote(s.table.fields[s.columns[i]].Name());
+        vals += (n > 0 ? ", ?" : "?") + std::to_string(n + 1);
+        ++n;
+      }
+      sql = "INSERT INTO " + Quote(s.table.name) +
+            (n == 0 ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + vals + ")");
+    } else {
+      int n = 0;
+      sql = "UPDATE " + Quote(s.table.name) + " SET ";
+      for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (!s.changed[i]) continue;
+        sql += (n > 0 ? ", " : "") + Quote(s.table.fields[s.columns[i]].Name()) + " = ?" +
+               std::to_string(n + 1);
+        ++n;
+      }
+      sql += " WHERE rowid = ?" + std::to_string(n + 1);
+    }
+    StmtPtr stmt;
+    st = s.conn->Prepare(sql, Op::kWrite, &stmt);
+    if (!st.ok()) return st;
+    it = s.writeStmts.emplace(key, std::move(stmt)).first;
+  }
+  sqlite3_stmt* stmt = it->second.get();
+  int n = 0;
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    if (s.changed[i]) detail::BindValue(stmt, ++n, s.buffer[i]);
+  }
+  if (!adding) sqlite3_bind_int64(stmt, n + 1, s.editKey);
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (rc != SQLITE_DONE) return s.conn->Error(rc, Op::kWrite, s.table.name);
+  s.conn->NoteWrite();
+  if (adding) {
+    const std::int64_t rowid = sqlite3_last_insert_rowid(s.conn->Handle());
+    if (!s.keys.empty() && rowid <= s.keys.back()) s.ascending = false;
+    const bool atEnd = s.eof;
+    s.keys.push_back(rowid);
+    s.deleted.push_back(0);
+    if (atEnd) s.pos = static_cast<long>(s.keys.size());
+    if (s.bof && s.eof) s.pos = -1;
+    s.lastModified = rowid;
+  } else {
+    if (sqlite3_changes(s.conn->Handle()) == 0) {
+      s.CancelEdit();
+      return Status::Error(kRecordDeleted);
+    }
+    s.lastModified = s.editKey;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+      if (s.changed[i] && s.keys[s.pos] == s.editKey) s.current[i] = s.buffer[i];
+    }
+  }
+  s.CancelEdit();
+  return Status();
+}
+
+Status Recordset::Delete() {
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  if (!Updatable()) return Status::Error(kReadOnly);
+  if (s.currentDeleted) return Status::Error(kRecordDeleted);
+  if (s.bof || s.eof) return Status::Error(kNoCurrentRecord);
+  s.CancelEdit();
+  if (!s.deleteStmt) {
+    st = s.conn->Prepare("DELETE FROM " + Quote(s.table.name) + " WHERE rowid = ?1", Op::kWrite,
+                         &s.deleteStmt);
+    if (!st.ok()) return st;
+  }
+  sqlite3_bind_int64(s.deleteStmt.get(), 1, s.keys[s.pos]);
+  const int rc = sqlite3_step(s.deleteStmt.get());
+  sqlite3_reset(s.deleteStmt.get());
+  if (rc != SQLITE_DONE) return s.conn->Error(rc, Op::kWrite, s.table.name);
+  s.conn->NoteWrite();
+  const bool gone = sqlite3_changes(s.conn->Handle()) > 0;
+  s.deleted[s.pos] = 1;
+  ++s.deletedCount;
+  s.currentDeleted = true;
+  return gone ? Status() : Status::Error(kRecordDeleted);
+}
+
+Status Recordset::Requery() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  s_->CancelEdit();
+  s_->noMatch = false;
+  st = s_->LoadKeys();
+  if (!st.ok()) return st;
+  s_->pos = -1;
+  s_->bof = s_->eof = true;
+  return s_->MoveFrom(0, 1);
+}
+
+}  // namespace jet

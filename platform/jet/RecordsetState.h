@@ -1,0 +1,77 @@
+#pragma once
+// What a recordset holds: its keyset, position, edit buffer and a window of cached rows.
+// Internal.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/jet/Connection.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Schema.h"
+
+namespace jet {
+
+struct Recordset::State {
+  std::shared_ptr<detail::Connection> conn;
+  detail::TableSchema table;
+  std::vector<int> columns;  // table field of each recordset field
+  std::vector<Field> fields;
+  int type = kOpenDynaset;
+  bool closed = false;
+
+  std::string keysetSql;
+  std::vector<Value> keysetParams;
+  std::vector<std::int64_t> keys;
+  std::vector<char> deleted;
+  long deletedCount = 0;
+  bool ordered = false;   // the query sorts its rows
+  bool ascending = true;  // keys in rowid order
+
+  long pos = -1;  // -1 before the first row, keys.size() after the last
+  bool bof = true;
+  bool eof = true;
+  bool currentDeleted = false;
+  std::vector<Value> current;
+  bool noMatch = false;
+  Bookmark lastModified = 0;
+
+  int editMode = kEditNone;
+  std::int64_t editKey = 0;
+  std::vector<Value> buffer;
+  std::vector<char> changed;
+
+  // Rows read ahead, for positions cacheStart .. cacheStart + cacheRows.size() - 1; a row
+  // that is gone is an empty vector with cacheFound false.
+  long cacheStart = 0;
+  std::vector<std::vector<Value>> cacheRows;
+  std::vector<char> cacheFound;
+  std::chrono::steady_clock::time_point cacheTime;
+  unsigned long cacheWrites = 0;
+
+  detail::StmtPtr rangeStmt;
+  detail::StmtPtr pointStmt;
+  detail::StmtPtr deleteStmt;
+  std::map<std::string, detail::StmtPtr> writeStmts;
+  std::map<std::string, std::pair<detail::StmtPtr, std::vector<Value>>> findStmts;
+
+  Status LoadKeys();
+  Status CheckOpen() const;
+  void DropCache() { cacheRows.clear(), cacheFound.clear(); }
+  // Row at position p: 1 found, 0 gone; reads ahead in direction dir.
+  Status ReadRow(long p, int dir, bool* found, std::vector<Value>* out);
+  Status ReadOne(std::int64_t key, bool* found, std::vector<Value>* out);
+  // Moves to the first live row from p in direction dir.
+  Status MoveFrom(long p, int dir);
+  Status Find(std::string_view criteria, bool forward, bool fromEnd);
+  void CancelEdit() {
+    editMode = kEditNone;
+    buffer.clear();
+    changed.clear();
+  }
+  long LivePosition(std::int64_t key) const;
+};
+
+}  // namespace jet
