@@ -127,9 +127,12 @@ fs::path Resolve(const fs::path& file) {
   return hits.front();
 }
 
+// What a caller finds in its buffer: at most bufferSize - 1 bytes, up to the first NUL.
 std::string Cut(std::string bytes, std::size_t bufferSize) {
   std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
   if (bytes.size() > limit) bytes.resize(limit);
+  std::size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) bytes.resize(nul);
   return bytes;
 }
 

@@ -40,6 +40,8 @@ TEST_F(Profile, LongValueReadsAs254Characters) {
   EXPECT_EQ(nordic.substr(0, 2), "æ");
   EXPECT_EQ(GetPrivateProfileString("Options", "Long", "", file_, 11), std::string(10, 'x'));
   EXPECT_EQ(GetPrivateProfileString("Options", "Long", "", file_, 0), "");
+  Write(std::string("[Options]\r\nNul=ab\0cd\r\n", 22));
+  EXPECT_EQ(Get("Options", "Nul"), "ab");  // the text up to the first NUL
 }
 
 TEST_F(Profile, SectionsAndKeysIgnoreCase) {
