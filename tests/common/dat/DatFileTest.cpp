@@ -1,0 +1,263 @@
+#include "common/dat/DatFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "common/dat/RandomRecord.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using dat::DatStatus;
+using dat::UnitRecord;
+using dat::Variant;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// The record of fixtures/unit-record.hex: every kind of value the file can carry.
+UnitRecord FixtureRecord() {
+  UnitRecord r;
+  r.User = "Bjørn";
+  r.PCMAC = "00:0C:29:3A:4B:5C";
+  r.ipAdr = "10.0.0.25";
+  r.CPU = Variant::Integer(-3);
+  r.MEM = Variant::Long(524288);
+  r.Disk = Variant::Single(1.5f);
+  r.OS = Variant::Double(2.5);
+  r.Pixel = Variant::Currency(12345678);
+  r.Datoversjon = Variant::Date(46372.75);
+  r.CDROM = Variant::Boolean(true);
+  r.Lydkort = Variant::Byte(200);
+  r.Nettverkskort = Variant::Null();
+  r.Display = "";
+  r.Datamaskinnavn = "PC-01";
+  r.SoftWare = ";Word|1.0;Excel|2.0";
+  r.ErrorMessage = ";12/16/2026 6:00:00 PM|Warning|Disk almost full";
+  r.SystemStatus = -2;
+  r.SNMPClient = 1;
+  r.MonitorEDID = "€ edid";
+  return r;
+}
+
+std::string GoldenBytes() {
+  std::istringstream in(
+      ReadFile(testsupport::SourceDir() / "tests/common/dat/fixtures/unit-record.hex"));
+  std::string line, bytes;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream hex(line);
+    std::string pair;
+    while (hex >> pair) bytes.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+  }
+  bytes.resize(dat::kDatRecordLength, '\0');
+  return bytes;
+}
+
+void ExpectSameRecord(const UnitRecord& a, const UnitRecord& b) {
+  for (int i = 0; i < dat::kUnitMemberCount; ++i) {
+    if (const Variant* v = dat::UnitVariantMember(a, i)) {
+      EXPECT_TRUE(*v == *dat::UnitVariantMember(b, i)) << dat::UnitMemberName(i);
+    }
+  }
+  EXPECT_EQ(a.SystemStatus, b.SystemStatus);
+  EXPECT_EQ(a.SNMPClient, b.SNMPClient);
+}
+
+TEST(DatFile, FixtureRecordMatchesTheGoldenDumpAndReadsBack) {
+  TempDir dir;
+  const auto path = dir / "293A4B5C.DAT";
+  ASSERT_TRUE(dat::WriteDatFile(path, FixtureRecord()).ok());
+  const std::string bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), dat::kDatRecordLength);
+  const std::string golden = GoldenBytes();
+  for (std::size_t i = 0; i < golden.size(); ++i)
+    ASSERT_EQ(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(golden[i]))
+        << "first difference at byte " << i;
+
+  UnitRecord back;
+  ASSERT_TRUE(dat::ReadDatFile(path, &back).ok());
+  ExpectSameRecord(back, FixtureRecord());
+  EXPECT_EQ(back.User.text(), "Bjørn");
+  EXPECT_EQ(back.MonitorEDID.text(), "€ edid");
+  EXPECT_TRUE(back.MAC.IsEmpty());
+  EXPECT_TRUE(back.Nettverkskort.IsNull());
+}
+
+TEST(DatFile, PartExample) {
+  UnitRecord r;
+  r.User = "abc";
+  std::string bytes;
+  ASSERT_TRUE(dat::EncodeUnitRecord(r, &bytes).ok());
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\x08\x00\x03\x00"
+                                            "abc",
+                                            7));
+  // 75 Empty variants after User less the two raw integers: 2 bytes each.
+  EXPECT_EQ(dat::UnitRecordSize(r), 7u + 74 * 2 + 4 - 2);
+}
+
+TEST(DatFile, WriteReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const auto path = dir / "PC-01.DAT";
+  WriteFile(path, std::string(40000, 'x'));
+  ASSERT_TRUE(dat::WriteDatFile(path, FixtureRecord()).ok());
+  EXPECT_TRUE(ReadFile(path) == GoldenBytes());
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+    EXPECT_EQ(e.path().filename(), "PC-01.DAT");
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(DatFile, WriteFailuresLeaveTheOldFileAndSaySo) {
+  TempDir dir;
+  EXPECT_EQ(dat::WriteDatFile(dir / "missing" / "A.DAT", FixtureRecord()).code,
+            DatStatus::kWriteFailed);
+
+  // Too long even without software lists: the file already there stays as it was.
+  const auto path = dir / "A.DAT";
+  WriteFile(path, "old");
+  UnitRecord big = FixtureRecord();
+  big.HDC = std::string(33000, 'h');
+  DatStatus s = dat::WriteDatFile(path, big);
+  EXPECT_EQ(s.code, DatStatus::kTooLong);
+  EXPECT_FALSE(s.message.empty());
+  EXPECT_EQ(ReadFile(path), "old");
+
+  // A directory in the file's place.
+  std::filesystem::create_directory(dir / "B.DAT");
+  EXPECT_EQ(dat::WriteDatFile(dir / "B.DAT", FixtureRecord()).code, DatStatus::kWriteFailed);
+}
+
+TEST(DatFile, LongSoftwareListsLoseWholeTrailingEntriesWithAWarning) {
+  UnitRecord r = FixtureRecord();
+  std::string sw, reg;
+  for (int i = 0; i < 900; ++i)
+    sw += ";Program " + std::to_string(i) + "|C:\\Files\\P" + std::to_string(i);
+  for (int i = 0; i < 1200; ++i) reg += ";Ærlig " + std::to_string(i) + "|1.0|C:\\|Maker|||";
+  r.SoftWare = sw;
+  r.RegSoftWare = reg;
+  ASSERT_GT(dat::UnitRecordSize(r), dat::kDatRecordLength);
+
+  TempDir dir;
+  int dropped = -1;
+  ASSERT_TRUE(dat::WriteDatFile(dir / "X.DAT", r, "1/2/2027 3:04:05 AM", &dropped).ok());
+  EXPECT_GT(dropped, 0);
+  UnitRecord back;
+  ASSERT_TRUE(dat::ReadDatFile(dir / "X.DAT", &back).ok());
+  const std::string& bsw = back.SoftWare.text();
+  const std::string& breg = back.RegSoftWare.text();
+  // Prefixes made of whole entries: the next character of the original starts an entry.
+  EXPECT_EQ(sw.compare(0, bsw.size(), bsw), 0);
+  EXPECT_EQ(reg.compare(0, breg.size(), breg), 0);
+  EXPECT_TRUE(bsw.size() == sw.size() || sw[bsw.size()] == ';');
+  EXPECT_TRUE(breg.size() == reg.size() || reg[breg.size()] == ';');
+  const int kept = static_cast<int>(std::count(bsw.begin(), bsw.end(), ';') +
+                                    std::count(breg.begin(), breg.end(), ';'));
+  EXPECT_EQ(kept + dropped, 2100);
+  const std::string note =
+      ";1/2/2027 3:04:05 AM|Warning|Software list shortened: " + std::to_string(dropped) +
+      " entries left out to fit the unit record";
+  EXPECT_EQ(back.ErrorMessage.text(), ";12/16/2026 6:00:00 PM|Warning|Disk almost full" + note);
+  EXPECT_LE(dat::UnitRecordSize(back), dat::kDatRecordLength);
+  // Only as much as needed was dropped: one entry more would not have fitted.
+  EXPECT_GT(dat::UnitRecordSize(back) + 40, dat::kDatRecordLength);
+}
+
+TEST(DatFile, DamagedRecordsAreErrorsNotReadsPastTheEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DatStatus::Code code;
+  };
+  std::string goodPrefix = GoldenBytes();
+  std::string unknownType = goodPrefix;
+  unknownType[0] = 9;  // an object reference
+  std::string longText(dat::kDatRecordLength, '\0');
+  longText[0] = 8;
+  longText[2] = '\xFF';
+  longText[3] = '\x7F';  // 32767 bytes of text cannot follow the count
+  std::string edgeText(dat::kDatRecordLength, '\0');
+  // Member 0 a text that ends exactly at the end of the record: member 1 has no bytes left.
+  edgeText[0] = 8;
+  const std::size_t n = dat::kDatRecordLength - 4;
+  edgeText[2] = static_cast<char>(n & 0xFF);
+  edgeText[3] = static_cast<char>(n >> 8);
+  const Case cases[] = {
+      {"unknown type code", unknownType, DatStatus::kCorrupt},
+      {"text longer than the record", longText, DatStatus::kCorrupt},
+      {"text filling the record", edgeText, DatStatus::kCorrupt},
+      {"all zero: every member Empty", std::string(dat::kDatRecordLength, '\0'), DatStatus::kOk},
+  };
+  for (const Case& c : cases) {
+    UnitRecord r;
+    DatStatus s = dat::DecodeUnitRecord(c.bytes, &r);
+    EXPECT_EQ(s.code, c.code) << c.name << ": " << s.message;
+    if (!s.ok()) {
+      EXPECT_NE(s.message.find("member"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(DatFile, FilesFromOtherPcsAreOpenedOnlyAsRegularFiles) {
+  TempDir dir;
+  UnitRecord r;
+  EXPECT_EQ(dat::ReadDatFile(dir / "none.DAT", &r).code, DatStatus::kOpenFailed);
+  std::filesystem::create_directory(dir / "dir.DAT");
+  EXPECT_EQ(dat::ReadDatFile(dir / "dir.DAT", &r).code, DatStatus::kOpenFailed);
+  ASSERT_TRUE(dat::WriteDatFile(dir / "real.DAT", FixtureRecord()).ok());
+  std::filesystem::create_symlink(dir / "real.DAT", dir / "link.DAT");
+  EXPECT_EQ(dat::ReadDatFile(dir / "link.DAT", &r).code, DatStatus::kOpenFailed);
+
+  // A short file reads as its bytes followed by zeros; an empty one as Empty members.
+  WriteFile(dir / "short.DAT", GoldenBytes().substr(0, 313));
+  ASSERT_TRUE(dat::ReadDatFile(dir / "short.DAT", &r).ok());
+  ExpectSameRecord(r, FixtureRecord());
+  WriteFile(dir / "empty.DAT", "");
+  ASSERT_TRUE(dat::ReadDatFile(dir / "empty.DAT", &r).ok());
+  EXPECT_TRUE(r.User.IsEmpty());
+  EXPECT_TRUE(r.PCMAC.IsEmpty());
+}
+
+TEST(DatFile, RandomBytesNeverCrashTheReader) {
+  std::mt19937 rng(7);
+  int decoded = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(dat::kDatRecordLength, '\0');
+    // Mostly small codes and lengths, so that reads get deep into the record.
+    const std::size_t used = rng() % 2000;
+    for (std::size_t i = 0; i < used; ++i)
+      bytes[i] = static_cast<char>(rng() % 4 == 0 ? rng() % 256 : rng() % 12);
+    UnitRecord r;
+    if (dat::DecodeUnitRecord(bytes, &r).ok()) ++decoded;
+  }
+  EXPECT_GT(decoded, 0);
+}
+
+TEST(SoftwareRecord, CompanionPathAndBothRecordLengths) {
+  EXPECT_EQ(dat::SoftwareCompanionPath("/srv/db/00AA11BB22CC.DAT"), "/srv/db/00AA11BB22CC.SOI");
+  TempDir dir;
+  dat::RecordWriter w(dat::kSoiRecordLengthServer);
+  w.PutVariant(Variant("ignored"));
+  w.PutVariant(Variant(";Word|1.0"));
+  w.PutVariant(Variant(std::string(25000, 'r')));
+  WriteFile(dir / "A.SOI", w.Finish());
+
+  dat::SoftwareRecord soi;
+  ASSERT_TRUE(dat::ReadSoftwareRecord(dir / "A.SOI", dat::kSoiRecordLengthServer, &soi).ok());
+  EXPECT_EQ(soi.Software.text(), ";Word|1.0");
+  EXPECT_EQ(soi.RegSoftware.text().size(), 25000u);
+  // The manager reads 20000 bytes: the long list does not fit and is an error, not a part.
+  soi = {};
+  DatStatus s = dat::ReadSoftwareRecord(dir / "A.SOI", dat::kSoiRecordLengthManager, &soi);
+  EXPECT_EQ(s.code, DatStatus::kCorrupt);
+  EXPECT_TRUE(soi.RegSoftware.IsEmpty());
+}
+
+}  // namespace

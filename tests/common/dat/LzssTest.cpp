@@ -1,0 +1,230 @@
+#include "common/dat/modLZSS.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+std::string Hex(const std::string& bytes) {
+  static const char* d = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+std::uint32_t Be32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i)
+    v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// The receiver's side, from the format alone: header, flags, head, tokens. Checks every rule a
+// packed text must keep and returns false with the reason when one is broken.
+struct Copy {
+  std::size_t at;
+  unsigned distance, length;
+};
+
+bool Unpack(const std::string& packed, std::size_t originalSize, std::string* out, std::string* why,
+            std::vector<Copy>* copies = nullptr) {
+  if (originalSize <= 4) {
+    *out = packed;
+    return true;
+  }
+  if (packed.size() < 12) return *why = "too short", false;
+  const std::uint32_t tokens = Be32(packed, 0);
+  const std::uint32_t flagCount = Be32(packed, 4);
+  if (flagCount != (tokens + 7) / 8) return *why = "flag count", false;
+  std::size_t at = 8 + flagCount;
+  if (packed.size() < at + 4) return *why = "no head", false;
+  std::string text = packed.substr(at, 4);
+  at += 4;
+  for (std::uint32_t k = 0; k < tokens; ++k) {
+    const bool match = (static_cast<unsigned char>(packed[8 + k / 8]) >> (k % 8)) & 1;
+    if (!match) {
+      if (at >= packed.size()) return *why = "literal past the end", false;
+      text += packed[at++];
+      continue;
+    }
+    if (at + 3 > packed.size()) return *why = "match past the end", false;
+    const unsigned distance =
+        static_cast<unsigned char>(packed[at]) << 8 | static_cast<unsigned char>(packed[at + 1]);
+    const unsigned length = static_cast<unsigned char>(packed[at + 2]);
+    at += 3;
+    if (distance < 1 || length < 3)
+      return *why = "bad match " + std::to_string(distance) + "/" + std::to_string(length), false;
+    if (distance > text.size()) return *why = "distance before the start", false;
+    if (length > distance) return *why = "copy overlaps the current position", false;
+    if (copies) copies->push_back({text.size(), distance, length});
+    const std::size_t from = text.size() - distance;
+    text += text.substr(from, length);
+  }
+  if (at != packed.size()) return *why = "bytes after the last token", false;
+  // Unused high bits of the last flag byte are zero.
+  if (tokens % 8 != 0 &&
+      (static_cast<unsigned char>(packed[8 + flagCount - 1]) >> (tokens % 8)) != 0)
+    return *why = "stray flag bits", false;
+  *out = text;
+  return true;
+}
+
+TEST(Lzss, VectorsPackByteForByte) {
+  struct Case {
+    std::string input;
+    const char* packed;
+  } cases[] = {
+      {"abcd", "61 62 63 64"},
+      {"abc", "61 62 63"},
+      {"", ""},
+      {"abcdabcd", "00 00 00 02 00 00 00 01 01 61 62 63 64 00 04 03 64"},
+      {"abcabcabcabc", "00 00 00 03 00 00 00 01 03 61 62 63 61 00 03 03 00 06 04 63"},
+      {"aaaaaaaaaa", "00 00 00 03 00 00 00 01 02 61 61 61 61 61 00 05 04 61"},
+      {"abcdefghijabcdefghijabcdefghij",
+       "00 00 00 09 00 00 00 02 C0 00 61 62 63 64 65 66 67 68 69 6A 00 0A 0A 00 14 09 6A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(dat::LzssPack(c.input)), c.packed) << c.input;
+}
+
+TEST(Lzss, FlagBytesGrowOnePerEightTokens) {
+  // 4 head bytes and 17 literal tokens of distinct bytes.
+  std::string input;
+  for (int i = 0; i < 21; ++i) input += static_cast<char>('A' + i);
+  const std::string p = dat::LzssPack(input);
+  EXPECT_EQ(Be32(p, 0), 17u);
+  EXPECT_EQ(Be32(p, 4), 3u);
+  EXPECT_EQ(Hex(p.substr(8, 3)), "00 00 00");
+}
+
+TEST(Lzss, WindowSlidesAfter65535Characters) {
+  // A block, filler that shares nothing with it, and the block again at `start`.
+  std::mt19937 rng(1);
+  std::string block;
+  for (int i = 0; i < 40; ++i) block += static_cast<char>('a' + rng() % 26);
+  for (const std::size_t start : {std::size_t{65535}, std::size_t{65536}}) {
+    std::string input = block;
+    while (input.size() < start) input += static_cast<char>(0x80 + (input.size() * 7919 % 97));
+    input += block + "!";
+    std::string back, why;
+    std::vector<Copy> copies;
+    ASSERT_TRUE(Unpack(dat::LzssPack(input), input.size(), &back, &why, &copies)) << why;
+    ASSERT_EQ(back, input);
+    bool copiedAtStart = false;
+    for (const Copy& c : copies)
+      if (c.at == start) copiedAtStart = c.distance == 65535 && c.length == 40;
+    EXPECT_EQ(copiedAtStart, start == 65535) << start;
+  }
+}
+
+std::string RandomInput(std::mt19937& rng) {
+  const std::size_t n = rng() % 100001;
+  std::string s;
+  s.reserve(n);
+  switch (rng() % 5) {
+    case 0:  // noise
+      while (s.size() < n) s += static_cast<char>(rng());
+      break;
+    case 1: {  // a small alphabet
+      const unsigned a = 2 + rng() % 6;
+      while (s.size() < n) s += static_cast<char>('a' + rng() % a);
+      break;
+    }
+    case 2: {  // runs of one byte
+      while (s.size() < n)
+        s.append(std::min<std::size_t>(n - s.size(), 1 + rng() % 700),
+                 static_cast<char>(rng() % 3));
+      break;
+    }
+    case 3: {  // words, like the lists in a DAT file
+      static const char* words[] = {"Program",  ";",      "|",         "Files",  "1.0",
+                                    "Zenvolta", "C:\\",   "Microsoft", "Update", "x64",
+                                    "Ærlig",    "2.13.4", " ",         "Tools"};
+      while (s.size() < n) s += words[rng() % 14];
+      s.resize(n);
+      break;
+    }
+    default: {  // copies of earlier text with changes, far and near
+      while (s.size() < n) {
+        if (s.size() > 16 && rng() % 3 != 0) {
+          const std::size_t from = rng() % s.size();
+          const std::size_t len = std::min<std::size_t>(1 + rng() % 400, s.size() - from);
+          s += s.substr(from, len);
+        } else {
+          s += static_cast<char>(rng());
+        }
+      }
+      s.resize(n);
+    }
+  }
+  return s;
+}
+
+TEST(Lzss, ThousandRandomInputsRoundTrip) {
+  std::mt19937 rng(20261216);
+  for (int round = 0; round < 1000; ++round) {
+    const std::string input = RandomInput(rng);
+    const std::string packed = dat::LzssPack(input);
+    std::string back, why;
+    ASSERT_TRUE(Unpack(packed, input.size(), &back, &why)) << "round " << round << ": " << why;
+    ASSERT_EQ(back, input) << "round " << round;
+  }
+}
+
+TEST(Lzss, PackFileWritesTheWncFile) {
+  TempDir dir;
+  EXPECT_EQ(dat::PackedPath("C:/TEMP/12345678.DAT"), "C:/TEMP/12345678.WNC");
+  EXPECT_EQ(dat::PackFile(""), "");
+
+  WriteFile(dir / "ABCD.DAT", "abcd");
+  EXPECT_EQ(dat::PackFile(dir / "ABCD.DAT"), dir / "ABCD.WNC");
+  EXPECT_EQ(ReadFile(dir / "ABCD.WNC"), "abcd##wnc##");
+
+  WriteFile(dir / "E.DAT", "");
+  EXPECT_EQ(dat::PackFile(dir / "E.DAT"), dir / "E.WNC");
+  EXPECT_EQ(ReadFile(dir / "E.WNC"), "##wnc##");
+
+  std::string dat(32767, '\0');
+  dat.replace(0, 20,
+              "\x08\x00\x10\x00"
+              "00:0C:29:3A:4B:5C",
+              20);
+  WriteFile(dir / "F.DAT", dat);
+  WriteFile(dir / "F.WNC", std::string(100000, 'x'));  // an old file is emptied first
+  ASSERT_EQ(dat::PackFile(dir / "F.DAT"), dir / "F.WNC");
+  const std::string wnc = ReadFile(dir / "F.WNC");
+  ASSERT_GE(wnc.size(), 7u);
+  EXPECT_EQ(wnc.substr(wnc.size() - 7), "##wnc##");
+  std::string back, why;
+  ASSERT_TRUE(Unpack(wnc.substr(0, wnc.size() - 7), dat.size(), &back, &why)) << why;
+  EXPECT_EQ(back, dat);
+}
+
+TEST(Lzss, PackFileFailuresGiveTheInputPathAndAReason) {
+  TempDir dir;
+  std::string error;
+  EXPECT_EQ(dat::PackFile(dir / "missing.DAT", &error), dir / "missing.DAT");
+  EXPECT_FALSE(error.empty());
+
+  // The packed file's place is taken by a link: it is not followed.
+  WriteFile(dir / "G.DAT", "abcdefgh");
+  WriteFile(dir / "target", "keep");
+  std::filesystem::create_symlink(dir / "target", dir / "G.WNC");
+  error.clear();
+  EXPECT_EQ(dat::PackFile(dir / "G.DAT", &error), dir / "G.DAT");
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadFile(dir / "target"), "keep");
+}
+
+}  // namespace
