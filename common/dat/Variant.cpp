@@ -2,35 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+
+#include "common/text/VbDate.h"
 
 namespace dat {
 namespace {
-
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
-long DaysFromCivil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-void CivilFromDays(long z, int* y, int* m, int* d) {
-  z += 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long yy = static_cast<long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yy + (*m <= 2));
-}
-
-const long kSerialEpoch = DaysFromCivil(1899, 12, 30);
 
 // Up to `digits` significant digits, without trailing zeros, as the platform prints numbers.
 std::string NumberText(double v, int digits) {
@@ -150,45 +126,12 @@ bool Variant::operator==(const Variant& o) const {
   }
 }
 
-double DateSerialFromParts(int year, int month, int day, int hour, int minute, int second) {
-  const long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return static_cast<double>(days - kSerialEpoch) + (hour * 3600 + minute * 60 + second) / 86400.0;
-}
-
 double NowAsDateSerial() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return DateSerialFromParts(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                             tm.tm_sec);
+  return text::Now();
 }
 
 std::string GeneralDateText(double serial) {
-  if (!std::isfinite(serial)) return {};
-  long days = static_cast<long>(std::trunc(serial));
-  // Negative serials carry the time as a positive fraction counted from the day's start.
-  long secs = std::lround(std::fabs(serial - std::trunc(serial)) * 86400.0);
-  if (secs >= 86400) {
-    secs = 0;
-    days += serial >= 0 ? 1 : -1;
-  }
-  std::string out;
-  char buf[64];
-  if (days != 0) {
-    int y, m, d;
-    CivilFromDays(days + kSerialEpoch, &y, &m, &d);
-    std::snprintf(buf, sizeof buf, "%d/%d/%d", m, d, y);
-    out = buf;
-  }
-  if (secs != 0 || days == 0) {
-    int h = static_cast<int>(secs / 3600), mi = static_cast<int>(secs / 60 % 60),
-        s = static_cast<int>(secs % 60);
-    int h12 = h % 12 == 0 ? 12 : h % 12;
-    std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, mi, s, h < 12 ? "AM" : "PM");
-    if (!out.empty()) out += ' ';
-    out += buf;
-  }
-  return out;
+  return text::FormatDate(serial, text::DateForm::kGeneralDate, text::Locale::kEnUs);
 }
 
 }  // namespace dat

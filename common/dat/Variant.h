@@ -64,10 +64,7 @@ class Variant {
 
 // The current local date and time as a date serial.
 double NowAsDateSerial();
-// A date serial from its calendar parts.
-double DateSerialFromParts(int year, int month, int day, int hour, int minute, int second);
-// The general date text of a serial in the en-US form ("12/16/2026 9:01:32 PM"); the date or
-// the time part is left out when it is zero, as the platform does.
+// The general date text of a serial in the en-US form ("12/16/2026 9:01:32 PM").
 std::string GeneralDateText(double serial);
 
 }  // namespace dat

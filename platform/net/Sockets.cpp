@@ -1,13 +1,14 @@
 #include "platform/net/Sockets.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstring>
 
@@ -18,30 +19,56 @@ thread_local int tLastError = 0;
 
 int MapErrno(int e) {
   switch (e) {
-    case EINTR: return kWsaEIntr;
-    case EACCES: case EPERM: return kWsaEAcces;
-    case EFAULT: return kWsaEFault;
-    case EINVAL: return kWsaEInval;
-    case EMFILE: case ENFILE: return kWsaEMFile;
+    case EINTR:
+      return kWsaEIntr;
+    case EACCES:
+    case EPERM:
+      return kWsaEAcces;
+    case EFAULT:
+      return kWsaEFault;
+    case EINVAL:
+      return kWsaEInval;
+    case EMFILE:
+    case ENFILE:
+      return kWsaEMFile;
 #if EAGAIN != EWOULDBLOCK
     case EAGAIN:
 #endif
-    case EWOULDBLOCK: return kWsaEWouldBlock;
-    case EINPROGRESS: return kWsaEInProgress;
-    case EBADF: case ENOTSOCK: return kWsaENotSock;
-    case EMSGSIZE: return kWsaEMsgSize;
-    case EADDRINUSE: return kWsaEAddrInUse;
-    case EADDRNOTAVAIL: return kWsaEAddrNotAvail;
-    case ENETDOWN: return kWsaENetDown;
-    case ENETUNREACH: return kWsaENetUnreach;
-    case ECONNRESET: return kWsaEConnReset;
-    case ENOBUFS: case ENOMEM: return kWsaENoBufs;
-    case EISCONN: return kWsaEIsConn;
-    case ENOTCONN: case EDESTADDRREQ: return kWsaENotConn;
-    case ETIMEDOUT: return kWsaETimedOut;
-    case ECONNREFUSED: return kWsaEConnRefused;
-    case EHOSTUNREACH: return kWsaEHostUnreach;
-    default: return kWsaEInval;
+    case EWOULDBLOCK:
+      return kWsaEWouldBlock;
+    case EINPROGRESS:
+      return kWsaEInProgress;
+    case EBADF:
+    case ENOTSOCK:
+      return kWsaENotSock;
+    case EMSGSIZE:
+      return kWsaEMsgSize;
+    case EADDRINUSE:
+      return kWsaEAddrInUse;
+    case EADDRNOTAVAIL:
+      return kWsaEAddrNotAvail;
+    case ENETDOWN:
+      return kWsaENetDown;
+    case ENETUNREACH:
+      return kWsaENetUnreach;
+    case ECONNRESET:
+      return kWsaEConnReset;
+    case ENOBUFS:
+    case ENOMEM:
+      return kWsaENoBufs;
+    case EISCONN:
+      return kWsaEIsConn;
+    case ENOTCONN:
+    case EDESTADDRREQ:
+      return kWsaENotConn;
+    case ETIMEDOUT:
+      return kWsaETimedOut;
+    case ECONNREFUSED:
+      return kWsaEConnRefused;
+    case EHOSTUNREACH:
+      return kWsaEHostUnreach;
+    default:
+      return kWsaEInval;
   }
 }
 
@@ -72,19 +99,27 @@ int Startup(std::string& description) {
   return 0;
 }
 
-int Cleanup() { return 0; }
+int Cleanup() {
+  return 0;
+}
 
-int LastError() { return tLastError; }
-void SetLastError(int error) { tLastError = error; }
+int LastError() {
+  return tLastError;
+}
+void SetLastError(int error) {
+  tLastError = error;
+}
 
 SocketHandle Socket(SocketType type) {
-  int fd = ::socket(AF_INET, (type == SocketType::kDatagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC,
-                    0);
+  int fd = ::socket(AF_INET,
+                    (type == SocketType::kDatagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
   if (fd < 0) return Fail();
   return fd;
 }
 
-int CloseSocket(SocketHandle s) { return ::close(s) == 0 ? 0 : Fail(); }
+int CloseSocket(SocketHandle s) {
+  return ::close(s) == 0 ? 0 : Fail();
+}
 
 int Bind(SocketHandle s, std::uint32_t addr, std::uint16_t port) {
   sockaddr_in sa = MakeAddr(addr, port);
@@ -96,7 +131,9 @@ int Connect(SocketHandle s, std::uint32_t addr, std::uint16_t port) {
   return ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : Fail();
 }
 
-int Listen(SocketHandle s, int backlog) { return ::listen(s, backlog) == 0 ? 0 : Fail(); }
+int Listen(SocketHandle s, int backlog) {
+  return ::listen(s, backlog) == 0 ? 0 : Fail();
+}
 
 SocketHandle Accept(SocketHandle s, SockAddrIn* from) {
   sockaddr_in sa{};
@@ -119,21 +156,47 @@ int SendTo(SocketHandle s, const void* data, std::size_t len, std::uint32_t addr
   return n < 0 ? Fail() : static_cast<int>(n);
 }
 
+namespace {
+
+// One receive call. A datagram longer than the buffer fails with WSAEMSGSIZE after its first
+// part was copied and the datagram taken off the socket (or left there with MSG_PEEK), as in
+// Windows Sockets; a stream read is never flagged so.
+int Receive(SocketHandle s, void* buf, std::size_t len, int flags, SockAddrIn* from) {
+  sockaddr_in sa{};
+  iovec iov{buf, len};
+  msghdr msg{};
+  msg.msg_name = &sa;
+  msg.msg_namelen = sizeof sa;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  ssize_t n = ::recvmsg(s, &msg, (flags & kMsgPeek) ? MSG_PEEK : 0);
+  if (n < 0) return Fail();
+  if (from && msg.msg_namelen >= sizeof sa) FromSockaddr(sa, from);
+  if (msg.msg_flags & MSG_TRUNC) {
+    tLastError = kWsaEMsgSize;
+    return kSocketError;
+  }
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
 int Recv(SocketHandle s, void* buf, std::size_t len, int flags) {
-  ssize_t n = ::recv(s, buf, len, (flags & kMsgPeek) ? MSG_PEEK : 0);
-  return n < 0 ? Fail() : static_cast<int>(n);
+  return Receive(s, buf, len, flags, nullptr);
 }
 
 int RecvFrom(SocketHandle s, void* buf, std::size_t len, int flags, SockAddrIn* from) {
-  sockaddr_in sa{};
-  socklen_t salen = sizeof sa;
-  int f = (flags & kMsgPeek) ? MSG_PEEK : 0;
-  // A zero-length peek must still report the sender; MSG_TRUNC keeps the datagram whole.
-  ssize_t n = ::recvfrom(s, buf, len, f | (len == 0 ? MSG_TRUNC : 0),
-                         reinterpret_cast<sockaddr*>(&sa), &salen);
-  if (n < 0) return Fail();
-  FromSockaddr(sa, from);
-  return len == 0 ? 0 : static_cast<int>(n);
+  if (len == 0) {
+    // A zero-length peek must still report the sender; MSG_TRUNC keeps the datagram whole.
+    sockaddr_in sa{};
+    socklen_t salen = sizeof sa;
+    int f = (flags & kMsgPeek) ? MSG_PEEK : 0;
+    ssize_t n = ::recvfrom(s, buf, 0, f | MSG_TRUNC, reinterpret_cast<sockaddr*>(&sa), &salen);
+    if (n < 0) return Fail();
+    FromSockaddr(sa, from);
+    return 0;
+  }
+  return Receive(s, buf, len, flags, from);
 }
 
 int SetBroadcast(SocketHandle s, bool on) {
@@ -216,7 +279,11 @@ int GetHostName(std::string* name) {
   return 0;
 }
 
-std::uint16_t HostToNet16(std::uint16_t v) { return htons(v); }
-std::uint16_t NetToHost16(std::uint16_t v) { return ntohs(v); }
+std::uint16_t HostToNet16(std::uint16_t v) {
+  return htons(v);
+}
+std::uint16_t NetToHost16(std::uint16_t v) {
+  return ntohs(v);
+}
 
 }  // namespace net

@@ -68,6 +68,7 @@ SocketHandle Accept(SocketHandle s, SockAddrIn* from);
 int Send(SocketHandle s, const void* data, std::size_t len);
 int SendTo(SocketHandle s, const void* data, std::size_t len, std::uint32_t addr,
            std::uint16_t port);
+// A datagram longer than len fails with kWsaEMsgSize (its first len bytes are copied).
 int Recv(SocketHandle s, void* buf, std::size_t len, int flags);
 int RecvFrom(SocketHandle s, void* buf, std::size_t len, int flags, SockAddrIn* from);
 int SetBroadcast(SocketHandle s, bool on);

@@ -51,3 +51,31 @@ TEST(Sockets, ConnectionRefusedHasTheWindowsNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sockets, DatagramLongerThanTheBufferFailsWithMessageSize) {
+  const std::uint32_t lo = net::InetAddr("127.0.0.1");
+  net::SocketHandle rx = net::Socket(net::SocketType::kDatagram);
+  ASSERT_EQ(net::Bind(rx, lo, 0), 0);
+  net::SockAddrIn local;
+  ASSERT_EQ(net::GetSockName(rx, &local), 0);
+  net::SocketHandle tx = net::Socket(net::SocketType::kDatagram);
+  const std::string big(3000, 'b');
+  ASSERT_EQ(net::SendTo(tx, big.data(), big.size(), lo, net::NetToHost16(local.port)), 3000);
+  ASSERT_EQ(net::SendTo(tx, "ok", 2, lo, net::NetToHost16(local.port)), 2);
+  ASSERT_TRUE(net::WaitReadable(rx, 2000));
+
+  char buf[2048];
+  net::SockAddrIn from;
+  EXPECT_EQ(net::RecvFrom(rx, buf, sizeof buf, 0, &from), net::kSocketError);
+  EXPECT_EQ(net::LastError(), net::kWsaEMsgSize);
+  EXPECT_EQ(from.addr, lo);
+  // The long datagram is gone; the next one reads whole.
+  ASSERT_TRUE(net::WaitReadable(rx, 2000));
+  EXPECT_EQ(net::Recv(rx, buf, sizeof buf, 0), 2);
+  net::CloseSocket(tx);
+  net::CloseSocket(rx);
+}
+
+}  // namespace
