@@ -50,12 +50,16 @@ function(lt_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} lt_testsupport GTest::gmock GTest::gtest_main)
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LT_SOURCE_DIR=${CMAKE_SOURCE_DIR};LT_BINARY_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+  # The environment travels as an "env" launcher: a list-valued ENVIRONMENT property does not
+  # survive the hand-over to the discovery script.
+  set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;QT_QPA_PLATFORM=offscreen;LT_SOURCE_DIR=${CMAKE_SOURCE_DIR};LT_BINARY_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+  set(props "")
   if(A_SERIAL)
-    list(APPEND props RUN_SERIAL TRUE)
+    set(props PROPERTIES RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${props})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${props})
 endfunction()
 
 # lt_bench(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program under build/bench.
