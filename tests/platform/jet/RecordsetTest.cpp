@@ -11,6 +11,12 @@ namespace {
 
 using jet::Value;
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 class RecordsetTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +77,304 @@ TEST_F(RecordsetTest, MovesOverTheRowsAndReportsTheEnds) {
   EXPECT_EQ(rs->AbsolutePosition(), 3);
   ASSERT_TRUE(rs->MovePrevious().ok());
   EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "pc-æble");
+}
+
+struct FindCase {
+  const char* criteria;
+  const char* found;  // Datamaskinnavn of the row found, "" for no match
+};
+
+TEST_F(RecordsetTest, FindFirstTakesTheCriteriaForms) {
+  const FindCase cases[] = {
+      {"[MAC] = '00:0c:29:ab:cd:ef'", "SRV-01"},
+      {"MAC = \"00:0C:29:00:00:02\"", "pc-æble"},
+      {"[Datamaskinnavn] = 'O''Brien'", "O'Brien"},
+      {"[MAC] = 'O''Brien'", ""},
+      {"[MAC] = 'x'' Or ''1''=''1'", ""},
+      {"[User] Like '*Ø*'", "O'Brien"},
+      {"[User] = 'ærlig'", "pc-æble"},
+      {"Datamaskinnavn = 'PC-ÆBLE'", "pc-æble"},
+      {"Datamaskinnavn Like 'pc-?*' And Not Level = 'Info'", ""},
+      {"Datamaskinnavn Like 'PC-*' And Level <> 'info' Or User = 'admin'", "SRV-01"},
+      {"Level Is Null", ""},
+      {"Level Is Not Null", "SRV-01"},
+      {"ID > 2 And ID <= 3", "pc-æble"},
+      {"[ID] = 4", "PC-04"},
+      {"[Order] = '2'", "O'Brien"},
+      {"Tabell1.Datamaskinnavn Like 'srv*'", "SRV-01"},
+      {"Datamaskinnavn Like '[op]*'", "O'Brien"},
+      {"Datamaskinnavn Like '[!s-z]*'", "O'Brien"},
+      {"Datamaskinnavn Like 'PC-##'", "PC-04"},
+      {"Datamaskinnavn Like '[pc*'", ""},
+      {"Right(Datamaskinnavn, 2) = '04'", "PC-04"},
+      {"Datamaskinnavn In ('pc-04', 'nothing')", "PC-04"},
+      {"CVDate([Date]) = #1/5/2009#", "O'Brien"},
+      {"CVDate([Date]) > #1/15/2009# And CVDate([Date]) < #2009-02-15#", "pc-æble"},
+      {"Level Not Like 'i*' And Level Not Like 'w*'", "O'Brien"},
+      {"(ID Between 2 And 3) And Not (Level = 'Error')", "pc-æble"},
+  };
+  auto rs = Open("SELECT * FROM Tabell1");
+  for (const FindCase& c : cases) {
+    ASSERT_TRUE(rs->MoveFirst().ok());
+    jet::Status s = rs->FindFirst(c.criteria);
+    ASSERT_TRUE(s.ok()) << c.criteria << ": " << s.Description();
+    if (*c.found == '\0') {
+      EXPECT_TRUE(rs->NoMatch()) << c.criteria;
+    } else {
+      EXPECT_FALSE(rs->NoMatch()) << c.criteria;
+      EXPECT_EQ(Text(*rs, "Datamaskinnavn"), c.found) << c.criteria;
+    }
+  }
+}
+
+TEST_F(RecordsetTest, BadCriteriaGiveTheEngineErrors) {
+  auto rs = Open("SELECT * FROM Tabell1");
+  EXPECT_EQ(rs->FindFirst("[MAC] = 'x").Number(), jet::kSyntaxInExpressionBare);
+  EXPECT_EQ(rs->FindFirst("MAC = = 'x'").Number(), jet::kSyntaxInExpressionBare);
+  EXPECT_EQ(rs->FindFirst("[Nothing] = 1").Number(), jet::kUnknownName);
+  EXPECT_EQ(rs->FindFirst("ID = 'abc'").Number(), jet::kTypeMismatchInCriteria);
+  EXPECT_EQ(rs->FindFirst("Nofunction(MAC) = 1").Number(), jet::kUndefinedFunction);
+  // The row stays where it was after a failed or fruitless find.
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
+  ASSERT_TRUE(rs->FindFirst("MAC = 'none'").ok());
+  EXPECT_TRUE(rs->NoMatch());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
+}
+
+TEST_F(RecordsetTest, FindNextLastAndPreviousWalkTheMatches) {
+  for (const char* sql : {"SELECT * FROM Tabell1", "SELECT * FROM Tabell1 Order by Datamaskinnavn"}) {
+    SCOPED_TRACE(sql);
+    auto rs = Open(sql);
+    std::vector<std::string> forward;
+    ASSERT_TRUE(rs->FindFirst("Level = 'info'").ok());
+    while (!rs->NoMatch()) {
+      forward.push_back(Text(*rs, "Datamaskinnavn"));
+      ASSERT_TRUE(rs->FindNext("Level = 'info'").ok());
+    }
+    std::vector<std::string> backward;
+    ASSERT_TRUE(rs->FindLast("Level = 'INFO'").ok());
+    while (!rs->NoMatch()) {
+      backward.push_back(Text(*rs, "Datamaskinnavn"));
+      ASSERT_TRUE(rs->FindPrevious("Level = 'INFO'").ok());
+    }
+    ASSERT_EQ(forward.size(), 2u);
+    EXPECT_EQ(backward, (std::vector<std::string>{forward[1], forward[0]}));
+  }
+}
+
+TEST_F(RecordsetTest, OrderByIgnoresCaseAndTakesQualifiedAndReservedNames) {
+  auto rs = Open("SELECT * FROM Tabell1 Order by Tabell1.Datamaskinnavn DESC");
+  std::vector<std::string> names;
+  for (; !rs->Eof(); rs->MoveNext()) names.push_back(Text(*rs, "Datamaskinnavn"));
+  // Æ sorts after the digits and ASCII letters, as its code does.
+  EXPECT_EQ(names, (std::vector<std::string>{"SRV-01", "pc-æble", "PC-04", "O'Brien"}));
+  auto byOrder = Open("SELECT * FROM tabell1 Order by [Order] desc");
+  EXPECT_EQ(Text(*byOrder, "ID"), "4");
+  auto byLevel = Open("SELECT * FROM Tabell1 Where level='info' Order by cvdate(Date) DESC");
+  EXPECT_EQ(byLevel->RecordCount(), 2);
+  EXPECT_EQ(Text(*byLevel, "Datamaskinnavn"), "PC-04");
+}
+
+TEST_F(RecordsetTest, QueriesTheQueryWindowsBuild) {
+  const std::pair<const char*, long> cases[] = {
+      {"SELECT * FROM Tabell1 Where (Level Like '*' Or Level Not Like '*')", 4},
+      {"SELECT * FROM Tabell1 Where (Level = 'Info' Or Level = 'Error') And (User Like '*R*')", 1},
+      {"Select * From Tabell1 Where Tabell1.MAC Like '*;x|*' or Right(Tabell1.MAC,2) Like '0?'",
+       3},
+      {"SELECT * FROM Tabell1 Where ID <> 0 And ID > 1", 3},
+  };
+  ASSERT_TRUE(db_->Execute("UPDATE Tabell1 SET Level = Level").ok());
+  for (const auto& [sql, count] : cases) {
+    auto rs = Open(sql);
+    ASSERT_TRUE(rs) << sql;
+    EXPECT_EQ(rs->RecordCount(), count) << sql;
+  }
+}
+
+struct QueryError {
+  const char* sql;
+  int number;
+};
+
+TEST_F(RecordsetTest, BadQueriesGiveTheEngineErrors) {
+  const QueryError cases[] = {
+      {"SELECT * FROM Nothing", jet::kNoSuchTable},
+      {"SELECT * FROM Tabell1 WHERE Nothing = 1", jet::kTooFewParameters},
+      {"SELECT * FROM Tabell1 WHERE", jet::kSyntaxInWhere},
+      {"SELECT * FROM Tabell1 WHERE MAC = 'x' MAC", jet::kSyntaxInWhere},
+      {"SELECT * FROM Tabell1 ORDER MAC", jet::kSyntaxInOrderBy},
+      {"SELECT * Tabell1", jet::kSyntaxInFrom},
+      {"SELEC * FROM Tabell1", jet::kInvalidSqlStatement},
+      {"SELECT * FROM Tabell1 WHERE MAC = 'x", jet::kInvalidSqlStatement},
+      {"DELETE FROM Tabell1", jet::kInvalidOperation},
+  };
+  for (const QueryError& c : cases) {
+    std::unique_ptr<jet::Recordset> rs;
+    EXPECT_EQ(db_->OpenRecordset(c.sql, &rs).Number(), c.number) << c.sql;
+  }
+}
+
+TEST_F(RecordsetTest, EmptyRecordsetHasNoCurrentRecord) {
+  auto rs = Open("SELECT * FROM Tabell1 Where MAC = 'none'");
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_EQ(rs->RecordCount(), 0);
+  EXPECT_EQ(rs->MoveFirst().Number(), jet::kNoCurrentRecord);
+  EXPECT_EQ(rs->MoveLast().Number(), jet::kNoCurrentRecord);
+  EXPECT_EQ(rs->MoveNext().Number(), jet::kNoCurrentRecord);
+  EXPECT_EQ(rs->MovePrevious().Number(), jet::kNoCurrentRecord);
+  EXPECT_EQ(rs->Edit().Number(), jet::kNoCurrentRecord);
+  EXPECT_EQ(rs->Delete().Number(), jet::kNoCurrentRecord);
+  EXPECT_EQ(jet::ErrorText(jet::kNoCurrentRecord), "No current record.");
+  // A row added to an empty recordset is there after a move to the first row.
+  ASSERT_TRUE(jettest::AddRow(*rs, {"none"}).ok());
+  EXPECT_EQ(rs->RecordCount(), 1);
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  EXPECT_EQ(Text(*rs, "MAC"), "none");
+}
+
+TEST_F(RecordsetTest, EditsAreCheckedAgainstTheFields) {
+  auto rs = Open("SELECT * FROM Tabell1");
+  EXPECT_EQ(rs->Update().Number(), jet::kUpdateWithoutEdit);
+  EXPECT_EQ(rs->SetValue("MAC", "x").Number(), jet::kUpdateWithoutEdit);
+  ASSERT_TRUE(rs->Edit().ok());
+  EXPECT_EQ(rs->SetValue("ID", 9).Number(), jet::kFieldNotUpdatable);
+  EXPECT_EQ(rs->SetValue("MAC", std::string(256, 'x')).Number(), jet::kFieldTooSmall);
+  EXPECT_TRUE(rs->SetValue("MAC", Repeat("ø", 255)).ok());
+  EXPECT_EQ(rs->SetValue("Nothing", "x").Number(), jet::kItemNotFound);
+  ASSERT_TRUE(rs->SetValue("user", Value()).ok());
+  ASSERT_TRUE(rs->SetValue("Level", "").ok());
+  ASSERT_TRUE(rs->Update().ok());
+  Value v;
+  ASSERT_TRUE(rs->GetValue("User", &v).ok());
+  EXPECT_TRUE(v.IsNull());
+  ASSERT_TRUE(rs->GetValue("Level", &v).ok());
+  EXPECT_FALSE(v.IsNull());
+  EXPECT_EQ(v.AsText(), "");
+  ASSERT_TRUE(rs->Edit().ok());
+  ASSERT_TRUE(rs->SetValue("MAC", "changed").ok());
+  ASSERT_TRUE(rs->CancelUpdate().ok());
+  EXPECT_EQ(Text(*rs, "MAC"), Repeat("ø", 255));
+}
+
+TEST_F(RecordsetTest, AddNewKeepsThePositionAndNumbersTheRow) {
+  auto rs = Open("SELECT * FROM Tabell1");
+  ASSERT_TRUE(rs->MoveNext().ok());
+  ASSERT_TRUE(rs->AddNew().ok());
+  Value id;
+  ASSERT_TRUE(rs->GetValue("ID", &id).ok());
+  EXPECT_TRUE(id.IsNull());
+  ASSERT_TRUE(rs->SetValue("MAC", "new").ok());
+  ASSERT_TRUE(rs->Update().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "O'Brien");
+  EXPECT_EQ(rs->RecordCount(), 5);
+  ASSERT_TRUE(rs->SetBookmark(rs->LastModified()).ok());
+  EXPECT_EQ(Text(*rs, "MAC"), "new");
+  EXPECT_EQ(Text(*rs, "ID"), "5");
+  ASSERT_TRUE(rs->MoveLast().ok());
+  EXPECT_EQ(Text(*rs, "MAC"), "new");
+}
+
+TEST_F(RecordsetTest, DeletedRowsAreSkipped) {
+  auto rs = Open("SELECT * FROM Tabell1");
+  ASSERT_TRUE(rs->MoveNext().ok());
+  jet::Bookmark deleted;
+  ASSERT_TRUE(rs->GetBookmark(&deleted).ok());
+  ASSERT_TRUE(rs->Delete().ok());
+  Value v;
+  EXPECT_EQ(rs->GetValue("MAC", &v).Number(), jet::kRecordDeleted);
+  EXPECT_EQ(rs->Edit().Number(), jet::kRecordDeleted);
+  EXPECT_EQ(rs->RecordCount(), 3);
+  ASSERT_TRUE(rs->MoveNext().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "pc-æble");
+  ASSERT_TRUE(rs->MovePrevious().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
+  EXPECT_EQ(rs->SetBookmark(deleted).Number(), jet::kNotValidBookmark);
+  auto fresh = Open("SELECT * FROM Tabell1");
+  EXPECT_EQ(fresh->RecordCount(), 3);
+}
+
+TEST_F(RecordsetTest, DynasetSeesEditsOfItsRowsButNotRowsAddedElsewhere) {
+  auto rs = Open("SELECT * FROM Tabell1");
+  int status = -1;
+  testsupport::RunCommand("sqlite3 '" + path_ +
+                              "' \"INSERT INTO Tabell1 (MAC) VALUES ('added'); "
+                              "UPDATE Tabell1 SET Datamaskinnavn = 'changed' WHERE ID = 1; "
+                              "DELETE FROM Tabell1 WHERE ID = 3\"",
+                          &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "changed");
+  ASSERT_TRUE(rs->FindFirst("MAC = 'added'").ok());
+  EXPECT_TRUE(rs->NoMatch());
+  std::vector<std::string> names;
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) names.push_back(Text(*rs, "Datamaskinnavn"));
+  EXPECT_EQ(names, (std::vector<std::string>{"changed", "O'Brien", "PC-04"}));
+  ASSERT_TRUE(rs->Requery().ok());
+  EXPECT_EQ(rs->RecordCount(), 4);
+  ASSERT_TRUE(rs->FindFirst("MAC = 'ADDED'").ok());
+  EXPECT_FALSE(rs->NoMatch());
+  EXPECT_EQ(Text(*rs, "ID"), "5");
+}
+
+TEST_F(RecordsetTest, FieldsByNameAndIndex) {
+  auto rs = Open("SELECT Datamaskinnavn, [mac] FROM Tabell1 Where ID = 2");
+  ASSERT_EQ(rs->FieldCount(), 2);
+  EXPECT_EQ(rs->FieldInfo(1).Name(), "MAC");
+  EXPECT_EQ(rs->FieldInfo(1).Type(), jet::kText);
+  EXPECT_EQ(rs->FieldInfo(1).Size(), 255);
+  EXPECT_EQ(rs->FieldIndex("DATAMASKINNAVN"), 0);
+  EXPECT_EQ(rs->FieldIndex("ID"), -1);
+  Value v;
+  ASSERT_TRUE(rs->GetValue(0, &v).ok());
+  EXPECT_EQ(v.AsText(), "O'Brien");
+  EXPECT_EQ(rs->GetValue(2, &v).Number(), jet::kItemNotFound);
+  EXPECT_TRUE(rs->ValueOrNull("ID").IsNull());
+}
+
+TEST_F(RecordsetTest, ExecuteRunsActionQueries) {
+  long n = 0;
+  ASSERT_TRUE(db_->Execute("UPDATE Tabell1 SET Level = 'Seen' WHERE Level = 'info'", &n).ok());
+  EXPECT_EQ(n, 2);
+  ASSERT_TRUE(db_->Execute("DELETE FROM Tabell1 WHERE [User] Like 'b*'", &n).ok());
+  EXPECT_EQ(n, 1);
+  ASSERT_TRUE(db_->Execute("INSERT INTO Tabell1 (MAC, Datamaskinnavn) VALUES ('m', 'It''s')", &n).ok());
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(db_->Execute("SELECT * FROM Tabell1").Number(), jet::kCantExecuteSelect);
+  EXPECT_EQ(db_->Execute("UPDATE Tabell1 SET ID = 7").Number(), jet::kFieldNotUpdatable);
+  EXPECT_EQ(db_->Execute("UPDATE Tabell1 SET MAC = '" + std::string(300, 'x') + "'").Number(),
+            jet::kFieldTooSmall);
+  auto rs = Open("SELECT * FROM Tabell1 Where Level = 'seen'");
+  EXPECT_EQ(rs->RecordCount(), 2);
+  auto added = Open("SELECT * FROM Tabell1 Where Datamaskinnavn = 'it''s'");
+  EXPECT_EQ(added->RecordCount(), 1);
+}
+
+TEST_F(RecordsetTest, ReadOnlyDatabaseRefusesChanges) {
+  db_.reset();
+  std::unique_ptr<jet::Database> ro;
+  ASSERT_TRUE(ws_.OpenDatabase(path_, &ro, false, true).ok());
+  std::unique_ptr<jet::Recordset> rs;
+  ASSERT_TRUE(ro->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
+  EXPECT_EQ(rs->Edit().Number(), jet::kReadOnly);
+  EXPECT_EQ(rs->AddNew().Number(), jet::kReadOnly);
+  EXPECT_EQ(ro->Execute("DELETE FROM Tabell1").Number(), jet::kReadOnly);
+  EXPECT_EQ(rs->RecordCount(), 4);
+}
+
+TEST_F(RecordsetTest, ClosedDatabaseInvalidatesItsRecordsets) {
+  auto rs = Open("SELECT * FROM Tabell1");
+  ASSERT_TRUE(db_->Close().ok());
+  EXPECT_EQ(rs->MoveNext().Number(), jet::kObjectInvalid);
+  Value v;
+  EXPECT_EQ(rs->GetValue("MAC", &v).Number(), jet::kObjectInvalid);
+}
+
+TEST_F(RecordsetTest, TableTypeRecordsetHasNoFind) {
+  auto rs = Open("Tabell1");
+  EXPECT_EQ(rs->Type(), jet::kOpenTable);
+  EXPECT_EQ(rs->RecordCount(), 4);
+  EXPECT_EQ(rs->FindFirst("ID = 1").Number(), jet::kOperationNotSupported);
 }
 
 }  // namespace
