@@ -2,9 +2,7 @@
 
 #include "common/text/Cp1252.h"
 
-#ifndef LT_NO_REGISTRY
 #include "platform/registry/Registry.h"
-#endif
 
 #include <cstdint>
 #include <vector>
@@ -14,15 +12,12 @@ namespace {
 
 // The machine value as UTF-8 text up to its first NUL; empty when absent or not a text.
 std::string ReadMachineText(std::string_view valueName) {
-#ifdef LT_NO_REGISTRY
-  (void)valueName;
-  return {};
-#else
   reg::HKey key = 0;
   long status =
       reg::RegOpenKeyEx(reg::kHkeyLocalMachine, kSettingsKey, 0, reg::kKeyQueryValue, &key);
-  if (status == reg::kErrorAccessDenied)
+  if (status == reg::kErrorAccessDenied) {
     status = reg::RegOpenKey(reg::kHkeyLocalMachine, kSettingsKey, &key);
+  }
   if (status != reg::kErrorSuccess) return {};
   std::uint32_t type = 0;
   std::uint32_t size = 0;
@@ -38,7 +33,6 @@ std::string ReadMachineText(std::string_view valueName) {
   }
   reg::RegCloseKey(key);
   return result;
-#endif
 }
 
 std::string Setting(std::string_view valueName, std::string_view builtIn) {
