@@ -50,7 +50,9 @@ void ReceiveWindow::Attach(net::SocketHandle s) {
   });
 }
 
-void ReceiveWindow::Detach() { impl_->Drop(); }
+void ReceiveWindow::Detach() {
+  impl_->Drop();
+}
 
 void LetMessagesRun(std::chrono::milliseconds slice) {
   if (!QAbstractEventDispatcher::instance()) {

@@ -10,16 +10,26 @@ thread_local DeviceKnowledge* tKnowledge = nullptr;
 
 }  // namespace
 
-void AnswerTree::AddTreeview(std::string&, std::string&, std::string&, std::string&,
-                             std::string&) {}
+void AnswerTree::AddTreeview(std::string&, std::string&, std::string&, std::string&, std::string&) {
+}
 
-std::string DeviceKnowledge::DecodeDeviceInfo(std::string&, std::string&) { return {}; }
+std::string DeviceKnowledge::DecodeDeviceInfo(std::string&, std::string&) {
+  return {};
+}
 void DeviceKnowledge::ResetDeviceState() {}
 void DeviceKnowledge::ClearHostTables() {}
 
-void SetAnswerTree(AnswerTree* tree) { tTree = tree; }
-void SetDeviceKnowledge(DeviceKnowledge* knowledge) { tKnowledge = knowledge; }
-AnswerTree& Tree() { return tTree ? *tTree : tDefaultTree; }
-DeviceKnowledge& Knowledge() { return tKnowledge ? *tKnowledge : tDefaultKnowledge; }
+void SetAnswerTree(AnswerTree* tree) {
+  tTree = tree;
+}
+void SetDeviceKnowledge(DeviceKnowledge* knowledge) {
+  tKnowledge = knowledge;
+}
+AnswerTree& Tree() {
+  return tTree ? *tTree : tDefaultTree;
+}
+DeviceKnowledge& Knowledge() {
+  return tKnowledge ? *tKnowledge : tDefaultKnowledge;
+}
 
 }  // namespace snmpbrowser

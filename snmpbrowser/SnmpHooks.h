@@ -11,9 +11,8 @@ class AnswerTree {
  public:
   virtual ~AnswerTree() = default;
   // Files one answer of normal mode; may rewrite the name and the value it was given.
-  virtual void AddTreeview(std::string& host, std::string& snmpErrorStatus,
-                           std::string& snmpObject, std::string& snmpValue,
-                           std::string& SNMPCommunity);
+  virtual void AddTreeview(std::string& host, std::string& snmpErrorStatus, std::string& snmpObject,
+                           std::string& snmpValue, std::string& SNMPCommunity);
 };
 
 class DeviceKnowledge {

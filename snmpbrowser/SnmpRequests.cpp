@@ -22,10 +22,10 @@ void OnBroadcastReadable();
 
 // Bookkeeping of the request in progress, beside the shared state.
 struct Exchange {
-  int lastIssuedId = 0;      // survives ResetSnmpState, so ids never step back
-  bool answered = false;     // the last request has its answer
-  bool broadcast = false;    // the last request went out as a broadcast
-  int broadcastId = -1;      // id of the last broadcast
+  int lastIssuedId = 0;    // survives ResetSnmpState, so ids never step back
+  bool answered = false;   // the last request has its answer
+  bool broadcast = false;  // the last request went out as a broadcast
+  int broadcastId = -1;    // id of the last broadcast
   ReceiveWindow requestWindow{[] { OnRequestReadable(); }};
   ReceiveWindow broadcastWindow{[] { OnBroadcastReadable(); }};
 };
@@ -151,7 +151,9 @@ std::vector<std::string> SplitCommunities(const std::string& list) {
 
 }  // namespace
 
-SnmpState& State() { return tState; }
+SnmpState& State() {
+  return tState;
+}
 
 int NextRequestId() {
   int id = Current().lastIssuedId + 1;
@@ -162,8 +164,8 @@ void BuildSnmpMessage(const std::string& host, const std::string& community,
                       const std::string& pduName, const std::string& oid, int& requestId) {
   SnmpState& s = tState;
   Exchange& x = Current();
-  const snmp::OidMode mode = s.LastAnswerOid.empty() ? snmp::OidMode::kNumeric
-                                                     : snmp::OidMode::kOctet;
+  const snmp::OidMode mode =
+      s.LastAnswerOid.empty() ? snmp::OidMode::kNumeric : snmp::OidMode::kOctet;
   std::string message;
   bool encoded = snmp::EncodeSnmpMessage(community, pduName, oid, mode, requestId, &message);
   // The id is recorded before the send, whose retries let messages run.
@@ -270,9 +272,9 @@ void SnmpWalk(const std::string& host, const std::string& community, const std::
 }
 
 std::string ProbeSystemMib(const std::string& host, std::string& community) {
-  static const char* const kFollowUps[] = {
-      "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.4.0", "1.3.6.1.2.1.1.6.0",
-      "1.3.6.1.2.1.1.3.0", "1.3.6.1.2.1.4.1.0"};
+  static const char* const kFollowUps[] = {"1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.1.0",
+                                           "1.3.6.1.2.1.1.4.0", "1.3.6.1.2.1.1.6.0",
+                                           "1.3.6.1.2.1.1.3.0", "1.3.6.1.2.1.4.1.0"};
   SnmpState& s = tState;
   s.RequestCaption = "System MIB";
   // A sysObjectID accepted by an earlier wait must not hide this one's answer.
@@ -315,7 +317,9 @@ void CloseBroadcastSocket() {
   s.BroadcastSocket = net::kInvalidSocket;
 }
 
-void ClearHostTables() { Knowledge().ClearHostTables(); }
+void ClearHostTables() {
+  Knowledge().ClearHostTables();
+}
 
 void ResetSnmpState() {
   SnmpState& s = tState;

@@ -10,7 +10,11 @@ SnmpSettings& Current() {
 
 }  // namespace
 
-const SnmpSettings& GetSnmpSettings() { return Current(); }
-void SetSnmpSettings(const SnmpSettings& settings) { Current() = settings; }
+const SnmpSettings& GetSnmpSettings() {
+  return Current();
+}
+void SetSnmpSettings(const SnmpSettings& settings) {
+  Current() = settings;
+}
 
 }  // namespace snmpbrowser

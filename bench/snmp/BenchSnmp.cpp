@@ -75,7 +75,8 @@ void BM_WalkMib2BesideSnmpwalk(benchmark::State& state) {
     auto t1 = Clock::now();
     int status = 0;
     std::string out = snmptest::RunClient(
-        dir.path(), "snmpwalk -v1 -On -c " + peer.config().community + " " + peer.Target() + " 1.3.6.1.2.1",
+        dir.path(),
+        "snmpwalk -v1 -On -c " + peer.config().community + " " + peer.Target() + " 1.3.6.1.2.1",
         &status);
     auto t2 = Clock::now();
     ours += std::chrono::duration<double>(t1 - t0).count();

@@ -23,7 +23,8 @@ class TlvReader {
       std::size_t count = first & 0x7F;
       if (count == 0 || count > 4 || count > data_.size() - pos_) return false;
       length = 0;
-      for (std::size_t i = 0; i < count; ++i) length = (length << 8) | static_cast<std::uint8_t>(data_[pos_++]);
+      for (std::size_t i = 0; i < count; ++i)
+        length = (length << 8) | static_cast<std::uint8_t>(data_[pos_++]);
     }
     if (length > data_.size() - pos_) return false;
     *content = data_.substr(pos_, length);
@@ -54,7 +55,8 @@ bool ReadInteger(TlvReader& r, std::string* text) {
 std::string EncodeBerLength(std::size_t length) {
   if (length < 0x80) return std::string(1, static_cast<char>(length));
   std::string digits;
-  for (std::size_t v = length; v != 0; v >>= 8) digits.insert(digits.begin(), static_cast<char>(v & 0xFF));
+  for (std::size_t v = length; v != 0; v >>= 8)
+    digits.insert(digits.begin(), static_cast<char>(v & 0xFF));
   return static_cast<char>(0x80 | digits.size()) + digits;
 }
 
@@ -79,15 +81,14 @@ std::string EncodeLength(std::size_t valueLength, std::size_t oidLength) {
 }
 
 bool EncodeSnmpMessage(std::string_view community, std::string_view pduName, std::string_view oid,
-                       OidMode mode, int& requestId, std::string* message,
-                       std::string* octetText) {
+                       OidMode mode, int& requestId, std::string* message, std::string* octetText) {
   if (requestId < 0 || requestId > 255) requestId = 0;
   std::string oidOctets;
   std::string dotted;
   if (!EncodeOid(oid, mode, &oidOctets, &dotted)) return false;
 
-  std::string pduBody = {'\x02', '\x01', static_cast<char>(requestId), '\x02', '\x01', '\x00',
-                         '\x02', '\x01', '\x00'};
+  std::string pduBody = {
+      '\x02', '\x01', static_cast<char>(requestId), '\x02', '\x01', '\x00', '\x02', '\x01', '\x00'};
   pduBody += EncodeLength(oidOctets.size() + 2, oidOctets.size());
   pduBody += oidOctets;
   pduBody += {'\x05', '\x00'};
@@ -106,10 +107,14 @@ bool EncodeSnmpMessage(std::string_view community, std::string_view pduName, std
 
 std::string PduKindOf(unsigned char tag) {
   switch (tag) {
-    case 0xA0: return "GetRequest";
-    case 0xA1: return "GetNextRequest";
-    case 0xA2: return "GetResponse";
-    default: return {};
+    case 0xA0:
+      return "GetRequest";
+    case 0xA1:
+      return "GetNextRequest";
+    case 0xA2:
+      return "GetResponse";
+    default:
+      return {};
   }
 }
 

@@ -39,7 +39,7 @@ bool EncodeSnmpMessage(std::string_view community, std::string_view pduName, std
 // One answer as texts. The error index is stepped over; only the first variable binding is
 // read.
 struct DecodedMessage {
-  std::string version;      // decimal
+  std::string version;  // decimal
   std::string community;
   std::string pduKind;      // "GetRequest", "GetNextRequest", "GetResponse", else empty
   std::string requestId;    // decimal

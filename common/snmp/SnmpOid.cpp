@@ -77,7 +77,8 @@ std::string OctetDottedName(std::string_view octets) {
 std::string DecodeOidValue(std::string_view octets) {
   if (octets.empty()) return {};
   std::vector<std::int64_t> list = {1, 3};
-  for (std::size_t i = 1; i < octets.size(); ++i) list.push_back(static_cast<unsigned char>(octets[i]));
+  for (std::size_t i = 1; i < octets.size(); ++i)
+    list.push_back(static_cast<unsigned char>(octets[i]));
 
   std::string text;
   const std::size_t n = list.size();

@@ -31,16 +31,27 @@ std::string DecodeUnsigned(std::string_view octets) {
   }
   std::string text;
   text.reserve(digits.size());
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) text.push_back(static_cast<char>('0' + *it));
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+    text.push_back(static_cast<char>('0' + *it));
   return text;
 }
 
-std::string DecodeInteger(std::string_view octets) { return DecodeUnsigned(octets); }
-std::string DecodeCounter(std::string_view octets) { return DecodeUnsigned(octets); }
-std::string DecodeGauge(std::string_view octets) { return DecodeUnsigned(octets); }
-std::string DecodeTimeTicks(std::string_view octets) { return DecodeUnsigned(octets); }
+std::string DecodeInteger(std::string_view octets) {
+  return DecodeUnsigned(octets);
+}
+std::string DecodeCounter(std::string_view octets) {
+  return DecodeUnsigned(octets);
+}
+std::string DecodeGauge(std::string_view octets) {
+  return DecodeUnsigned(octets);
+}
+std::string DecodeTimeTicks(std::string_view octets) {
+  return DecodeUnsigned(octets);
+}
 
-std::string DecodeOctetString(std::string_view octets) { return text::Cp1252ToUtf8(octets); }
+std::string DecodeOctetString(std::string_view octets) {
+  return text::Cp1252ToUtf8(octets);
+}
 
 std::string DecodeIpAddress(std::string_view octets) {
   std::string text;
@@ -53,14 +64,22 @@ std::string DecodeIpAddress(std::string_view octets) {
 
 std::string DecodeValue(std::uint8_t tag, std::string_view octets) {
   switch (tag) {
-    case kTagInteger: return DecodeInteger(octets);
-    case kTagOctetString: return DecodeOctetString(octets);
-    case kTagOid: return DecodeOidValue(octets);
-    case kTagIpAddress: return DecodeIpAddress(octets);
-    case kTagCounter: return DecodeCounter(octets);
-    case kTagGauge: return DecodeGauge(octets);
-    case kTagTimeTicks: return DecodeTimeTicks(octets);
-    default: return {};
+    case kTagInteger:
+      return DecodeInteger(octets);
+    case kTagOctetString:
+      return DecodeOctetString(octets);
+    case kTagOid:
+      return DecodeOidValue(octets);
+    case kTagIpAddress:
+      return DecodeIpAddress(octets);
+    case kTagCounter:
+      return DecodeCounter(octets);
+    case kTagGauge:
+      return DecodeGauge(octets);
+    case kTagTimeTicks:
+      return DecodeTimeTicks(octets);
+    default:
+      return {};
   }
 }
 

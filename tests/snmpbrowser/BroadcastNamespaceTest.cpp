@@ -51,7 +51,8 @@ class BroadcastLab {
     }
     const std::string c = "ip -n " + client_ + " ";
     if (!RunLogged(c + "link set lo up", log) || !RunLogged(c + "link add br0 type bridge", log) ||
-        !RunLogged(c + "addr add 10.231.0.1/24 dev br0", log) || !RunLogged(c + "link set br0 up", log) ||
+        !RunLogged(c + "addr add 10.231.0.1/24 dev br0", log) ||
+        !RunLogged(c + "link set br0 up", log) ||
         !RunLogged(c + "route add 255.255.255.255/32 dev br0", log)) {
       return false;
     }
@@ -178,7 +179,8 @@ class BroadcastNamespace : public testing::Test {
 
 TEST_F(BroadcastNamespace, ProbeFindsBothAgents) {
   auto hosts = FindAgents(3);
-  EXPECT_EQ(hosts, (std::set<std::string>{BroadcastLab::AgentAddress(0), BroadcastLab::AgentAddress(1)}));
+  EXPECT_EQ(hosts,
+            (std::set<std::string>{BroadcastLab::AgentAddress(0), BroadcastLab::AgentAddress(1)}));
   for (const auto& a : tree_.answers) {
     EXPECT_EQ(a.name, "1.3.6.1.2.1.1.2.0");
     EXPECT_EQ(a.value, "1.3.6.1.4.1.8072.3.2.10");

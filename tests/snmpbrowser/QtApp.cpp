@@ -1,7 +1,7 @@
 // The requests wait through the event loop; every test program here runs under a
 // QCoreApplication on the main thread.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <memory>
 

@@ -85,36 +85,41 @@ TEST_F(SnmpRequests, ForgedAndMalformedAnswersAreDropped) {
     const char* what;
     std::function<Reply(const Received&)> forge;
   } cases[] = {
-      {"wrong id", [](const Received& r) {
+      {"wrong id",
+       [](const Received& r) {
          auto s = AnswerTo(r, "forged");
          s.id = (r.id + 1) % 256;
          return Reply{BuildResponse(s)};
        }},
-      {"GetRequest PDU", [](const Received& r) {
+      {"GetRequest PDU",
+       [](const Received& r) {
          auto s = AnswerTo(r, "forged");
          s.pduTag = 0xA0;
          return Reply{BuildResponse(s)};
        }},
-      {"trap PDU tag", [](const Received& r) {
+      {"trap PDU tag",
+       [](const Received& r) {
          auto s = AnswerTo(r, "forged");
          s.pduTag = 0xA4;
          return Reply{BuildResponse(s)};
        }},
-      {"version 2c", [](const Received& r) {
+      {"version 2c",
+       [](const Received& r) {
          auto s = AnswerTo(r, "forged");
          s.version = 1;
          return Reply{BuildResponse(s)};
        }},
-      {"other peer", [](const Received& r) {
+      {"other peer",
+       [](const Received& r) {
          return Reply{BuildResponse(AnswerTo(r, "forged")), 0, true};
        }},
-      {"cut short", [](const Received& r) {
+      {"cut short",
+       [](const Received& r) {
          std::string m = BuildResponse(AnswerTo(r, "forged"));
          return Reply{m.substr(0, m.size() - 3)};
        }},
-      {"longer than 2048", [](const Received& r) {
-         return Reply{BuildResponse(AnswerTo(r, std::string(2100, 'x')))};
-       }},
+      {"longer than 2048",
+       [](const Received& r) { return Reply{BuildResponse(AnswerTo(r, std::string(2100, 'x')))}; }},
       {"empty datagram", [](const Received&) { return Reply{""}; }},
   };
   for (const auto& c : cases) {
@@ -392,7 +397,8 @@ TEST_F(SnmpRequests, BroadcastPortTakenSendsNothing) {
   net::SockAddrIn local;
   net::GetSockName(holder, &local);
   s.broadcastPort = net::NetToHost16(local.port);
-  s.agentPort = snmptest::TestResponder([](const Received&) { return std::vector<Reply>{}; }).port();
+  s.agentPort =
+      snmptest::TestResponder([](const Received&) { return std::vector<Reply>{}; }).port();
   snmpbrowser::SetSnmpSettings(s);
   snmpbrowser::SendBroadcast("never sent");
   EXPECT_NE(State().BroadcastSocket, net::kInvalidSocket);

@@ -41,10 +41,10 @@ class SnmpdAgreement : public testing::Test {
   // snmpget/snmpwalk output with numeric names, raw time ticks and no type names.
   std::string Client(const std::string& tool, const std::string& oid) {
     int status = 0;
-    std::string out = snmptest::RunClient(
-        dir_.path(), tool + " -v1 -c " + peer_->config().community + " -On -Oq -Ot -Oe " +
-                         peer_->Target() + " " + oid,
-        &status);
+    std::string out = snmptest::RunClient(dir_.path(),
+                                          tool + " -v1 -c " + peer_->config().community +
+                                              " -On -Oq -Ot -Oe " + peer_->Target() + " " + oid,
+                                          &status);
     EXPECT_EQ(status, 0) << tool << " " << oid;
     return out;
   }

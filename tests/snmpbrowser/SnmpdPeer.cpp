@@ -32,15 +32,17 @@ bool HaveProgram(const std::string& name) {
 }
 
 std::string RunClient(const std::filesystem::path& dir, const std::string& args, int* status) {
-  return testsupport::RunCommand("SNMP_PERSISTENT_DIR='" + dir.string() + "' MIBS= MIBDIRS=/nonexistent " +
-                                     args + " 2>/dev/null",
+  return testsupport::RunCommand("SNMP_PERSISTENT_DIR='" + dir.string() +
+                                     "' MIBS= MIBDIRS=/nonexistent " + args + " 2>/dev/null",
                                  status);
 }
 
 SnmpdPeer::SnmpdPeer(const std::filesystem::path& dir, SnmpdConfig config)
     : dir_(dir), config_(std::move(config)) {}
 
-SnmpdPeer::~SnmpdPeer() { Stop(); }
+SnmpdPeer::~SnmpdPeer() {
+  Stop();
+}
 
 std::string SnmpdPeer::Target() const {
   return "udp:" + config_.address + ":" + std::to_string(config_.port);

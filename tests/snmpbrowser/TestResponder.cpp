@@ -16,19 +16,25 @@ std::string RequestNameOctets(const std::string& bytes) {
     len = first;
     if (first & 0x80) {
       len = 0;
-      for (std::size_t i = 0; i < (first & 0x7F); ++i) len = len << 8 | static_cast<unsigned char>(bytes.at(p++));
+      for (std::size_t i = 0; i < (first & 0x7F); ++i)
+        len = len << 8 | static_cast<unsigned char>(bytes.at(p++));
     }
   };
   try {
     std::size_t p = 0, len = 0;
-    next(p, len);              // message
-    next(p, len); p += len;    // version
-    next(p, len); p += len;    // community
-    next(p, len);              // pdu
-    for (int i = 0; i < 3; ++i) { next(p, len); p += len; }
-    next(p, len);              // list
-    next(p, len);              // binding
-    next(p, len);              // name
+    next(p, len);  // message
+    next(p, len);
+    p += len;  // version
+    next(p, len);
+    p += len;      // community
+    next(p, len);  // pdu
+    for (int i = 0; i < 3; ++i) {
+      next(p, len);
+      p += len;
+    }
+    next(p, len);  // list
+    next(p, len);  // binding
+    next(p, len);  // name
     return bytes.substr(p, len);
   } catch (...) {
     return {};

@@ -39,7 +39,7 @@ struct Received {
   std::string bytes;
   snmp::DecodedMessage message;  // empty fields when it did not decode
   int id = -1;
-  std::string nameOctets;        // the request's OID content octets
+  std::string nameOctets;  // the request's OID content octets
 };
 
 struct Reply {

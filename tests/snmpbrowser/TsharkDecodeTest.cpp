@@ -62,7 +62,9 @@ std::vector<Row> DecodeWithTshark(const std::vector<Received>& requests,
 }
 
 // The request id as BER reads the single octet the request carries.
-std::string SignedId(int id) { return std::to_string(id < 128 ? id : id - 256); }
+std::string SignedId(int id) {
+  return std::to_string(id < 128 ? id : id - 256);
+}
 
 TEST(TsharkDecode, EveryRequestIsValidSnmpV1) {
   if (!snmptest::HaveProgram("tshark") || !snmptest::HaveProgram("text2pcap")) {

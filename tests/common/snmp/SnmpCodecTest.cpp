@@ -60,8 +60,8 @@ TEST(SnmpEncode, GetRequestForSysObjectIdIsTheFortyOctetMessage) {
 TEST(SnmpEncode, PduNamesAndRequestIdWrap) {
   std::string msg;
   int id = 256;
-  ASSERT_TRUE(snmp::EncodeSnmpMessage("c", "GetNextRequest", "1.3.6", snmp::OidMode::kNumeric, id,
-                                      &msg));
+  ASSERT_TRUE(
+      snmp::EncodeSnmpMessage("c", "GetNextRequest", "1.3.6", snmp::OidMode::kNumeric, id, &msg));
   EXPECT_EQ(id, 0);
   EXPECT_EQ(static_cast<unsigned char>(msg[8]), 0xA1);
   EXPECT_EQ(msg[12], '\0');
@@ -115,8 +115,8 @@ TEST(SnmpEncode, PiecesThatAreNotNumbersAreRefused) {
     EXPECT_EQ(text, "kept");
     int id = 1;
     std::string msg = "kept";
-    EXPECT_FALSE(snmp::EncodeSnmpMessage("public", "GetRequest", oid, snmp::OidMode::kNumeric, id,
-                                         &msg));
+    EXPECT_FALSE(
+        snmp::EncodeSnmpMessage("public", "GetRequest", oid, snmp::OidMode::kNumeric, id, &msg));
     EXPECT_EQ(msg, "kept");
   }
 }
@@ -127,8 +127,8 @@ TEST(SnmpEncode, LongRequestsUseTheLongLengthForm) {
   std::string community(120, 'k');
   int id = 7;
   std::string msg;
-  ASSERT_TRUE(snmp::EncodeSnmpMessage(community, "GetNextRequest", oid, snmp::OidMode::kNumeric, id,
-                                      &msg));
+  ASSERT_TRUE(
+      snmp::EncodeSnmpMessage(community, "GetNextRequest", oid, snmp::OidMode::kNumeric, id, &msg));
   ASSERT_GT(msg.size(), 255u);
   EXPECT_EQ(Hex(msg.substr(0, 2)), "30 82");
   EXPECT_EQ((static_cast<unsigned char>(msg[2]) << 8 | static_cast<unsigned char>(msg[3])) + 4u,
@@ -194,10 +194,11 @@ TEST(SnmpDecode, ValueTextsByType) {
       {0x02, "", "0"},
       {0x43, Bytes({0x01, 0x00}), "256"},
       {0x02, Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0}), "18446744073709551616"},
-      {0x06, Bytes({0x2B, 6, 1, 4, 1, 0x8F, 0x65, 0x81, 0x7A, 0x0A}), "1.3.6.1.4.1.2021.129.122.10"},
+      {0x06, Bytes({0x2B, 6, 1, 4, 1, 0x8F, 0x65, 0x81, 0x7A, 0x0A}),
+       "1.3.6.1.4.1.2021.129.122.10"},
       {0x05, "", ""},
-      {0x44, Bytes({1, 2}), ""},        // Opaque
-      {0x46, Bytes({1, 2, 3}), ""},     // Counter64
+      {0x44, Bytes({1, 2}), ""},     // Opaque
+      {0x46, Bytes({1, 2, 3}), ""},  // Counter64
   };
   for (const auto& c : cases) {
     snmp::DecodedMessage d;
@@ -237,10 +238,10 @@ TEST(SnmpDecode, MalformedDatagramsAreRefusedWhole) {
     EXPECT_EQ(d.name, "untouched");
   }
   std::vector<std::string> bad = {
-      Bytes({0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF}),         // length past the end
-      Bytes({0x30, 0x80, 0x02, 0x01, 0x00, 0x00, 0x00}),   // indefinite length
-      Bytes({0x31, 0x03, 0x02, 0x01, 0x00}),               // not a sequence
-      Response(5, 0x04, "v", ""),                          // empty name
+      Bytes({0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF}),        // length past the end
+      Bytes({0x30, 0x80, 0x02, 0x01, 0x00, 0x00, 0x00}),  // indefinite length
+      Bytes({0x31, 0x03, 0x02, 0x01, 0x00}),              // not a sequence
+      Response(5, 0x04, "v", ""),                         // empty name
   };
   std::string wrongType = good;
   wrongType[2] = 0x04;  // version is not an INTEGER
@@ -266,7 +267,7 @@ TEST(SnmpOidValue, SubIdentifierRules) {
       {Bytes({0x2B, 0x81, 0x80, 0x00}), "1.3.129.128.0"},
       // A lead with a second lead and a lead three ahead: five octets in base 128.
       {Bytes({0x2B, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}), "1.3.4294967295"},
-      {Bytes({0x2B, 6, 0x90}), "1.3.6.144"},          // a lead at the end stands alone
+      {Bytes({0x2B, 6, 0x90}), "1.3.6.144"},           // a lead at the end stands alone
       {Bytes({0x2B, 0xC0, 0xC0, 1}), "1.3.192.8193"},  // no rule fits the first lead
       {Bytes({0x2B}), "1.3"},
       {"", ""},
