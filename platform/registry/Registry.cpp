@@ -102,14 +102,24 @@ std::filesystem::path RootFile(bool machine) {
   return base / "zenvolta" / "registry" / "user.db";
 }
 
+void OpenRoot(Root& r, bool create) {
+  r.opened = true;
+  std::filesystem::path file = RootFile(r.machine);
+  r.store = RegistryStore::Open(file, r.machine, create, &r.status);
+  if (r.status != kErrorSuccess) LogStatus(std::string("opening ") + file.string(), r.status);
+}
+
 long StoreOf(int root, RegistryStore** store) {
   Root& r = Global().roots[root];
-  if (!r.opened) {
-    r.opened = true;
-    std::filesystem::path file = RootFile(r.machine);
-    r.store = RegistryStore::Open(file, r.machine, &r.status);
-    if (r.status != kErrorSuccess) LogStatus(std::string("opening ") + file.string(), r.status);
-  }
+  if (!r.opened) OpenRoot(r, false);
+  *store = r.store.get();
+  return r.status;
+}
+
+// The file of a root is made at its first write, so that reading leaves nothing behind.
+long StoreForWrite(int root, RegistryStore** store) {
+  Root& r = Global().roots[root];
+  if (r.store && r.store->NeedsFile()) OpenRoot(r, true);
   *store = r.store.get();
   return r.status;
 }
@@ -404,6 +414,7 @@ long RegCreateKeyEx(HKey key, std::string_view subKey, std::uint32_t /*options*/
   long st = c.status;
   if (st == kErrorSuccess) st = SplitPath(subKey, &extra);
   full.insert(full.end(), extra.begin(), extra.end());
+  if (st == kErrorSuccess && c.store->NeedsFile()) st = StoreForWrite(c.handle.root, &c.store);
   if (st == kErrorSuccess) {
     const bool writable = c.store->Writable();
     Transaction t(c.store, writable);
@@ -499,6 +510,7 @@ long RegSetValueEx(HKey key, std::string_view valueName, std::uint32_t type,
   if (st == kErrorSuccess && (!(c.handle.access & kKeySetValue) || !c.store->Writable())) {
     st = kErrorAccessDenied;
   }
+  if (st == kErrorSuccess && c.store->NeedsFile()) st = StoreForWrite(c.handle.root, &c.store);
   if (st == kErrorSuccess) {
     Transaction t(c.store, true);
     st = t.status();

@@ -84,6 +84,17 @@ void MakeFile(const std::filesystem::path& file, mode_t mode) {
   close(fd);
 }
 
+// Whether this process may make the folder (or the file in it): the nearest folder that exists
+// must be writable.
+bool CanCreateIn(std::filesystem::path dir) {
+  struct stat st;
+  while (!dir.empty() && lstat(dir.c_str(), &st) != 0) {
+    if (dir == dir.parent_path()) return false;
+    dir = dir.parent_path();
+  }
+  return !dir.empty() && faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 std::string Stored(std::string_view bytes) {
   return text::Cp1252ToUtf8(bytes);
 }
@@ -127,13 +138,17 @@ std::string FoldName(std::string_view name) {
 }
 
 std::unique_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& file, bool machine,
-                                                   long* status) {
+                                                   bool create, long* status) {
   std::unique_ptr<RegistryStore> store(new RegistryStore);
   store->file_ = file;
   *status = kErrorSuccess;
   const std::filesystem::path dir = file.parent_path();
   struct stat st;
   if (lstat(file.c_str(), &st) != 0) {
+    if (!create) {
+      store->creatable_ = CanCreateIn(dir);
+      return store;
+    }
     MakeFolders(dir, machine ? 0755 : 0700);
     MakeFile(file, machine ? 0644 : 0600);
     if (lstat(file.c_str(), &st) != 0) return store;  // nothing stored yet, and we may not write

@@ -22,16 +22,19 @@ class RegistryStore {
  public:
   static constexpr std::int64_t kRootKey = 1;
 
-  // Opens the file of one root. A machine root is created 0755/0644 by root only; a user root
-  // 0700/0600. A file that cannot be opened for writing is opened read only; one that does not
-  // exist and cannot be made gives a store with nothing but its root key.
+  // Opens the file of one root; with `create` a missing file is made (with its folders: a
+  // machine root 0755/0644, a user root 0700/0600). A file that cannot be opened for writing is
+  // opened read only. A missing file gives a store with nothing but its root key, which tells
+  // whether the file could be made.
   static std::unique_ptr<RegistryStore> Open(const std::filesystem::path& file, bool machine,
-                                             long* status);
+                                             bool create, long* status);
   ~RegistryStore();
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
 
-  bool Writable() const { return writable_; }
+  bool Writable() const { return writable_ || creatable_; }
+  // No file yet, but one may be made for the first write.
+  bool NeedsFile() const { return !db_ && creatable_; }
   const std::filesystem::path& File() const { return file_; }
 
   // A read transaction, or a write transaction that takes the file's lock at once.
@@ -66,6 +69,7 @@ class RegistryStore {
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   bool writable_ = false;
+  bool creatable_ = false;
   std::vector<sqlite3_stmt*> statements_;
 };
 

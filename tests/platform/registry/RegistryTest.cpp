@@ -315,6 +315,7 @@ TEST_F(RegistryTest, EachRootIsItsOwnFile) {
   HKey machine = 0;
   EXPECT_EQ(RegOpenKeyEx(kHkeyLocalMachine, "Software\\Zenvolta", 0, kKeyRead, &machine),
             kErrorFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "machine.db"));  // reading makes no file
   machine = Create(kHkeyLocalMachine, "Software\\Zenvolta");
   ASSERT_EQ(Set(machine, "Where", kRegSz, std::string("machine\0", 8)), kErrorSuccess);
   EXPECT_EQ(ModeOf(dir_ / "user.db"), 0600u);
