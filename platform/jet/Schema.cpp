@@ -494,6 +494,11 @@ Status AddField(Connection& c, const TableSchema& t, const Field& f) {
     // Required is kept by the layer: SQLite refuses a NOT NULL column on a table with rows.
     s = c.Exec("ALTER TABLE " + Quote(t.name) + " ADD COLUMN " + ColumnDefinition(f, false),
                Op::kSchema, t.name);
+    // SQLite shows the default in the rows already there; the engine leaves them Null.
+    if (s.ok() && !DefaultSql(f.DefaultValue()).empty()) {
+      s = c.Exec("UPDATE " + Quote(t.name) + " SET " + Quote(f.Name()) + " = NULL", Op::kSchema,
+                 t.name);
+    }
   }
   if (s.ok()) s = SaveFieldMeta(c, t.name, f);
   if (!s.ok()) return s;
