@@ -311,6 +311,16 @@ TEST_F(SnmpRequests, ProbeOfASilentHostGivesNothingAndAnEmptyCommunityMeansPubli
   EXPECT_EQ(requests[0].message.community, "public");
 }
 
+TEST_F(SnmpRequests, ProbeAfterAGetOfTheSameNameStillSeesItsAnswer) {
+  TestResponder agent(snmptest::EchoScript("value"));
+  UseAgent(agent);
+  snmpbrowser::SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.2.0", "S", 1);
+  ASSERT_EQ(State().AcceptedOid, "1.3.6.1.2.1.1.2.0");
+  std::string community = "public";
+  EXPECT_EQ(snmpbrowser::ProbeSystemMib("127.0.0.1", community), "value");
+  EXPECT_EQ(agent.Requests().size(), 8u);
+}
+
 class RewritingKnowledge : public snmpbrowser::DeviceKnowledge {
  public:
   std::string DecodeDeviceInfo(std::string& name, std::string& value) override {
