@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kMachine = 0;
 constexpr int kUser = 1;
-constexpr std::uint32_t kWriteRights =
-    kKeySetValue | kKeyCreateSubKey | kKeyCreateLink | kDelete | kWriteDac | kWriteOwner;
 constexpr std::uint32_t kReadOnlyRights = kKeyRead;
 
 struct Root {

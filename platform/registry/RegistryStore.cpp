@@ -49,8 +49,8 @@ const char* const kSql[kStmtCount] = {
     "SELECT type, data FROM vals WHERE key=?1 AND fold=?2",
     "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2",
     // A rewritten value keeps its place in the listing and the spelling it was made with.
-    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-    "ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data",
+    ("INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+     "ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data"),
     "DELETE FROM vals WHERE key=?1 AND fold=?2",
     "BEGIN",
     "BEGIN IMMEDIATE",
