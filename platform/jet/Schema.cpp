@@ -351,21 +351,23 @@ Status ListTables(const Connection& c, std::vector<std::string>* out) {
   return rc == SQLITE_DONE ? Status() : c.Error(rc, Op::kRead);
 }
 
-bool FindTable(const Connection& c, std::string_view name, std::string* exact) {
+Status FindTable(const Connection& c, std::string_view name, std::string* exact) {
   std::vector<std::string> names;
-  if (!ListTables(c, &names).ok()) return false;
+  Status s = ListTables(c, &names);
+  if (!s.ok()) return s;
   for (const std::string& n : names) {
     if (SameName(n, name)) {
       *exact = n;
-      return true;
+      return Status();
     }
   }
-  return false;
+  return Status::Error(kItemNotFound);
 }
 
 Status LoadTable(const Connection& c, std::string_view name, TableSchema* out) {
   std::string exact;
-  if (!FindTable(c, name, &exact)) return Status::Error(kItemNotFound);
+  Status found = FindTable(c, name, &exact);
+  if (!found.ok()) return found;
   TableSchema t;
   t.name = exact;
   StmtPtr s;
@@ -460,7 +462,9 @@ Status CreateTable(Connection& c, const TableSchema& t) {
   if (counters > 1) return Status::Error(kInvalidOperation);
   JET_BEGIN_SCHEMA(tx, c, t.name);
   std::string existing;
-  if (FindTable(c, t.name, &existing)) return Status::Error(kTableExists, t.name);
+  s = FindTable(c, t.name, &existing);
+  if (s.ok()) return Status::Error(kTableExists, t.name);
+  if (s.Number() != kItemNotFound) return s;
   std::string sql = "CREATE TABLE " + Quote(t.name) + " (";
   for (size_t i = 0; i < t.fields.size(); ++i) {
     if (i > 0) sql += ", ";
@@ -583,8 +587,11 @@ Status RenameTable(Connection& c, const TableSchema& t, const std::string& newNa
   if (!s.ok()) return s;
   JET_BEGIN_SCHEMA(tx, c, t.name);
   std::string existing;
-  if (!SameName(newName, t.name) && FindTable(c, newName, &existing)) {
-    return Status::Error(kObjectExists, newName);
+  if (!SameName(newName, t.name)) {
+    s = FindTable(c, newName, &existing);
+    if (s.ok()) return Status::Error(kObjectExists, newName);
+    if (s.Number() != kItemNotFound) return s;
+    s = Status();
   }
   for (const Index& idx : t.indexes) {
     if (s.ok()) s = c.Exec("DROP INDEX " + Quote(IndexName(t.name, idx.Name())), Op::kSchema, t.name);

@@ -31,8 +31,8 @@ struct TableSchema {
 
 // Table names of the file, in creation order, without SQLite's and the layer's own tables.
 Status ListTables(const Connection& c, std::vector<std::string>* out);
-// The stored name of a table (found without regard to case); false when there is none.
-bool FindTable(const Connection& c, std::string_view name, std::string* exact);
+// The stored name of a table, found without regard to case; kItemNotFound when there is none.
+Status FindTable(const Connection& c, std::string_view name, std::string* exact);
 // kItemNotFound when the table does not exist.
 Status LoadTable(const Connection& c, std::string_view name, TableSchema* out);
 
