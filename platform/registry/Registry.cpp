@@ -82,15 +82,15 @@ void LogStatus(const std::string& what, long status) {
 }
 
 std::filesystem::path RootFile(bool machine) {
-  const char* dir = std::getenv("ZENVOLTA_REGISTRY_DIR");
+  const char* dir = secure_getenv("ZENVOLTA_REGISTRY_DIR");
   if (dir && *dir) return std::filesystem::path(dir) / (machine ? "machine.db" : "user.db");
   if (machine) return "/var/lib/zenvolta/registry/machine.db";
   std::filesystem::path base;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* config = secure_getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') {
     base = config;
   } else {
-    const char* home = std::getenv("HOME");
+    const char* home = secure_getenv("HOME");
     if (!home || !*home) {
       const passwd* pw = getpwuid(geteuid());
       home = pw ? pw->pw_dir : "/";

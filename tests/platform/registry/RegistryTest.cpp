@@ -514,6 +514,19 @@ TEST_F(RegistryTest, UserWhoMayNotWriteReadsTheMachineRootAndWritesNothing) {
   key = Create(kHkeyLocalMachine, path);
   EXPECT_EQ(Query(key, "DBFile").bytes, std::string("C:\\x.mdb\0", 9));
   EXPECT_TRUE(SubKeys(key).empty());
+
+  // Where root has not written yet, the other user finds nothing and makes no file.
+  const auto emptyDir = dir_ / "empty";
+  std::filesystem::create_directory(emptyDir);
+  std::filesystem::permissions(emptyDir, std::filesystem::perms(0755));
+  testsupport::ScopedEnv envEmpty("ZENVOLTA_REGISTRY_DIR", emptyDir.c_str());
+  out = testsupport::RunCommand("setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                    helper.string() + " read-only 'Software\\Zenvolta' DBFile",
+                                &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("open 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("create-existing-read 5\n"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(emptyDir / "machine.db"));
 }
 
 }  // namespace
