@@ -540,7 +540,9 @@ long RegDeleteValue(HKey key, std::string_view valueName) {
   std::vector<std::string> full = c.handle.parts;
   long st = c.status;
   if (st == kErrorSuccess) {
-    const bool writable = c.store->Writable() && (c.handle.access & kKeySetValue);
+    // Without a file there is nothing to delete: a read finds that out.
+    const bool writable =
+        c.store->Writable() && !c.store->NeedsFile() && (c.handle.access & kKeySetValue);
     Transaction t(c.store, writable);
     st = t.status();
     Location loc;
@@ -579,7 +581,7 @@ long RegDeleteKey(HKey key, std::string_view subKey) {
   long st = c.status;
   if (st == kErrorSuccess) st = SplitPath(subKey, &extra);
   if (st == kErrorSuccess) {
-    const bool writable = c.store->Writable();
+    const bool writable = c.store->Writable() && !c.store->NeedsFile();
     Transaction t(c.store, writable);
     st = t.status();
     Location loc;

@@ -316,6 +316,9 @@ TEST_F(RegistryTest, EachRootIsItsOwnFile) {
   EXPECT_EQ(RegOpenKeyEx(kHkeyLocalMachine, "Software\\Zenvolta", 0, kKeyRead, &machine),
             kErrorFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "machine.db"));  // reading makes no file
+  EXPECT_EQ(RegDeleteKey(kHkeyLocalMachine, "Software\\Zenvolta"), kErrorFileNotFound);
+  EXPECT_EQ(RegDeleteValue(kHkeyLocalMachine, "Nothing"), kErrorFileNotFound);
+  EXPECT_FALSE(Logged("HKEY_LOCAL_MACHINE"));
   machine = Create(kHkeyLocalMachine, "Software\\Zenvolta");
   ASSERT_EQ(Set(machine, "Where", kRegSz, std::string("machine\0", 8)), kErrorSuccess);
   EXPECT_EQ(ModeOf(dir_ / "user.db"), 0600u);
