@@ -88,11 +88,12 @@ long OpenForRead(HKey root, std::string_view keyPath, HKey* key) {
   return st;
 }
 
-RegVariant ReadValue(HKey root, std::string_view keyPath, std::string_view valueName) {
+RegVariant ReadValue(HKey root, std::string_view keyPath, std::string_view valueName,
+                     QueryForm form) {
   RegVariant value;
   HKey key = 0;
   if (OpenForRead(root, keyPath, &key) == reg::kErrorSuccess) {
-    QueryRegValue(key, valueName, value);
+    QueryRegValue(key, valueName, value, form);
     reg::RegCloseKey(key);
   }
   return value;
@@ -125,18 +126,20 @@ long CreateRegKey(std::string_view keyPath, HKey root) {
 }
 
 std::string GetRegValue(HKey root, std::string_view keyPath, std::string_view valueName) {
-  return StripNul(VariantText(ReadValue(root, keyPath, valueName)));
+  return StripNul(VariantText(ReadValue(root, keyPath, valueName, QueryForm::kStandard)));
 }
 
-std::string GetRegValueRaw(HKey root, std::string_view keyPath, std::string_view valueName) {
-  return VariantText(ReadValue(root, keyPath, valueName));
+std::string GetRegValueRaw(HKey root, std::string_view keyPath, std::string_view valueName,
+                           QueryForm form) {
+  return VariantText(ReadValue(root, keyPath, valueName, form));
 }
 
-long QueryRegValue(HKey key, std::string_view valueName, RegVariant& value) {
+long QueryRegValue(HKey key, std::string_view valueName, RegVariant& value, QueryForm form) {
   const std::string name = Bytes(valueName);
   std::uint32_t type = 0, size = 0;
   long st = reg::RegQueryValueEx(key, name, &type, nullptr, &size);
   if (st != reg::kErrorSuccess) return st;
+  if (form == QueryForm::kImportServer && type == reg::kRegExpandSz) type = reg::kRegNone;
   switch (type) {
     case reg::kRegSz:
     case reg::kRegExpandSz: {

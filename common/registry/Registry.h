@@ -29,10 +29,15 @@ long CreateRegKey(std::string_view keyPath, HKey root);
 // may read but not write is still read.
 std::string GetRegValue(HKey root, std::string_view keyPath, std::string_view valueName);
 
+// How a program reads: the import server reads expandable texts (type 2) through the fixed
+// buffer, like the types that are not texts; every other program as texts.
+enum class QueryForm { kStandard, kImportServer };
+
 // Reads a value of an open key into `value`: texts (types 1 and 2) with their terminating NUL,
 // numbers (type 4) as numbers, every other type through a 255-byte buffer up to its first NUL.
 // The status of the last read; on the failures of that read `value` is left as it was.
-long QueryRegValue(HKey key, std::string_view valueName, RegVariant& value);
+long QueryRegValue(HKey key, std::string_view valueName, RegVariant& value,
+                   QueryForm form = QueryForm::kStandard);
 
 // Writes a value into an existing key. The status is 0, the failure of the open or the write
 // (logged), or 13 when a number is asked for and the value is not a 32-bit number.
@@ -60,7 +65,8 @@ long EnumRegValues(HKey root, std::string_view keyPath, std::vector<std::string>
 std::string StripNul(std::string_view text);
 
 // The value as QueryRegValue gives it, uncut: a text keeps its terminating NUL.
-std::string GetRegValueRaw(HKey root, std::string_view keyPath, std::string_view valueName);
+std::string GetRegValueRaw(HKey root, std::string_view keyPath, std::string_view valueName,
+                           QueryForm form = QueryForm::kStandard);
 
 // Deletes a key that has no subkeys; the status (the layer logs a failure).
 long DeleteRegKey(HKey root, std::string_view keyPath);

@@ -134,6 +134,14 @@ TEST_F(CommonRegistryTest, ReadsEachTypeAsTheProceduresDo) {
     reg::RegCloseKey(key);
   }
 
+  // The import server reads an expandable text through the fixed buffer: cut, no NUL.
+  Store(kHkeyCurrentUser, kKey, "Expand", reg::kRegExpandSz, std::string("%TEMP%\\x\0", 9));
+  EXPECT_EQ(GetRegValueRaw(kHkeyCurrentUser, kKey, "Expand", QueryForm::kImportServer),
+            "%TEMP%\\x");
+  Store(kHkeyCurrentUser, kKey, "Plain", reg::kRegSz, std::string("abc\0", 4));
+  EXPECT_EQ(GetRegValueRaw(kHkeyCurrentUser, kKey, "Plain", QueryForm::kImportServer),
+            std::string("abc\0", 4));
+
   // Absent value, absent key: the empty text; the variant is left as it was.
   EXPECT_EQ(GetRegValue(kHkeyCurrentUser, kKey, "missing"), "");
   EXPECT_EQ(GetRegValueRaw(kHkeyCurrentUser, kKey + "\\Missing", "v0"), "");
