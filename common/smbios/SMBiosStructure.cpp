@@ -103,19 +103,34 @@ std::optional<unsigned> Structure::UpperCode(unsigned offset) const {
   return HexValue(*d);
 }
 
+void SplitStrings(std::string_view strings, std::vector<std::string_view>& entries,
+                  std::size_t limit) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < strings.size(); i += 2) {
+    if (strings.substr(i, 2) == "00") {
+      entries.push_back(strings.substr(begin, i - begin));
+      i += 2;  // the pair after a terminator is taken without testing it
+      begin = std::min(i, strings.size());
+      if (entries.size() >= limit) return;  // too many strings: keep what was split
+    }
+  }
+  entries.push_back(strings.substr(begin));
+}
+
 void Structure::AppendString(std::string& field, std::optional<unsigned> n) {
-  if (!n || *n < 1 || *n > strings_.size()) return;
+  if (!n || *n < 1) return;
   if (!split_) {
-    SplitSMBiosStrings(std::string_view(table_).substr(stringsBegin_, stringsEnd_ - stringsBegin_),
-                       strings_);
+    SplitStrings(std::string_view(table_).substr(stringsBegin_, stringsEnd_ - stringsBegin_),
+                 strings_, 256);
     split_ = true;
   }
-  const std::string& pairs = strings_[*n - 1];
+  if (*n > strings_.size()) return;
+  const std::string_view pairs = strings_[*n - 1];
   if (pairs.empty()) return;
   std::string bytes;
   bytes.reserve(pairs.size() / 2 + 1);
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
-    bytes.push_back(static_cast<char>(HexValue(std::string_view(pairs).substr(i, 2))));
+    bytes.push_back(static_cast<char>(HexValue(pairs.substr(i, 2))));
   }
   field += text::Cp1252ToUtf8(bytes);
 }
@@ -123,15 +138,9 @@ void Structure::AppendString(std::string& field, std::optional<unsigned> n) {
 }  // namespace detail
 
 void SplitSMBiosStrings(std::string_view strings, std::array<std::string, 256>& table) {
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < strings.size(); i += 2) {
-    if (strings.substr(i, 2) == "00") {
-      ++k;
-      i += 2;  // the pair after a terminator is taken without testing it
-    }
-    if (k >= table.size()) return;  // more than 256 strings: keep what was split
-    if (i < strings.size()) table[k] += strings.substr(i, 2);
-  }
+  std::vector<std::string_view> entries;
+  detail::SplitStrings(strings, entries, table.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) table[k] += entries[k];
 }
 
 std::string HexDigitToBits(const std::string& digit) {

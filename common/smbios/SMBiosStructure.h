@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace smbios::detail {
 
@@ -35,6 +36,11 @@ const char* Find(const Code (&codes)[N], std::optional<unsigned> value) {
 // No bit set (or no value) leaves the member as it is.
 void ApplyBitList(std::string& member, std::optional<unsigned> value, std::size_t firstCount,
                   std::initializer_list<const char*> texts);
+
+// Splits a structure's strings into entries of digit pairs, as SplitSMBiosStrings does
+// (each entry is one stretch of the text); at most limit entries.
+void SplitStrings(std::string_view strings, std::vector<std::string_view>& entries,
+                  std::size_t limit);
 
 class Structure {
  public:
@@ -68,7 +74,7 @@ class Structure {
   std::size_t stringsEnd_ = 0;
   std::size_t next_ = 0;
   bool split_ = false;
-  std::array<std::string, 256> strings_;
+  std::vector<std::string_view> strings_;  // entry n - 1: string n as its digit pairs
 };
 
 }  // namespace smbios::detail

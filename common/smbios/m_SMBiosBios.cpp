@@ -73,9 +73,9 @@ void SMBiosDecoder::ResetSMBiosFields() {
 void SMBiosDecoder::ParseSMBiosText(std::string& text) {
   std::erase(text, '\n');
   std::erase(text, '\r');
-  SMBiosTable = text;
   SMBiosVersion = VersionDigits(text);
-  if (auto bar = SMBiosTable.find('|'); bar != std::string::npos) SMBiosTable.erase(0, bar + 1);
+  const auto bar = text.find('|');
+  SMBiosTable.assign(text, bar == std::string::npos ? 0 : bar + 1);
 
   std::size_t pos = 0;
   int structures = 0;
