@@ -2,12 +2,30 @@
 
 #include "common/crypto/CryptoSettings.h"
 #include "common/text/Cp1252.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
+
+// An empty registry, so that the built-in keys are in force whatever this machine has set.
+class EmptyRegistry : public testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<testsupport::TempDir>();
+    setenv("ZENVOLTA_REGISTRY_DIR", dir_->path().c_str(), 1);
+  }
+  void TearDown() override { dir_.reset(); }
+
+ private:
+  std::unique_ptr<testsupport::TempDir> dir_;
+};
+
+const testing::Environment* const kEmptyRegistry =
+    testing::AddGlobalTestEnvironment(new EmptyRegistry);
 
 using cipher::CryptText;
 
