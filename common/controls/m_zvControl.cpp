@@ -76,7 +76,11 @@ bool CopyOver(const fs::path& source, const fs::path& destination, std::string* 
     return false;
   }
   struct stat st;
-  fstat(in, &st);
+  if (fstat(in, &st) != 0) {
+    *why = source.string() + ": " + std::strerror(errno);
+    close(in);
+    return false;
+  }
   std::string tmpl = (destination.parent_path() / ".zvcopy-XXXXXX").string();
   const int out = mkostemp(tmpl.data(), O_CLOEXEC);
   if (out < 0) {
