@@ -5,6 +5,8 @@
 #include "platform/com/ControlLibrary.h"
 #include "platform/com/LibraryLoader.h"
 
+#include <algorithm>
+
 namespace com {
 namespace {
 
@@ -58,7 +60,10 @@ void* CreateInstanceByProgId(std::string_view progId, std::string_view interface
     return nullptr;
   }
   LibraryHandle lib = LoadControlLibrary(path, why);
-  return lib ? Create(lib, id, interfaceId, why) : nullptr;
+  if (!lib) return nullptr;
+  void* object = Create(lib, id, interfaceId, why);
+  if (!object) ReleaseLibrary(lib);
+  return object;
 }
 
 void* CreateInstanceFromFile(const std::filesystem::path& path, std::string_view className,
@@ -66,17 +71,22 @@ void* CreateInstanceFromFile(const std::filesystem::path& path, std::string_view
   LibraryHandle lib = LoadControlLibrary(path, why);
   if (!lib) return nullptr;
   std::vector<CoClassInfo> classes;
+  void* object = nullptr;
   if (!ListFrom(lib, &classes)) {
     Say(why, path.string() + " lists no classes");
-    return nullptr;
-  }
-  for (const CoClassInfo& c : classes) {
-    if (text::StrComp(c.ClassName, className, text::Compare::kText) == 0) {
-      return Create(lib, c.ClassId, interfaceId, why);
+  } else {
+    auto it = std::find_if(classes.begin(), classes.end(), [&](const CoClassInfo& c) {
+      return text::StrComp(c.ClassName, className, text::Compare::kText) == 0;
+    });
+    if (it == classes.end()) {
+      Say(why, path.string() + " has no class " + std::string(className));
+    } else {
+      object = Create(lib, it->ClassId, interfaceId, why);
     }
   }
-  Say(why, path.string() + " has no class " + std::string(className));
-  return nullptr;
+  // A module stays loaded only while an object of it may live.
+  if (!object) ReleaseLibrary(lib);
+  return object;
 }
 
 bool ListCoClasses(const std::filesystem::path& path, std::vector<CoClassInfo>* list) {
