@@ -57,7 +57,7 @@ Level BuildLevel(const unsigned char* t, int n, int k) {
   const int count = n - k + 1;
   if (count <= 0) return lv;
   lv.bits = 8;
-  while ((1 << lv.bits) < count / 2 && lv.bits < 22) ++lv.bits;
+  while ((1 << lv.bits) < count / 4 && lv.bits < 22) ++lv.bits;
   const std::size_t buckets = std::size_t{1} << lv.bits;
   lv.start.reset(new std::int32_t[buckets + 1]());
   lv.sorted.reset(new std::int32_t[static_cast<std::size_t>(count)]);

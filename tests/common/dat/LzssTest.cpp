@@ -76,8 +76,13 @@ TEST(Lzss, WindowSlidesAfter65535Characters) {
   }
 }
 
-std::string RandomInput(std::mt19937& rng) {
-  const std::size_t n = rng() % 100001;
+// Sizes from 0 to 100 000, the small ones more often: the first rounds take 0 to 9 bytes and
+// the last the whole 100 000, the rest fall as the square of a uniform draw.
+std::string RandomInput(std::mt19937& rng, int round) {
+  const double u = (rng() % 100001) / 100000.0;
+  const std::size_t n = round < 10 ? static_cast<std::size_t>(round)
+                        : round == 999 ? 100000
+                                       : static_cast<std::size_t>(u * u * 100000);
   std::string s;
   s.reserve(n);
   switch (rng() % 5) {
@@ -122,7 +127,7 @@ std::string RandomInput(std::mt19937& rng) {
 TEST(Lzss, ThousandRandomInputsRoundTrip) {
   std::mt19937 rng(20261216);
   for (int round = 0; round < 1000; ++round) {
-    const std::string input = RandomInput(rng);
+    const std::string input = RandomInput(rng, round);
     const std::string packed = dat::LzssPack(input);
     std::string back, why;
     ASSERT_TRUE(Unpack(packed, input.size(), &back, &why)) << "round " << round << ": " << why;
