@@ -24,6 +24,10 @@ using detail::StmtPtr;
 // as the engine's own page cache refreshes.
 constexpr long kWindow = 128;
 constexpr auto kCacheLife = std::chrono::milliseconds(250);
+// States of a read-ahead row.
+constexpr char kRowGone = 0;
+constexpr char kRowFound = 1;
+constexpr char kRowTaken = 2;
 
 }  // namespace
 
@@ -82,8 +86,14 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   const bool fresh = !cacheRows.empty() && now - cacheTime < kCacheLife &&
                      cacheWrites == conn->WriteCounter();
   if (fresh && p >= cacheStart && p < cacheStart + static_cast<long>(cacheRows.size())) {
-    *found = cacheFound[p - cacheStart] != 0;
-    if (*found) *out = cacheRows[p - cacheStart];
+    char& state = cacheFound[p - cacheStart];
+    // A row read ahead is handed over once; coming back to it reads it again.
+    if (state == kRowTaken) return ReadOne(keys[p], found, out);
+    *found = state == kRowFound;
+    if (*found) {
+      *out = std::move(cacheRows[p - cacheStart]);
+      state = kRowTaken;
+    }
     return Status();
   }
   const long n = static_cast<long>(keys.size());
@@ -106,7 +116,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   sqlite3_bind_int64(s, 2, keys[last]);
   cacheStart = first;
   cacheRows.assign(static_cast<size_t>(last - first + 1), {});
-  cacheFound.assign(static_cast<size_t>(last - first + 1), 0);
+  cacheFound.assign(static_cast<size_t>(last - first + 1), kRowGone);
   long j = first;
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -119,7 +129,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
     for (size_t i = 0; i < columns.size(); ++i) {
       row.push_back(detail::ColumnValue(s, static_cast<int>(i + 1), fields[i].Type()));
     }
-    cacheFound[j - first] = 1;
+    cacheFound[j - first] = kRowFound;
   }
   sqlite3_reset(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -128,8 +138,11 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   }
   cacheTime = now;
   cacheWrites = conn->WriteCounter();
-  *found = cacheFound[p - first] != 0;
-  if (*found) *out = cacheRows[p - first];
+  *found = cacheFound[p - first] == kRowFound;
+  if (*found) {
+    *out = std::move(cacheRows[p - first]);
+    cacheFound[p - first] = kRowTaken;
+  }
   return Status();
 }
 

@@ -44,7 +44,7 @@ struct Recordset::State {
   std::vector<char> changed;
 
   // Rows read ahead, for positions cacheStart .. cacheStart + cacheRows.size() - 1; a row
-  // that is gone is an empty vector with cacheFound false.
+  // that is gone, or was already handed to the current row, is marked in cacheFound.
   long cacheStart = 0;
   std::vector<std::vector<Value>> cacheRows;
   std::vector<char> cacheFound;
