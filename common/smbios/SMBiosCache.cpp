@@ -50,7 +50,7 @@ void SMBiosDecoder::DecodeCache(std::size_t& pos) {
   ++Cache[0].Count;
   const int i = Cache[0].Count - 1;
   CacheRecord scratch;
-  CacheRecord& r = i < kTableRecords ? Cache[i] : scratch;
+  CacheRecord& r = i >= 0 && i < kTableRecords ? Cache[i] : scratch;
 
   const auto socket = s.Byte(0x04);
   if (auto w = s.Word(0x07)) r.MaxCacheSize = CacheSizeText(*w);

@@ -65,7 +65,7 @@ void SMBiosDecoder::DecodeMemoryDevice(std::size_t& pos) {
   ++MemoryDevice[0].Count;
   const int i = MemoryDevice[0].Count - 1;
   MemoryDeviceRecord scratch;
-  MemoryDeviceRecord& r = i < kTableRecords ? MemoryDevice[i] : scratch;
+  MemoryDeviceRecord& r = i >= 0 && i < kTableRecords ? MemoryDevice[i] : scratch;
 
   if (auto w = s.Word(0x08)) r.TotalWidth = WidthText(*w);
   if (auto w = s.Word(0x0A)) r.DataWidth = WidthText(*w);
@@ -89,7 +89,7 @@ void SMBiosDecoder::DecodePointingDevice(std::size_t& pos) {
   ++PointingDevice[0].Count;
   const int i = PointingDevice[0].Count - 1;
   PointingDeviceRecord scratch;
-  PointingDeviceRecord& r = i < kTableRecords ? PointingDevice[i] : scratch;
+  PointingDeviceRecord& r = i >= 0 && i < kTableRecords ? PointingDevice[i] : scratch;
 
   if (auto v = s.Byte(0x06)) r.Buttons = std::to_string(*v);
   if (auto t = Find(kPointingType, s.Byte(0x04))) r.Type = t;

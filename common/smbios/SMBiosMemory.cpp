@@ -86,7 +86,7 @@ void SMBiosDecoder::DecodeMemoryModule(std::size_t& pos) {
   ++MemoryModule[0].Count;
   const int i = MemoryModule[0].Count - 1;
   MemoryModuleRecord scratch;
-  MemoryModuleRecord& r = i < kTableRecords ? MemoryModule[i] : scratch;
+  MemoryModuleRecord& r = i >= 0 && i < kTableRecords ? MemoryModule[i] : scratch;
 
   const auto socket = s.Byte(0x04);
   if (auto d = s.Digits(0x05, 1)) r.BankConnections = std::string{(*d)[0], ',', (*d)[1]};

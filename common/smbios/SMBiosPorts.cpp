@@ -144,7 +144,7 @@ void SMBiosDecoder::DecodePortConnector(std::size_t& pos) {
   ++PortConnector[0].Count;
   const int i = PortConnector[0].Count - 1;
   PortConnectorRecord scratch;
-  PortConnectorRecord& r = i < kPortConnectorRecords ? PortConnector[i] : scratch;
+  PortConnectorRecord& r = i >= 0 && i < kPortConnectorRecords ? PortConnector[i] : scratch;
 
   const auto internal = s.Byte(0x04);
   if (auto t = Find(kConnectorType, s.Byte(0x05))) r.InternalConnectorType = t;
@@ -162,7 +162,7 @@ void SMBiosDecoder::DecodeSystemSlot(std::size_t& pos) {
   ++SystemSlots[0].Count;
   const int i = SystemSlots[0].Count - 1;
   SystemSlotRecord scratch;
-  SystemSlotRecord& r = i < kTableRecords ? SystemSlots[i] : scratch;
+  SystemSlotRecord& r = i >= 0 && i < kTableRecords ? SystemSlots[i] : scratch;
 
   const auto design = s.Byte(0x04);
   if (auto t = Find(kSlotType, s.Byte(0x05))) r.SlotType = t;

@@ -150,7 +150,7 @@ void SMBiosDecoder::DecodeProcessor(std::size_t& pos) {
   const int i = Processor[0].Count - 1;
   // Beyond the table the structure is walked past and only counted.
   ProcessorRecord scratch;
-  ProcessorRecord& r = i < kTableRecords ? Processor[i] : scratch;
+  ProcessorRecord& r = i >= 0 && i < kTableRecords ? Processor[i] : scratch;
 
   const auto socket = s.Byte(0x04);
   if (auto t = Find(kProcessorType, s.UpperCode(0x05))) r.Type = t;

@@ -338,3 +338,26 @@ TEST(SMBiosBits, HexDigitToBitsAndPadLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SMBiosFixture, DescriptionGivesStoredTextAndDump) {
+  Table t;
+  std::string bad;
+  ASSERT_TRUE(t.Parse("version 2.6\n# a comment\n15: 07 w0102 | \"A#\" \"\\x80\"\n", &bad));
+  EXPECT_EQ(t.StoredText(), "_SM_26|15070000070201412300800000" "7F0401000000");
+  const std::string dump = t.Dump();
+  ASSERT_EQ(dump.size(), 0x20 + t.Bytes().size());
+  EXPECT_EQ(dump.substr(0, 4), "_SM_");
+  EXPECT_EQ(dump.substr(0x20), t.Bytes());
+  unsigned sum = 0;
+  for (int i = 0; i < 0x1F; ++i) sum += static_cast<unsigned char>(dump[i]);
+  EXPECT_EQ(sum % 256, 0u);
+
+  Table u;
+  EXPECT_FALSE(u.Parse("4: 01 zz\n", &bad));
+  EXPECT_EQ(bad, "4: 01 zz");
+  EXPECT_FALSE(u.Parse("4: 01 | \"open\n", &bad));
+}
+
+}  // namespace
