@@ -87,6 +87,23 @@ void Unregister(unsigned long dev, unsigned long ino, bool exclusive) {
   if (--it->second.count <= 0) gOpenFiles.erase(it);
 }
 
+// The file of that name in its folder, found without regard to case when the exact name is
+// missing, as the platform the files come from finds them.
+std::string ResolveCase(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || std::filesystem::exists(path, ec)) return path;
+  const std::filesystem::path p(path);
+  const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : ".";
+  const std::string want = p.filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (SameName(entry.path().filename().string(), want)) {
+      return p.has_parent_path() ? (dir / entry.path().filename()).string()
+                                 : entry.path().filename().string();
+    }
+  }
+  return path;
+}
+
 }  // namespace
 
 void StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -125,8 +142,9 @@ int BindValue(sqlite3_stmt* s, int index, const Value& v) {
   return SQLITE_MISUSE;
 }
 
-Status Connection::Open(const std::string& path, bool exclusive, bool readOnly,
+Status Connection::Open(const std::string& givenPath, bool exclusive, bool readOnly,
                         int busyTimeoutMs, std::shared_ptr<Connection>* out) {
+  const std::string path = ResolveCase(givenPath);
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) {
     if (!path.empty() && !ParentExists(path)) return Status::Error(kInvalidPath, path);
@@ -229,7 +247,8 @@ Status Connection::Create(const std::string& path, int busyTimeoutMs,
   return Open(path, false, false, busyTimeoutMs, out);
 }
 
-Status Connection::Compact(const std::string& source, const std::string& target) {
+Status Connection::Compact(const std::string& givenSource, const std::string& target) {
+  const std::string source = ResolveCase(givenSource);
   struct stat st {};
   if (stat(source.c_str(), &st) != 0) {
     if (!ParentExists(source)) return Status::Error(kInvalidPath, source);
@@ -366,6 +385,12 @@ Status Connection::Error(int rc, Op op, std::string_view name) const {
         return Status::Error(kRequiredNull, field);
       }
       return Status::Error(kInvalidOperation);
+    case SQLITE_ERROR:
+      // A table dropped under an open recordset.
+      if (db_ != nullptr && std::string_view(sqlite3_errmsg(db_)).rfind("no such table", 0) == 0) {
+        return Status::Error(kNoSuchTable, name);
+      }
+      break;
     default:
       break;
   }

@@ -91,6 +91,8 @@ TEST_F(DatabaseTest, FilesThatCannotBeOpenedGiveTheEngineErrors) {
   }
   EXPECT_EQ(s.Number(), jet::kUnrecognizedFormat);
   EXPECT_EQ(ws_.CreateDatabase(path_, &db).Number(), jet::kDatabaseExists);
+  // A name in another case finds the file, as on the platform the files come from.
+  EXPECT_EQ(OpenNumber((dir_ / "LUMITAX.MDB").string()), 0);
   EXPECT_EQ(ws_.UserName(), "admin");
 }
 
