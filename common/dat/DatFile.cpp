@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "common/dat/RandomRecord.h"
 #include "common/text/Cp1252.h"
+#include "platform/fs/Files.h"
 
 namespace dat {
 namespace {
@@ -32,44 +32,6 @@ void PutRecord(RecordWriter& w, const UnitRecord& r) {
       w.PutVariant(*UnitVariantMember(r, i));
     }
   }
-}
-
-// Writes all of the bytes to a fresh file of a random name in dir; returns its path or empty.
-std::filesystem::path WriteFresh(const std::filesystem::path& dir, const std::string& stem,
-                                 std::string_view bytes, DatStatus* status) {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-    std::filesystem::path tmp = dir / ("." + stem + "." + suffix + ".tmp");
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      *status = Fail(DatStatus::kWriteFailed, Errno(tmp));
-      return {};
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-      *status = Fail(DatStatus::kWriteFailed, Errno(tmp));
-      ::unlink(tmp.c_str());
-      return {};
-    }
-    return tmp;
-  }
-  *status = Fail(DatStatus::kWriteFailed, "no free temporary name in " + dir.string());
-  return {};
 }
 
 // Drops the last entry of a ";"-separated list (Windows-1252 bytes); false when it is empty.
@@ -201,15 +163,8 @@ DatStatus WriteDatFile(const std::filesystem::path& path, const UnitRecord& reco
   DatStatus s = EncodeUnitRecord(r, &bytes);
   if (!s.ok()) return s;
 
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  std::filesystem::path tmp = WriteFresh(dir, path.filename().string(), bytes, &s);
-  if (tmp.empty()) return s;
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    s = Fail(DatStatus::kWriteFailed, Errno(path));
-    ::unlink(tmp.c_str());
-    return s;
-  }
+  if (int err = fsys::WriteFileAtomic(path, bytes, 0644))
+    return Fail(DatStatus::kWriteFailed, path.string() + ": " + std::strerror(err));
   std::string back;
   DatStatus rs = ReadRecordBytes(path, kDatRecordLength + 1, &back);
   if (!rs.ok() || back.compare(0, kDatRecordLength, bytes) != 0 || back[kDatRecordLength] != '\0')

@@ -80,7 +80,7 @@ TEST(Lzss, WindowSlidesAfter65535Characters) {
 // the last the whole 100 000, the rest fall as the square of a uniform draw.
 std::string RandomInput(std::mt19937& rng, int round) {
   const double u = (rng() % 100001) / 100000.0;
-  const std::size_t n = round < 10 ? static_cast<std::size_t>(round)
+  const std::size_t n = round < 10     ? static_cast<std::size_t>(round)
                         : round == 999 ? 100000
                                        : static_cast<std::size_t>(u * u * 100000);
   std::string s;

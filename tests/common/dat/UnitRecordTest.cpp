@@ -108,3 +108,33 @@ TEST(UnitRecord, SmbiosMemberOnlyWithATable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Variant, TextOfEachKindAsWhenJoinedToAText) {
+  struct Case {
+    dat::Variant v;
+    const char* text;
+  } cases[] = {
+      {dat::Variant(), ""},
+      {dat::Variant::Integer(-3), "-3"},
+      {dat::Variant::Long(524288), "524288"},
+      {dat::Variant::Single(1.5f), "1.5"},
+      {dat::Variant::Double(0.1 + 0.2), "0.3"},
+      {dat::Variant::Currency(12345678), "1234.5678"},
+      {dat::Variant::Currency(20000), "2"},
+      {dat::Variant::Boolean(true), "True"},
+      {dat::Variant::Byte(200), "200"},
+      {dat::Variant::Date(46372.75), "12/16/2026 6:00:00 PM"},
+      {dat::Variant("ø"), "ø"},
+  };
+  for (const Case& c : cases) {
+    std::string s;
+    ASSERT_TRUE(c.v.ToText(&s)) << c.text;
+    EXPECT_EQ(s, c.text);
+  }
+  std::string s;
+  EXPECT_FALSE(dat::Variant::Null().ToText(&s));
+}
+
+}  // namespace
