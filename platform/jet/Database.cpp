@@ -27,7 +27,10 @@ bool IsTableName(std::string_view s, std::string* name) {
     return true;
   }
   for (char c : s) {
-    if (c == ' ' || c == '(' || c == '\t' || c == '\n' || c == '\r') return false;
+    if (c == ' ' || c == '(' || c == '\t' || c == '\n' || c == '\r' || c == '*' || c == '=' ||
+        c == '\'' || c == ';') {
+      return false;
+    }
   }
   *name = std::string(s);
   return !s.empty();
