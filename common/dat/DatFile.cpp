@@ -182,6 +182,13 @@ std::filesystem::path SoftwareCompanionPath(const std::filesystem::path& datPath
   return s + "SOI";
 }
 
+std::filesystem::path FindSoftwareCompanion(const std::filesystem::path& datPath) {
+  const std::filesystem::path soi = SoftwareCompanionPath(datPath);
+  std::filesystem::path folder = soi.parent_path();
+  if (folder.empty()) folder = ".";
+  return fsys::FindNoCase(folder, soi.filename().string());
+}
+
 DatStatus ReadSoftwareRecord(const std::filesystem::path& path, std::size_t recordLength,
                              SoftwareRecord* record) {
   std::string bytes;

@@ -68,6 +68,9 @@ struct SoftwareRecord {
 
 // The companion of a DAT file: its path with the last three characters replaced by "SOI".
 std::filesystem::path SoftwareCompanionPath(const std::filesystem::path& datPath);
+// The companion that lies beside the DAT file: that name, else one that differs only in letter
+// case; empty when there is none.
+std::filesystem::path FindSoftwareCompanion(const std::filesystem::path& datPath);
 // Reads the companion with the reader's record length (kSoiRecordLengthManager or
 // kSoiRecordLengthServer); members that do not fit that length are an error, never a partial
 // list.

@@ -243,6 +243,9 @@ TEST(DatFile, RandomBytesNeverCrashTheReader) {
 TEST(SoftwareRecord, CompanionPathAndBothRecordLengths) {
   EXPECT_EQ(dat::SoftwareCompanionPath("/srv/db/00AA11BB22CC.DAT"), "/srv/db/00AA11BB22CC.SOI");
   TempDir dir;
+  EXPECT_EQ(dat::FindSoftwareCompanion(dir / "A.DAT"), "");
+  WriteFile(dir / "B.soi", "");
+  EXPECT_EQ(dat::FindSoftwareCompanion(dir / "B.DAT"), dir / "B.soi");
   dat::RecordWriter w(dat::kSoiRecordLengthServer);
   w.PutVariant(Variant("ignored"));
   w.PutVariant(Variant(";Word|1.0"));
