@@ -18,16 +18,18 @@ namespace {
 constexpr int kUnits = 20000;
 
 const char* kBaseColumns[] = {
-    "User",     "MAC",      "IPHost",   "IPAdr",          "CPU",      "MEM",         "Disk",
-    "OS",       "Pixel",    "Datoversjon", "CDROM",       "Lydkort",  "Nettverkskort", "Display",
-    "BiosVer",  "BiosDato", "RollOutImage", "Datamaskinnavn", "Tastatur", "Mus",    "VGAChip",
-    "VGAMem",   "HDC",      "HardDisk", "BackupEnhet",    "MaskinType", "Serienummer", "Ports",
-    "Monitor",  "USB",      "ISDN",     "NTService",      "Modem",    "PCMCIA",      "Infrared",
-    "System",   "Printer",  "IPMask",   "FulltNavn"};
+    "User",          "MAC",        "IPHost",      "IPAdr",       "CPU",          "MEM",
+    "Disk",          "OS",         "Pixel",       "Datoversjon", "CDROM",        "Lydkort",
+    "Nettverkskort", "Display",    "BiosVer",     "BiosDato",    "RollOutImage", "Datamaskinnavn",
+    "Tastatur",      "Mus",        "VGAChip",     "VGAMem",      "HDC",          "HardDisk",
+    "BackupEnhet",   "MaskinType", "Serienummer", "Ports",       "Monitor",      "USB",
+    "ISDN",          "NTService",  "Modem",       "PCMCIA",      "Infrared",     "System",
+    "Printer",       "IPMask",     "FulltNavn"};
 
 std::string Mac(int i) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "00:0C:29:%02X:%02X:%02X", (i >> 16) & 255, (i >> 8) & 255, i & 255);
+  std::snprintf(buf, sizeof buf, "00:0C:29:%02X:%02X:%02X", (i >> 16) & 255, (i >> 8) & 255,
+                i & 255);
   return buf;
 }
 
@@ -48,11 +50,13 @@ struct Fixture {
       f.SetAllowZeroLength(true);
       td.AppendField(f);
     }
-    for (int i = 1; i <= 10; ++i) td.AppendField(jet::Field("UserValue" + std::to_string(i), jet::kText));
+    for (int i = 1; i <= 10; ++i)
+      td.AppendField(jet::Field("UserValue" + std::to_string(i), jet::kText));
     for (const char* c : {"SNMPStat", "UpdateStat", "UnitType", "Shares", "uGUID", "gGUID"}) {
       td.AppendField(jet::Field(c, jet::kText));
     }
-    for (const char* c : {"Software", "RegSoftware", "SMBios"}) td.AppendField(jet::Field(c, jet::kMemo));
+    for (const char* c : {"Software", "RegSoftware", "SMBios"})
+      td.AppendField(jet::Field(c, jet::kMemo));
     jet::Field id("ID", jet::kLong);
     id.SetAttributes(jet::kFixedField | jet::kAutoIncrField);
     td.AppendField(id);
@@ -66,18 +70,20 @@ struct Fixture {
     sqlite3_open(path.c_str(), &h);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO Tabell1 (\"User\", MAC, IPAdr, CPU, MEM, OS, Datoversjon, "
-                       "Datamaskinnavn, Serienummer, UnitType, uGUID, RegSoftware, SystemStatus) "
-                       "VALUES (?1, ?2, ?3, 'Intel(R) Core(TM)2 CPU 6600 @ 2.40GHz', '2048 MB', "
-                       "'Microsoft Windows XP Professional', '12/31/2008', ?4, ?5, 'PC', ?6, ?7, 1)",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        h,
+        "INSERT INTO Tabell1 (\"User\", MAC, IPAdr, CPU, MEM, OS, Datoversjon, "
+        "Datamaskinnavn, Serienummer, UnitType, uGUID, RegSoftware, SystemStatus) "
+        "VALUES (?1, ?2, ?3, 'Intel(R) Core(TM)2 CPU 6600 @ 2.40GHz', '2048 MB', "
+        "'Microsoft Windows XP Professional', '12/31/2008', ?4, ?5, 'PC', ?6, ?7, 1)",
+        -1, &s, nullptr);
     for (int i = 0; i < kUnits; ++i) {
-      const std::string user = "user" + std::to_string(i), mac = Mac(i),
-                        ip = "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250),
-                        name = "PC-" + std::to_string(i), serial = "SN" + std::to_string(i * 7),
-                        guid = "{" + std::to_string(100000000 + i) + "-0000-0000-0000-000000000000}",
-                        soft = ";Office|11.0|C:\\Program Files|Vendor||;Reader|9.0|C:\\Reader|Vendor||";
+      const std::string
+          user = "user" + std::to_string(i),
+          mac = Mac(i), ip = "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250),
+          name = "PC-" + std::to_string(i), serial = "SN" + std::to_string(i * 7),
+          guid = "{" + std::to_string(100000000 + i) + "-0000-0000-0000-000000000000}",
+          soft = ";Office|11.0|C:\\Program Files|Vendor||;Reader|9.0|C:\\Reader|Vendor||";
       const std::string* v[] = {&user, &mac, &ip, &name, &serial, &guid, &soft};
       for (int k = 0; k < 7; ++k) sqlite3_bind_text(s, k + 1, v[k]->c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(s);
@@ -171,8 +177,9 @@ void BM_FindFirst1000_Layer(benchmark::State& state) {
 void BM_FindFirst1000_Plain(benchmark::State& state) {
   sqlite3* h = PlainOpen();
   sqlite3_stmt* find = nullptr;
-  sqlite3_prepare_v2(h, "SELECT rowid FROM Tabell1 WHERE MAC = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1",
-                     -1, &find, nullptr);
+  sqlite3_prepare_v2(
+      h, "SELECT rowid FROM Tabell1 WHERE MAC = ?1 COLLATE NOCASE ORDER BY rowid LIMIT 1", -1,
+      &find, nullptr);
   sqlite3_stmt* row = nullptr;
   sqlite3_prepare_v2(h, "SELECT * FROM Tabell1 WHERE rowid = ?1", -1, &row, nullptr);
   std::vector<std::string> texts(80);

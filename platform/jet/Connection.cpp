@@ -106,7 +106,9 @@ std::string ResolveCase(const std::string& path) {
 
 }  // namespace
 
-void StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+void StmtDeleter::operator()(sqlite3_stmt* s) const {
+  sqlite3_finalize(s);
+}
 
 std::string Quote(std::string_view name) {
   std::string out = "\"";
@@ -136,8 +138,8 @@ int BindValue(sqlite3_stmt* s, int index, const Value& v) {
       return sqlite3_bind_text(s, index, v.AsText().data(), static_cast<int>(v.AsText().size()),
                                SQLITE_STATIC);
     case Value::Kind::kBinary:
-      return sqlite3_bind_blob(s, index, v.AsBinary().data(),
-                               static_cast<int>(v.AsBinary().size()), SQLITE_STATIC);
+      return sqlite3_bind_blob(s, index, v.AsBinary().data(), static_cast<int>(v.AsBinary().size()),
+                               SQLITE_STATIC);
   }
   return SQLITE_MISUSE;
 }
@@ -232,9 +234,9 @@ Status Connection::Create(const std::string& path, int busyTimeoutMs,
   if (!ParentExists(path)) return Status::Error(kInvalidPath, path);
   if (std::filesystem::exists(path, ec)) return Status::Error(kDatabaseExists, path);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA user_version=0; VACUUM", nullptr,
                       nullptr, nullptr);
@@ -259,8 +261,8 @@ Status Connection::Compact(const std::string& givenSource, const std::string& ta
   if (std::filesystem::exists(target, ec)) return Status::Error(kDatabaseExists, target);
   {
     std::lock_guard<std::mutex> lock(gOpenMutex);
-    auto it = gOpenFiles.find({static_cast<unsigned long>(st.st_dev),
-                               static_cast<unsigned long>(st.st_ino)});
+    auto it = gOpenFiles.find(
+        {static_cast<unsigned long>(st.st_dev), static_cast<unsigned long>(st.st_ino)});
     if (it != gOpenFiles.end() && it->second.count > 0) {
       return Status::Error(kDatabaseOpenedByUser);
     }
@@ -324,7 +326,9 @@ Status Connection::Compact(const std::string& givenSource, const std::string& ta
   return result;
 }
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+  Close();
+}
 
 void Connection::Close() {
   if (db_ != nullptr) {

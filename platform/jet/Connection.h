@@ -30,7 +30,8 @@ class Connection {
   static Status Open(const std::string& path, bool exclusive, bool readOnly, int busyTimeoutMs,
                      std::shared_ptr<Connection>* out);
   // Creates a new, empty database file (3204 when it exists).
-  static Status Create(const std::string& path, int busyTimeoutMs, std::shared_ptr<Connection>* out);
+  static Status Create(const std::string& path, int busyTimeoutMs,
+                       std::shared_ptr<Connection>* out);
   // VACUUM INTO a new file; refuses while anybody has the source open.
   static Status Compact(const std::string& source, const std::string& target);
 

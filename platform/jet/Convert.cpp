@@ -10,7 +10,9 @@ namespace jet::detail {
 namespace {
 
 // Whole numbers round half to even, as the engine converts to integers.
-double RoundEven(double d) { return std::nearbyint(d); }
+double RoundEven(double d) {
+  return std::nearbyint(d);
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ Status ConvertForField(const Field& f, const Value& v, Value* out) {
     case kText:
     case kMemo: {
       std::string t = v.ToText();
-      if (f.Type() == kText && f.Size() > 0 && text::Utf8ToU32(t).size() > static_cast<size_t>(f.Size())) {
+      if (f.Type() == kText && f.Size() > 0 &&
+          text::Utf8ToU32(t).size() > static_cast<size_t>(f.Size())) {
         return Status::Error(kFieldTooSmall);
       }
       *out = Value::Text(std::move(t));
@@ -51,8 +54,12 @@ Status ConvertForField(const Field& f, const Value& v, Value* out) {
       double d;
       if (!v.ToDouble(&d)) return Status::Error(kConversionError);
       d = RoundEven(d);
-      const double lo = f.Type() == kByte ? 0 : f.Type() == kInteger ? -32768 : std::numeric_limits<std::int32_t>::min();
-      const double hi = f.Type() == kByte ? 255 : f.Type() == kInteger ? 32767 : std::numeric_limits<std::int32_t>::max();
+      const double lo = f.Type() == kByte      ? 0
+                        : f.Type() == kInteger ? -32768
+                                               : std::numeric_limits<std::int32_t>::min();
+      const double hi = f.Type() == kByte      ? 255
+                        : f.Type() == kInteger ? 32767
+                                               : std::numeric_limits<std::int32_t>::max();
       if (d < lo || d > hi) return Status::Error(kNumericOverflow);
       *out = Value::Long(static_cast<std::int32_t>(d));
       return Status();
@@ -86,7 +93,8 @@ Status ConvertForField(const Field& f, const Value& v, Value* out) {
         const std::string t = v.ToText();
         *out = Value::Binary(std::basic_string<std::uint8_t>(t.begin(), t.end()));
       }
-      if (f.Type() == kBinary && f.Size() > 0 && out->AsBinary().size() > static_cast<size_t>(f.Size())) {
+      if (f.Type() == kBinary && f.Size() > 0 &&
+          out->AsBinary().size() > static_cast<size_t>(f.Size())) {
         return Status::Error(kFieldTooSmall);
       }
       return Status();
@@ -103,7 +111,8 @@ Value ColumnValue(sqlite3_stmt* s, int i, int fieldType) {
       if (fieldType == kBoolean) return Value::Boolean(n != 0);
       if (fieldType == kDate) return Value::FromDate(Date{static_cast<double>(n)});
       if (fieldType == kText || fieldType == kMemo) return Value::Text(std::to_string(n));
-      if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max()) {
+      if (n >= std::numeric_limits<std::int32_t>::min() &&
+          n <= std::numeric_limits<std::int32_t>::max()) {
         return Value::Long(static_cast<std::int32_t>(n));
       }
       return Value::Double(static_cast<double>(n));

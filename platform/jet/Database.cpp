@@ -48,11 +48,19 @@ Status LoadSourceTable(const detail::Connection& c, const std::string& name,
 Database::Database(std::shared_ptr<detail::Connection> c)
     : conn_(std::move(c)), name_(conn_->Path()) {}
 
-Database::~Database() { Close(); }
+Database::~Database() {
+  Close();
+}
 
-const std::string& Database::Name() const { return name_; }
-bool Database::IsOpen() const { return conn_ && conn_->IsOpen(); }
-bool Database::Updatable() const { return IsOpen() && !conn_->ReadOnly(); }
+const std::string& Database::Name() const {
+  return name_;
+}
+bool Database::IsOpen() const {
+  return conn_ && conn_->IsOpen();
+}
+bool Database::Updatable() const {
+  return IsOpen() && !conn_->ReadOnly();
+}
 
 Status Database::Close() {
   if (!IsOpen()) return Status::Error(kObjectInvalid);
@@ -108,8 +116,7 @@ Status Database::DeleteTableDef(std::string_view name) {
   return detail::DropTable(*conn_, name);
 }
 
-Status Database::OpenRecordset(std::string_view source, std::unique_ptr<Recordset>* out,
-                               int type) {
+Status Database::OpenRecordset(std::string_view source, std::unique_ptr<Recordset>* out, int type) {
   if (!IsOpen()) return Status::Error(kObjectInvalid);
   auto st = std::make_unique<Recordset::State>();
   st->conn = conn_;
@@ -123,7 +130,8 @@ Status Database::OpenRecordset(std::string_view source, std::unique_ptr<Recordse
     sql::Statement stmt;
     Status s = sql::ParseStatement(source, &stmt);
     if (!s.ok()) return s;
-    if (!std::holds_alternative<sql::SelectStatement>(stmt)) return Status::Error(kInvalidOperation);
+    if (!std::holds_alternative<sql::SelectStatement>(stmt))
+      return Status::Error(kInvalidOperation);
     select = std::move(std::get<sql::SelectStatement>(stmt));
     st->type = kOpenDynaset;
   }
@@ -262,7 +270,8 @@ Status Database::Execute(std::string_view text, long* recordsAffected) {
   s = conn_->Prepare(sql, Op::kWrite, &p);
   if (!s.ok()) return s;
   const std::vector<Value>& params = r.Params();
-  for (size_t i = 0; i < params.size(); ++i) detail::BindValue(p.get(), static_cast<int>(i + 1), params[i]);
+  for (size_t i = 0; i < params.size(); ++i)
+    detail::BindValue(p.get(), static_cast<int>(i + 1), params[i]);
   const int rc = sqlite3_step(p.get());
   if (rc != SQLITE_DONE) return conn_->Error(rc, Op::kWrite, t.name);
   conn_->NoteWrite();

@@ -20,9 +20,9 @@ bool IsWord(const Token& t, std::string_view word) {
 // Words that end an expression or a name list; a bare name that is one of them is no column.
 bool IsReserved(const Token& t) {
   static constexpr std::string_view kWords[] = {
-      "SELECT", "FROM",  "WHERE", "ORDER", "BY",    "AND",    "OR",    "NOT",  "LIKE",
-      "IS",     "NULL",  "ASC",   "DESC",  "IN",    "BETWEEN", "TRUE", "FALSE", "MOD",
-      "SET",    "VALUES", "INTO", "DISTINCT", "XOR", "UPDATE", "DELETE", "INSERT"};
+      "SELECT", "FROM",   "WHERE", "ORDER",    "BY",  "AND",     "OR",     "NOT",   "LIKE",
+      "IS",     "NULL",   "ASC",   "DESC",     "IN",  "BETWEEN", "TRUE",   "FALSE", "MOD",
+      "SET",    "VALUES", "INTO",  "DISTINCT", "XOR", "UPDATE",  "DELETE", "INSERT"};
   for (std::string_view w : kWords) {
     if (IsWord(t, w)) return true;
   }
@@ -119,9 +119,8 @@ class Parser {
     ExprPtr left = ParseConcat();
     if (failed()) return left;
     const Token& t = Peek();
-    if (t.kind == TokenKind::kSymbol &&
-        (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" || t.text == "<=" ||
-         t.text == ">=")) {
+    if (t.kind == TokenKind::kSymbol && (t.text == "=" || t.text == "<>" || t.text == "<" ||
+                                         t.text == ">" || t.text == "<=" || t.text == ">=")) {
       std::string op = Next().text;
       return Binary(op, std::move(left), ParseConcat());
     }
@@ -237,7 +236,8 @@ class Parser {
         errno = 0;
         char* end = nullptr;
         const double d = std::strtod(t.text.c_str(), &end);
-        if (t.text.find_first_of(".eE") == std::string::npos && d <= std::numeric_limits<int32_t>::max()) {
+        if (t.text.find_first_of(".eE") == std::string::npos &&
+            d <= std::numeric_limits<int32_t>::max()) {
           e->literal = Value::Long(static_cast<int32_t>(d));
         } else {
           e->literal = Value::Double(d);

@@ -45,7 +45,8 @@ Status Recordset::State::LoadKeys() {
   }
   keys.clear();
   int rc;
-  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(s.get(), 0));
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+    keys.push_back(sqlite3_column_int64(s.get(), 0));
   if (rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
   deleted.assign(keys.size(), 0);
   deletedCount = 0;
@@ -83,8 +84,8 @@ Status Recordset::State::ReadOne(std::int64_t key, bool* found, std::vector<Valu
 
 Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value>* out) {
   const auto now = std::chrono::steady_clock::now();
-  const bool fresh = !cacheRows.empty() && now - cacheTime < kCacheLife &&
-                     cacheWrites == conn->WriteCounter();
+  const bool fresh =
+      !cacheRows.empty() && now - cacheTime < kCacheLife && cacheWrites == conn->WriteCounter();
   if (fresh && p >= cacheStart && p < cacheStart + static_cast<long>(cacheRows.size())) {
     char& state = cacheFound[p - cacheStart];
     // A row read ahead is handed over once; coming back to it reads it again.
@@ -221,7 +222,8 @@ Status Recordset::State::Find(std::string_view criteria, bool forward, bool from
   }
   sqlite3_stmt* s = it->second.first.get();
   const std::vector<Value>& params = it->second.second;
-  for (size_t i = 0; i < params.size(); ++i) detail::BindValue(s, static_cast<int>(i + 1), params[i]);
+  for (size_t i = 0; i < params.size(); ++i)
+    detail::BindValue(s, static_cast<int>(i + 1), params[i]);
   const long n = static_cast<long>(keys.size());
   long start = fromEnd ? (forward ? 0 : n - 1) : (forward ? pos + 1 : pos - 1);
   if (!fromEnd && ((forward && bof) || (!forward && eof))) start = forward ? 0 : n - 1;
@@ -287,16 +289,30 @@ Status Recordset::Close() {
   return st;
 }
 
-int Recordset::Type() const { return s_->type; }
-bool Recordset::Updatable() const { return s_->conn && !s_->conn->ReadOnly(); }
-bool Recordset::Eof() const { return s_->eof; }
-bool Recordset::Bof() const { return s_->bof; }
+int Recordset::Type() const {
+  return s_->type;
+}
+bool Recordset::Updatable() const {
+  return s_->conn && !s_->conn->ReadOnly();
+}
+bool Recordset::Eof() const {
+  return s_->eof;
+}
+bool Recordset::Bof() const {
+  return s_->bof;
+}
 long Recordset::RecordCount() const {
   return static_cast<long>(s_->keys.size()) - s_->deletedCount;
 }
-bool Recordset::NoMatch() const { return s_->noMatch; }
-int Recordset::EditMode() const { return s_->editMode; }
-Bookmark Recordset::LastModified() const { return s_->lastModified; }
+bool Recordset::NoMatch() const {
+  return s_->noMatch;
+}
+int Recordset::EditMode() const {
+  return s_->editMode;
+}
+Bookmark Recordset::LastModified() const {
+  return s_->lastModified;
+}
 
 long Recordset::AbsolutePosition() const {
   if (s_->bof || s_->eof || s_->currentDeleted) return -1;
@@ -380,13 +396,25 @@ Status Recordset::MovePrevious() {
   return s_->MoveFrom(s_->pos - 1, -1);
 }
 
-Status Recordset::FindFirst(std::string_view c) { return s_->Find(c, true, true); }
-Status Recordset::FindLast(std::string_view c) { return s_->Find(c, false, true); }
-Status Recordset::FindNext(std::string_view c) { return s_->Find(c, true, false); }
-Status Recordset::FindPrevious(std::string_view c) { return s_->Find(c, false, false); }
+Status Recordset::FindFirst(std::string_view c) {
+  return s_->Find(c, true, true);
+}
+Status Recordset::FindLast(std::string_view c) {
+  return s_->Find(c, false, true);
+}
+Status Recordset::FindNext(std::string_view c) {
+  return s_->Find(c, true, false);
+}
+Status Recordset::FindPrevious(std::string_view c) {
+  return s_->Find(c, false, false);
+}
 
-int Recordset::FieldCount() const { return static_cast<int>(s_->fields.size()); }
-const Field& Recordset::FieldInfo(int index) const { return s_->fields.at(static_cast<size_t>(index)); }
+int Recordset::FieldCount() const {
+  return static_cast<int>(s_->fields.size());
+}
+const Field& Recordset::FieldInfo(int index) const {
+  return s_->fields.at(static_cast<size_t>(index));
+}
 
 int Recordset::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < s_->fields.size(); ++i) {
@@ -411,7 +439,8 @@ Status Recordset::GetValue(int index, Value* out) const {
 
 Status Recordset::GetValue(std::string_view name, Value* out) const {
   const int i = FieldIndex(name);
-  if (i < 0) return s_->CheckOpen().ok() ? Status::Error(kItemNotFound) : Status::Error(kObjectInvalid);
+  if (i < 0)
+    return s_->CheckOpen().ok() ? Status::Error(kItemNotFound) : Status::Error(kObjectInvalid);
   return GetValue(i, out);
 }
 
@@ -438,7 +467,8 @@ Status Recordset::SetValue(int index, const Value& v) {
 
 Status Recordset::SetValue(std::string_view name, const Value& v) {
   const int i = FieldIndex(name);
-  if (i < 0) return s_->CheckOpen().ok() ? Status::Error(kItemNotFound) : Status::Error(kObjectInvalid);
+  if (i < 0)
+    return s_->CheckOpen().ok() ? Status::Error(kItemNotFound) : Status::Error(kObjectInvalid);
   return SetValue(i, v);
 }
 
@@ -497,8 +527,8 @@ Status Recordset::Update() {
     const Field& f = s.fields[i];
     const Value& v = s.buffer[i];
     if (f.Required() && !f.IsCounter() && v.IsNull()) return Status::Error(kRequiredNull, f.Name());
-    if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText && v.AsText().empty() &&
-        s.changed[i]) {
+    if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText &&
+        v.AsText().empty() && s.changed[i]) {
       return Status::Error(kZeroLength, f.Name());
     }
   }

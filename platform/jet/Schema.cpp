@@ -217,11 +217,11 @@ Status Run(const Connection& c, const std::string& sql, std::initializer_list<st
 }
 
 Status SaveFieldMeta(const Connection& c, std::string_view table, const Field& f) {
-  return Run(c,
-             std::string("INSERT OR REPLACE INTO ") + Quote(kFieldsTable) +
-                 " (\"tbl\", \"fld\", \"allow_zero_length\", \"required\") VALUES (?1, ?2, ?3, ?4)",
-             {std::string(table), f.Name(), f.AllowZeroLength() ? "1" : "0",
-              f.Required() ? "1" : "0"});
+  return Run(
+      c,
+      std::string("INSERT OR REPLACE INTO ") + Quote(kFieldsTable) +
+          " (\"tbl\", \"fld\", \"allow_zero_length\", \"required\") VALUES (?1, ?2, ?3, ?4)",
+      {std::string(table), f.Name(), f.AllowZeroLength() ? "1" : "0", f.Required() ? "1" : "0"});
 }
 
 Status SaveIndexMeta(const Connection& c, std::string_view table, const Index& idx) {
@@ -321,7 +321,8 @@ Value DefaultAsValue(const Field& f) {
   }
   const double d = std::strtod(sql.c_str(), nullptr);
   if (f.Type() == kBoolean) return Value::Boolean(d != 0);
-  if (d == static_cast<double>(static_cast<std::int32_t>(d)) && sql.find('.') == std::string::npos) {
+  if (d == static_cast<double>(static_cast<std::int32_t>(d)) &&
+      sql.find('.') == std::string::npos) {
     return Value::Long(static_cast<std::int32_t>(d));
   }
   return Value::Double(d);
@@ -412,9 +413,10 @@ Status LoadTable(const Connection& c, std::string_view name, TableSchema* out) {
       if (sqlite3_column_int(s.get(), 2) != 0) t.fields[i].SetRequired(true);
     }
   }
-  st = c.Prepare("SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = 'c' "
-                 "ORDER BY name",
-                 Op::kRead, &s);
+  st = c.Prepare(
+      "SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = 'c' "
+      "ORDER BY name",
+      Op::kRead, &s);
   if (!st.ok()) return st;
   sqlite3_bind_text(s.get(), 1, exact.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
@@ -425,7 +427,8 @@ Status LoadTable(const Connection& c, std::string_view name, TableSchema* out) {
     StmtPtr cols;
     if (c.Prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno", Op::kRead, &cols).ok()) {
       sqlite3_bind_text(cols.get(), 1, sqliteName.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(cols.get()) == SQLITE_ROW) idx.AppendField(Field(ColumnText(cols.get(), 0), kText));
+      while (sqlite3_step(cols.get()) == SQLITE_ROW)
+        idx.AppendField(Field(ColumnText(cols.get(), 0), kText));
     }
     if (haveMeta) {
       StmtPtr m;
@@ -528,13 +531,13 @@ Status DropField(Connection& c, const TableSchema& t, std::string_view field) {
     Status s = RebuildWithFields(c, rest, fields);
     if (!s.ok()) return s;
   } else {
-    Status s = c.Exec("ALTER TABLE " + Quote(t.name) + " DROP COLUMN " + Quote(name), Op::kSchema,
-                      t.name);
+    Status s =
+        c.Exec("ALTER TABLE " + Quote(t.name) + " DROP COLUMN " + Quote(name), Op::kSchema, t.name);
     if (!s.ok()) return s;
   }
-  Status s = Run(c, std::string("DELETE FROM ") + Quote(kFieldsTable) +
-                        " WHERE \"tbl\" = ?1 AND \"fld\" = ?2",
-                 {t.name, name});
+  Status s = Run(
+      c, std::string("DELETE FROM ") + Quote(kFieldsTable) + " WHERE \"tbl\" = ?1 AND \"fld\" = ?2",
+      {t.name, name});
   if (!s.ok()) return s;
   return tx.Commit();
 }
@@ -594,21 +597,29 @@ Status RenameTable(Connection& c, const TableSchema& t, const std::string& newNa
     s = Status();
   }
   for (const Index& idx : t.indexes) {
-    if (s.ok()) s = c.Exec("DROP INDEX " + Quote(IndexName(t.name, idx.Name())), Op::kSchema, t.name);
+    if (s.ok())
+      s = c.Exec("DROP INDEX " + Quote(IndexName(t.name, idx.Name())), Op::kSchema, t.name);
   }
   // SQLite compares table names without regard to ASCII case: a change of case only goes
   // through a second name.
-  if (s.ok()) s = c.Exec("ALTER TABLE " + Quote(t.name) + " RENAME TO " + Quote(kRebuildTable), Op::kSchema, t.name);
-  if (s.ok()) s = c.Exec("ALTER TABLE " + Quote(kRebuildTable) + " RENAME TO " + Quote(newName), Op::kSchema, t.name);
+  if (s.ok())
+    s = c.Exec("ALTER TABLE " + Quote(t.name) + " RENAME TO " + Quote(kRebuildTable), Op::kSchema,
+               t.name);
+  if (s.ok())
+    s = c.Exec("ALTER TABLE " + Quote(kRebuildTable) + " RENAME TO " + Quote(newName), Op::kSchema,
+               t.name);
   for (const Index& idx : t.indexes) {
     if (s.ok()) s = c.Exec(IndexSql(newName, idx), Op::kSchema, t.name);
     if (s.ok()) {
-      s = Run(c, std::string("UPDATE ") + Quote(kIndexesTable) + " SET \"name\" = ?2 WHERE \"name\" = ?1",
-              {IndexName(t.name, idx.Name()), IndexName(newName, idx.Name())});
+      s = Run(
+          c,
+          std::string("UPDATE ") + Quote(kIndexesTable) + " SET \"name\" = ?2 WHERE \"name\" = ?1",
+          {IndexName(t.name, idx.Name()), IndexName(newName, idx.Name())});
     }
   }
   if (s.ok()) {
-    s = Run(c, std::string("UPDATE ") + Quote(kFieldsTable) + " SET \"tbl\" = ?2 WHERE \"tbl\" = ?1",
+    s = Run(c,
+            std::string("UPDATE ") + Quote(kFieldsTable) + " SET \"tbl\" = ?2 WHERE \"tbl\" = ?1",
             {t.name, newName});
   }
   if (!s.ok()) return s;

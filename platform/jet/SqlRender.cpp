@@ -107,7 +107,8 @@ Status SqlRenderer::RenderCompared(const sql::Expr& e, T otherType, std::string*
     }
     case T::kBoolean: {
       double n;
-      if (v.kind() == Value::Kind::kText && (SameName(v.AsText(), "True") || SameName(v.AsText(), "False"))) {
+      if (v.kind() == Value::Kind::kText &&
+          (SameName(v.AsText(), "True") || SameName(v.AsText(), "False"))) {
         *out = Param(Value::Boolean(SameName(v.AsText(), "True")));
         *type = T::kBoolean;
         return Status();
@@ -187,8 +188,8 @@ Status SqlRenderer::Render(const sql::Expr& e, std::string* out, T* type) {
       const sql::Expr& r = *e.args[1];
       std::string a, b;
       T at, bt;
-      const bool comparison = e.op == "=" || e.op == "<>" || e.op == "<" || e.op == ">" ||
-                              e.op == "<=" || e.op == ">=";
+      const bool comparison =
+          e.op == "=" || e.op == "<>" || e.op == "<" || e.op == ">" || e.op == "<=" || e.op == ">=";
       Status s;
       if (comparison && l.kind == sql::ExprKind::kLiteral && r.kind != sql::ExprKind::kLiteral) {
         s = Render(r, &b, &bt);
@@ -199,7 +200,8 @@ Status SqlRenderer::Render(const sql::Expr& e, std::string* out, T* type) {
       }
       if (!s.ok()) return s;
       if (comparison) {
-        const bool text = (at == T::kText || bt == T::kText) && at != T::kNumber && bt != T::kNumber;
+        const bool text =
+            (at == T::kText || bt == T::kText) && at != T::kNumber && bt != T::kNumber;
         *out = "(" + a + " " + e.op + " " + b + (text ? kCollate : std::string()) + ")";
         *type = T::kBoolean;
       } else if (e.op == "AND" || e.op == "OR") {
@@ -265,7 +267,8 @@ Status SqlRenderer::Render(const sql::Expr& e, std::string* out, T* type) {
         items.push_back(b);
       }
       if (e.kind == ExprKind::kBetween) {
-        *out = "(" + a + (e.negated ? " NOT" : "") + " BETWEEN " + items[0] + " AND " + items[1] + ")";
+        *out =
+            "(" + a + (e.negated ? " NOT" : "") + " BETWEEN " + items[0] + " AND " + items[1] + ")";
       } else {
         std::string list;
         for (size_t i = 0; i < items.size(); ++i) list += (i > 0 ? ", " : "") + items[i];
@@ -288,11 +291,11 @@ Status SqlRenderer::Call(const sql::Expr& e, std::string* out, T* type) {
     T result;
   };
   static const Fn kFunctions[] = {
-      {"RIGHT", "jet_right", 2, 2, T::kText}, {"LEFT", "jet_left", 2, 2, T::kText},
-      {"MID", "jet_mid", 2, 3, T::kText},     {"LEN", "length", 1, 1, T::kNumber},
-      {"UCASE", "jet_ucase", 1, 1, T::kText}, {"LCASE", "jet_lcase", 1, 1, T::kText},
-      {"TRIM", "trim", 1, 1, T::kText},       {"LTRIM", "ltrim", 1, 1, T::kText},
-      {"RTRIM", "rtrim", 1, 1, T::kText},     {"CVDATE", "jet_cvdate", 1, 1, T::kDate},
+      {"RIGHT", "jet_right", 2, 2, T::kText},  {"LEFT", "jet_left", 2, 2, T::kText},
+      {"MID", "jet_mid", 2, 3, T::kText},      {"LEN", "length", 1, 1, T::kNumber},
+      {"UCASE", "jet_ucase", 1, 1, T::kText},  {"LCASE", "jet_lcase", 1, 1, T::kText},
+      {"TRIM", "trim", 1, 1, T::kText},        {"LTRIM", "ltrim", 1, 1, T::kText},
+      {"RTRIM", "rtrim", 1, 1, T::kText},      {"CVDATE", "jet_cvdate", 1, 1, T::kDate},
       {"CDATE", "jet_cvdate", 1, 1, T::kDate},
   };
   const std::string name = AsciiUpper(e.name);

@@ -113,8 +113,10 @@ void MidFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   const std::u32string s = text::Utf8ToU32(ArgText(argv[0]));
   const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
-  sqlite3_int64 len = argc > 2 ? sqlite3_value_int64(argv[2]) : static_cast<sqlite3_int64>(s.size());
-  if (start < 1 || len < 0) return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
+  sqlite3_int64 len =
+      argc > 2 ? sqlite3_value_int64(argv[2]) : static_cast<sqlite3_int64>(s.size());
+  if (start < 1 || len < 0)
+    return sqlite3_result_error(ctx, "Invalid procedure call or argument", -1);
   if (static_cast<size_t>(start) > s.size()) return ResultText(ctx, U"");
   ResultText(ctx, s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(len)));
 }

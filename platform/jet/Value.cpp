@@ -93,7 +93,9 @@ std::string DateToStorage(Date d) {
   return buf;
 }
 
-bool DateFromStorage(const std::string& text, Date* out) { return ParseDateText(text, out); }
+bool DateFromStorage(const std::string& text, Date* out) {
+  return ParseDateText(text, out);
+}
 
 bool ParseDateText(const std::string& text, Date* out) {
   const char* p = text.c_str();
@@ -138,7 +140,8 @@ bool ParseDateText(const std::string& text, Date* out) {
     h = t[0], mi = t[1], s = t[2];
     p = q;
     while (*p == ' ') ++p;
-    if ((p[0] == 'A' || p[0] == 'a' || p[0] == 'P' || p[0] == 'p') && (p[1] == 'M' || p[1] == 'm')) {
+    if ((p[0] == 'A' || p[0] == 'a' || p[0] == 'P' || p[0] == 'p') &&
+        (p[1] == 'M' || p[1] == 'm')) {
       if (h < 1 || h > 12) return false;
       if (p[0] == 'P' || p[0] == 'p') {
         h = h % 12 + 12;

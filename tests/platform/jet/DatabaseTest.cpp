@@ -78,7 +78,8 @@ TEST_F(DatabaseTest, FilesThatCannotBeOpenedGiveTheEngineErrors) {
   std::unique_ptr<jet::Database> db;
   jet::Status s = ws_.OpenDatabase((dir_ / "text.mdb").string(), &db);
   EXPECT_EQ(s.Number(), jet::kUnrecognizedFormat);
-  EXPECT_EQ(s.Description(), "Unrecognized database format '" + (dir_ / "text.mdb").string() + "'.");
+  EXPECT_EQ(s.Description(),
+            "Unrecognized database format '" + (dir_ / "text.mdb").string() + "'.");
   EXPECT_EQ(OpenNumber((dir_ / "empty.mdb").string()), jet::kUnrecognizedFormat);
   // A file whose header is right but whose pages are not.
   std::string damaged = testsupport::ReadFile(path_).substr(0, 100) + std::string(4000, 'x');
@@ -200,7 +201,8 @@ TEST_F(DatabaseTest, CompactionRefusesWhileTheFileIsOpen) {
     EXPECT_EQ(jet::CompactDatabase(path_, target).Number(), jet::kDatabaseOpenedByUser);
   }
   EXPECT_FALSE(std::filesystem::exists(target));
-  EXPECT_EQ(jet::CompactDatabase((dir_ / "none.mdb").string(), target).Number(), jet::kFileNotFound);
+  EXPECT_EQ(jet::CompactDatabase((dir_ / "none.mdb").string(), target).Number(),
+            jet::kFileNotFound);
   testsupport::WriteFile(dir_ / "text.mdb", "not a database");
   EXPECT_EQ(jet::CompactDatabase((dir_ / "text.mdb").string(), target).Number(),
             jet::kUnrecognizedFormat);

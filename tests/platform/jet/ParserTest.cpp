@@ -17,19 +17,35 @@ struct LikeCase {
 
 TEST(LikeTest, PatternsMatchWithoutRegardToCase) {
   const LikeCase cases[] = {
-      {"bø", "*Ø*", true},         {"BØ", "*ø*", true},       {"Æble", "æ*", true},
-      {"Œuvre", "œ*", true},       {"Šiška", "š*", true},      {"ÿes", "Ÿ?S", true},
-      {"srv-01", "SRV-##", true},  {"srv-0a", "SRV-##", false}, {"abc", "a?c", true},
-      {"ac", "a?c", false},        {"", "*", true},           {"", "?", false},
-      {"abc", "[a-c]bc", true},    {"dbc", "[!a-c]bc", true},  {"abc", "[!a-c]bc", false},
-      {"a*c", "a[*]c", true},      {"abc", "a[*]c", false},    {"[pc", "[pc*", true},
-      {";Office|11", "*;office|*", true}, {"x;Office", "*;Office", true},
+      {"bø", "*Ø*", true},
+      {"BØ", "*ø*", true},
+      {"Æble", "æ*", true},
+      {"Œuvre", "œ*", true},
+      {"Šiška", "š*", true},
+      {"ÿes", "Ÿ?S", true},
+      {"srv-01", "SRV-##", true},
+      {"srv-0a", "SRV-##", false},
+      {"abc", "a?c", true},
+      {"ac", "a?c", false},
+      {"", "*", true},
+      {"", "?", false},
+      {"abc", "[a-c]bc", true},
+      {"dbc", "[!a-c]bc", true},
+      {"abc", "[!a-c]bc", false},
+      {"a*c", "a[*]c", true},
+      {"abc", "a[*]c", false},
+      {"[pc", "[pc*", true},
+      {";Office|11", "*;office|*", true},
+      {"x;Office", "*;Office", true},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*b", true},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*b", false},
-      {"ß", "SS", false},          {"straße", "STRASSE", false}, {"STRAßE", "straße", true},
+      {"ß", "SS", false},
+      {"straße", "STRASSE", false},
+      {"STRAßE", "straße", true},
   };
   for (const LikeCase& c : cases) {
-    EXPECT_EQ(jet::LikePattern(c.pattern).Matches(c.text), c.matches) << c.text << " Like " << c.pattern;
+    EXPECT_EQ(jet::LikePattern(c.pattern).Matches(c.text), c.matches)
+        << c.text << " Like " << c.pattern;
   }
 }
 
@@ -116,17 +132,21 @@ struct DateCase {
 
 TEST(DateTest, DateTextsOfLiteralsAndStorage) {
   const DateCase cases[] = {
-      {"12/31/2008", 2008, 12, 31, 0, 0, 0},    {"1/5/2009 14:22", 2009, 1, 5, 14, 22, 0},
+      {"12/31/2008", 2008, 12, 31, 0, 0, 0},
+      {"1/5/2009 14:22", 2009, 1, 5, 14, 22, 0},
       {"2008-12-31 23:59:59", 2008, 12, 31, 23, 59, 59},
-      {"31.12.2008", 2008, 12, 31, 0, 0, 0},    {"12/31/08", 2008, 12, 31, 0, 0, 0},
-      {"2/29/2008 12:00:00 AM", 2008, 2, 29, 0, 0, 0}, {"1/1/1899", 1899, 1, 1, 0, 0, 0},
+      {"31.12.2008", 2008, 12, 31, 0, 0, 0},
+      {"12/31/08", 2008, 12, 31, 0, 0, 0},
+      {"2/29/2008 12:00:00 AM", 2008, 2, 29, 0, 0, 0},
+      {"1/1/1899", 1899, 1, 1, 0, 0, 0},
   };
   for (const DateCase& c : cases) {
     jet::Date d;
     ASSERT_TRUE(jet::ParseDateText(c.text, &d)) << c.text;
     int y, m, day, h, mi, s;
     jet::SplitDate(d, &y, &m, &day, &h, &mi, &s);
-    EXPECT_EQ((std::vector<int>{y, m, day, h, mi, s}), (std::vector<int>{c.y, c.m, c.d, c.h, c.mi, c.s}))
+    EXPECT_EQ((std::vector<int>{y, m, day, h, mi, s}),
+              (std::vector<int>{c.y, c.m, c.d, c.h, c.mi, c.s}))
         << c.text;
     jet::Date back;
     ASSERT_TRUE(jet::DateFromStorage(jet::DateToStorage(d), &back));

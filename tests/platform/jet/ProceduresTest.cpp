@@ -14,7 +14,8 @@ using jet::Value;
 
 // Copies table into "TempTable" with field's type changed, moves the rows, and puts the copy in
 // the table's place, as the retype procedure does.
-jet::Status Retype(jet::Database& db, const std::string& table, const std::string& field, int type) {
+jet::Status Retype(jet::Database& db, const std::string& table, const std::string& field,
+                   int type) {
   db.DeleteTableDef("TempTable");
   jet::TableDef old;
   jet::Status s = db.GetTableDef(table, &old);
@@ -85,7 +86,8 @@ TEST(ProceduresTest, RetypeKeepsRowsIndexesAndCounterAndRenumbers) {
   ASSERT_TRUE(db->Execute("UPDATE Tabell1 SET MEM = 'x'").ok());
   std::unique_ptr<jet::Recordset> rs;
   ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
-  for (const char* mac : {"a", "b", "c", "d", "e"}) ASSERT_TRUE(jettest::AddRow(*rs, {mac, "256 MB"}).ok());
+  for (const char* mac : {"a", "b", "c", "d", "e"})
+    ASSERT_TRUE(jettest::AddRow(*rs, {mac, "256 MB"}).ok());
   ASSERT_TRUE(db->Execute("DELETE FROM Tabell1 WHERE ID = 3 OR ID = 4").ok());
   rs.reset();
 
@@ -122,7 +124,8 @@ TEST(ProceduresTest, DateFieldsCompareWithDateLiterals) {
   ASSERT_TRUE(db->AppendTableDef(td).ok());
   std::unique_ptr<jet::Recordset> rs;
   ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Messages", &rs).ok());
-  ASSERT_TRUE(jettest::AddRow(*rs, {"old", Value::FromDate(jet::MakeDate(2008, 12, 31, 14, 0, 0))}).ok());
+  ASSERT_TRUE(
+      jettest::AddRow(*rs, {"old", Value::FromDate(jet::MakeDate(2008, 12, 31, 14, 0, 0))}).ok());
   ASSERT_TRUE(jettest::AddRow(*rs, {"new", "1/15/2009"}).ok());
   EXPECT_EQ(rs->AddNew().Number(), 0);
   EXPECT_EQ(rs->SetValue("When", "not a date").Number(), jet::kConversionError);

@@ -21,9 +21,8 @@ class RecordsetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = (dir_ / "units.mdb").string();
-    ASSERT_TRUE(jettest::MakeUnits(ws_, path_, {"MAC", "Datamaskinnavn", "Order", "Date", "User",
-                                                "Level"},
-                                   &db_)
+    ASSERT_TRUE(jettest::MakeUnits(
+                    ws_, path_, {"MAC", "Datamaskinnavn", "Order", "Date", "User", "Level"}, &db_)
                     .ok());
     std::unique_ptr<jet::Recordset> rs;
     ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
@@ -142,7 +141,8 @@ TEST_F(RecordsetTest, BadCriteriaGiveTheEngineErrors) {
 }
 
 TEST_F(RecordsetTest, FindNextLastAndPreviousWalkTheMatches) {
-  for (const char* sql : {"SELECT * FROM Tabell1", "SELECT * FROM Tabell1 Order by Datamaskinnavn"}) {
+  for (const char* sql :
+       {"SELECT * FROM Tabell1", "SELECT * FROM Tabell1 Order by Datamaskinnavn"}) {
     SCOPED_TRACE(sql);
     auto rs = Open(sql);
     std::vector<std::string> forward;
@@ -179,8 +179,7 @@ TEST_F(RecordsetTest, QueriesTheQueryWindowsBuild) {
   const std::pair<const char*, long> cases[] = {
       {"SELECT * FROM Tabell1 Where (Level Like '*' Or Level Not Like '*')", 4},
       {"SELECT * FROM Tabell1 Where (Level = 'Info' Or Level = 'Error') And (User Like '*R*')", 1},
-      {"Select * From Tabell1 Where Tabell1.MAC Like '*;x|*' or Right(Tabell1.MAC,2) Like '0?'",
-       3},
+      {"Select * From Tabell1 Where Tabell1.MAC Like '*;x|*' or Right(Tabell1.MAC,2) Like '0?'", 3},
       {"SELECT * FROM Tabell1 Where ID <> 0 And ID > 1", 3},
   };
   ASSERT_TRUE(db_->Execute("UPDATE Tabell1 SET Level = Level").ok());
@@ -338,7 +337,8 @@ TEST_F(RecordsetTest, ExecuteRunsActionQueries) {
   EXPECT_EQ(n, 2);
   ASSERT_TRUE(db_->Execute("DELETE FROM Tabell1 WHERE [User] Like 'b*'", &n).ok());
   EXPECT_EQ(n, 1);
-  ASSERT_TRUE(db_->Execute("INSERT INTO Tabell1 (MAC, Datamaskinnavn) VALUES ('m', 'It''s')", &n).ok());
+  ASSERT_TRUE(
+      db_->Execute("INSERT INTO Tabell1 (MAC, Datamaskinnavn) VALUES ('m', 'It''s')", &n).ok());
   EXPECT_EQ(n, 1);
   EXPECT_EQ(db_->Execute("SELECT * FROM Tabell1").Number(), jet::kCantExecuteSelect);
   EXPECT_EQ(db_->Execute("UPDATE Tabell1 SET ID = 7").Number(), jet::kFieldNotUpdatable);

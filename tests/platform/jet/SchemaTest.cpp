@@ -123,7 +123,9 @@ TEST_F(SchemaTest, FieldsReportTypeSizeAttributesAndRulesAfterReopening) {
 TEST_F(SchemaTest, CounterAddedToATableWithRowsNumbersThemInOrder) {
   ASSERT_TRUE(AddTable("Tabell1", {TextField("MAC"), TextField("MEM", 10)}).ok());
   for (const char* mac : {"c", "a", "b"}) {
-    ASSERT_TRUE(db_->Execute(std::string("INSERT INTO Tabell1 (MAC, MEM) VALUES ('") + mac + "', '1')").ok());
+    ASSERT_TRUE(
+        db_->Execute(std::string("INSERT INTO Tabell1 (MAC, MEM) VALUES ('") + mac + "', '1')")
+            .ok());
   }
   jet::TableDef td;
   ASSERT_TRUE(db_->GetTableDef("tabell1", &td).ok());
@@ -197,12 +199,14 @@ TEST_F(SchemaTest, StockShellReadsTheFileWithQuotedNames) {
                         "\"User\" VARCHAR(255), \"Level\" VARCHAR(255), \"Notes\" LONGTEXT)"),
             std::string::npos)
       << schema;
-  const std::string rows = Shell("\"SELECT \\\"User\\\", \\\"Level\\\" FROM Tabell1 WHERE \\\"Order\\\" = '1'\"", &status);
+  const std::string rows = Shell(
+      "\"SELECT \\\"User\\\", \\\"Level\\\" FROM Tabell1 WHERE \\\"Order\\\" = '1'\"", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rows, "Åse|Æ\n");
   // The layer finds the row without regard to case.
   std::unique_ptr<jet::Recordset> rs;
-  ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1 Where [User] = 'åSE' And Level = 'æ'", &rs).ok());
+  ASSERT_TRUE(
+      db_->OpenRecordset("SELECT * FROM Tabell1 Where [User] = 'åSE' And Level = 'æ'", &rs).ok());
   EXPECT_EQ(rs->RecordCount(), 1);
 }
 
