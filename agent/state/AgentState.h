@@ -2,11 +2,16 @@
 // The agent's global state: one object with the names the programs' modules give their
 // variables, reached through State().
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/dat/UnitRecord.h"
+#include "common/dat/Variant.h"
+#include "common/smbios/m_SMBiosBios.h"
 #include "platform/net/Sockets.h"
 
 class QSocketNotifier;
@@ -23,6 +28,29 @@ struct ExchangeSettings {
   int uploadSettleWaitMs = 2000;     // after the temporary DAT file is written
   int sendAttempts = 6;              // a send that would block: attempts, and the wait between
   int sendWaitMs = 500;
+};
+
+// The WMI host record of the local PC, in the WMI browser's member order.
+struct WMIInfo {
+  dat::Variant SystemName, ComputerType, SerialNumber, CPU, CPUSpeed, CDROM, BiosVersion, Memory,
+      MemoryTotal, Disk, HDC, Keyboard, Mouse, Monitor, OS, NetworkAdapter, MAC, HardDisk, Shares,
+      SoundDevice, USBController, VideoController, VideoChip, VideoMemory, AssetTag, ChassisType,
+      TapeDrive, UserName, SMBios, ThermalZoneTemperature;
+  std::int16_t SystemStatus = 0;
+  dat::Variant StoragePreFailure, ErrorMessage, MonitorEDID;
+};
+
+// What the start window holds for the run, kept without a window.
+struct StartWindow {
+  std::string Label2;    // the status text
+  std::string ShowLogo;  // "0" when an unattended run shows no progress
+  int ProgressValue = 0;
+  int ProgressMax = 0;
+  std::string NetworkOS = "NT";
+  std::int32_t ApiResult = 0;  // the last NetWare or volume call's result
+  std::string OSFamily;        // "NT", "WIN95", "WIN98" or empty
+  bool IsWin2000OrLater = false;
+  std::string RegValueText;  // the last registry value read, a text keeping its NUL
 };
 
 struct AgentState {
@@ -50,6 +78,22 @@ struct AgentState {
   bool FetchRunning = false;
   std::uint32_t RequestAddress = 0;
   bool InReceiveHandler = false;
+
+  // The command line, argv[1..] joined with blanks.
+  std::string CommandLine;
+  StartWindow Form1;
+  // The collectors' results: the information array (indices 0 to 255), the local SNMP values in
+  // the SNMP host record's layout (MonitorEDID unused), the local WMI values, and whether the
+  // local SNMP agent and WMI answered.
+  std::array<dat::Variant, 256> Info;
+  dat::UnitRecord AgentFields;
+  WMIInfo LocalWMIInfo;
+  bool SnmpAgentAnswered = false;
+  bool WmiAnswered = false;
+  // The agent's SMBIOS walker, whose table and version the unit record reads.
+  smbios::SMBiosDecoder SMBios;
+  // Steps of the collector run that failed, "step: what", in the order they failed.
+  std::vector<std::string> CollectorErrors;
 
   // Closes AgentSocket (ignoring the result) and sets it to -1.
   void CloseAgentSocket();
