@@ -1,0 +1,59 @@
+#pragma once
+// What the database procedures need of the manager's shell: message boxes, the splash window,
+// the open dialog and the main window's trees. The manager implements it over its forms;
+// HeadlessShell serves runs without windows (the database check) and tests replace it.
+
+#include <string>
+
+#include "common/ui/Prompt.h"
+
+namespace db {
+
+class DbShell {
+ public:
+  virtual ~DbShell() = default;
+
+  // Message boxes, with VB's style and answer numbers.
+  virtual ui::Prompt& Prompt() = 0;
+  // The title of the program's message boxes.
+  virtual std::string ProgramTitle() const { return "Zenvolta Lumitax Manager"; }
+  // SetTopMost(frmSplash, False): the splash window leaves the topmost band, so that it cannot
+  // cover the message box that follows.
+  virtual void SplashNotTopMost() {}
+  // OpenDatabaseDialog with the main window as owner: the chosen path, or "" when cancelled.
+  virtual std::string OpenDatabaseDialog(const std::string& title) {
+    (void)title;
+    return {};
+  }
+  // Lets pending window messages run once.
+  virtual void DoEvents() {}
+  // LockWindowUpdate on the main window (true) and its release (false).
+  virtual void LockMainWindowUpdate(bool lock) { (void)lock; }
+  // MDIForm1.LoadTreeView and MDIForm1.LoadtvwMenu2.
+  virtual void LoadTreeView() {}
+  virtual void LoadtvwMenu2() {}
+  virtual bool MainWindowVisible() const { return false; }
+  // MDIForm1.zvBNav_Click: shows a section again (0 is the unit hardware view).
+  virtual void zvBNav_Click(int index) { (void)index; }
+  // Ends the program at once (the user refused an upgrade or a repair).
+  virtual void EndProgram() = 0;
+};
+
+// A shell without windows: questions go to the prompt it is given (a TerminalPrompt by
+// default), the window calls do nothing, and EndProgram records the request for the caller,
+// which ends its run.
+class HeadlessShell : public DbShell {
+ public:
+  HeadlessShell() : prompt_(&terminal_) {}
+  explicit HeadlessShell(ui::Prompt& prompt) : prompt_(&prompt) {}
+  ui::Prompt& Prompt() override { return *prompt_; }
+  void EndProgram() override { endRequested_ = true; }
+  bool EndRequested() const { return endRequested_; }
+
+ private:
+  ui::TerminalPrompt terminal_;
+  ui::Prompt* prompt_;
+  bool endRequested_ = false;
+};
+
+}  // namespace db

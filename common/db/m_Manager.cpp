@@ -1,0 +1,182 @@
+#include "common/db/m_Manager.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/text/VbStrings.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Workspace.h"
+
+namespace db {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) { return text::LCase(a) == text::LCase(b); }
+
+void Stop(DbShell& shell, const std::string& message) {
+  shell.Prompt().MsgBox(message, ui::kVbCritical, "");
+}
+
+// The row's values as one INSERT into the work table, each value a literal that the engine
+// converts to the column's type; the counter keeps its number this way.
+jet::Status CopyRow(jet::Database& db, const jet::Recordset& from) {
+  std::string columns;
+  std::string values;
+  for (int i = 0; i < from.FieldCount(); ++i) {
+    jet::Value v;
+    jet::Status s = from.GetValue(i, &v);
+    if (!s.ok()) return s;
+    if (v.kind() == jet::Value::Kind::kBinary) return jet::Status::Error(jet::kInvalidOperation);
+    if (i > 0) {
+      columns += ", ";
+      values += ", ";
+    }
+    columns += "[" + from.FieldInfo(i).Name() + "]";
+    values += v.IsNull() ? std::string("NULL") : jet::QuoteLiteral(v.ToText());
+  }
+  return db.Execute(std::string("INSERT INTO [") + kTempTable + "] (" + columns + ") VALUES (" +
+                    values + ")");
+}
+
+long CountRows(jet::Database& db, const std::string& table) {
+  std::unique_ptr<jet::Recordset> rs;
+  if (!db.OpenRecordset("select * from [" + table + "]", &rs, jet::kOpenDynaset).ok()) return -1;
+  return rs->RecordCount();
+}
+
+// A copy left under the work table's name by a call that stopped after the old table was
+// deleted is the table itself: it gets the name back before anything is removed.
+void FinishInterruptedRebuild(jet::Database& db, const std::string& table) {
+  if (SameName(table, kTempTable)) return;
+  jet::TableDef old;
+  if (db.GetTableDef(table, &old).Number() != jet::kItemNotFound) return;
+  jet::TableDef temp;
+  if (!db.GetTableDef(kTempTable, &temp).ok()) return;
+  temp.SetName(table);
+}
+
+}  // namespace
+
+bool ChangeFieldType(const std::string& table, const std::string& column, int newType,
+                     jet::Database& db, DbShell& shell) {
+  FinishInterruptedRebuild(db, table);
+  db.DeleteTableDef(kTempTable);
+
+  jet::TableDef old;
+  if (!db.GetTableDef(table, &old).ok()) {
+    shell.Prompt().MsgBox("Table " + table + " Not found.", ui::kVbExclamation, "");
+    return false;
+  }
+  const std::string oldName = old.Name();
+
+  jet::TableDef temp = db.CreateTableDef(kTempTable);
+  for (const jet::Field& f : old.Fields()) {
+    const int type = SameName(f.Name(), column) ? newType : f.Type();
+    jet::Field nf = temp.CreateField(f.Name(), type);
+    nf.SetDefaultValue(f.DefaultValue());
+    nf.SetRequired(f.Required());
+    if (type == jet::kText) {
+      nf.SetSize(f.Size());
+      nf.SetAttributes(f.Attributes());
+      nf.SetAllowZeroLength(f.AllowZeroLength());
+    } else if (type == jet::kMemo) {
+      nf.SetAllowZeroLength(f.AllowZeroLength());
+    } else if (type == jet::kLong) {
+      nf.SetAttributes(f.Attributes());
+    }
+    const jet::Status s = temp.AppendField(nf);
+    if (!s.ok()) {
+      shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
+      Stop(shell, "Error adding field To table " + table + ".");
+      return false;
+    }
+  }
+  for (const jet::Index& idx : old.Indexes()) {
+    jet::Index ni = temp.CreateIndex(idx.Name());
+    ni.SetRequired(idx.Required());
+    ni.SetIgnoreNulls(idx.IgnoreNulls());
+    ni.SetPrimary(idx.Primary());
+    ni.SetClustered(idx.Clustered());
+    ni.SetUnique(idx.Name() == "ID" ? true : idx.Unique());
+    for (const jet::Field& f : idx.Fields()) {
+      if (ni.AppendField(ni.CreateField(f.Name())) != 0) {
+        Stop(shell, std::string("Error adding field To index in table ") + kTempTable + ".");
+        return false;
+      }
+    }
+    if (!temp.AppendIndex(ni).ok()) {
+      Stop(shell, std::string("Error adding index To table ") + kTempTable + ".");
+      return false;
+    }
+  }
+  if (!db.AppendTableDef(temp).ok()) {
+    Stop(shell, std::string("Error adding table ") + kTempTable + ".");
+    return false;
+  }
+
+  // The old table goes only once the copy holds every one of its rows.
+  jet::Status s;
+  long copied = 0;
+  {
+    std::unique_ptr<jet::Recordset> from;
+    s = db.OpenRecordset("select * from [" + oldName + "]", &from, jet::kOpenDynaset);
+    while (s.ok() && !from->Eof()) {
+      s = CopyRow(db, *from);
+      if (s.ok()) {
+        ++copied;
+        s = from->MoveNext();
+      }
+    }
+  }
+  if (s.ok() && (CountRows(db, kTempTable) != copied || CountRows(db, oldName) != copied)) {
+    s = jet::Status::Error(jet::kInvalidOperation);
+  }
+  if (s.ok()) s = db.DeleteTableDef(oldName);
+  if (!s.ok()) {
+    db.DeleteTableDef(kTempTable);
+    shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
+    Stop(shell, std::string("Error copying records To table ") + kTempTable + ".");
+    return false;
+  }
+  s = temp.SetName(oldName);
+  if (!s.ok()) {
+    // The rows stay in the work table; the next call gives it its name back.
+    shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
+    Stop(shell, std::string("Error renaming table ") + kTempTable + ".");
+    return false;
+  }
+  return true;
+}
+
+std::string CompactTarget(const std::string& path) {
+  if (path.empty()) return "2";
+  return path.substr(0, path.size() - 1) + "2";
+}
+
+jet::Status CompactDatabaseFile(const std::string& path) {
+  const std::string target = CompactTarget(path);
+  jet::Status s = jet::CompactDatabase(path, target);
+  if (!s.ok()) return s;
+  std::error_code ec;
+  {
+    // The copy must be a database that opens before it takes the file's place.
+    jet::Workspace ws;
+    std::unique_ptr<jet::Database> copy;
+    s = ws.OpenDatabase(target, &copy);
+    std::vector<jet::TableDef> tables;
+    if (s.ok()) s = copy->GetTableDefs(&tables);
+    if (copy) copy->Close();
+  }
+  if (!s.ok()) {
+    std::filesystem::remove(target, ec);
+    return s;
+  }
+  std::filesystem::rename(target, path, ec);
+  if (ec) {
+    std::filesystem::remove(target, ec);
+    return jet::Status::Error(jet::kCantOpenFile, path);
+  }
+  return jet::Status();
+}
+
+}  // namespace db

@@ -1,0 +1,181 @@
+#pragma once
+// Helpers for the inventory database tests: files of any schema version written from the
+// schema file, units added to them, a shell that records what the procedures asked of it, and
+// a child process that holds a file open.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/db/DbShell.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+#include "resources/schema/SchemaFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace dbtest {
+
+inline const schema::Schema& TheSchema() {
+  static const schema::Schema s = [] {
+    schema::Schema out;
+    std::string error;
+    const std::string file = (testsupport::SourceDir() / "resources/schema/Lumitax.schema").string();
+    if (!schema::LoadSchema(file, &out, &error)) ADD_FAILURE() << error;
+    return out;
+  }();
+  return s;
+}
+
+// Writes a database file of that version (0: current); false without a Version table.
+inline void WriteFixture(const std::string& path, int version, bool versionRow = true) {
+  schema::WriteOptions o;
+  o.version = version;
+  o.versionRow = versionRow;
+  const jet::Status s = schema::WriteDatabase(TheSchema(), path, o);
+  ASSERT_TRUE(s.ok()) << s.Number() << " " << s.Description();
+}
+
+using Row = std::map<std::string, jet::Value>;
+
+inline std::unique_ptr<jet::Database> Open(const std::string& path) {
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> db;
+  const jet::Status s = ws.OpenDatabase(path, &db);
+  EXPECT_TRUE(s.ok()) << s.Number() << " " << s.Description();
+  return db;
+}
+
+inline void AddRows(const std::string& path, const std::string& table,
+                    const std::vector<Row>& rows) {
+  auto db = Open(path);
+  ASSERT_TRUE(db);
+  std::unique_ptr<jet::Recordset> rs;
+  ASSERT_TRUE(db->OpenRecordset("SELECT * FROM " + table, &rs).ok());
+  for (const Row& r : rows) {
+    ASSERT_TRUE(rs->AddNew().ok());
+    for (const auto& [name, value] : r) {
+      const jet::Status s = rs->SetValue(name, value);
+      ASSERT_TRUE(s.ok()) << name << ": " << s.Description();
+    }
+    ASSERT_TRUE(rs->Update().ok());
+  }
+}
+
+// Every row of the table, in stored order, by column name.
+inline std::vector<Row> ReadRows(const std::string& path, const std::string& sql) {
+  std::vector<Row> out;
+  auto db = Open(path);
+  if (!db) return out;
+  std::unique_ptr<jet::Recordset> rs;
+  const jet::Status s = db->OpenRecordset(sql, &rs);
+  EXPECT_TRUE(s.ok()) << sql << ": " << s.Description();
+  if (!s.ok()) return out;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    Row r;
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+      jet::Value v;
+      rs->GetValue(i, &v);
+      r[rs->FieldInfo(i).Name()] = v;
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+inline std::vector<std::string> TableNames(const std::string& path) {
+  std::vector<std::string> out;
+  auto db = Open(path);
+  std::vector<jet::TableDef> tds;
+  if (db && db->GetTableDefs(&tds).ok()) {
+    for (const auto& t : tds) out.push_back(t.Name());
+  }
+  return out;
+}
+
+inline jet::TableDef Table(const std::string& path, const std::string& name) {
+  jet::TableDef td;
+  auto db = Open(path);
+  if (db) {
+    EXPECT_TRUE(db->GetTableDef(name, &td).ok()) << name;
+  }
+  return td;
+}
+
+// A shell for tests: scripted answers, and a record of the window calls.
+class TestShell : public db::DbShell {
+ public:
+  explicit TestShell(std::vector<int> answers = {}) : prompt(std::move(answers)) {}
+  ui::Prompt& Prompt() override { return prompt; }
+  void SplashNotTopMost() override { ++splashCalls; }
+  std::string OpenDatabaseDialog(const std::string&) override {
+    ++dialogCalls;
+    return dialogAnswer;
+  }
+  void LockMainWindowUpdate(bool lock) override { calls.push_back(lock ? "lock" : "unlock"); }
+  void LoadTreeView() override { calls.push_back("LoadTreeView"); }
+  void LoadtvwMenu2() override { calls.push_back("LoadtvwMenu2"); }
+  bool MainWindowVisible() const override { return visible; }
+  void zvBNav_Click(int index) override { calls.push_back("zvBNav_Click " + std::to_string(index)); }
+  void EndProgram() override { ++endCalls; }
+
+  ui::ScriptedPrompt prompt;
+  int splashCalls = 0;
+  int dialogCalls = 0;
+  int endCalls = 0;
+  std::string dialogAnswer;
+  bool visible = false;
+  std::vector<std::string> calls;
+};
+
+// A child process that runs body, reports whether it succeeded and keeps what it opened until
+// the object goes.
+class Child {
+ public:
+  explicit Child(const std::function<bool()>& body) {
+    if (pipe(ready_) != 0 || pipe(go_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const char ok = body() ? 'y' : 'n';
+      (void)!write(ready_[1], &ok, 1);
+      char c;
+      (void)!read(go_[0], &c, 1);
+      _exit(0);
+    }
+    char c = 'n';
+    ok_ = read(ready_[0], &c, 1) == 1 && c == 'y';
+  }
+  ~Child() { Release(); }
+  bool ok() const { return ok_; }
+  void Release() {
+    if (pid_ <= 0) return;
+    (void)!write(go_[1], "x", 1);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
+  }
+
+ private:
+  int ready_[2] = {-1, -1};
+  int go_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// Runs body in a child process and waits for it; true when it returned true.
+inline bool InChild(const std::function<bool()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace dbtest
