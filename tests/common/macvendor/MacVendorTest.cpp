@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "common/macvendor/GetMac.h"
+#include "resources/macvendor/VendorList.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using testsupport::TempDir;
+
+TEST(VendorListTest, ReadsTheLargeAssignmentsOfTheCsvList) {
+  const std::string csv =
+      "Registry,Assignment,Organization Name,Organization Address\r\n"
+      "MA-L,000C29,\"VMware, Inc.\",3401 Hillview Avenue PALO ALTO CA US 94304 \r\n"
+      "MA-L,f4bd9e,\"Cisco \"\"Systems\"\", Inc\",80 West Tasman Drive\n"
+      "MA-M,F4BD9E1,Too Long,x\n"
+      "MA-L,XYZ123,Not Hex,x\n"
+      "MA-L,001122,   ,x\n";
+  const auto entries = vendorlist::ParseOuiCsv(csv);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].macId, "00:0C:29");
+  EXPECT_EQ(entries[0].vendor, "VMware, Inc.");
+  EXPECT_EQ(entries[1].macId, "F4:BD:9E");
+  EXPECT_EQ(entries[1].vendor, "Cisco \"Systems\", Inc");
+}
+
+TEST(VendorListTest, ReadsTheHexLinesOfTheTextList) {
+  const std::string txt =
+      "OUI/MA-L                       Organization\n"
+      "00-22-72   (hex)\t\tAmerican Micro-Fuel Device Corp.\n"
+      "002272     (base 16)\t\tAmerican Micro-Fuel Device Corp.\n"
+      "\t\t\t\t2181 Buchanan Loop\n"
+      "00-d0-ef   (hex)\t\tIGT\n";
+  const auto entries = vendorlist::ParseOuiTxt(txt);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].macId, "00:22:72");
+  EXPECT_EQ(entries[1].macId, "00:D0:EF");
+  EXPECT_EQ(entries[1].vendor, "IGT");
+}
+
+TEST(VendorListTest, FirstEntryOfAKeyWins) {
+  std::vector<vendorlist::Entry> e = {{"BB:00:00", "b"}, {"AA:00:00", "first"},
+                                      {"AA:00:00", "second"}};
+  vendorlist::SortAndDedupe(&e);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].vendor, "first");
+}
+
+class LookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<vendorlist::Entry> rows = {
+        {"00:0C:29", "VMware, Inc."}, {"08:00:27", "PCS Systemtechnik GmbH"},
+        {"AA:BB:CC", "O'Brien & Co"}};
+    ASSERT_TRUE(vendorlist::WriteVendorDatabase((dir_ / "MacVendor.mdb").string(), rows).ok());
+  }
+  TempDir dir_;
+};
+
+TEST_F(LookupTest, FindsTheVendorOfTheFirstThreeBytes) {
+  struct Case {
+    const char* mac;
+    const char* vendor;
+  } cases[] = {
+      {"00:0C:29:AB:CD:EF", "VMware, Inc."},
+      {"00:0c:29:ab:cd:ef", "VMware, Inc."},  // the key is upper-cased
+      {"08:00:27", "PCS Systemtechnik GmbH"},
+      {"aa:bb:cc:00:00:01", "O'Brien & Co"},
+      {"00:0C:2", ""},                  // shorter than a key
+      {"00-0C-29-AB-CD-EF", ""},        // another separator
+      {"", ""},
+      {"' OR ''='", ""},                // a quote changes nothing in the search
+      {"00:11:22:33:44:55", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(macvendor::LookupMacVendorIn(dir_.path(), c.mac), c.vendor) << c.mac;
+  }
+}
+
+TEST_F(LookupTest, FileIsFoundWithoutRegardToCaseAndAMissingOneGivesNothing) {
+  stdfs::rename(dir_ / "MacVendor.mdb", dir_ / "macvendor.MDB");
+  EXPECT_EQ(macvendor::LookupMacVendorIn(dir_.path(), "00:0C:29:00:00:00"), "VMware, Inc.");
+  stdfs::remove(dir_ / "macvendor.MDB");
+  EXPECT_EQ(macvendor::LookupMacVendorIn(dir_.path(), "00:0C:29:00:00:00"), "");
+}
+
+TEST_F(LookupTest, AFileThatIsNoDatabaseGivesNothing) {
+  testsupport::WriteFile(dir_ / "MacVendor.mdb", "not a database at all");
+  EXPECT_EQ(macvendor::LookupMacVendorIn(dir_.path(), "00:0C:29:00:00:00"), "");
+}
+
+TEST(BuiltVendorDatabaseTest, EveryProgramFolderHasTheFullList) {
+  for (const char* folder : {"manager", "server", "importserver"}) {
+    const stdfs::path dir = testsupport::BinaryDir() / "dist" / folder;
+    ASSERT_TRUE(stdfs::exists(dir / "MacVendor.mdb")) << dir;
+    EXPECT_EQ(macvendor::LookupMacVendorIn(dir, "00:0c:29:12:34:56"), "VMware, Inc.") << folder;
+  }
+}
+
+}  // namespace
