@@ -72,6 +72,29 @@ Level BuildLevel(const unsigned char* t, int n, int k) {
   return lv;
 }
 
+// The same k-grams as a chain: for every position the previous one in its bucket, or -1. One
+// pass builds it; a walk from a position meets its candidates from the nearest back.
+struct Chain {
+  int bits = 0;
+  std::unique_ptr<std::int32_t[]> prev;
+};
+
+Chain BuildChain(const unsigned char* t, int n, int k) {
+  Chain ch;
+  const int count = n - k + 1;
+  if (count <= 0) return ch;
+  ch.bits = 8;
+  while ((1 << ch.bits) < count / 4 && ch.bits < 22) ++ch.bits;
+  std::unique_ptr<std::int32_t[]> head(new std::int32_t[std::size_t{1} << ch.bits]);
+  std::fill(head.get(), head.get() + (std::size_t{1} << ch.bits), -1);
+  ch.prev.reset(new std::int32_t[static_cast<std::size_t>(count)]);
+  ForEachBucket(t, count, k, ch.bits, [&](int p, std::uint32_t b) {
+    ch.prev[static_cast<std::size_t>(p)] = head[b];
+    head[b] = p;
+  });
+  return ch;
+}
+
 // Length of the common prefix of t+a and t+b, at most limit.
 int Lcp(const unsigned char* t, int a, int b, int limit) {
   int n = 0;
@@ -105,26 +128,19 @@ class Matcher {
   }
 
  private:
+  const Chain& ChainAt(int j) {
+    if (!chains_[j].prev) chains_[j] = BuildChain(t_, n_, kLevelK[j]);
+    return chains_[j];
+  }
   const Level& LevelAt(int j) {
     if (levels_[j].k == 0) levels_[j] = BuildLevel(t_, n_, kLevelK[j]);
     return levels_[j];
   }
 
-  // Finds the copy among the candidates of level j, which all share its first k characters
-  // with position i; true when one of at least k characters exists. A long run of candidates
-  // is left to the level above when that level finds a copy, since every copy at least as
-  // long as its k is among its candidates.
-  bool Search(int j, int i, int cap, int ws, int* best, int* bestPos) {
-    const int k = kLevelK[j];
-    const Level& lv = LevelAt(j);
-    const std::uint32_t b = Bucket(HashAt(t_, i, k), lv.bits);
-    const std::int32_t* first = lv.sorted.get() + lv.start[b];
-    const std::int32_t* bucketEnd = lv.sorted.get() + lv.start[b + 1];
-    const std::int32_t* last = std::lower_bound(first, bucketEnd, i);
-    const std::int32_t* c = std::lower_bound(first, last, ws);
-    if (last - c > kNarrowAbove && j + 1 < kLevels && kLevelK[j + 1] <= cap &&
-        Search(j + 1, i, cap, ws, best, bestPos))
-      return true;
+  // Candidates in ascending order: keeps the longest copy of at least k characters and, among
+  // equally long ones, the first; stops at the cap, which nothing can pass.
+  bool Scan(const std::int32_t* c, const std::int32_t* last, int k, int i, int cap, int* best,
+            int* bestPos) const {
     for (; c != last; ++c) {
       const int s = *c;
       const int need = *best >= k ? *best + 1 : k;
@@ -141,8 +157,36 @@ class Matcher {
     return *best >= k;
   }
 
+  // Finds the copy among the candidates of level j, which all share its first k characters
+  // with position i; true when one of at least k characters exists. A long run of candidates
+  // is left to the level above when that level finds a copy, since every copy at least as
+  // long as its k is among its candidates; failing that, the level's sorted index gives the
+  // run in ascending order.
+  bool Search(int j, int i, int cap, int ws, int* best, int* bestPos) {
+    const int k = kLevelK[j];
+    const Chain& ch = ChainAt(j);
+    std::int32_t near[kNarrowAbove + 1];
+    int count = 0;
+    for (std::int32_t s = ch.prev[static_cast<std::size_t>(i)]; s >= ws && count <= kNarrowAbove;
+         s = ch.prev[static_cast<std::size_t>(s)])
+      near[count++] = s;
+    if (count <= kNarrowAbove) {
+      std::reverse(near, near + count);
+      return Scan(near, near + count, k, i, cap, best, bestPos);
+    }
+    if (j + 1 < kLevels && kLevelK[j + 1] <= cap && Search(j + 1, i, cap, ws, best, bestPos))
+      return true;
+    const Level& lv = LevelAt(j);
+    const std::uint32_t b = Bucket(HashAt(t_, i, k), lv.bits);
+    const std::int32_t* first = lv.sorted.get() + lv.start[b];
+    const std::int32_t* bucketEnd = lv.sorted.get() + lv.start[b + 1];
+    const std::int32_t* last = std::lower_bound(first, bucketEnd, i);
+    return Scan(std::lower_bound(first, last, ws), last, k, i, cap, best, bestPos);
+  }
+
   const unsigned char* t_;
   int n_;
+  Chain chains_[kLevels];
   Level levels_[kLevels];
 };
 
