@@ -240,8 +240,9 @@ TEST_F(ServerExchange, HeldAgentPortSendsNoRequest) {
 }
 
 TEST_F(ServerExchange, UnknownServerGetsNoRequest) {
-  agent::GetINIFiles(state, "no-such-host.invalid");
-  EXPECT_NE(Log().find("server not found: no-such-host.invalid"), std::string::npos);
+  // The empty name fails to resolve without asking a resolver.
+  agent::GetINIFiles(state, "");
+  EXPECT_NE(Log().find("server not found: \r\n"), std::string::npos);
   state.CloseAgentSocket();
 }
 
@@ -362,8 +363,7 @@ TEST_F(ServerExchange, UploadDatagramDecodesBackToTheDatFile) {
 }
 
 TEST_F(ServerExchange, UploadToAnUnknownServerSendsNothing) {
-  EXPECT_FALSE(
-      agent::UploadUnitRecord(state, "no-such-host.invalid", "293A4B5C.DAT", UploadRecord()));
+  EXPECT_FALSE(agent::UploadUnitRecord(state, "", "293A4B5C.DAT", UploadRecord()));
   EXPECT_NE(Log().find("server not found, nothing sent"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(runtime / "zenvolta"));
   EXPECT_EQ(state.AgentSocket, -1);

@@ -59,8 +59,9 @@ TEST(Wsockbas, AddressesAndNames) {
   std::uint32_t a = 0;
   EXPECT_EQ(wsock::HostToAddress("255.255.255.255"), wsock::kAllBits);
   EXPECT_EQ(wsock::HostToAddress("10.1.2.3"), net::InetAddr("10.1.2.3"));
-  EXPECT_EQ(wsock::HostToAddress("no-such-host.invalid"), wsock::kAllBits);
-  EXPECT_FALSE(wsock::ResolveHost("no-such-host.invalid", &a));
+  // A name that cannot resolve (the empty one needs no resolver to fail).
+  EXPECT_EQ(wsock::HostToAddress(""), wsock::kAllBits);
+  EXPECT_FALSE(wsock::ResolveHost("", &a));
   EXPECT_TRUE(wsock::ResolveHost("255.255.255.255", &a));
   EXPECT_TRUE(wsock::ResolveHost("localhost", &a));
   EXPECT_EQ(wsock::AddressToText(a).rfind("127.", 0), 0u);
