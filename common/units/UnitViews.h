@@ -1,0 +1,49 @@
+#pragma once
+// What the unit commands touch of the manager's windows: the form registry, the main window's
+// menu and form holder, and the trees and lists that show units by their key. The manager's
+// forms implement it; tests put in-memory trees and lists behind it.
+
+#include <string>
+#include <string_view>
+
+#include "common/ui/KeyedTree.h"
+
+namespace units {
+
+enum class UnitTreeId {
+  kUnits,        // MDIForm1.tvwUnits
+  kRecent,       // MDIForm1.tvwMenu1
+  kFindResults,  // frmFind.TreeView2
+};
+
+enum class UnitListId {
+  kListUnits,      // frmListUnits.ListView1
+  kReport3,        // frmReport3.ListView1
+  kReport,         // frmReport.ListView3
+  kSoftTotal,      // frmSoftTotal.ListView2
+  kSoftTotalInst,  // frmSoftTotalInst.ListView2
+};
+
+class UnitViews {
+ public:
+  virtual ~UnitViews() = default;
+
+  // True when a loaded form has exactly that name (case counts).
+  virtual bool IsFormLoaded(std::string_view formName) const = 0;
+  // The name of the form hosted in the main window's form holder; "" when there is none.
+  virtual std::string HostedFormName() const = 0;
+  // The "Split units" item of the Show menu is checked.
+  virtual bool SplitUnits() const = 0;
+
+  // The tree or list; null when its form is not loaded. Asking never loads a form.
+  virtual ui::KeyedTree* Tree(UnitTreeId id) = 0;
+  virtual ui::KeyedList* List(UnitListId id) = 0;
+
+  // What the keyed interfaces do not tell: the key of a node's parent ("" for a top node or a
+  // missing one), the number of a node's children, and a row's small icon (0 or 35601).
+  virtual std::string ParentKey(UnitTreeId id, const std::string& key) const = 0;
+  virtual long ChildCount(UnitTreeId id, const std::string& key) const = 0;
+  virtual int SetSmallIcon(UnitListId id, const std::string& key, const std::string& icon) = 0;
+};
+
+}  // namespace units
