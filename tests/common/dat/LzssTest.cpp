@@ -29,6 +29,72 @@ using lzsstest::Be32;
 using lzsstest::Copy;
 using lzsstest::Unpack;
 
+// The packer as the format describes its search: a plain substring search of the window for
+// every probe. Slow, and the reference for which copy the packer must choose.
+std::string PlainPack(const std::string& in) {
+  const int n = static_cast<int>(in.size());
+  if (n < 5) return in;
+  std::string out = in.substr(0, 4), flags;
+  unsigned flag = 0;
+  int bit = 0, cap = 255;
+  std::uint32_t count = 0;
+  for (int i = 5; i <= n;) {  // positions from 1
+    const int ws = i <= 65535 ? 1 : i - 65535;
+    const std::string window =
+        in.substr(static_cast<std::size_t>(ws - 1), static_cast<std::size_t>(i - ws));
+    if (n - i < cap) cap = n - i;
+    auto find = [&](int len) {
+      std::size_t p =
+          window.find(in.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(len)));
+      return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+    };
+    int len = 0, pos = 0, lastFound = 0, l = 3;
+    bool probed = false;
+    while (l <= cap) {
+      probed = true;
+      int p = find(l);
+      if (!p) break;
+      lastFound = p;
+      l += 3;
+    }
+    if (l > cap) {
+      if (probed) {
+        if (int p = find(cap)) len = cap, pos = p;
+      }
+    } else if (l > 3) {
+      if (int p = find(l - 1)) {
+        len = l - 1, pos = p;
+      } else if (int q = find(l - 2)) {
+        len = l - 2, pos = q;
+      } else {
+        len = l - 3, pos = lastFound;
+      }
+    }
+    if (len > 0) {
+      const int distance = static_cast<int>(window.size()) - pos + 1;
+      out += static_cast<char>(distance / 256);
+      out += static_cast<char>(distance % 256);
+      out += static_cast<char>(len);
+      flag += 1u << bit;
+      i += len;
+    } else {
+      out += in[static_cast<std::size_t>(i - 1)];
+      ++i;
+    }
+    if (++bit == 8) {
+      flags += static_cast<char>(flag);
+      flag = 0;
+      bit = 0;
+    }
+    ++count;
+  }
+  if (bit != 0) flags += static_cast<char>(flag);
+  std::string head;
+  for (std::uint32_t v : {count, static_cast<std::uint32_t>(flags.size())})
+    for (int sh = 24; sh >= 0; sh -= 8) head += static_cast<char>((v >> sh) & 0xFF);
+  return head + flags + out;
+}
+
 TEST(Lzss, VectorsPackByteForByte) {
   struct Case {
     std::string input;
@@ -43,7 +109,29 @@ TEST(Lzss, VectorsPackByteForByte) {
       {"abcdefghijabcdefghijabcdefghij",
        "00 00 00 09 00 00 00 02 C0 00 61 62 63 64 65 66 67 68 69 6A 00 0A 0A 00 14 09 6A"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Hex(dat::LzssPack(c.input)), c.packed) << c.input;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(dat::LzssPack(c.input)), c.packed) << c.input;
+    EXPECT_EQ(Hex(PlainPack(c.input)), c.packed) << "reference: " << c.input;
+  }
+}
+
+TEST(Lzss, ChoosesTheCopiesOfThePlainWindowSearch) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = round == 0 ? 70000 : rng() % 6000;  // the first one slides the window
+    std::string s;
+    const unsigned alphabet = round == 0 ? 2 : 1 + rng() % 6;
+    while (s.size() < n) {
+      if (s.size() > 8 && rng() % 4 == 0) {
+        const std::size_t from = rng() % s.size();
+        s += s.substr(from, std::min<std::size_t>(1 + rng() % 300, s.size() - from));
+      } else {
+        s += static_cast<char>('a' + rng() % alphabet);
+      }
+    }
+    s.resize(n);
+    ASSERT_EQ(Hex(dat::LzssPack(s)), Hex(PlainPack(s))) << "round " << round << ": " << s;
+  }
 }
 
 TEST(Lzss, FlagBytesGrowOnePerEightTokens) {
