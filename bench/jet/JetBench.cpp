@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,7 +201,11 @@ void BM_FindFirst1000_Plain(benchmark::State& state) {
   sqlite3_close(h);
 }
 
-constexpr int kAdds = 10000;
+// 10 000 rows; JET_BENCH_ADDS gives another count for quick runs.
+const int kAdds = [] {
+  const char* e = std::getenv("JET_BENCH_ADDS");
+  return e != nullptr && std::atoi(e) > 0 ? std::atoi(e) : 10000;
+}();
 
 void BM_AddNew10000_Layer(benchmark::State& state) {
   auto db = LayerOpen();

@@ -3,50 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
-
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
 namespace {
-
-// Runs a function in a child process that holds what it opened until Release().
-class Child {
- public:
-  // body returns false when it could not get what the test needs.
-  explicit Child(const std::function<bool()>& body) {
-    if (pipe(ready_) != 0 || pipe(go_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      const char ok = body() ? 'y' : 'n';
-      (void)!write(ready_[1], &ok, 1);
-      char c;
-      (void)!read(go_[0], &c, 1);
-      _exit(0);
-    }
-    char c = 'n';
-    ok_ = read(ready_[0], &c, 1) == 1 && c == 'y';
-  }
-  ~Child() { Release(); }
-  bool ok() const { return ok_; }
-  void Release() {
-    if (pid_ <= 0) return;
-    (void)!write(go_[1], "x", 1);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
-  }
-
- private:
-  int ready_[2] = {-1, -1};
-  int go_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
 
 class DatabaseTest : public ::testing::Test {
  protected:
@@ -105,7 +65,7 @@ TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
   mine.reset();
   {
     std::string path = path_;
-    Child other([path] {
+    jettest::Child other([path] {
       jet::Workspace ws;
       ws.SetLockTimeout(100);
       std::unique_ptr<jet::Database> db;
@@ -113,17 +73,19 @@ TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
     });
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(OpenNumber(path_), jet::kCantOpenFile);
-    // The stock shell is kept out as well.
-    int status = 0;
-    testsupport::RunCommand("sqlite3 '" + path_ + "' 'SELECT count(*) FROM Tabell1' 2>&1", &status);
-    EXPECT_NE(status, 0);
+    // SQLite's own readers are kept out as well.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, "SELECT count(*) FROM Tabell1", nullptr, nullptr, nullptr),
+              SQLITE_BUSY);
+    sqlite3_close(h);
   }
   EXPECT_EQ(OpenNumber(path_), 0);
 }
 
 TEST_F(DatabaseTest, ExclusiveOpenWaitsForEveryoneToLeave) {
   std::string path = path_;
-  Child other([path] {
+  jettest::Child other([path] {
     jet::Workspace ws;
     std::unique_ptr<jet::Database> db;
     return ws.OpenDatabase(path, &db).ok() && (db.release(), true);
@@ -144,7 +106,7 @@ TEST_F(DatabaseTest, LocksOfAnotherProcessGiveTheLockErrors) {
   std::string path = path_;
   {
     // A writer in the middle of its transaction.
-    Child writer([path] {
+    jettest::Child writer([path] {
       sqlite3* h = nullptr;
       return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
              sqlite3_exec(h, "BEGIN IMMEDIATE; INSERT INTO Tabell1 (MAC) VALUES ('w')", nullptr,
@@ -168,7 +130,7 @@ TEST_F(DatabaseTest, LocksOfAnotherProcessGiveTheLockErrors) {
   }
   {
     // A writer that holds the file while it commits.
-    Child committer([path] {
+    jettest::Child committer([path] {
       sqlite3* h = nullptr;
       return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
              sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -192,7 +154,7 @@ TEST_F(DatabaseTest, CompactionRefusesWhileTheFileIsOpen) {
   }
   {
     std::string path = path_;
-    Child other([path] {
+    jettest::Child other([path] {
       jet::Workspace ws;
       std::unique_ptr<jet::Database> db;
       return ws.OpenDatabase(path, &db).ok() && (db.release(), true);
@@ -213,9 +175,14 @@ TEST_F(DatabaseTest, CompactionRefusesWhileTheFileIsOpen) {
   std::unique_ptr<jet::Recordset> rs;
   ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Tabell1 Where MAC = '00:0c:29:ab:cd:ef'", &rs).ok());
   EXPECT_EQ(rs->RecordCount(), 1);
-  int status = -1;
-  EXPECT_EQ(testsupport::RunCommand("sqlite3 '" + target + "' 'PRAGMA journal_mode'", &status),
-            "delete\n");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(target.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* mode = nullptr;
+  sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &mode, nullptr);
+  ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete");
+  sqlite3_finalize(mode);
+  sqlite3_close(h);
 }
 
 }  // namespace

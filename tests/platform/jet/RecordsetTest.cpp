@@ -2,6 +2,7 @@
 // changes made by others.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
@@ -295,13 +296,19 @@ TEST_F(RecordsetTest, DeletedRowsAreSkipped) {
 
 TEST_F(RecordsetTest, DynasetSeesEditsOfItsRowsButNotRowsAddedElsewhere) {
   auto rs = Open("SELECT * FROM Tabell1");
-  int status = -1;
-  testsupport::RunCommand("sqlite3 '" + path_ +
-                              "' \"INSERT INTO Tabell1 (MAC) VALUES ('added'); "
-                              "UPDATE Tabell1 SET Datamaskinnavn = 'changed' WHERE ID = 1; "
-                              "DELETE FROM Tabell1 WHERE ID = 3\"",
-                          &status);
-  ASSERT_EQ(status, 0);
+  const std::string path = path_;
+  jettest::Child other([path] {
+    sqlite3* h = nullptr;
+    const bool ok = sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
+                    sqlite3_exec(h,
+                                 "INSERT INTO Tabell1 (MAC) VALUES ('added'); "
+                                 "UPDATE Tabell1 SET Datamaskinnavn = 'changed' WHERE ID = 1; "
+                                 "DELETE FROM Tabell1 WHERE ID = 3",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(h);
+    return ok;
+  });
+  ASSERT_TRUE(other.ok());
   ASSERT_TRUE(rs->MoveFirst().ok());
   EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "changed");
   ASSERT_TRUE(rs->FindFirst("MAC = 'added'").ok());

@@ -192,6 +192,8 @@ TEST_F(SchemaTest, StockShellReadsTheFileWithQuotedNames) {
   ASSERT_TRUE(db_->Execute("INSERT INTO Tabell1 ([Order], [Date], [User], [Level]) "
                            "VALUES ('1', '12/31/2008', 'Åse', 'Æ')")
                   .ok());
+  if (!jettest::HaveShell())
+    GTEST_SKIP() << "the sqlite3 shell (Debian package sqlite3) is missing";
   int status = -1;
   const std::string schema = Shell(".schema", &status);
   EXPECT_EQ(status, 0) << schema;
