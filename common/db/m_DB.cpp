@@ -55,9 +55,9 @@ bool OpenDatabase(std::string& path, DbShell& shell) {
     const std::string found = FindDatabaseFile(path);
     if (found.empty()) {
       shell.SplashNotTopMost();
-      shell.Prompt().MsgBox(strings::LoadResString(strings::kManager, kFileNotFoundString) + " " +
-                                path,
-                            ui::kVbCritical, shell.ProgramTitle());
+      shell.Prompt().MsgBox(
+          strings::LoadResString(strings::kManager, kFileNotFoundString) + " " + path,
+          ui::kVbCritical, shell.ProgramTitle());
       return false;
     }
     path = found;

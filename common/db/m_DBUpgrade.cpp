@@ -29,10 +29,18 @@ struct Col {
   const char* dflt = "";
 };
 
-Col Text(const char* n, int size = 255) { return Col{n, jet::kText, size}; }
-Col Memo(const char* n) { return Col{n, jet::kMemo}; }
-Col Long(const char* n, const char* dflt = "") { return Col{n, jet::kLong, 0, dflt}; }
-Col Counter(const char* n) { return Col{n, -1}; }
+Col Text(const char* n, int size = 255) {
+  return Col{n, jet::kText, size};
+}
+Col Memo(const char* n) {
+  return Col{n, jet::kMemo};
+}
+Col Long(const char* n, const char* dflt = "") {
+  return Col{n, jet::kLong, 0, dflt};
+}
+Col Counter(const char* n) {
+  return Col{n, -1};
+}
 
 jet::Field MakeField(const jet::TableDef& td, const Col& c) {
   if (c.type == -1) {
@@ -110,9 +118,9 @@ class Upgrader {
 
 void Upgrader::Fail(const jet::Status& s) {
   shell_.SplashNotTopMost();
-  shell_.Prompt().MsgBox(std::to_string(s.Number()) + ":" + s.Description() + "\r\n\r\n" +
-                             kUpgradeFailedText,
-                         ui::kVbCritical, shell_.ProgramTitle());
+  shell_.Prompt().MsgBox(
+      std::to_string(s.Number()) + ":" + s.Description() + "\r\n\r\n" + kUpgradeFailedText,
+      ui::kVbCritical, shell_.ProgramTitle());
 }
 
 Next Upgrader::Handle(const jet::Status& s) {
@@ -322,36 +330,42 @@ std::vector<Upgrader::Step> Upgrader::Steps() {
   return {
       {250, true,
        [this] {
-         if (AddColumns("tabell1",
-                        {Text("UserValue1"), Text("UserValue2"), Text("UserValue3"),
-                         Text("UserValue4"), Text("UserValue5"), Text("UserValue6"),
-                         Text("UserValue7"), Text("UserValue8"), Text("UserValue9"),
-                         Text("UserValue10"), Text("SNMPStat"), Text("UpdateStat"),
-                         Memo("Software"), Memo("RegSoftware"), Counter("ID")}) == Next::kStop) {
+         if (AddColumns("tabell1", {Text("UserValue1"), Text("UserValue2"), Text("UserValue3"),
+                                    Text("UserValue4"), Text("UserValue5"), Text("UserValue6"),
+                                    Text("UserValue7"), Text("UserValue8"), Text("UserValue9"),
+                                    Text("UserValue10"), Text("SNMPStat"), Text("UpdateStat"),
+                                    Memo("Software"), Memo("RegSoftware"), Counter("ID")}) ==
+             Next::kStop) {
            return Next::kStop;
          }
          return MergeSoftwareTable();
        }},
-      {251, false, [this] { return AddColumns("tabell1", {Text("UnitType"), Text("Shares")}); }},
+      {251, false,
+       [this] {
+         return AddColumns("tabell1", {Text("UnitType"), Text("Shares")});
+       }},
       {253, false,
        [this] {
          return AddColumns("tabell1", {Text("DiscoveryStat"), Text("MIBDescription"),
                                        Text("MIBContact"), Text("MIBLocation")});
        }},
       {254, false, [this] { return AddColumns("tabell1", {Memo("UserInfo")}); }},
-      {256, true,
-       [this] { return RetypeToMemo() == Next::kStop ? Next::kStop : CompactNow(); }},
+      {256, true, [this] { return RetypeToMemo() == Next::kStop ? Next::kStop : CompactNow(); }},
       {257, false,
-       [this] { return AddColumns("tabell1", {Long("CPUSpeed"), Long("MemoryTotal")}); }},
+       [this] {
+         return AddColumns("tabell1", {Long("CPUSpeed"), Long("MemoryTotal")});
+       }},
       {258, false, [this] { return AddColumns("tabell1", {Text("WBEMStat")}); }},
       {259, false,
-       [this] { return AddColumns("tabell1", {Text("AssetTag"), Text("ChassisType")}); }},
+       [this] {
+         return AddColumns("tabell1", {Text("AssetTag"), Text("ChassisType")});
+       }},
       {260, false, [this] { return AddColumns("tabell1", {Memo("SNMPData")}); }},
       {261, false, [this] { return AddColumns("tabell1", {Text("SNMPCommunity")}); }},
       {262, false,
        [this] {
-         return AddColumns("tabell1", {Memo("DiskRaidController"), Memo("DiskRaidVolume"),
-                                       Memo("DiskRaidDisk")});
+         return AddColumns(
+             "tabell1", {Memo("DiskRaidController"), Memo("DiskRaidVolume"), Memo("DiskRaidDisk")});
        }},
       {263, false, [this] { return AddColumns("tabell1", {Text("MacVendor")}); }},
       {270, false,
@@ -361,11 +375,13 @@ std::vector<Upgrader::Step> Upgrader::Steps() {
          return Next::kGoOn;
        }},
       {272, false,
-       [this] { return AddColumns("tabell1", {Text("SmartCard"), Text("ImageDevice")}); }},
+       [this] {
+         return AddColumns("tabell1", {Text("SmartCard"), Text("ImageDevice")});
+       }},
       {273, false,
        [this] {
-         return CreateTable("Messages", {Counter("ID"), Text("Date"), Text("Level"),
-                                         Text("Header"), Memo("Message")});
+         return CreateTable("Messages", {Counter("ID"), Text("Date"), Text("Level"), Text("Header"),
+                                         Memo("Message")});
        }},
       {274, false,
        [this] {
@@ -389,12 +405,11 @@ std::vector<Upgrader::Step> Upgrader::Steps() {
              SeedCustomNames() == Next::kStop) {
            return Next::kStop;
          }
-         return CreateTable(
-             "CustomVal",
-             {Text("uGUID", 50), Text("CustomValue0"), Text("CustomValue1"), Text("CustomValue2"),
-              Text("CustomValue3"), Text("CustomValue4"), Text("CustomValue5"),
-              Text("CustomValue6"), Text("CustomValue7"), Text("CustomValue8"),
-              Text("CustomValue9"), Memo("CustomInfo")});
+         return CreateTable("CustomVal",
+                            {Text("uGUID", 50), Text("CustomValue0"), Text("CustomValue1"),
+                             Text("CustomValue2"), Text("CustomValue3"), Text("CustomValue4"),
+                             Text("CustomValue5"), Text("CustomValue6"), Text("CustomValue7"),
+                             Text("CustomValue8"), Text("CustomValue9"), Memo("CustomInfo")});
        }},
       {278, false, [this] { return AddColumns("tabell1", {Long("SNMPClient")}); }},
       {279, false, [this] { return AddColumns("tabell1", {Memo("MonitorEDID")}); }},
@@ -419,9 +434,9 @@ std::vector<Upgrader::Step> Upgrader::Steps() {
        }},
       {305, false,
        [this] {
-         return CreateTable("ImportRules", {Text("rGUID", 50), Text("gGUID", 50), Text("Name"),
-                                            Memo("Rule"), Long("OnlyNewUnits", "0"),
-                                            Long("Order", "0")});
+         return CreateTable("ImportRules",
+                            {Text("rGUID", 50), Text("gGUID", 50), Text("Name"), Memo("Rule"),
+                             Long("OnlyNewUnits", "0"), Long("Order", "0")});
        }},
   };
 }
@@ -435,7 +450,8 @@ UpgradeResult Upgrader::Run() {
     jet::TableDef td = db_->CreateTableDef("Version");
     jet::Field f = td.CreateField("DBVersion", jet::kText, 255);
     f.SetAllowZeroLength(true);
-    stopped = Check(td.AppendField(f)) == Next::kStop || Check(db_->AppendTableDef(td)) == Next::kStop;
+    stopped =
+        Check(td.AppendField(f)) == Next::kStop || Check(db_->AppendTableDef(td)) == Next::kStop;
   }
   if (!stopped) stopped = OpenVersionRow() == Next::kStop;
   if (!stopped) {

@@ -11,7 +11,9 @@
 namespace db {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) { return text::LCase(a) == text::LCase(b); }
+bool SameName(std::string_view a, std::string_view b) {
+  return text::LCase(a) == text::LCase(b);
+}
 
 void Stop(DbShell& shell, const std::string& message) {
   shell.Prompt().MsgBox(message, ui::kVbCritical, "");

@@ -17,7 +17,7 @@ struct Column {
   int type = 0;  // the engine's type number; a counter is a long with the counter flag
   int size = 0;
   bool counter = false;
-  int from = 0;             // 0: in every file
+  int from = 0;              // 0: in every file
   std::string defaultValue;  // a number, or empty
   int memoFrom = 0;          // a text column that the upgrade turns into memo at that version
 };

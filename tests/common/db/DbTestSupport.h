@@ -26,7 +26,8 @@ inline const schema::Schema& TheSchema() {
   static const schema::Schema s = [] {
     schema::Schema out;
     std::string error;
-    const std::string file = (testsupport::SourceDir() / "resources/schema/Lumitax.schema").string();
+    const std::string file =
+        (testsupport::SourceDir() / "resources/schema/Lumitax.schema").string();
     if (!schema::LoadSchema(file, &out, &error)) ADD_FAILURE() << error;
     return out;
   }();
@@ -122,7 +123,9 @@ class TestShell : public db::DbShell {
   void LoadTreeView() override { calls.push_back("LoadTreeView"); }
   void LoadtvwMenu2() override { calls.push_back("LoadtvwMenu2"); }
   bool MainWindowVisible() const override { return visible; }
-  void zvBNav_Click(int index) override { calls.push_back("zvBNav_Click " + std::to_string(index)); }
+  void zvBNav_Click(int index) override {
+    calls.push_back("zvBNav_Click " + std::to_string(index));
+  }
   void EndProgram() override { ++endCalls; }
 
   ui::ScriptedPrompt prompt;

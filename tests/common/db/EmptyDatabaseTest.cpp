@@ -15,13 +15,13 @@ using dbtest::ReadRows;
 using dbtest::TableNames;
 
 const char* const kBaseColumns[] = {
-    "User",      "MAC",        "IPHost",         "IPAdr",       "CPU",         "MEM",
-    "Disk",      "OS",         "Pixel",          "Datoversjon", "CDROM",       "Lydkort",
-    "Nettverkskort", "Display", "BiosVer",       "BiosDato",    "RollOutImage", "Datamaskinnavn",
-    "Tastatur",  "Mus",        "VGAChip",        "VGAMem",      "HDC",         "HardDisk",
-    "BackupEnhet", "MaskinType", "Serienummer",  "Ports",       "Monitor",     "USB",
-    "ISDN",      "NTService",  "Modem",          "PCMCIA",      "Infrared",    "System",
-    "Printer",   "IPMask",     "FulltNavn"};
+    "User",          "MAC",        "IPHost",      "IPAdr",       "CPU",          "MEM",
+    "Disk",          "OS",         "Pixel",       "Datoversjon", "CDROM",        "Lydkort",
+    "Nettverkskort", "Display",    "BiosVer",     "BiosDato",    "RollOutImage", "Datamaskinnavn",
+    "Tastatur",      "Mus",        "VGAChip",     "VGAMem",      "HDC",          "HardDisk",
+    "BackupEnhet",   "MaskinType", "Serienummer", "Ports",       "Monitor",      "USB",
+    "ISDN",          "NTService",  "Modem",       "PCMCIA",      "Infrared",     "System",
+    "Printer",       "IPMask",     "FulltNavn"};
 
 std::string Supplied() {
   return (testsupport::BinaryDir() / "dist/manager/Lumitax.mdb").string();
@@ -41,9 +41,9 @@ class EmptyDatabaseTest : public ::testing::Test {
 TEST_F(EmptyDatabaseTest, HoldsTheWholeCurrentSchema) {
   std::vector<std::string> tables = TableNames(path_);
   std::sort(tables.begin(), tables.end());
-  EXPECT_EQ(tables, (std::vector<std::string>{"CustomDef", "CustomVal", "Groups", "ImportRules",
-                                              "License", "Messages", "Reports", "Tabell1",
-                                              "Version"}));
+  EXPECT_EQ(tables,
+            (std::vector<std::string>{"CustomDef", "CustomVal", "Groups", "ImportRules", "License",
+                                      "Messages", "Reports", "Tabell1", "Version"}));
   const jet::TableDef units = dbtest::Table(path_, "Tabell1");
   ASSERT_EQ(units.Fields().size(), 81u);
   for (size_t i = 0; i < std::size(kBaseColumns); ++i) {

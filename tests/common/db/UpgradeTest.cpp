@@ -19,7 +19,9 @@ using dbtest::TestShell;
 
 constexpr int kQuestionStyle = ui::kVbYesNo | ui::kVbQuestion;
 
-std::string Question() { return strings::LoadResString(strings::kManager, 102); }
+std::string Question() {
+  return strings::LoadResString(strings::kManager, 102);
+}
 
 void Sql(const std::string& path, const std::string& sql) {
   sqlite3* h = nullptr;
@@ -124,8 +126,10 @@ TEST_F(UpgradeTest, OldFileWithUnitsAndLegacySoftwareReachesTheCurrentSchema) {
 TEST_F(UpgradeTest, UnitNumbersSurviveTheRetypeAndTheCompactions) {
   dbtest::WriteFixture(path_, 250);
   dbtest::AddRows(path_, "Tabell1",
-                  {{{"Datamaskinnavn", "A"}}, {{"Datamaskinnavn", "B"}},
-                   {{"Datamaskinnavn", "C"}}, {{"Datamaskinnavn", "D"}}});
+                  {{{"Datamaskinnavn", "A"}},
+                   {{"Datamaskinnavn", "B"}},
+                   {{"Datamaskinnavn", "C"}},
+                   {{"Datamaskinnavn", "D"}}});
   Sql(path_, "DELETE FROM Tabell1 WHERE Datamaskinnavn IN ('A', 'C')");
   TestShell shell({ui::kVbYes});
   EXPECT_EQ(Upgrade(shell), db::UpgradeResult::kCompleted);
