@@ -79,6 +79,8 @@ struct AgentState {
   std::uint32_t RequestAddress = 0;
   bool InReceiveHandler = false;
 
+  // The program's file name without extension, which names its settings file.
+  std::string ProgramName = "lumitax";
   // The command line, argv[1..] joined with blanks.
   std::string CommandLine;
   StartWindow Form1;
