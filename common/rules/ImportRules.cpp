@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/db/m_DB.h"
 #include "common/text/VbStrings.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
@@ -134,11 +135,9 @@ std::string ApplyImportRules(jet::Database& db, std::shared_ptr<jet::Recordset>&
     Rule rule;
     if (!ParseRule(ruleText.ToText(), &rule)) return std::nullopt;
     // A column the units table lacks, or a Null value, never matches.
-    if (unit.FieldIndex(rule.column) < 0) return std::nullopt;
-    jet::Value columnValue;
-    if (!unit.GetValue(rule.column, &columnValue).ok() || columnValue.IsNull()) {
-      return std::nullopt;
-    }
+    if (!db::FieldExists(&unit, rule.column)) return std::nullopt;
+    const jet::Value columnValue = db::FieldValue(&unit, rule.column);
+    if (columnValue.IsNull()) return std::nullopt;
     if (!RuleMatches(rule.op, columnValue.ToText(), rule.value)) return std::nullopt;
     // A Null group gives "" and ends the search all the same.
     return rules.ValueOrNull("gGUID").ToText();
@@ -148,6 +147,12 @@ std::string ApplyImportRules(jet::Database& db, std::shared_ptr<jet::Recordset>&
     if (!rules.MoveNext().ok()) break;
   }
   return "";
+}
+
+std::string ApplyImportRules(const jet::Recordset& unit, bool newUnit) {
+  db::DbState& state = db::Db();
+  if (!state.DB) return "";
+  return ApplyImportRules(*state.DB, state.rsImportRules, unit, newUnit);
 }
 
 }  // namespace rules

@@ -55,4 +55,8 @@ bool RuleMatches(int op, std::string_view columnText, std::string_view value);
 std::string ApplyImportRules(jet::Database& db, std::shared_ptr<jet::Recordset>& rsImportRules,
                              const jet::Recordset& unit, bool newUnit);
 
+// The manager's call: over its open database and its global rsImportRules (db::Db()); "" when
+// no database is open.
+std::string ApplyImportRules(const jet::Recordset& unit, bool newUnit);
+
 }  // namespace rules

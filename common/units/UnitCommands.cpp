@@ -1,5 +1,6 @@
 #include "common/units/UnitCommands.h"
 
+#include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
@@ -48,6 +49,10 @@ void ReopenOnUnit(jet::Database& db, const char* table, const std::string& uGUID
 }
 
 }  // namespace
+
+UnitRecordsets RecordsetsOf(db::DbState& state) {
+  return {state.DB.get(), &state.rsUnits, &state.rsMessages, &state.rsCustomVal};
+}
 
 jet::Status DeleteCurrentUnit(const std::string& key, const UnitRecordsets& data,
                               software::clsSWCache& cache, UnitViews& views) {

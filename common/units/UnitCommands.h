@@ -17,6 +17,10 @@ namespace software {
 class clsSWCache;
 }
 
+namespace db {
+struct DbState;
+}
+
 namespace units {
 
 class UnitViews;
@@ -28,6 +32,9 @@ struct UnitRecordsets {
   std::shared_ptr<jet::Recordset>* rsMessages = nullptr;
   std::shared_ptr<jet::Recordset>* rsCustomVal = nullptr;
 };
+
+// The manager's: its open database and global recordsets.
+UnitRecordsets RecordsetsOf(db::DbState& state);
 
 // Deletes the unit's row, then its message and custom-value rows (none when its uGUID is Null
 // or empty), its software cache entry and its nodes and list items. Nothing is deleted, and

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
+#include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -126,37 +128,18 @@ TEST(ImportRuleText, SplitsIntoExactlyThreeParts) {
   }
 }
 
-// A database with a small units table and the rules table.
+// A database of the current schema, or of one older than the rules table.
 class ImportRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ws_.CreateDatabase((dir_ / "Lumitax.mdb").string(), &db_).ok());
-    jet::TableDef units = db_->CreateTableDef("Tabell1");
-    for (const char* name : {"Datamaskinnavn", "IPAdr", "OS", "MAC", "MaskinType"}) {
-      jet::Field f(name, jet::kText, 255);
-      f.SetAllowZeroLength(true);
-      ASSERT_TRUE(units.AppendField(f).ok());
-    }
-    ASSERT_TRUE(units.AppendField(jet::Field("CPUSpeed", jet::kLong)).ok());
-    ASSERT_TRUE(db_->AppendTableDef(units).ok());
-  }
+  void SetUp() override { Make(0); }
 
-  void MakeRulesTable() {
-    jet::TableDef td = db_->CreateTableDef("ImportRules");
-    for (const char* name : {"rGUID", "gGUID", "Name"}) {
-      jet::Field f(name, jet::kText, 50);
-      f.SetAllowZeroLength(true);
-      ASSERT_TRUE(td.AppendField(f).ok());
-    }
-    jet::Field rule("Rule", jet::kMemo);
-    rule.SetAllowZeroLength(true);
-    ASSERT_TRUE(td.AppendField(rule).ok());
-    for (const char* name : {"OnlyNewUnits", "Order"}) {
-      jet::Field f(name, jet::kLong);
-      f.SetDefaultValue("0");
-      ASSERT_TRUE(td.AppendField(f).ok());
-    }
-    ASSERT_TRUE(db_->AppendTableDef(td).ok());
+  void Make(int version) {
+    units_.reset();
+    rsImportRules_.reset();
+    db_.reset();
+    const std::string path = (dir_ / ("Lumitax" + std::to_string(++files_) + ".mdb")).string();
+    dbtest::WriteFixture(path, version);
+    ASSERT_TRUE(ws_.OpenDatabase(path, &db_).ok());
   }
 
   void AddRule(long order, const Value& rule, const Value& group, long onlyNew = 0) {
@@ -184,6 +167,7 @@ class ImportRulesTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
+  int files_ = 0;
   jet::Workspace ws_;
   std::unique_ptr<jet::Database> db_;
   std::unique_ptr<jet::Recordset> units_;
@@ -191,7 +175,6 @@ class ImportRulesTest : public ::testing::Test {
 };
 
 TEST_F(ImportRulesTest, TheLowestOrderThatMatchesDecides) {
-  MakeRulesTable();
   AddRule(2, RuleText(1707, "IPAdr", "10.1."), "{G-ADDRESS}");
   AddRule(1, RuleText(1709, "Datamaskinnavn", "srv"), "{G-NAME}");
   AddRule(3, RuleText(1710, "OS", "windows xp"), "{G-OS}");
@@ -211,7 +194,6 @@ TEST_F(ImportRulesTest, TheLowestOrderThatMatchesDecides) {
 }
 
 TEST_F(ImportRulesTest, NumericGreaterOnALongColumn) {
-  MakeRulesTable();
   AddRule(1, RuleText(1712, "CPUSpeed", "900"), "{FAST}");
   for (auto [speed, group] : {std::pair{1000, "{FAST}"}, {2400, "{FAST}"}, {900, ""}, {850, ""}}) {
     AddUnit({{"Datamaskinnavn", "x"}, {"CPUSpeed", Value::Long(speed)}});
@@ -220,7 +202,6 @@ TEST_F(ImportRulesTest, NumericGreaterOnALongColumn) {
 }
 
 TEST_F(ImportRulesTest, RulesThatCannotMatchLeaveTheDecisionToTheNext) {
-  MakeRulesTable();
   AddRule(1, RuleText(1709, "NoSuchColumn", ""), "{MISSING}");
   AddRule(2, RuleText(1714, "MAC", "zz"), "{NULL-COLUMN}");
   AddRule(3, Value(), "{NULL-RULE}");
@@ -233,7 +214,6 @@ TEST_F(ImportRulesTest, RulesThatCannotMatchLeaveTheDecisionToTheNext) {
 }
 
 TEST_F(ImportRulesTest, RulesForNewUnitsOnly) {
-  MakeRulesTable();
   AddRule(1, RuleText(1709, "OS", "server"), "{NEW-SERVERS}", 1);
   AddRule(2, RuleText(1709, "OS", "server"), "{SERVERS}", 0);
   AddUnit({{"OS", "Windows Server 2003"}});
@@ -242,7 +222,6 @@ TEST_F(ImportRulesTest, RulesForNewUnitsOnly) {
 }
 
 TEST_F(ImportRulesTest, AnEmptyValueContainedInEveryNonEmptyColumn) {
-  MakeRulesTable();
   AddRule(1, RuleText(1709, "MAC", ""), "{HAS-MAC}");
   AddUnit({{"MAC", "00:11:22:33:44:55"}});
   EXPECT_EQ(Apply(false), "{HAS-MAC}");
@@ -251,7 +230,6 @@ TEST_F(ImportRulesTest, AnEmptyValueContainedInEveryNonEmptyColumn) {
 }
 
 TEST_F(ImportRulesTest, AMatchWithANullGroupEndsTheSearchEmpty) {
-  MakeRulesTable();
   AddRule(1, RuleText(1710, "OS", "linux"), Value());
   AddRule(2, RuleText(1709, "OS", "lin"), "{LATER}");
   AddUnit({{"OS", "Linux"}});
@@ -260,7 +238,6 @@ TEST_F(ImportRulesTest, AMatchWithANullGroupEndsTheSearchEmpty) {
 }
 
 TEST_F(ImportRulesTest, TheRowBeingAddedIsClassified) {
-  MakeRulesTable();
   AddRule(1, RuleText(1708, "Datamaskinnavn", "-dc"), "{DC}");
   ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &units_, jet::kOpenDynaset).ok());
   ASSERT_TRUE(units_->AddNew().ok());
@@ -270,23 +247,38 @@ TEST_F(ImportRulesTest, TheRowBeingAddedIsClassified) {
 }
 
 TEST_F(ImportRulesTest, NoRulesOrNoRulesTable) {
+  Make(303);
   AddUnit({{"OS", "Windows"}});
   EXPECT_EQ(Apply(true), "");
   EXPECT_EQ(rsImportRules_, nullptr) << "kept as it was when the table cannot be opened";
-  MakeRulesTable();
+  Make(0);
+  AddUnit({{"OS", "Windows"}});
   EXPECT_EQ(Apply(true), "");
   ASSERT_NE(rsImportRules_, nullptr);
   EXPECT_TRUE(rsImportRules_->Eof());
 }
 
 TEST_F(ImportRulesTest, EveryCallReadsTheRulesAfresh) {
-  MakeRulesTable();
   AddUnit({{"OS", "Windows"}});
   EXPECT_EQ(Apply(false), "");
   const std::shared_ptr<jet::Recordset> first = rsImportRules_;
   AddRule(1, RuleText(1707, "OS", "win"), "{WIN}");
   EXPECT_EQ(Apply(false), "{WIN}");
   EXPECT_NE(rsImportRules_, first);
+}
+
+TEST_F(ImportRulesTest, TheManagerUsesItsOpenDatabaseAndGlobalRules) {
+  AddRule(1, RuleText(1709, "OS", "win"), "{WIN}");
+  AddUnit({{"OS", "Windows"}});
+  db::DbState& state = db::Db();
+  EXPECT_EQ(rules::ApplyImportRules(*units_, false), "") << "no database open";
+
+  state.DB = std::move(db_);
+  EXPECT_EQ(rules::ApplyImportRules(*units_, false), "{WIN}");
+  ASSERT_NE(state.rsImportRules, nullptr);
+  EXPECT_EQ(state.rsImportRules->ValueOrNull("gGUID").ToText(), "{WIN}");
+  units_.reset();
+  state.Release();
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
 #include "common/units/UnitViews.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
+#include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -103,34 +105,10 @@ class UnitCommandsTest : public ::testing::Test {
   void SetUp() override {
     strings::SetLanguageOverride(strings::Language::kEnglish);
     path_ = (dir_ / "Lumitax.mdb").string();
-    {
-      std::unique_ptr<jet::Database> db;
-      ASSERT_TRUE(ws_.CreateDatabase(path_, &db).ok());
-      MakeTable(*db, "Tabell1", {"Datamaskinnavn", "UnitType", "uGUID", "gGUID"},
-                {"SystemStatus", "ActiveState"}, true);
-      MakeTable(*db, "Messages", {"Date", "Header", "uGUID"}, {}, true);
-      MakeTable(*db, "CustomVal", {"uGUID", "CustomValue0"}, {}, false);
-    }
+    dbtest::WriteFixture(path_, 0);
     Open(false);
   }
   void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
-
-  static void MakeTable(jet::Database& db, const char* name, std::vector<const char*> texts,
-                        std::vector<const char*> longs, bool counter) {
-    jet::TableDef td = db.CreateTableDef(name);
-    if (counter) {
-      jet::Field id("ID", jet::kLong);
-      id.SetAttributes(id.Attributes() | jet::kAutoIncrField);
-      ASSERT_TRUE(td.AppendField(id).ok());
-    }
-    for (const char* t : texts) {
-      jet::Field f(t, jet::kText, 50);
-      f.SetAllowZeroLength(true);
-      ASSERT_TRUE(td.AppendField(f).ok());
-    }
-    for (const char* l : longs) ASSERT_TRUE(td.AppendField(jet::Field(l, jet::kLong)).ok());
-    ASSERT_TRUE(db.AppendTableDef(td).ok());
-  }
 
   void Open(bool readOnly) {
     rsUnits_.reset();
@@ -285,6 +263,26 @@ TEST_F(UnitCommandsTest, AUnitRowThatCannotBeDeletedKeepsEverything) {
   EXPECT_EQ(units::DeleteCurrentUnit(Key(id), data_, cache_, views_).Number(),
             jet::kNoCurrentRecord);
   EXPECT_EQ(Count("SELECT * FROM Tabell1"), 1);
+}
+
+TEST_F(UnitCommandsTest, TheManagersRecordsetsAreUsedAndReplaced) {
+  const long id = AddUnit("A", "{U-A}");
+  Insert("Messages", {{"Header", "m"}, {"uGUID", "{U-A}"}});
+  db::DbState& state = db::Db();
+  Position(id);
+  state.DB = std::move(db_);
+  state.rsUnits = rsUnits_;
+  const std::shared_ptr<jet::Recordset> before = state.rsMessages;
+  EXPECT_TRUE(units::DeleteCurrentUnit(Key(id), units::RecordsetsOf(state), cache_, views_).ok());
+  EXPECT_NE(state.rsMessages, nullptr);
+  EXPECT_NE(state.rsMessages, before);
+  EXPECT_TRUE(state.rsMessages->Eof());
+  rsUnits_.reset();
+  db_ = nullptr;
+  state.Release();
+  Open(false);
+  EXPECT_EQ(Count("SELECT * FROM Tabell1"), 0);
+  EXPECT_EQ(Count("SELECT * FROM Messages"), 0);
 }
 
 TEST_F(UnitCommandsTest, ListsOfFormsThatAreNotLoadedAreLeftAlone) {
