@@ -46,6 +46,8 @@ class HeadlessShell : public DbShell {
  public:
   HeadlessShell() : prompt_(&terminal_) {}
   explicit HeadlessShell(ui::Prompt& prompt) : prompt_(&prompt) {}
+  HeadlessShell(const HeadlessShell&) = delete;
+  HeadlessShell& operator=(const HeadlessShell&) = delete;
   ui::Prompt& Prompt() override { return *prompt_; }
   void EndProgram() override { endRequested_ = true; }
   bool EndRequested() const { return endRequested_; }
