@@ -401,6 +401,13 @@ Status Connection::Error(int rc, Op op, std::string_view name) const {
   return Status::Error(kReservedError, std::to_string(rc));
 }
 
+bool Connection::FileChangeCounter(unsigned long* out) const {
+  unsigned char b[4];
+  if (lockFd_ < 0 || pread(lockFd_, b, sizeof b, 24) != 4) return false;
+  *out = (static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+  return true;
+}
+
 Status Connection::Prepare(const std::string& sql, Op op, StmtPtr* out) const {
   if (db_ == nullptr) return Status::Error(kObjectInvalid);
   sqlite3_stmt* s = nullptr;

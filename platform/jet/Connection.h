@@ -53,6 +53,9 @@ class Connection {
   Status Exec(const std::string& sql, Op op, std::string_view name = {}) const;
   // Bumped by every change made through this connection, so recordsets drop cached rows.
   unsigned long WriteCounter() const { return writes_; }
+  // SQLite's file change counter, which every commit to the file changes, read straight from
+  // the file without a lock; false when it cannot be read.
+  bool FileChangeCounter(unsigned long* out) const;
   void NoteWrite() { ++writes_; }
 
  private:

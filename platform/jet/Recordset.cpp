@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <unordered_set>
 
@@ -19,11 +20,11 @@ using detail::Op;
 using detail::Quote;
 using detail::StmtPtr;
 
-// Rows read in one go when moving, and how long read-ahead rows stand for the file's
-// contents; a move after that reads them again, so others' edits show within this time,
-// as the engine's own page cache refreshes.
+// Rows read in one go when moving. Read-ahead rows stand for the file only while nobody has
+// committed a change to it since they were read: a move compares SQLite's file change counter
+// (at most once a millisecond), so it shows others' edits.
 constexpr long kWindow = 128;
-constexpr auto kCacheLife = std::chrono::milliseconds(250);
+constexpr auto kCounterInterval = std::chrono::milliseconds(1);
 // States of a read-ahead row.
 constexpr char kRowGone = 0;
 constexpr char kRowFound = 1;
@@ -83,9 +84,15 @@ Status Recordset::State::ReadOne(std::int64_t key, bool* found, std::vector<Valu
 }
 
 Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value>* out) {
+  // Reading the counter is a system call: within a millisecond of the last look the rows
+  // stand as they are.
   const auto now = std::chrono::steady_clock::now();
-  const bool fresh =
-      !cacheRows.empty() && now - cacheTime < kCacheLife && cacheWrites == conn->WriteCounter();
+  bool fresh = !cacheRows.empty() && cacheWrites == conn->WriteCounter();
+  if (fresh && now - counterCheckedAt >= kCounterInterval) {
+    unsigned long c = 0;
+    fresh = conn->FileChangeCounter(&c) && c == cacheFileCounter;
+    counterCheckedAt = now;
+  }
   if (fresh && p >= cacheStart && p < cacheStart + static_cast<long>(cacheRows.size())) {
     char& state = cacheFound[p - cacheStart];
     // A row read ahead is handed over once; coming back to it reads it again.
@@ -112,6 +119,8 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
     Status st = conn->Prepare(sql, Op::kRead, &rangeStmt);
     if (!st.ok()) return st;
   }
+  unsigned long fileCounter = 0;
+  const bool counterKnown = conn->FileChangeCounter(&fileCounter);
   sqlite3_stmt* s = rangeStmt.get();
   sqlite3_bind_int64(s, 1, keys[first]);
   sqlite3_bind_int64(s, 2, keys[last]);
@@ -137,7 +146,10 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
     DropCache();
     return conn->Error(rc, Op::kRead, table.name);
   }
-  cacheTime = now;
+  // The counter was read before the rows: a commit in between only makes the next move read
+  // again.
+  cacheFileCounter = counterKnown ? fileCounter : ~0ul;
+  counterCheckedAt = now;
   cacheWrites = conn->WriteCounter();
   *found = cacheFound[p - first] == kRowFound;
   if (*found) {

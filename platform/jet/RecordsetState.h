@@ -48,7 +48,8 @@ struct Recordset::State {
   long cacheStart = 0;
   std::vector<std::vector<Value>> cacheRows;
   std::vector<char> cacheFound;
-  std::chrono::steady_clock::time_point cacheTime;
+  unsigned long cacheFileCounter = 0;
+  std::chrono::steady_clock::time_point counterCheckedAt;
   unsigned long cacheWrites = 0;
 
   detail::StmtPtr rangeStmt;

@@ -303,12 +303,16 @@ TEST_F(RecordsetTest, DynasetSeesEditsOfItsRowsButNotRowsAddedElsewhere) {
                     sqlite3_exec(h,
                                  "INSERT INTO Tabell1 (MAC) VALUES ('added'); "
                                  "UPDATE Tabell1 SET Datamaskinnavn = 'changed' WHERE ID = 1; "
+                                 "UPDATE Tabell1 SET [User] = 'edited' WHERE ID = 2; "
                                  "DELETE FROM Tabell1 WHERE ID = 3",
                                  nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(h);
     return ok;
   });
   ASSERT_TRUE(other.ok());
+  // The next row was read ahead when the recordset opened; the move reads it again.
+  ASSERT_TRUE(rs->MoveNext().ok());
+  EXPECT_EQ(Text(*rs, "User"), "edited");
   ASSERT_TRUE(rs->MoveFirst().ok());
   EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "changed");
   ASSERT_TRUE(rs->FindFirst("MAC = 'added'").ok());
