@@ -1,5 +1,7 @@
 #include "common/db/m_Manager.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -55,6 +57,31 @@ void FinishInterruptedRebuild(jet::Database& db, const std::string& table) {
   jet::TableDef temp;
   if (!db.GetTableDef(kTempTable, &temp).ok()) return;
   temp.SetName(table);
+}
+
+// What tells a file that somebody wrote meanwhile: its identity, size and change time.
+struct FileMark {
+  bool ok = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const FileMark& o) const {
+    return ok && o.ok && dev == o.dev && ino == o.ino && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+FileMark MarkOf(const std::string& path) {
+  struct stat st {};
+  FileMark m;
+  if (stat(path.c_str(), &st) != 0) return m;
+  m.ok = true;
+  m.dev = st.st_dev;
+  m.ino = st.st_ino;
+  m.size = st.st_size;
+  m.mtime = st.st_mtim;
+  return m;
 }
 
 }  // namespace
@@ -157,6 +184,7 @@ std::string CompactTarget(const std::string& path) {
 
 jet::Status CompactDatabaseFile(const std::string& path) {
   const std::string target = CompactTarget(path);
+  const FileMark before = MarkOf(path);
   jet::Status s = jet::CompactDatabase(path, target);
   if (!s.ok()) return s;
   std::error_code ec;
@@ -169,6 +197,8 @@ jet::Status CompactDatabaseFile(const std::string& path) {
     if (s.ok()) s = copy->GetTableDefs(&tables);
     if (copy) copy->Close();
   }
+  // A program that wrote to the file after it was copied would lose its rows by the rename.
+  if (s.ok() && !(MarkOf(path) == before)) s = jet::Status::Error(jet::kDatabaseOpenedByUser);
   if (!s.ok()) {
     std::filesystem::remove(target, ec);
     return s;
