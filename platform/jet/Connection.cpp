@@ -163,7 +163,12 @@ Status Connection::Open(const std::string& givenPath, bool exclusive, bool readO
       if (exclusive) return Status::Error(kFileInUse, path);
     }
   }
-  int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // An exclusive lock needs a descriptor open for writing, also for a read-only open.
+  int fd = open(path.c_str(), (readOnly && !exclusive ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0 && readOnly && exclusive) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    exclusive = false;
+  }
   if (fd < 0) return Status::Error(kCantOpenFile, path);
   if (!LooksLikeDatabase(fd)) {
     close(fd);

@@ -63,6 +63,10 @@ TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
   EXPECT_EQ(OpenNumber(path_), jet::kCantOpenFile);
   EXPECT_EQ(OpenNumber(path_, false, true), jet::kCantOpenFile);
   mine.reset();
+  ASSERT_TRUE(ws_.OpenDatabase(path_, &mine, true, true).ok());
+  EXPECT_EQ(OpenNumber(path_), jet::kCantOpenFile);
+  EXPECT_FALSE(mine->Updatable());
+  mine.reset();
   {
     std::string path = path_;
     jettest::Child other([path] {
