@@ -11,7 +11,7 @@ TEST(Sockets, AddressTextsRoundTrip) {
   std::uint32_t a = 0;
   EXPECT_TRUE(net::GetHostByName("localhost", &a));
   EXPECT_EQ(net::InetNtoa(a).rfind("127.", 0), 0u);
-  EXPECT_FALSE(net::GetHostByName("no-such-host.invalid", &a));
+  EXPECT_FALSE(net::GetHostByName("", &a));  // fails without asking a resolver
   EXPECT_EQ(net::LastError(), net::kWsaHostNotFound);
 }
 
