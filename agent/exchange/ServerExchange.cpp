@@ -197,6 +197,10 @@ void FetchServerConfig(AgentState& state, const std::string& server) {
   const std::size_t split = reply.find(kDefinitionsMarker);
   const std::string settings = reply.substr(kSettingsMarker.size(), split - kSettingsMarker.size());
   const std::string definitions = reply.substr(split + kDefinitionsMarker.size());
+  if (state.ProgramFolder.empty()) {
+    Failure("FetchServerConfig - no program folder", 76, "Path not found");
+    return;
+  }
   WriteSettingsFile(state.ProgramFolder / "LUMITAX.INI", settings);
   WriteSettingsFile(state.ProgramFolder / "SOFTINFO.INI", definitions);
 }
