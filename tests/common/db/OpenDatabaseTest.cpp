@@ -113,6 +113,14 @@ TEST_F(OpenDatabaseTest, MissingFileIsShownAndChangesNothing) {
   ExpectFirstStillOpen();
   EXPECT_FALSE(std::filesystem::exists(missing));
 
+  // A folder of that name is no file either.
+  std::filesystem::create_directory(missing);
+  TestShell folder;
+  EXPECT_FALSE(db::OpenDatabase(p, folder));
+  EXPECT_EQ(folder.prompt.asked().size(), 1u);
+  ExpectFirstStillOpen();
+  std::filesystem::remove(missing);
+
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   TestShell norwegian;
   EXPECT_FALSE(db::OpenDatabase(p, norwegian));
@@ -183,6 +191,35 @@ TEST_F(OpenDatabaseTest, OldFileIsUpgradedBeforeTheRecordsetsOpen) {
   EXPECT_TRUE(db::FieldExists(db::Db().rsUnits, "ActiveState"));
   EXPECT_EQ(db::FieldValue(db::Db().rsUnits, "ActiveState"), jet::Value::Long(1));
   EXPECT_TRUE(db::Db().rsImportRules);
+}
+
+// An upgrade that another program stopped still lets the file open, with the recordsets of
+// the tables it has; those of a previous database do not stay behind.
+TEST_F(OpenDatabaseTest, FileWhoseUpgradeStoppedOpensWithTheTablesItHas) {
+  OpenFirst();
+  const std::string old = (dir_ / "old.mdb").string();
+  dbtest::WriteFixture(old, 200);
+  dbtest::AddRows(old, "Tabell1", {{{"Datamaskinnavn", "OLD"}}});
+  dbtest::Child holder([&] {
+    static jet::Workspace ws;
+    static std::unique_ptr<jet::Database> db;
+    return ws.OpenDatabase(old, &db).ok();
+  });
+  ASSERT_TRUE(holder.ok());
+  TestShell shell({ui::kVbYes, ui::kVbYes});
+  std::string p = old;
+  EXPECT_TRUE(db::OpenDatabase(p, shell));
+  ASSERT_EQ(shell.prompt.asked().size(), 3u);
+  EXPECT_EQ(shell.prompt.asked()[2].style, ui::kVbCritical);
+  const db::DbState& s = db::Db();
+  EXPECT_EQ(s.DatabasePath, old);
+  EXPECT_EQ(LastFile(), old);
+  EXPECT_EQ(FirstUnitName(), "OLD");
+  EXPECT_TRUE(db::FieldExists(s.rsUnits, "UserInfo"));
+  EXPECT_FALSE(db::FieldExists(s.rsUnits, "CPUSpeed"));
+  EXPECT_FALSE(s.rsMessages);
+  EXPECT_FALSE(s.rsCustomDef);
+  EXPECT_FALSE(s.rsImportRules);
 }
 
 TEST_F(OpenDatabaseTest, RefusedUpgradeEndsTheProgram) {
