@@ -2,8 +2,10 @@
 
 #include <sys/random.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
@@ -137,7 +139,12 @@ std::string NewGUID() {
   size_t got = 0;
   while (got < sizeof b) {
     const ssize_t n = getrandom(b + got, sizeof b - got, 0);
-    if (n > 0) got += static_cast<size_t>(n);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      std::random_device rd;
+      for (; got < sizeof b; ++got) b[got] = static_cast<unsigned char>(rd());
+    }
   }
   // A random GUID: version 4, variant 10.
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
