@@ -456,6 +456,7 @@ UpgradeResult Upgrader::Run() {
   if (!stopped) stopped = OpenVersionRow() == Next::kStop;
   if (!stopped) {
     const jet::Value v = versionRs_->ValueOrNull("DBVersion");
+    // A Null version matches no text, so the version reached is always written over it.
     storedText_ = v.IsNull() ? std::string("\x01") : v.ToText();
     if (!v.IsNull() && storedText_.empty()) {
       // An empty version row counts as 200 and holds the version from now on.
