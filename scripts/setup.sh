@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ieee-data fonts-liberation2 fontconfig
   snmpd snmp dmidecode edid-decode poppler-utils tshark iproute2
-  util-linux coreutils procps gzip
+  util-linux coreutils procps gzip zlib1g-dev
 )
 
 missing=()
