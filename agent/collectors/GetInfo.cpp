@@ -1,0 +1,123 @@
+#include "agent/collectors/GetInfo.h"
+
+#include <exception>
+
+#include "agent/collectors/AgentSettings.h"
+#include "agent/collectors/LumitaxProcedures.h"
+#include "agent/collectors/NetworkLogon.h"
+#include "agent/collectors/OsProcessor.h"
+#include "agent/collectors/RollOutNamePrinters.h"
+#include "agent/collectors/TcpIpAddress.h"
+#include "agent/collectors/ValueFormatting.h"
+#include "agent/log/AgentLog.h"
+#include "common/net/wsockbas.h"
+#include "common/strings/StringTables.h"
+
+namespace agent {
+
+namespace {
+
+using Body = void (*)(AgentState&);
+
+void Nothing(AgentState&) {}
+
+// Step 20: the WMI text shows only when the WMI part would run.
+void WmiStep(AgentState& state) {
+  if (ReadAgentSetting(state, "WMIAgent") == "0") return;
+  if (!state.Form1.IsWin2000OrLater && ReadAgentSetting(state, "PreWMIAgent") == "0") return;
+  ProgressStep(state, 126, kLog | kYield);
+}
+
+// Step 22: the shares show their text on the NT family only.
+void SharesStep(AgentState& state) {
+  if (state.Form1.OSFamily == "NT") ProgressStep(state, 127, kBar | kLog);
+}
+
+void ClosingStep(AgentState& state) {
+  ProgressStep(state, 0, kBar | kLog | kYield);
+  for (int slot : {1, 13, 25}) {
+    const std::string text = InfoText(state, slot);
+    if (!text.empty()) state.Info[slot] = dat::Variant(CollapseDoubleSpaces(text));
+  }
+}
+
+struct Step {
+  const char* name;
+  int stringId;  // shown at the start of the step; 0: none
+  unsigned flags;
+  Body body;
+};
+
+// The order is part of the behaviour: later steps overwrite or extend what earlier ones wrote.
+constexpr Step kSteps[] = {
+    {"SNMP agent data", 101, kBar | kLog, Nothing},
+    {"Processor", 102, kLog, ProcessorStep},
+    {"Operating system", 103, kLog | kYield, OperatingSystemStep},
+    {"Screen", 104, kBar | kLog | kYield, Nothing},
+    {"Memory", 107, kBar | kLog | kYield, Nothing},
+    {"Optical drives", 108, kBar | kLog | kYield, Nothing},
+    {"Disks", 109, kBar | kLog | kYield, Nothing},
+    {"NetWare logon", 110, kBar | kLog | kYield, Nothing},
+    {"MAC address and user", 111, kBar | kLog | kYield, MacUserStep},
+    {"TCP/IP address", 112, kBar | kLog | kYield, TcpIpAddressStep},
+    {"Sound devices", 113, kBar | kLog | kYield, Nothing},
+    {"Network cards, keyboard, mouse", 0, 0, Nothing},
+    {"Video, serial ports, SCSI", 115, kBar | kLog | kYield, Nothing},
+    {"Device enumeration", 0, 0, Nothing},
+    {"Display driver", 0, 0, Nothing},
+    {"RollOut line", 116, kBar, RollOutStep},
+    {"Computer name", 117, kBar, ComputerNameStep},
+    {"Printers", 118, kBar, PrintersStep},
+    {"Device classes", 119, kBar, Nothing},
+    {"WMI agent data", 0, 0, WmiStep},
+    {"BIOS and SMBIOS", 120, kBar | kLog | kYield, Nothing},
+    {"Shares", 0, 0, SharesStep},
+    {"WMI and SNMP values", 0, 0, Nothing},
+    {"Value formatting", 0, 0, FormatCollectedValues},
+    {"Closing", 0, 0, ClosingStep},
+};
+
+void Guarded(AgentState& state, const Step& step) {
+  std::string failure;
+  try {
+    if (step.stringId != 0) ProgressStep(state, step.stringId, step.flags);
+    step.body(state);
+    return;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  state.CollectorErrors.push_back(std::string(step.name) + ": " + failure);
+  if (DebugOption == "1") WriteAgentLog("GetInfo - " + std::string(step.name), 0, failure);
+}
+
+}  // namespace
+
+std::string VariantText(const dat::Variant& value) {
+  std::string out;
+  if (!value.ToText(&out)) out.clear();
+  return out;
+}
+
+std::string InfoText(const AgentState& state, int index) {
+  if (index < 0 || index >= static_cast<int>(state.Info.size())) return {};
+  return VariantText(state.Info[static_cast<std::size_t>(index)]);
+}
+
+bool ProgressActive(const AgentState& state) {
+  return state.CommandLine.empty() || state.Form1.ShowLogo != "0";
+}
+
+void ProgressStep(AgentState& state, int stringId, unsigned flags) {
+  if ((flags & kBar) && ProgressActive(state)) ++state.Form1.ProgressValue;
+  if (stringId != 0) state.Form1.Label2 = strings::LoadResString(strings::kAgent, stringId);
+  if ((flags & kLog) && DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
+  if (flags & kYield) wsock::LetEventsRun();
+}
+
+void GetInfo(AgentState& state) {
+  for (const Step& step : kSteps) Guarded(state, step);
+}
+
+}  // namespace agent

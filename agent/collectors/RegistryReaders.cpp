@@ -1,0 +1,89 @@
+#include "agent/collectors/RegistryReaders.h"
+
+#include <cstring>
+
+#include "common/strings/StringTables.h"
+#include "common/text/Cp1252.h"
+#include "common/text/VbFormat.h"
+
+namespace agent {
+
+namespace {
+
+constexpr std::uint32_t kOpenAccess = 0x3F;
+constexpr std::uint32_t kOtherTypeBuffer = 255;
+
+std::string ValueText(const dat::Variant& v) {
+  if (v.type() == dat::VarType::kDouble)
+    return text::NumberText(v.real(), strings::CurrentLocale(strings::kAgent));
+  std::string out;
+  v.ToText(&out);
+  return out;
+}
+
+}  // namespace
+
+long QueryKeyValue(reg::HKey key, std::string_view valueName, dat::Variant& value) {
+  std::uint32_t type = 0;
+  std::uint32_t size = 0;
+  long st = reg::RegQueryValueEx(key, valueName, &type, nullptr, &size);
+  if (st != reg::kErrorSuccess) return st;
+  if (type == reg::kRegSz) {
+    std::string buf(size, '\0');
+    st = reg::RegQueryValueEx(key, valueName, &type, reinterpret_cast<std::uint8_t*>(buf.data()),
+                              &size);
+    if (st == reg::kErrorSuccess) {
+      buf.resize(std::min<std::size_t>(size, buf.size()));
+      value = dat::Variant(text::Cp1252ToUtf8(buf));
+    } else {
+      value = dat::Variant();
+    }
+    return st;
+  }
+  if (type == reg::kRegDword) {
+    std::uint8_t bytes[4] = {};
+    size = sizeof bytes;
+    st = reg::RegQueryValueEx(key, valueName, &type, bytes, &size);
+    if (st == reg::kErrorSuccess) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, bytes, sizeof v);
+      value = dat::Variant::Long(static_cast<std::int32_t>(v));
+    }
+    return st;
+  }
+  std::string buf(kOtherTypeBuffer, ' ');
+  size = kOtherTypeBuffer;
+  st = reg::RegQueryValueEx(key, valueName, &type, reinterpret_cast<std::uint8_t*>(buf.data()),
+                            &size);
+  const std::size_t pair = buf.find(std::string(2, '\0'));
+  if (pair == 0) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buf[i]); };
+    value = dat::Variant::Double((256.0 * byte(3) + byte(2)) / 16.0);
+  } else if (pair != std::string::npos) {
+    std::string chars;
+    for (std::size_t i = 0; i < pair; ++i)
+      if (buf[i] != '\0') chars += buf[i];
+    value = dat::Variant(text::Cp1252ToUtf8(chars));
+  }
+  return st;
+}
+
+void ReadRegValue(AgentState& state, reg::HKey hive, std::string_view keyPath,
+                  std::string_view valueName) {
+  reg::HKey key = 0;
+  long st = reg::RegOpenKeyEx(hive, keyPath, 0, kOpenAccess, &key);
+  if (st == reg::kErrorAccessDenied) st = reg::RegOpenKey(hive, keyPath, &key);
+  dat::Variant value;
+  if (st == reg::kErrorSuccess) {
+    QueryKeyValue(key, valueName, value);
+    reg::RegCloseKey(key);
+  }
+  state.Form1.RegValueText = ValueText(value);
+}
+
+std::string RegText(const AgentState& state) {
+  const std::string& t = state.Form1.RegValueText;
+  return t.substr(0, t.find('\0'));
+}
+
+}  // namespace agent

@@ -1,0 +1,120 @@
+#include "agent/core/Form1.h"
+
+#include <exception>
+
+#include "agent/collectors/AgentSettings.h"
+#include "agent/collectors/GetInfo.h"
+#include "agent/core/HardwareList.h"
+#include "agent/core/SaveInfo.h"
+#include "agent/core/TextReport.h"
+#include "agent/log/AgentLog.h"
+#include "common/net/wsockbas.h"
+#include "common/text/VbStrings.h"
+
+namespace agent {
+
+namespace {
+
+constexpr int kProgressSteps = 19;
+constexpr int kErrorInvalidUseOfNull = 94;
+constexpr int kErrorFileNotFound = 53;
+
+void Debug(const std::string& line) {
+  if (DebugOption == "1") WriteAgentLog(line, 0, "");
+}
+
+void StartError(const std::string& step, int number, const std::string& description) {
+  WriteAgentLog("Starterror/" + step + ":", static_cast<std::int16_t>(number), description);
+}
+
+// The NetWare client's libraries do not exist on this system: its start fails as a missing
+// file (and leaves no result code), so the run takes the other network's paths.
+int NWCallsInit() {
+  return kErrorFileNotFound;
+}
+
+// The software steps that fill the custom-search slots and the program lists.
+void RunCustomSearch(AgentState&) {}
+void CollectSoftware(AgentState&) {}
+
+int Output(AgentState& state, const CommandLine& cl) {
+  switch (cl.kind) {
+    case RunKind::kServer: {
+      const SaveStatus s = SaveInfo(state, "", "", cl.argument);
+      if (s.code == SaveStatus::kBuildFailed) {
+        StartError("TXTLagre", kErrorInvalidUseOfNull, s.message);
+      } else if (s.code == SaveStatus::kSendFailed) {
+        WriteAgentLog("Upload - " + s.message, 0, "");
+      }
+      return s.ok() ? 0 : 1;
+    }
+    case RunKind::kWeb:
+    case RunKind::kFolder: {
+      const std::string path =
+          cl.kind == RunKind::kWeb ? (state.ProgramFolder / "lumitax.web").string() : "";
+      const std::string folder = cl.kind == RunKind::kFolder ? cl.argument : "";
+      const SaveStatus s = SaveInfo(state, folder, path, "");
+      if (s.code == SaveStatus::kBuildFailed)
+        StartError("TXTLagre", kErrorInvalidUseOfNull, s.message);
+      return s.ok() ? 0 : 1;
+    }
+    case RunKind::kText: {
+      HardwareList list;
+      LoadHWData(state, list);
+      return LagreFil(state, list.rows(), "Fil", cl.argument) == 0 ? 0 : 1;
+    }
+    case RunKind::kInteractive:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::string& commandLine) {
+  const std::string upper = text::UCase(commandLine);
+  if (commandLine.empty()) return {RunKind::kInteractive, {}};
+  if (upper.rfind("/IP:", 0) == 0) return {RunKind::kServer, text::Mid(commandLine, 5)};
+  if (upper.rfind("/WEB", 0) == 0) return {RunKind::kWeb, {}};
+  if (upper.rfind("/TXT:", 0) == 0) return {RunKind::kText, text::Mid(commandLine, 6)};
+  return {RunKind::kFolder, commandLine};
+}
+
+void LoadForm1(AgentState& state) {
+  if (ProgressActive(state)) state.Form1.ProgressMax = kProgressSteps;
+  state.Form1.NetworkOS = ReadAgentSetting(state, "NetworkOS", "NT");
+}
+
+void EndOfRun(AgentState& state) {
+  state.CloseAgentSocket();
+  wsock::EndWinsock();
+}
+
+int Start(AgentState& state) {
+  const CommandLine cl = ParseCommandLine(state.CommandLine);
+  std::string step = "Nwcalls";
+  int code = 1;
+  try {
+    if (state.Form1.NetworkOS == "NW" && NWCallsInit() == kErrorFileNotFound)
+      state.Form1.NetworkOS = "NT";
+    step = "GetInfo";
+    Debug("Start - GetInfo");
+    GetInfo(state);
+    if (cl.kind != RunKind::kWeb) {
+      Debug("Start - SoftInfo");
+      ProgressStep(state, 122, kBar);
+      RunCustomSearch(state);
+      CollectSoftware(state);
+    }
+    step = "TXTLagre";
+    Debug("Start - Save");
+    code = Output(state, cl);
+  } catch (const std::exception& e) {
+    StartError(step, 0, e.what());
+    code = 1;
+  }
+  EndOfRun(state);
+  return code;
+}
+
+}  // namespace agent

@@ -1,0 +1,33 @@
+#pragma once
+// The run after start-up: the collectors, then the output the command line asks for (upload to
+// the server service, the web file, the text report or the DAT file in a folder), then the
+// clean-up. Kept without the start window, whose state lives in AgentState::Form1.
+
+#include <string>
+
+#include "agent/state/AgentState.h"
+
+namespace agent {
+
+// What the command line asks for. A switch counts only at the start of the command line;
+// anything else that is not empty is a folder.
+enum class RunKind { kInteractive, kServer, kWeb, kText, kFolder };
+
+struct CommandLine {
+  RunKind kind = RunKind::kInteractive;
+  std::string argument;  // the server, the report's path or the folder; empty otherwise
+};
+
+CommandLine ParseCommandLine(const std::string& commandLine);
+
+// The start window's load: the progress bar's range and the network client setting.
+void LoadForm1(AgentState& state);
+
+// Carries out an unattended run. The exit code: 0 when the record (or the report) was
+// delivered, 1 when the run failed (every failure has its line in the agent log).
+int Start(AgentState& state);
+
+// Closes the agent's sockets and ends the use of the socket layer; failures are ignored.
+void EndOfRun(AgentState& state);
+
+}  // namespace agent

@@ -1,0 +1,186 @@
+#include "agent/core/Lumitax.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "agent/collectors/AgentSettings.h"
+#include "agent/collectors/GetInfo.h"
+#include "agent/core/Form1.h"
+#include "agent/exchange/ServerExchange.h"
+#include "agent/log/AgentLog.h"
+#include "common/net/wsockbas.h"
+#include "common/strings/StringTables.h"
+#include "common/text/VbDate.h"
+#include "common/text/VbFormat.h"
+#include "common/text/VbStrings.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+
+namespace agent {
+
+namespace {
+
+constexpr std::int64_t kMaxStartDelayMs = 3600 * 1000;
+constexpr const char* kBadFolderText = "Feil kommando parameter. Sjekk banen!";
+constexpr std::size_t kMaxSettingsFile = 16 << 20;
+
+std::string DateText() {
+  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
+                          strings::CurrentLocale(strings::kAgent));
+}
+
+// A failure of start-up, written only in debug runs, in the form of the start-up's lines.
+void DebugFailure(const AgentState& state, int number, const std::string& description) {
+  if (DebugOption != "1") return;
+  WriteAgentLog("   " + DateText() + " " + state.Form1.Label2, static_cast<std::int16_t>(number),
+                description);
+}
+
+// A message that a window would have shown: nobody may be there to see it, so it goes to the
+// agent log, and to standard error for whoever started the agent.
+void Tell(const std::string& message) {
+  WriteAgentLog(message, 0, "");
+  std::cerr << "lumitax: " << message << std::endl;
+}
+
+void SetStatus(AgentState& state, int id) {
+  state.Form1.Label2 = strings::LoadResString(strings::kAgent, id);
+  if (DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
+}
+
+// Reads a regular file, never through a link; false with errno when it cannot.
+bool ReadRegular(const std::filesystem::path& file, std::string* bytes) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > kMaxSettingsFile) {
+    close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  bytes->clear();
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    bytes->append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+std::int64_t StartDelayMs(const std::string& setting) {
+  const double ms =
+      std::nearbyint(text::Val(setting) * 1000.0);  // the default mode: halves to even
+  if (!(ms > 0)) return 0;
+  if (ms > static_cast<double>(kMaxStartDelayMs)) return kMaxStartDelayMs;
+  return static_cast<std::int64_t>(ms);
+}
+
+void TakeOverSettingsFiles(AgentState& state, const std::string& folder) {
+  if (text::UCase(folder + "/LUMITAX.INI") ==
+      text::UCase(state.ProgramFolder.string() + "/LUMITAX.INI"))
+    return;
+  for (const char* name : {"LUMITAX.INI", "SOFTINFO.INI", "KOVRINDE.LTX"}) {
+    const std::filesystem::path source = fsys::FindNoCase(folder, name);
+    std::string bytes;
+    if (source.empty()) {
+      DebugFailure(state, 53, "File not found: " + (std::filesystem::path(folder) / name).string());
+    } else if (!ReadRegular(source, &bytes)) {
+      DebugFailure(state, 75, "Path/File access error: " + source.string());
+    } else {
+      std::filesystem::path target = fsys::FindNoCase(state.ProgramFolder, name);
+      if (target.empty()) target = state.ProgramFolder / name;
+      if (fsys::WriteFileAtomic(target, bytes) != 0)
+        DebugFailure(state, 75, "Path/File access error: " + target.string());
+    }
+    wsock::LetEventsRun();
+  }
+}
+
+InstanceLock::InstanceLock() {
+  const std::filesystem::path folder = fsys::PrivateTempFolder();
+  if (folder.empty()) return;  // no private folder: nothing to share a lock through
+  fd_ = open((folder / "lumitax.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return;
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+int Main(AgentState& state, const std::vector<std::string>& args) {
+  state.CommandLine = text::Join(args, " ");
+  InstanceLock lock;
+  if (!lock.held()) return 0;  // another instance runs: end at once, silently
+
+  if (ReadAgentSetting(state, "Debug") == "1") {
+    DebugOption = "1";
+    WriteAgentLog("Starter Lumitax agent med debug option", 1, " " + DateText());
+  }
+
+  const CommandLine cl = ParseCommandLine(state.CommandLine);
+  if (cl.kind == RunKind::kInteractive) {
+    Tell(strings::LoadResString(strings::kAgent, HasDisplay() ? 1021 : 1020));
+    return 1;
+  }
+  if (cl.kind == RunKind::kFolder) {
+    wsock::LetEventsRun();
+    std::error_code ec;
+    if (!std::filesystem::exists(cl.argument, ec)) {
+      Tell(std::string(kBadFolderText) + " (" + cl.argument + ")");
+      return 1;
+    }
+    TakeOverSettingsFiles(state, cl.argument);
+  }
+
+  const std::int64_t delay = StartDelayMs(ReadAgentSetting(state, "StartDelay"));
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+
+  const bool showLogo = ReadAgentSetting(state, "Logo", "0") != "0";
+  LoadForm1(state);
+  SetStatus(state, 124);
+  wsock::LetEventsRun();
+  if (!showLogo) state.Form1.ShowLogo = "0";
+
+  if (cl.kind == RunKind::kServer) {
+    SetStatus(state, 125);
+    std::string description;
+    wsock::StartWinsock(description);
+    GetINIFiles(state, cl.argument);
+    FetchServerConfig(state, cl.argument);
+  }
+  return Start(state);
+}
+
+}  // namespace agent
