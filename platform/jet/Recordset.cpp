@@ -425,7 +425,9 @@ int Recordset::FieldCount() const {
   return static_cast<int>(s_->fields.size());
 }
 const Field& Recordset::FieldInfo(int index) const {
-  return s_->fields.at(static_cast<size_t>(index));
+  static const Field kNone;
+  if (index < 0 || index >= FieldCount()) return kNone;
+  return s_->fields[static_cast<size_t>(index)];
 }
 
 int Recordset::FieldIndex(std::string_view name) const {

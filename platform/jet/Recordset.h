@@ -50,7 +50,8 @@ class Recordset {
   Status FindPrevious(std::string_view criteria);
 
   int FieldCount() const;
-  const Field& FieldInfo(int index) const;      // name, type, size, attributes of field index
+  // Name, type, size and attributes of a field; an index out of range gives an unnamed field.
+  const Field& FieldInfo(int index) const;
   int FieldIndex(std::string_view name) const;  // -1 when there is none
   Status GetValue(int index, Value* out) const;
   Status GetValue(std::string_view name, Value* out) const;
