@@ -1,6 +1,7 @@
 #pragma once
 // A session of the engine: the user "admin" with an empty password, opening and creating
-// database files; and the engine's compaction.
+// database files; and the engine's compaction. A database and its recordsets belong to one
+// thread at a time, as the suite's programs are single-threaded.
 
 #include <memory>
 #include <string>
