@@ -77,21 +77,6 @@ constexpr Step kSteps[] = {
     {"Closing", 0, 0, ClosingStep},
 };
 
-void Guarded(AgentState& state, const Step& step) {
-  std::string failure;
-  try {
-    if (step.stringId != 0) ProgressStep(state, step.stringId, step.flags);
-    step.body(state);
-    return;
-  } catch (const std::exception& e) {
-    failure = e.what();
-  } catch (...) {
-    failure = "unknown failure";
-  }
-  state.CollectorErrors.push_back(std::string(step.name) + ": " + failure);
-  if (DebugOption == "1") WriteAgentLog("GetInfo - " + std::string(step.name), 0, failure);
-}
-
 }  // namespace
 
 std::string VariantText(const dat::Variant& value) {
@@ -116,8 +101,25 @@ void ProgressStep(AgentState& state, int stringId, unsigned flags) {
   if (flags & kYield) wsock::LetEventsRun();
 }
 
+void GuardedStep(AgentState& state, const char* name, void (*body)(AgentState&)) {
+  std::string failure;
+  try {
+    body(state);
+    return;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  state.CollectorErrors.push_back(std::string(name) + ": " + failure);
+  if (DebugOption == "1") WriteAgentLog("GetInfo - " + std::string(name), 0, failure);
+}
+
 void GetInfo(AgentState& state) {
-  for (const Step& step : kSteps) Guarded(state, step);
+  for (const Step& step : kSteps) {
+    if (step.stringId != 0) ProgressStep(state, step.stringId, step.flags);
+    GuardedStep(state, step.name, step.body);
+  }
 }
 
 }  // namespace agent

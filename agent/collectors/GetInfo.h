@@ -26,6 +26,10 @@ void ProgressStep(AgentState& state, int stringId, unsigned flags);
 // The run. It never fails towards its caller.
 void GetInfo(AgentState& state);
 
+// Runs one step under the guard: a failure is added to CollectorErrors ("name: what"), and
+// logged in debug runs.
+void GuardedStep(AgentState& state, const char* name, void (*body)(AgentState&));
+
 // The text of an element of the information array: "" for Empty and Null.
 std::string InfoText(const AgentState& state, int index);
 // The text of a variant: "" for Empty and Null.

@@ -10,12 +10,14 @@ bool IsLoopbackText(const std::string& address) {
 }
 
 void TcpIpAddressStep(AgentState& state) {
-  TcpIpAddressStep(state, PlatformNetTables());
+  const std::string host = wsock::LocalHostName();
+  TcpIpAddressStep(state, PlatformNetTables(), host, wsock::HostToIPText(host));
 }
 
-void TcpIpAddressStep(AgentState& state, const NetTables& tables) {
-  state.Info[8] = dat::Variant(wsock::LocalHostName());
-  std::string address = wsock::HostToIPText(InfoText(state, 8));
+void TcpIpAddressStep(AgentState& state, const NetTables& tables, const std::string& hostName,
+                      const std::string& resolved) {
+  state.Info[8] = dat::Variant(hostName);
+  std::string address = resolved;
   // A host name that resolves to the loopback (as /etc/hosts often has it) names no address of
   // the unit: the interface of the default route carries it, else the interface walk chooses.
   if (IsLoopbackText(address)) {

@@ -8,7 +8,10 @@
 namespace agent {
 
 void TcpIpAddressStep(AgentState& state);
-void TcpIpAddressStep(AgentState& state, const NetTables& tables);
+// The same with the host name and the address it resolved to given ("255.255.255.255" when it
+// did not resolve).
+void TcpIpAddressStep(AgentState& state, const NetTables& tables, const std::string& hostName,
+                      const std::string& resolved);
 
 // Whether a dotted address lies in 127.0.0.0/8.
 bool IsLoopbackText(const std::string& address);

@@ -72,13 +72,7 @@ void GetIPMaskAndMac(AgentState& state, const NetTables& tables, const std::stri
   std::vector<sysinfo::IpAddrRow> rows;
   if (tables.GetIpAddrTable(&rows) != 0 || rows.empty()) return;
   std::string working = address;
-  bool restarted = false;
   std::size_t i = 0;
-  auto restart = [&] {
-    working.clear();
-    restarted = true;
-    i = 0;
-  };
   while (i < rows.size()) {
     const sysinfo::IpAddrRow& row = rows[i];
     std::string rowMac;
@@ -100,11 +94,8 @@ void GetIPMaskAndMac(AgentState& state, const NetTables& tables, const std::stri
       ++i;
     } else if (working == kNoAddress) {
       GetInterfaceMac(tables, row.index, rowMac, usable);
-      if (!usable) {
-        if (!restarted)
-          restart();
-        else
-          ++i;
+      if (!usable) {  // the loopback among them: pass over it, so that a real address is found
+        ++i;
         continue;
       }
       take();
@@ -125,10 +116,9 @@ void GetIPMaskAndMac(AgentState& state, const NetTables& tables, const std::stri
         take();
         return;
       }
-      if (!restarted)
-        restart();
-      else
-        ++i;
+      // Once, into the walk without an address, which never starts again.
+      working.clear();
+      i = 0;
     }
   }
 }

@@ -32,7 +32,8 @@ void GetInterfaceMac(const NetTables& tables, std::uint32_t index, std::string& 
 
 // Fills the mask and the MAC of the interface that carries the address; either is left as it
 // was when nothing is found for it. For "255.255.255.255" (a name that did not resolve) it
-// chooses the PC's address itself and writes it into Info slot 11.
+// chooses the PC's address itself, the first in address order other than 127.0.0.1 and 0.0.0.0
+// on an interface with a usable MAC, and writes it into Info slot 11.
 void GetIPMaskAndMac(AgentState& state, const NetTables& tables, const std::string& address,
                      std::string& mask, std::string& mac);
 
