@@ -1,0 +1,359 @@
+#include "common/import/UnitImport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+#include "common/crypto/CryptText.h"
+#include "common/dat/DatFile.h"
+#include "common/db/m_DB.h"
+#include "common/import/UnitIndex.h"
+#include "common/text/VbStrings.h"
+#include "platform/fs/Files.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/TextCompare.h"
+#include "platform/jet/Workspace.h"
+
+namespace import {
+namespace {
+
+constexpr int kRequiredNull = 3314;
+constexpr int kUnhandledType = 458;
+
+// The columns written from the members of the same name, with their member numbers.
+struct Column {
+  const char* name;
+  int member;
+};
+constexpr Column kMemberColumns[] = {
+    {"IPHost", 2},          {"CPU", 4},           {"MEM", 5},
+    {"Disk", 6},            {"OS", 7},            {"Pixel", 8},
+    {"Datoversjon", 9},     {"CDROM", 10},        {"Lydkort", 11},
+    {"Nettverkskort", 12},  {"Display", 13},      {"BiosVer", 14},
+    {"BiosDato", 15},       {"RollOutImage", 16}, {"Tastatur", 18},
+    {"Mus", 19},            {"VGAChip", 20},      {"VGAMem", 22},
+    {"HDC", 23},            {"HardDisk", 24},     {"BackupEnhet", 25},
+    {"MaskinType", 26},     {"Serienummer", 27},  {"Ports", 28},
+    {"Monitor", 29},        {"USB", 30},          {"ISDN", 31},
+    {"NTService", 32},      {"Modem", 33},        {"PCMCIA", 34},
+    {"Infrared", 35},       {"System", 36},       {"Printer", 37},
+    {"IPMask", 38},         {"FulltNavn", 39},    {"SNMPStat", 40},
+    {"Shares", 44},         {"MIBDescription", 45}, {"MIBContact", 46},
+    {"MIBLocation", 47},    {"UserInfo", 48},     {"UserValue1", 49},
+    {"UserValue2", 50},     {"UserValue3", 51},   {"UserValue4", 52},
+    {"UserValue5", 53},     {"UserValue6", 54},   {"UserValue7", 55},
+    {"UserValue8", 56},     {"UserValue9", 57},   {"UserValue10", 58},
+    {"CPUSpeed", 59},       {"MemoryTotal", 60},  {"WBEMStat", 61},
+    {"AssetTag", 62},       {"ChassisType", 63},  {"SNMPCommunity", 64},
+    {"DiskRaidController", 65}, {"DiskRaidVolume", 66}, {"DiskRaidDisk", 67},
+    {"SMBios", 69},         {"SmartCard", 70},    {"ImageDevice", 71},
+    {"MonitorEDID", 75},
+};
+
+bool IsUpdatingType(const dat::Variant& v) {
+  if (!v.IsText()) return false;
+  const std::string& t = v.text();
+  return t == "Server" || t == "PC" || t == "Printer" || t == "Network" || t == "Portable";
+}
+
+jet::Value ToValue(const dat::Variant& v) {
+  using dat::VarType;
+  switch (v.type()) {
+    case VarType::kEmpty:
+    case VarType::kNull:
+      return jet::Value::Null();
+    case VarType::kString:
+      return jet::Value::Text(v.text());
+    case VarType::kInteger:
+    case VarType::kLong:
+    case VarType::kByte:
+      return jet::Value::Long(static_cast<std::int32_t>(v.integer()));
+    case VarType::kBoolean:
+      return jet::Value::Boolean(v.integer() != 0);
+    case VarType::kCurrency:
+      return jet::Value::Double(static_cast<double>(v.integer()) / 10000.0);
+    case VarType::kDate:
+      return jet::Value::FromDate(jet::Date{v.real()});
+    case VarType::kSingle:
+    case VarType::kDouble:
+      return jet::Value::Double(v.real());
+  }
+  return jet::Value::Null();
+}
+
+std::string TextOf(const dat::Variant& v) {
+  std::string s;
+  if (!v.ToText(&s)) return {};
+  return s;
+}
+
+// Decrypts an identity member with the built-in key and cuts it at its first NUL.
+void Normalise(dat::Variant& v) {
+  if (!v.IsText()) return;
+  std::string t = v.text();
+  cipher::CryptText(t, "", "decrypt", false);
+  const size_t nul = t.find('\0');
+  if (nul != std::string::npos) t.resize(nul);
+  v = dat::Variant(t);
+}
+
+class Importer {
+ public:
+  Importer(jet::Recordset& units, jet::Recordset& messages, UnitIndex* index,
+           const ImportHooks& hooks)
+      : units_(units), messages_(messages), index_(index), hooks_(hooks) {}
+
+  ImportResult Run(const std::filesystem::path& path);
+
+ private:
+  void Step(const jet::Status& st) {
+    if (st.ok() || st.Number() == kRequiredNull || st.Number() == kUnhandledType) return;
+    if (hooks_.failure) hooks_.failure(st.Number(), st.Description());
+  }
+  void Yield() {
+    if (hooks_.doEvents) hooks_.doEvents();
+  }
+  void Progress(const std::string& line) {
+    if (hooks_.progress) hooks_.progress(line);
+  }
+  void Set(const char* column, const jet::Value& v) { Step(units_.SetValue(column, v)); }
+  bool FindUnit(const dat::UnitRecord& rec, const std::string& mac, const std::string& name,
+                const std::string& ip, const std::string& host, const std::string& user,
+                dat::Variant& serial);
+  bool Search(Search s, const char* criteria1, const std::string& a, const char* criteria2 = nullptr,
+              const std::string& b = {});
+  void DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi);
+  ImportResult Kept(const std::filesystem::path& file, int number, std::string description) {
+    ImportResult r;
+    r.outcome = ImportOutcome::kKept;
+    r.file = file;
+    r.number = number;
+    r.description = std::move(description);
+    return r;
+  }
+
+  jet::Recordset& units_;
+  jet::Recordset& messages_;
+  UnitIndex* index_;
+  const ImportHooks& hooks_;
+};
+
+bool Importer::Search(import::Search s, const char* column1, const std::string& a,
+                      const char* column2, const std::string& b) {
+  if (index_ != nullptr && index_->Built()) {
+    const std::int64_t bookmark = index_->Find(s, a, b);
+    if (bookmark < 0) return false;
+    const jet::Status st = units_.SetBookmark(bookmark);
+    if (st.ok()) return true;
+    // Gone since the index was made: forget it and search the table itself.
+    index_->Remove(bookmark);
+  }
+  std::string criteria = std::string("[") + column1 + "] = " + jet::QuoteLiteral(a);
+  if (column2 != nullptr) criteria += std::string(" AND [") + column2 + "] = " + jet::QuoteLiteral(b);
+  const jet::Status st = units_.FindFirst(criteria);
+  if (!st.ok()) {
+    Step(st);
+    return false;
+  }
+  return !units_.NoMatch();
+}
+
+bool Importer::FindUnit(const dat::UnitRecord& rec, const std::string& mac,
+                        const std::string& name, const std::string& ip, const std::string& host,
+                        const std::string& user, dat::Variant& serial) {
+  (void)rec;
+  if (!mac.empty()) {
+    if (Search(Search::kMac, "MAC", mac)) return true;
+    // Only a record that has both values of a pair may take over a unit by them.
+    if (hooks_.decryptSerial) Normalise(serial);
+    const std::string serialText = TextOf(serial);
+    if (!name.empty() && !serialText.empty() &&
+        Search(Search::kNameSerial, "Datamaskinnavn", name, "Serienummer", serialText)) {
+      return true;
+    }
+    return !name.empty() && !ip.empty() &&
+           Search(Search::kNameIp, "Datamaskinnavn", name, "IPAdr", ip);
+  }
+  if (!name.empty()) return Search(Search::kName, "Datamaskinnavn", name);
+  if (!ip.empty()) return Search(Search::kIp, "IPAdr", ip);
+  if (!host.empty()) return Search(Search::kHost, "IPHost", host);
+  return Search(Search::kUser, "User", user);
+}
+
+void Importer::DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi) {
+  // A removal takes effect at once here, so each file is removed once; a failure is reported.
+  for (const std::filesystem::path& f : {dat, soi}) {
+    if (f.empty()) continue;
+    if (std::remove(f.c_str()) != 0 && errno != ENOENT) {
+      const int n = RemoveErrorNumber(errno);
+      if (hooks_.failure) hooks_.failure(n, RemoveErrorText(n));
+    }
+    Yield();
+  }
+}
+
+ImportResult Importer::Run(const std::filesystem::path& path) {
+  dat::UnitRecord rec;
+  dat::DatStatus ds = dat::ReadDatFile(path, &rec);
+  if (!ds.ok()) return Kept(path, 0, ds.message.empty() ? "cannot be read" : ds.message);
+  Yield();
+
+  Normalise(rec.PCMAC);
+  Normalise(rec.Datamaskinnavn);
+  Normalise(rec.ipAdr);
+  Normalise(rec.User);
+  Yield();
+  const std::string mac = TextOf(rec.PCMAC);
+  const std::string name = TextOf(rec.Datamaskinnavn);
+  const std::string ip = TextOf(rec.ipAdr);
+  const std::string host = TextOf(rec.IPHost);
+  const std::string user = TextOf(rec.User);
+
+  const std::filesystem::path soiPath = FindCompanion(path);
+  if (mac.empty() && name.empty() && ip.empty() && host.empty() && user.empty()) {
+    DeleteFiles(path, soiPath);
+    ImportResult r;
+    r.outcome = ImportOutcome::kNoIdentity;
+    return r;
+  }
+
+  // The companion is read before anything is written, so a damaged one changes nothing.
+  dat::SoftwareRecord soi;
+  if (!soiPath.empty()) {
+    Progress("SOIfile - " + soiPath.string());
+    ds = dat::ReadSoftwareRecord(soiPath, hooks_.soiRecordLength, &soi);
+    if (!ds.ok()) return Kept(soiPath, 0, ds.message.empty() ? "cannot be read" : ds.message);
+  }
+
+  const bool found = FindUnit(rec, mac, name, ip, host, user, rec.Serienummer);
+  jet::Bookmark editing = -1;
+  if (found) {
+    Progress("EditRecord - " + units_.ValueOrNull("MAC").ToText());
+    units_.GetBookmark(&editing);
+    Step(units_.Edit());
+    if (IsUpdatingType(rec.UnitType)) Set("UnitType", ToValue(rec.UnitType));
+    if (units_.ValueOrNull("UpdateStat").ToText().empty()) Set("UpdateStat", jet::Value("UPDATED"));
+  } else {
+    Progress("NewRecord");
+    Step(units_.AddNew());
+    Set("UnitType", ToValue(rec.UnitType));
+    if (units_.ValueOrNull("UpdateStat").ToText().empty()) Set("UpdateStat", jet::Value("NEW"));
+  }
+
+  Set("User", ToValue(rec.User));
+  Set("MAC", ToValue(rec.PCMAC));
+  Set("IPAdr", ToValue(rec.ipAdr));
+  Set("Datamaskinnavn", ToValue(rec.Datamaskinnavn));
+  for (const Column& c : kMemberColumns) {
+    Set(c.name, ToValue(*dat::UnitVariantMember(rec, c.member)));
+  }
+  Set("SystemStatus", jet::Value::Long(rec.SystemStatus));
+  if (!soiPath.empty()) {
+    Set("Software", ToValue(soi.Software));
+    Set("RegSoftware", ToValue(soi.RegSoftware));
+  } else {
+    Set("Software", ToValue(rec.SoftWare));
+    Set("RegSoftware", ToValue(rec.RegSoftWare));
+  }
+  Set("DiscoveryStat", jet::Value("0"));
+  Set("MacVendor", jet::Value(mac.empty() || !hooks_.vendorOf ? std::string() : hooks_.vendorOf(mac)));
+  Yield();
+
+  std::string uGuid = units_.ValueOrNull("uGUID").ToText();
+  if (uGuid.empty()) {
+    uGuid = db::NewGUID();
+    Set("uGUID", jet::Value(uGuid));
+  }
+  if (db::FieldExists(&units_, "ActiveState")) {
+    const jet::Value active = db::FieldValue(&units_, "ActiveState");
+    double n = 0;
+    if (active.IsNull() || (active.ToDouble(&n) && n == 0)) Set("ActiveState", jet::Value(1));
+  }
+  if (hooks_.applyRules) {
+    const std::string group = hooks_.applyRules(units_, !found);
+    if (!group.empty()) Set("gGUID", jet::Value(group));
+  }
+  Yield();
+
+  const UnitKeys keys = UnitIndex::KeysOf(units_);
+  const jet::Status saved = units_.Update();
+  if (!saved.ok()) {
+    units_.CancelUpdate();
+    return Kept(path, saved.Number(), saved.Description());
+  }
+  const jet::Bookmark bookmark = found ? editing : units_.LastModified();
+  if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
+  Yield();
+
+  const std::string errors = TextOf(rec.ErrorMessage);
+  if (!errors.empty()) {
+    std::vector<std::string> pieces = text::Split(errors, ";");
+    long last = static_cast<long>(pieces.size()) - 1;
+    if (last >= 0 && pieces[static_cast<size_t>(last)].empty()) --last;
+    for (long i = 1; i <= last; ++i) {
+      const std::vector<std::string> parts = text::Split(pieces[static_cast<size_t>(i)], "|");
+      Step(messages_.AddNew());
+      if (parts.size() > 0) Step(messages_.SetValue("Date", jet::Value(parts[0])));
+      if (parts.size() > 1) Step(messages_.SetValue("Level", jet::Value(parts[1])));
+      if (parts.size() > 2) {
+        const std::string header = parts[2] + " " + name + " (" + ip + ")";
+        Step(messages_.SetValue("Header", jet::Value(header)));
+        Step(messages_.SetValue("Message", jet::Value(header)));
+      }
+      Step(messages_.SetValue("uGUID", jet::Value(uGuid)));
+      const jet::Status st = messages_.Update();
+      if (!st.ok()) {
+        messages_.CancelUpdate();
+        return Kept(path, st.Number(), st.Description());
+      }
+    }
+  }
+  Yield();
+
+  DeleteFiles(path, soiPath);
+  ImportResult r;
+  r.outcome = ImportOutcome::kImported;
+  r.newUnit = !found;
+  return r;
+}
+
+}  // namespace
+
+std::filesystem::path FindCompanion(const std::filesystem::path& datPath) {
+  const std::filesystem::path want = dat::SoftwareCompanionPath(datPath);
+  const std::filesystem::path found =
+      fsys::FindNoCase(want.parent_path().empty() ? "." : want.parent_path(),
+                       want.filename().string());
+  if (found.empty()) return {};
+  std::error_code ec;
+  // A folder of that name is no companion.
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(found, ec))) return {};
+  return want.parent_path().empty() ? found.filename() : found;
+}
+
+int RemoveErrorNumber(int err) {
+  switch (err) {
+    case ENOENT: return 53;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 70;
+    default: return 75;
+  }
+}
+
+std::string RemoveErrorText(int number) {
+  switch (number) {
+    case 53: return "File not found";
+    case 70: return "Permission denied";
+    default: return "Path/File access error";
+  }
+}
+
+ImportResult ImportUnitFile(const std::filesystem::path& path, jet::Recordset& units,
+                            jet::Recordset& messages, UnitIndex* index, const ImportHooks& hooks) {
+  Importer importer(units, messages, index, hooks);
+  return importer.Run(path);
+}
+
+}  // namespace import

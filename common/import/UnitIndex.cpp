@@ -1,0 +1,100 @@
+#include "common/import/UnitIndex.h"
+
+#include "platform/jet/Recordset.h"
+#include "platform/jet/TextCompare.h"
+
+namespace import {
+namespace {
+
+void Read(const jet::Recordset& rs, int index, std::string* text, bool* has) {
+  jet::Value v;
+  *has = index >= 0 && rs.GetValue(index, &v).ok() && !v.IsNull();
+  *text = *has ? v.ToText() : std::string();
+}
+
+}  // namespace
+
+std::string UnitIndex::Key(std::string_view a) { return jet::UpperText(a); }
+std::string UnitIndex::Key(std::string_view a, std::string_view b) {
+  // A separator that no column value compares equal to across the join.
+  return jet::UpperText(a) + '\x1F' + jet::UpperText(b);
+}
+
+UnitKeys UnitIndex::KeysOf(const jet::Recordset& units) {
+  UnitKeys k;
+  Read(units, units.FieldIndex("MAC"), &k.mac, &k.hasMac);
+  Read(units, units.FieldIndex("Datamaskinnavn"), &k.name, &k.hasName);
+  Read(units, units.FieldIndex("Serienummer"), &k.serial, &k.hasSerial);
+  Read(units, units.FieldIndex("IPAdr"), &k.ip, &k.hasIp);
+  Read(units, units.FieldIndex("IPHost"), &k.host, &k.hasHost);
+  Read(units, units.FieldIndex("User"), &k.user, &k.hasUser);
+  return k;
+}
+
+jet::Status UnitIndex::Build(jet::Recordset& units) {
+  for (auto& m : maps_) m.clear();
+  rows_.clear();
+  built_ = false;
+  if (units.RecordCount() > 0) {
+    jet::Status st = units.MoveFirst();
+    if (!st.ok()) return st;
+    while (!units.Eof()) {
+      jet::Bookmark b = 0;
+      st = units.GetBookmark(&b);
+      if (!st.ok()) return st;
+      Put(b, KeysOf(units));
+      st = units.MoveNext();
+      if (!st.ok()) return st;
+    }
+  }
+  built_ = true;
+  return jet::Status();
+}
+
+void UnitIndex::Add(Search s, const std::string& key, std::int64_t bookmark) {
+  Map(s)[key].insert(bookmark);
+}
+
+void UnitIndex::Drop(Search s, const std::string& key, std::int64_t bookmark) {
+  auto& m = Map(s);
+  auto it = m.find(key);
+  if (it == m.end()) return;
+  it->second.erase(bookmark);
+  if (it->second.empty()) m.erase(it);
+}
+
+void UnitIndex::Put(std::int64_t bookmark, const UnitKeys& k) {
+  Remove(bookmark);
+  rows_[bookmark] = k;
+  if (k.hasMac) Add(Search::kMac, Key(k.mac), bookmark);
+  if (k.hasName) Add(Search::kName, Key(k.name), bookmark);
+  if (k.hasIp) Add(Search::kIp, Key(k.ip), bookmark);
+  if (k.hasHost) Add(Search::kHost, Key(k.host), bookmark);
+  if (k.hasUser) Add(Search::kUser, Key(k.user), bookmark);
+  if (k.hasName && k.hasSerial) Add(Search::kNameSerial, Key(k.name, k.serial), bookmark);
+  if (k.hasName && k.hasIp) Add(Search::kNameIp, Key(k.name, k.ip), bookmark);
+}
+
+void UnitIndex::Remove(std::int64_t bookmark) {
+  auto it = rows_.find(bookmark);
+  if (it == rows_.end()) return;
+  const UnitKeys& k = it->second;
+  if (k.hasMac) Drop(Search::kMac, Key(k.mac), bookmark);
+  if (k.hasName) Drop(Search::kName, Key(k.name), bookmark);
+  if (k.hasIp) Drop(Search::kIp, Key(k.ip), bookmark);
+  if (k.hasHost) Drop(Search::kHost, Key(k.host), bookmark);
+  if (k.hasUser) Drop(Search::kUser, Key(k.user), bookmark);
+  if (k.hasName && k.hasSerial) Drop(Search::kNameSerial, Key(k.name, k.serial), bookmark);
+  if (k.hasName && k.hasIp) Drop(Search::kNameIp, Key(k.name, k.ip), bookmark);
+  rows_.erase(it);
+}
+
+std::int64_t UnitIndex::Find(Search search, std::string_view a, std::string_view b) const {
+  const bool pair = search == Search::kNameSerial || search == Search::kNameIp;
+  const auto& m = maps_[static_cast<int>(search)];
+  auto it = m.find(pair ? Key(a, b) : Key(a));
+  if (it == m.end() || it->second.empty()) return -1;
+  return *it->second.begin();
+}
+
+}  // namespace import

@@ -1,0 +1,59 @@
+#pragma once
+// The identity columns of the units recordset held in memory, so that finding the unit of a
+// record does not read the whole table for every file. Keys are the texts as the engine
+// compares them (upper-cased); each key knows its rows in recordset order, and the first row
+// of a key is the one a search from the first row would find.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/jet/Status.h"
+
+namespace jet {
+class Recordset;
+}
+
+namespace import {
+
+enum class Search { kMac, kNameSerial, kNameIp, kName, kIp, kHost, kUser };
+
+struct UnitKeys {
+  // The stored texts; an absent value (Null) is never found.
+  std::string mac, name, serial, ip, host, user;
+  bool hasMac = false, hasName = false, hasSerial = false, hasIp = false, hasHost = false,
+       hasUser = false;
+};
+
+class UnitIndex {
+ public:
+  // Reads every row of the recordset (which is left at its end).
+  jet::Status Build(jet::Recordset& units);
+  bool Built() const { return built_; }
+
+  // The bookmark of the first row whose columns equal the values, or -1.
+  std::int64_t Find(Search search, std::string_view a, std::string_view b = {}) const;
+  // The row's keys after it was saved (new or changed), or its removal.
+  void Put(std::int64_t bookmark, const UnitKeys& keys);
+  void Remove(std::int64_t bookmark);
+
+  // The keys of the current row of the recordset.
+  static UnitKeys KeysOf(const jet::Recordset& units);
+
+ private:
+  using Rows = std::set<std::int64_t>;
+  void Add(Search s, const std::string& key, std::int64_t bookmark);
+  void Drop(Search s, const std::string& key, std::int64_t bookmark);
+  static std::string Key(std::string_view a);
+  static std::string Key(std::string_view a, std::string_view b);
+  std::unordered_map<std::string, Rows>& Map(Search s) { return maps_[static_cast<int>(s)]; }
+
+  std::unordered_map<std::string, Rows> maps_[7];
+  std::map<std::int64_t, UnitKeys> rows_;
+  bool built_ = false;
+};
+
+}  // namespace import

@@ -1,0 +1,219 @@
+#include "importserver/DBBase.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "common/db/m_Manager.h"
+#include "common/eventlog/EventLog.h"
+#include "common/import/UnitImport.h"
+#include "common/macvendor/GetMac.h"
+#include "common/registry/Registry.h"
+#include "common/rules/ImportRules.h"
+#include "common/strings/StringTables.h"
+#include "common/text/Cp1252.h"
+#include "common/text/VbDate.h"
+#include "common/text/VbFormat.h"
+#include "common/dat/DatFile.h"
+#include "importserver/FileInfoModule.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+
+namespace intakvo {
+namespace {
+
+constexpr int kUnrecognizedFormat = 3343;
+// Failures of one file that pass unlogged before the rest are written.
+constexpr int kSilentFailures = 50;
+
+std::string NowText() {
+  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
+                          strings::CurrentLocale(strings::kManager));
+}
+
+// Holds the machine's one lock of the import run for the life of the process.
+bool TakeInstanceLock() {
+  const std::filesystem::path lock = fsys::ProgramFolder() / kLockFile;
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return true;  // no lock file can be made: nothing to tell another run by
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  return true;  // the descriptor stays open until the process ends
+}
+
+jet::Status OpenAll(RunState& r) {
+  r.Release();
+  r.WS = std::make_shared<jet::Workspace>("", "admin", "");
+  std::unique_ptr<jet::Database> db;
+  jet::Status st = r.WS->OpenDatabase(r.DBFile, &db);
+  if (!st.ok()) return st;
+  r.DB = std::move(db);
+  std::unique_ptr<jet::Recordset> units, messages;
+  st = r.DB->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset);
+  if (!st.ok()) return st;
+  r.rsUnits = std::move(units);
+  st = r.DB->OpenRecordset("SELECT * FROM Messages", &messages, jet::kOpenDynaset);
+  if (!st.ok()) return st;
+  r.rsMessages = std::move(messages);
+  return r.index.Build(*r.rsUnits);
+}
+
+}  // namespace
+
+int RunState::Level() const { return static_cast<int>(text::Val(LogLevel)); }
+
+void RunState::Release() {
+  rsImportRules.reset();
+  rsUnits.reset();
+  rsMessages.reset();
+  if (DB) DB->Close();
+  DB.reset();
+  WS.reset();
+}
+
+RunState& Run() {
+  static RunState state;
+  return state;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void WriteImportLog(const std::string& text, int number, const std::string& source,
+                    std::int16_t type) {
+  std::string line = text;
+  if (!(source.empty() && number == 0)) line += ": " + std::to_string(number) + ":" + source;
+  const std::filesystem::path log = fsys::ProgramFolder() / kLogFile;
+  const int fd = fsys::OpenForWrite(log, fsys::WriteMode::kAppend, 0644);
+  if (fd >= 0) {
+    const std::string bytes = text::Utf8ToCp1252(NowText() + ": " + line) + "\r\n";
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+  }
+  eventlog::WriteEventLog(line, type, kEventIdBase + Run().Level(), kEventSource);
+}
+
+bool RunDBRepair(const std::string& path) {
+  WriteImportLog("Running DB Repair", 0, "", kWarning);
+  Run().Release();
+  const jet::Status st = db::CompactDatabaseFile(path);
+  if (!st.ok()) {
+    WriteImportLog("DB Repair failed: " + path, st.Number(), st.Description(), kError);
+    return false;
+  }
+  return true;
+}
+
+std::string MacVendorOf(const std::string& mac) {
+  return macvendor::LookupMacVendorIn(fsys::ProgramFolder(), mac);
+}
+
+void ImportDatFile(const std::string& path) {
+  RunState& r = Run();
+  int failures = 0;
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.decryptSerial = true;
+  hooks.progress = [&](const std::string& line) {
+    if (r.Level() > 1) WriteImportLog(line, 0, "", kProgress);
+  };
+  hooks.failure = [&](int number, const std::string& description) {
+    if (++failures > kSilentFailures) {
+      WriteImportLog(NowText() + " Import-error: ", number, description, kError);
+    }
+  };
+  hooks.vendorOf = MacVendorOf;
+  hooks.applyRules = [&](const jet::Recordset& units, bool newUnit) {
+    return rules::ApplyImportRules(*r.DB, r.rsImportRules, units, newUnit);
+  };
+  const import::ImportResult result =
+      import::ImportUnitFile(path, *r.rsUnits, *r.rsMessages, &r.index, hooks);
+  if (result.outcome == import::ImportOutcome::kKept) {
+    WriteImportLog("File kept for the next run: " + result.file.string(), result.number,
+                   result.description, kError);
+  }
+}
+
+void RunImport() {
+  RunState& r = Run();
+  r.repairCount = 0;
+  const std::string level =
+      registry::StripNul(registry::GetRegValueRaw(reg::kHkeyLocalMachine, kSettingsKey, "LogLevel",
+                                                  registry::QueryForm::kImportServer));
+  r.LogLevel = level.empty() ? "0" : level;
+  const std::string raw = registry::GetRegValueRaw(reg::kHkeyLocalMachine, kSettingsKey, "DBFile",
+                                                   registry::QueryForm::kImportServer);
+  if (raw.empty()) return;  // not set up at all
+  r.DBFile = registry::StripNul(raw);
+  if (r.Level() > 1) WriteImportLog("DBFile - " + r.DBFile, 0, "", kProgress);
+  r.DatabaseFolder = FolderOf(r.DBFile);
+  if (r.Level() > 1) WriteImportLog("DBPath - " + r.DatabaseFolder, 0, "", kProgress);
+  if (r.DBFile.empty() || r.DatabaseFolder.empty()) {
+    WriteImportLog("Lumitax Import Server is not configured.", 0, "", kWarning);
+    return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(r.DBFile, ec)) {
+    WriteImportLog("Cannot find file: " + r.DBFile, 0, "", kError);
+    return;
+  }
+  r.files = ListDatFiles(r.DatabaseFolder, static_cast<std::int64_t>(std::time(nullptr)));
+  const int count = static_cast<int>(r.files.size());
+  if (count <= 0) {
+    if (r.Level() > 1) WriteImportLog("No DAT-files found.", 0, "", kProgress);
+    return;
+  }
+  if (r.Level() > 1) {
+    WriteImportLog(std::to_string(count) + "DAT-files found on " + r.DatabaseFolder, 0, "",
+                   kProgress);
+    WriteImportLog("Starting import of " + std::to_string(count) + " record(s).", 0, "",
+                   kProgress);
+  }
+  if (!std::filesystem::exists(r.DBFile, ec)) {
+    WriteImportLog("No access to databasefile: " + r.DBFile, 0, "", kError);
+    return;
+  }
+  for (;;) {
+    const jet::Status st = OpenAll(r);
+    if (st.ok()) break;
+    r.Release();
+    if (st.Number() != kUnrecognizedFormat) {
+      // The run ends here, so the log says why.
+      WriteImportLog("Cannot open the database " + r.DBFile, st.Number(), st.Description(),
+                     kError);
+      return;
+    }
+    WriteImportLog(st.Description(), kUnrecognizedFormat, "", kError);
+    ++r.repairCount;
+    if (!RunDBRepair(r.DBFile) || r.repairCount >= 2) return;
+  }
+  for (const std::string& name : r.files) ImportDatFile(r.DatabaseFolder + name);
+  r.files.clear();
+  r.Release();
+  if (r.Level() > 0) {
+    WriteImportLog("Imported " + std::to_string(count) + " record(s).", 0, "", kProgress);
+  }
+}
+
+int Main() {
+  if (!TakeInstanceLock()) {
+    WriteImportLog("Another instance is running.", 0, "", kWarning);
+    return 0;
+  }
+  eventlog::InstallEventSource(kEventSource);
+  RunImport();
+  return 0;
+}
+
+}  // namespace intakvo

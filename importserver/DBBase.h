@@ -1,0 +1,69 @@
+#pragma once
+// The import server's run: single instance, the two machine settings, the DAT files of the
+// import database's folder, the database with its two recordsets, one import per file, the log
+// file Intakvo.log beside the program and the event log under the source LTXIntakvo.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/import/UnitIndex.h"
+
+namespace jet {
+class Workspace;
+class Database;
+class Recordset;
+}  // namespace jet
+
+namespace intakvo {
+
+inline constexpr const char* kSettingsKey = "Software\\Zenvolta\\Manager\\ImportServer";
+inline constexpr const char* kEventSource = "LTXIntakvo";
+inline constexpr const char* kLogFile = "Intakvo.log";
+inline constexpr const char* kLockFile = "Intakvo.lock";
+inline constexpr std::int32_t kEventIdBase = 1005;
+
+// Entry types of the log lines.
+inline constexpr std::int16_t kProgress = 0;
+inline constexpr std::int16_t kError = 1;
+inline constexpr std::int16_t kWarning = 2;
+
+// The state of one run; one per process, reached through Run().
+struct RunState {
+  std::string LogLevel;
+  std::string DBFile;
+  std::string DatabaseFolder;
+  std::vector<std::string> files;
+  int repairCount = 0;
+  std::shared_ptr<jet::Workspace> WS;
+  std::shared_ptr<jet::Database> DB;
+  std::shared_ptr<jet::Recordset> rsUnits;
+  std::shared_ptr<jet::Recordset> rsMessages;
+  std::shared_ptr<jet::Recordset> rsImportRules;
+  import::UnitIndex index;
+
+  // The level as a number, from its leading digits.
+  int Level() const;
+  void Release();
+};
+
+RunState& Run();
+
+// The entry procedure; the process's exit code.
+int Main();
+void RunImport();
+// Text alone when the number is 0 and the source empty, else text: number:source; the line
+// goes to the log file with the date and time, then to the event log.
+void WriteImportLog(const std::string& text, int number, const std::string& source,
+                    std::int16_t type);
+// Compacts the closed database into a separate file and renames it over the original; false
+// (logged) when that fails.
+bool RunDBRepair(const std::string& path);
+void ImportDatFile(const std::string& path);
+std::string MacVendorOf(const std::string& mac);
+
+// The folder of a database path: up to and including its last "/" ("" when it has none).
+std::string FolderOf(const std::string& path);
+
+}  // namespace intakvo

@@ -1,0 +1,256 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/registry/Registry.h"
+#include "platform/eventlog/EventLog.h"
+#include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/common/import/DatFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using importtest::Age;
+using importtest::MakeRecord;
+using importtest::WriteDat;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+constexpr const char* kKey = "Software\\Zenvolta\\Manager\\ImportServer";
+
+// A copy of the program in a folder of its own (its log and lock lie beside it), a registry,
+// an event sink and a share folder with a fresh database.
+class IntakvoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    stdfs::create_directories(prog_);
+    stdfs::create_directories(share_);
+    stdfs::copy_file(testsupport::BinaryDir() / "dist/importserver/Intakvo", prog_ / "Intakvo");
+    stdfs::permissions(prog_ / "Intakvo", stdfs::perms::owner_all);
+    dbtest::WriteFixture(db_.string(), 0);
+    registry::CreateRegKey(kKey, reg::kHkeyLocalMachine);
+    Set("DBFile", db_.string());
+    Set("LogLevel", "2");
+  }
+  void TearDown() override { reg::CloseRegistry(); }
+
+  void Set(const char* name, const std::string& value) {
+    registry::SetRegValue(reg::kHkeyLocalMachine, kKey, name, value, reg::kRegSz);
+    reg::CloseRegistry();
+  }
+  int RunIntakvo() {
+    reg::CloseRegistry();
+    int status = -1;
+    testsupport::RunCommand((prog_ / "Intakvo").string() + " 2>&1", &status);
+    return status;
+  }
+  // The log's lines without their date and time.
+  std::vector<std::string> LogLines() {
+    std::vector<std::string> out;
+    const std::string text = testsupport::ReadFile(prog_ / "Intakvo.log");
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      // "date time: text" - the date of either form holds no ": ".
+      const size_t sep = line.find(": ");
+      out.push_back(sep == std::string::npos ? line : line.substr(sep + 2));
+      start = end + 2;
+    }
+    return out;
+  }
+  bool Logged(const std::string& text) {
+    for (const auto& l : LogLines()) {
+      if (l == text) return true;
+    }
+    return false;
+  }
+  bool LoggedPart(const std::string& part) {
+    for (const auto& l : LogLines()) {
+      if (l.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  stdfs::path Dat(const std::string& name, const importtest::Identity& id) {
+    const stdfs::path p = share_ / name;
+    WriteDat(p, MakeRecord(id));
+    Age(p, 600);
+    return p;
+  }
+  std::vector<dbtest::Row> Units() { return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1"); }
+
+  TempDir dir_;
+  stdfs::path prog_ = dir_ / "prog";
+  stdfs::path share_ = dir_ / "share";
+  stdfs::path db_ = share_ / "Lumitax.mdb";
+  std::string sink_ = (dir_ / "events.txt").string();
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  ScopedEnv events_{"ZENVOLTA_EVENTLOG_FILE", sink_.c_str()};
+  ScopedEnv temp_{"TEMP", dir_.path().c_str()};
+  ScopedEnv tmp_{"TMP", dir_.path().c_str()};
+  ScopedEnv lang_{"LANG", "C"};
+};
+
+TEST_F(IntakvoTest, ImportsThreeOldFilesLogsEveryLineAndDeletesThem) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
+  const stdfs::path b = Dat("00AA11BB22C2.dat", {"00:AA:11:BB:22:C2", "PC02", "10.0.0.2"});
+  const stdfs::path c = Dat("PC03.DAT", {"", "PC03", "10.0.0.3"});
+  ASSERT_EQ(RunIntakvo(), 0);
+
+  EXPECT_FALSE(stdfs::exists(a));
+  EXPECT_FALSE(stdfs::exists(b));
+  EXPECT_FALSE(stdfs::exists(c));
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 3u);
+  for (const auto& u : units) {
+    EXPECT_EQ(u.at("UpdateStat").ToText(), "NEW");
+    EXPECT_EQ(u.at("ActiveState").ToText(), "1");
+    EXPECT_EQ(u.at("uGUID").ToText().size(), 38u);
+  }
+
+  const std::string folder = share_.string() + "/";
+  const std::vector<std::string> want = {
+      "DBFile - " + db_.string(),
+      "DBPath - " + folder,
+      "3DAT-files found on " + folder,
+      "Starting import of 3 record(s).",
+      "NewRecord",
+      "NewRecord",
+      "NewRecord",
+      "Imported 3 record(s).",
+  };
+  EXPECT_EQ(LogLines(), want);
+  const auto events = evlog::ReadSinkFile(sink_);
+  ASSERT_EQ(events.size(), want.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].source, "LTXIntakvo");
+    EXPECT_EQ(events[i].eventId, 1007u);
+    EXPECT_EQ(events[i].type, 0);
+    EXPECT_EQ(events[i].text, want[i]);
+  }
+}
+
+TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
+  Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
+  const stdfs::path bad = share_ / "BROKEN.DAT";
+  // A text member whose length runs past the record's end.
+  std::string bytes(32767, '\0');
+  bytes[0] = 8;
+  bytes[2] = '\xFF';
+  bytes[3] = '\x7F';
+  testsupport::WriteFile(bad, bytes);
+  Age(bad, 600);
+  Set("LogLevel", "1");
+  ASSERT_EQ(RunIntakvo(), 0);
+
+  EXPECT_TRUE(stdfs::exists(bad));
+  EXPECT_EQ(Units().size(), 1u);
+  EXPECT_TRUE(LoggedPart("File kept for the next run: " + bad.string())) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_TRUE(Logged("Imported 2 record(s)."));
+  for (const auto& e : evlog::ReadSinkFile(sink_)) EXPECT_EQ(e.eventId, 1006u);
+}
+
+TEST_F(IntakvoTest, SecondRunUpdatesTheUnitInsteadOfAddingIt) {
+  Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
+  ASSERT_EQ(RunIntakvo(), 0);
+  // The stored mark NEW stays; clear it to see UPDATED.
+  {
+    auto db = dbtest::Open(db_.string());
+    ASSERT_TRUE(db->Execute("UPDATE Tabell1 SET UpdateStat = ''").ok());
+  }
+  Dat("00AA11BB22C1.DAT", {"00:aa:11:bb:22:c1", "PC01-renamed", "10.0.0.9"});
+  ASSERT_EQ(RunIntakvo(), 0);
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].at("UpdateStat").ToText(), "UPDATED");
+  EXPECT_EQ(units[0].at("Datamaskinnavn").ToText(), "PC01-renamed");
+  EXPECT_TRUE(Logged("EditRecord - 00:AA:11:BB:22:C1"));
+}
+
+TEST_F(IntakvoTest, FilesTooNewAreLeftForTheNextRun) {
+  const stdfs::path fresh = share_ / "FRESH.DAT";
+  WriteDat(fresh, MakeRecord({"00:AA:11:BB:22:C1", "PC01"}));
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_TRUE(stdfs::exists(fresh));
+  EXPECT_TRUE(Logged("No DAT-files found."));
+  EXPECT_TRUE(Units().empty());
+}
+
+TEST_F(IntakvoTest, SettingsDecideWhetherTheRunStarts) {
+  // No DBFile at all: nothing is logged.
+  registry::DeleteRegValue(reg::kHkeyLocalMachine, kKey, "DBFile");
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_FALSE(stdfs::exists(prog_ / "Intakvo.log"));
+
+  Set("DBFile", "");
+  Set("LogLevel", "");
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Lumitax Import Server is not configured."});
+  const auto events = evlog::ReadSinkFile(sink_);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, 2);
+  EXPECT_EQ(events[0].eventId, 1005u);
+
+  // A long file name still has its folder.
+  const stdfs::path longName = share_ / "AVeryLongInventoryName.mdb";
+  Set("DBFile", longName.string());
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_TRUE(Logged("Cannot find file: " + longName.string()));
+}
+
+TEST_F(IntakvoTest, AnotherRunningInstanceIsReportedAndNothingIsImported) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  const int fd = ::open((prog_ / "Intakvo.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(RunIntakvo(), 0);
+  ::close(fd);
+  EXPECT_TRUE(stdfs::exists(a));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Another instance is running."});
+  const auto events = evlog::ReadSinkFile(sink_);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].eventId, 1005u);
+  EXPECT_EQ(events[0].type, 2);
+}
+
+TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheUnitsTableLocked) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  const std::string path = db_.string();
+  dbtest::Child holder([&] {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
+    return sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE \"Tabell1\" SET \"OS\" = 'x';", nullptr,
+                        nullptr, nullptr) == SQLITE_OK;
+  });
+  ASSERT_TRUE(holder.ok());
+  ASSERT_EQ(RunIntakvo(), 0);
+  holder.Release();
+  EXPECT_TRUE(stdfs::exists(a));
+  EXPECT_TRUE(LoggedPart("File kept for the next run: " + a.string()))
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_TRUE(Units().empty());
+}
+
+TEST_F(IntakvoTest, ADamagedDatabaseIsRepairedIntoASeparateFileAndNeverLost) {
+  Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  const std::string garbage(4096, 'x');
+  testsupport::WriteFile(db_, garbage);
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_TRUE(LoggedPart(": 3343:"));
+  EXPECT_TRUE(Logged("Running DB Repair"));
+  EXPECT_TRUE(LoggedPart("DB Repair failed: " + db_.string()));
+  // The repair could not make a database of it: the file is as it was.
+  EXPECT_EQ(testsupport::ReadFile(db_), garbage);
+}
+
+}  // namespace
