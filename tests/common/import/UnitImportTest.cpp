@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/crypto/CryptText.h"
+#include "common/import/UnitImport.h"
+#include "common/import/UnitIndex.h"
+#include "common/rules/ImportRules.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/common/import/DatFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using dbtest::Row;
+using importtest::Identity;
+using importtest::MakeRecord;
+using importtest::WriteDat;
+using importtest::WriteSoi;
+using jet::Value;
+using testsupport::TempDir;
+
+// A fresh database, its two recordsets, and the hooks of the import server; with or without
+// the index (both must find the same units).
+class UnitImportTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { dbtest::WriteFixture(db_, 0); }
+
+  void Open() {
+    Close();
+    ASSERT_TRUE(ws_.OpenDatabase(db_, &db).ok());
+    std::unique_ptr<jet::Recordset> u, m;
+    ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Tabell1", &u, jet::kOpenDynaset).ok());
+    ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Messages", &m, jet::kOpenDynaset).ok());
+    units = std::move(u);
+    messages = std::move(m);
+    if (GetParam()) {
+      ASSERT_TRUE(index_.Build(*units).ok());
+    }
+  }
+  void Close() {
+    units.reset();
+    messages.reset();
+    rules_.reset();
+    if (db) db->Close();
+    db.reset();
+  }
+  void TearDown() override { Close(); }
+
+  import::ImportResult Import(const stdfs::path& path) {
+    if (!db) Open();
+    import::ImportHooks hooks;
+    hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+    hooks.failure = [this](int n, const std::string& d) { failures.push_back(std::to_string(n) + ":" + d); };
+    hooks.vendorOf = [](const std::string& mac) { return mac.rfind("00:0C:29", 0) == 0 ? "VMware, Inc." : ""; };
+    hooks.applyRules = [this](const jet::Recordset& u, bool isNew) {
+      return rules::ApplyImportRules(*db, rules_, u, isNew);
+    };
+    return import::ImportUnitFile(path, *units, *messages, GetParam() ? &index_ : nullptr, hooks);
+  }
+  import::ImportResult ImportRecord(const dat::UnitRecord& r, const std::string& name = "U.DAT") {
+    const stdfs::path p = dir_ / name;
+    WriteDat(p, r);
+    return Import(p);
+  }
+  void AddUnits(const std::vector<Row>& rows) {
+    Close();
+    dbtest::AddRows(db_, "Tabell1", rows);
+  }
+  std::vector<Row> Units() {
+    Close();
+    return dbtest::ReadRows(db_, "SELECT * FROM Tabell1");
+  }
+  std::vector<Row> Messages() {
+    Close();
+    return dbtest::ReadRows(db_, "SELECT * FROM Messages");
+  }
+
+  TempDir dir_;
+  std::string db_ = (dir_ / "Lumitax.mdb").string();
+  jet::Workspace ws_;
+  std::unique_ptr<jet::Database> db;
+  std::shared_ptr<jet::Recordset> units, messages, rules_;
+  import::UnitIndex index_;
+  std::vector<std::string> failures;
+};
+
+TEST_P(UnitImportTest, NewUnitTakesEveryMemberAndTheColumnsTheImportSets) {
+  dat::UnitRecord r = MakeRecord({"00:0C:29:AA:BB:CC", "PC01", "10.0.0.5", "pc01.lan", "kari"});
+  r.CPUSpeed = dat::Variant::Long(2400);
+  r.MacVendor = dat::Variant("from the record");
+  r.MAC = dat::Variant("member 21");
+  r.MonitorEDID = dat::Variant(";M|00FF");
+  const auto res = ImportRecord(r);
+  EXPECT_EQ(res.outcome, import::ImportOutcome::kImported);
+  EXPECT_TRUE(res.newUnit);
+  EXPECT_TRUE(failures.empty()) << failures[0];
+  const auto u = Units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("MAC").ToText(), "00:0C:29:AA:BB:CC");
+  EXPECT_EQ(u[0].at("IPHost").ToText(), "pc01.lan");
+  EXPECT_EQ(u[0].at("User").ToText(), "kari");
+  EXPECT_EQ(u[0].at("OS").ToText(), "Debian GNU/Linux 12");
+  EXPECT_EQ(u[0].at("CPUSpeed").ToText(), "2400");
+  EXPECT_EQ(u[0].at("UnitType").ToText(), "PC");
+  EXPECT_EQ(u[0].at("UpdateStat").ToText(), "NEW");
+  EXPECT_EQ(u[0].at("DiscoveryStat").ToText(), "0");
+  EXPECT_EQ(u[0].at("MacVendor").ToText(), "VMware, Inc.");
+  EXPECT_EQ(u[0].at("SystemStatus").ToText(), "1");
+  EXPECT_EQ(u[0].at("ActiveState").ToText(), "1");
+  EXPECT_EQ(u[0].at("MonitorEDID").ToText(), ";M|00FF");
+  EXPECT_EQ(u[0].at("RegSoftware").ToText(), ";prog|1.0|/opt|maker||");
+  EXPECT_EQ(u[0].at("uGUID").ToText().size(), 38u);
+  EXPECT_TRUE(u[0].at("SNMPData").IsNull());
+  EXPECT_FALSE(stdfs::exists(dir_ / "U.DAT"));
+}
+
+TEST_P(UnitImportTest, FindsTheUnitByTheOrderOfTheIdentityFields) {
+  AddUnits({
+      {{"MAC", Value("00:AA:00:00:00:01")}, {"Datamaskinnavn", Value("MACUNIT")}},
+      {{"Datamaskinnavn", Value("SERIALPC")}, {"Serienummer", Value("SN-1")}, {"IPAdr", Value("10.1.1.1")}},
+      {{"Datamaskinnavn", Value("IPPC")}, {"IPAdr", Value("10.2.2.2")}},
+      {{"Datamaskinnavn", Value("O'Hara")}},
+      {{"IPAdr", Value("10.3.3.3")}},
+      {{"IPHost", Value("host.only")}},
+      {{"User", Value("onlyuser")}},
+      {{"Datamaskinnavn", Value("")}, {"Serienummer", Value("")}, {"IPAdr", Value("")}},
+  });
+  struct Case {
+    Identity id;
+    const char* foundName;  // the unit updated; nullptr: a new one
+  } cases[] = {
+      {{"00:aa:00:00:00:01", "renamed", "10.9.9.9"}, "MACUNIT"},  // MAC in other letters
+      {{"00:AA:00:00:00:02", "serialpc", "10.7.7.7", "", "", "SN-1"}, "SERIALPC"},
+      {{"00:AA:00:00:00:03", "IPPC", "10.2.2.2", "", "", "other"}, "IPPC"},
+      {{"", "o'hara", "1.2.3.4", "h", "u"}, "O'Hara"},  // name alone, with a quote
+      {{"", "", "10.3.3.3", "h", "u"}, nullptr},
+      {{"", "", "", "HOST.ONLY"}, nullptr},
+      {{"", "", "", "", "OnlyUser"}, nullptr},
+      // No name and no serial: the unit without them is not taken over.
+      {{"00:AA:00:00:00:04"}, nullptr},
+  };
+  int newUnits = 0;
+  for (const Case& c : cases) {
+    const auto res = ImportRecord(MakeRecord(c.id));
+    ASSERT_EQ(res.outcome, import::ImportOutcome::kImported) << res.description;
+    if (c.foundName != nullptr) {
+      EXPECT_FALSE(res.newUnit) << c.foundName;
+    }
+    if (c.id.mac == "00:AA:00:00:00:04") {
+      EXPECT_TRUE(res.newUnit);
+      ++newUnits;
+    }
+  }
+  const auto u = Units();
+  EXPECT_EQ(u.size(), 8u + newUnits);
+  EXPECT_EQ(u[0].at("Datamaskinnavn").ToText(), "renamed");
+  EXPECT_EQ(u[1].at("MAC").ToText(), "00:AA:00:00:00:02");  // takes the record's MAC
+  EXPECT_EQ(u[2].at("MAC").ToText(), "00:AA:00:00:00:03");
+  EXPECT_EQ(u[3].at("IPAdr").ToText(), "1.2.3.4");
+  EXPECT_EQ(u[4].at("IPHost").ToText(), "h");
+  EXPECT_EQ(u[5].at("IPHost").ToText(), "HOST.ONLY");
+  EXPECT_EQ(u[6].at("User").ToText(), "OnlyUser");
+  EXPECT_TRUE(u[7].at("MAC").IsNull());
+}
+
+TEST_P(UnitImportTest, ARecordWithoutIdentityAddsNothingAndIsDeleted) {
+  WriteSoi(dir_ / "U.SOI", "a", "b");
+  dat::UnitRecord r = MakeRecord({});
+  r.ErrorMessage = dat::Variant(";d|Info|text;");
+  const auto res = ImportRecord(r);
+  EXPECT_EQ(res.outcome, import::ImportOutcome::kNoIdentity);
+  EXPECT_FALSE(stdfs::exists(dir_ / "U.DAT"));
+  EXPECT_FALSE(stdfs::exists(dir_ / "U.SOI"));
+  EXPECT_TRUE(Units().empty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_P(UnitImportTest, IdentityMembersAreDecryptedAndCutAtNulOthersAsRead) {
+  std::string mac = "00:AA:BB:CC:DD:EE";
+  cipher::CryptText(mac, "", "encrypt", false);
+  dat::UnitRecord r = MakeRecord({mac, std::string("PC01\0junk", 9), "10.0.0.1"});
+  std::string os = "vrylSecret";
+  r.OS = dat::Variant(std::string("OS\0tail", 7));
+  r.CPU = dat::Variant(os);
+  ImportRecord(r);
+  const auto u = Units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("MAC").ToText(), "00:AA:BB:CC:DD:EE");
+  EXPECT_EQ(u[0].at("Datamaskinnavn").ToText(), "PC01");
+  EXPECT_EQ(u[0].at("OS").ToText(), std::string("OS\0tail", 7));
+  EXPECT_EQ(u[0].at("CPU").ToText(), os);
+}
+
+TEST_P(UnitImportTest, StoredTypeMarkAndStateFollowTheRules) {
+  AddUnits({
+      {{"MAC", Value("M1")}, {"UnitType", Value("VM")}, {"UpdateStat", Value("NEW")}, {"ActiveState", Value(0)}},
+      {{"MAC", Value("M2")}, {"UnitType", Value("VM")}, {"UpdateStat", Value("")}},
+      {{"MAC", Value("M3")}, {"UnitType", Value("VM")}},
+  });
+  struct Case {
+    const char* mac;
+    const char* type;
+  } cases[] = {{"M1", "PC"}, {"M2", "ThinClient"}, {"M3", "pc"}, {"M4", ""}};
+  for (const Case& c : cases) {
+    dat::UnitRecord r = MakeRecord({c.mac, "n"});
+    r.UnitType = dat::Variant(c.type);
+    ImportRecord(r);
+  }
+  const auto u = Units();
+  ASSERT_EQ(u.size(), 4u);
+  EXPECT_EQ(u[0].at("UnitType").ToText(), "PC");
+  EXPECT_EQ(u[1].at("UnitType").ToText(), "VM");
+  EXPECT_EQ(u[2].at("UnitType").ToText(), "VM");
+  EXPECT_EQ(u[3].at("UnitType").ToText(), "");
+  EXPECT_EQ(u[0].at("UpdateStat").ToText(), "NEW");
+  EXPECT_EQ(u[1].at("UpdateStat").ToText(), "UPDATED");
+  EXPECT_EQ(u[2].at("UpdateStat").ToText(), "UPDATED");
+  EXPECT_EQ(u[0].at("ActiveState").ToText(), "1");
+}
+
+TEST_P(UnitImportTest, EveryStatusEntryBecomesAMessageRowOfTheUnit) {
+  dat::UnitRecord r = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
+  r.ErrorMessage = dat::Variant(";12/16/2026|Warning|Disk almost full;12/16/2026|Error|Fan;");
+  ImportRecord(r);
+  dat::UnitRecord none = MakeRecord({"00:AA:00:00:00:02", "PC02", "10.0.0.6"});
+  none.ErrorMessage = dat::Variant(";");
+  ImportRecord(none);
+  const auto m = Messages();
+  const auto u = Units();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].at("Date").ToText(), "12/16/2026");
+  EXPECT_EQ(m[0].at("Level").ToText(), "Warning");
+  EXPECT_EQ(m[0].at("Header").ToText(), "Disk almost full PC01 (10.0.0.5)");
+  EXPECT_EQ(m[0].at("Message").ToText(), "Disk almost full PC01 (10.0.0.5)");
+  EXPECT_EQ(m[1].at("Level").ToText(), "Error");
+  EXPECT_EQ(m[0].at("uGUID").ToText(), u[0].at("uGUID").ToText());
+  EXPECT_EQ(m[1].at("uGUID").ToText(), u[0].at("uGUID").ToText());
+}
+
+TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
+  dat::UnitRecord r = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
+  const std::string longText(300, 'x');
+  r.ErrorMessage = dat::Variant(";d|Info|" + longText + ";");
+  EXPECT_EQ(ImportRecord(r).outcome, import::ImportOutcome::kImported);
+  EXPECT_EQ(failures.size(), 1u);
+  const auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_TRUE(m[0].at("Header").IsNull());
+  EXPECT_EQ(m[0].at("Message").ToText(), longText + " PC01 (10.0.0.5)");
+}
+
+TEST_P(UnitImportTest, TheCompanionReplacesTheSoftwareListsAndGoesWithTheFile) {
+  WriteSoi(dir_ / "U.soi", ";from soi", ";soi|2.0");
+  ImportRecord(MakeRecord({"00:AA:00:00:00:01", "PC01"}));
+  const auto u = Units();
+  EXPECT_EQ(u[0].at("Software").ToText(), ";from soi");
+  EXPECT_EQ(u[0].at("RegSoftware").ToText(), ";soi|2.0");
+  EXPECT_FALSE(stdfs::exists(dir_ / "U.soi"));
+  EXPECT_FALSE(stdfs::exists(dir_ / "U.DAT"));
+}
+
+TEST_P(UnitImportTest, DamagedFilesStayAndNothingIsWritten) {
+  // A companion whose lists run past the reader's record.
+  testsupport::WriteFile(dir_ / "U.SOI", std::string("\x08\x00\xFF\x7F", 4));
+  auto res = ImportRecord(MakeRecord({"00:AA:00:00:00:01", "PC01"}));
+  EXPECT_EQ(res.outcome, import::ImportOutcome::kKept);
+  EXPECT_EQ(res.file, dir_ / "U.SOI");
+  EXPECT_TRUE(stdfs::exists(dir_ / "U.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "U.SOI"));
+  EXPECT_TRUE(Units().empty());
+
+  testsupport::WriteFile(dir_ / "BAD.DAT", std::string("\x08\x00\xFF\x7F", 4));
+  res = Import(dir_ / "BAD.DAT");
+  EXPECT_EQ(res.outcome, import::ImportOutcome::kKept);
+  EXPECT_TRUE(stdfs::exists(dir_ / "BAD.DAT"));
+  // A link is never read.
+  stdfs::create_symlink(dir_ / "U.DAT", dir_ / "LINK.DAT");
+  EXPECT_EQ(Import(dir_ / "LINK.DAT").outcome, import::ImportOutcome::kKept);
+  EXPECT_TRUE(Units().empty());
+}
+
+TEST_P(UnitImportTest, UnitNumbersAbove32767Work) {
+  Close();
+  {
+    auto d = dbtest::Open(db_);
+    ASSERT_TRUE(d->Execute("INSERT INTO Tabell1 (ID, MAC, Datamaskinnavn) VALUES (40000, 'BIG', 'big')").ok());
+  }
+  const auto res = ImportRecord(MakeRecord({"big", "renamed"}));
+  EXPECT_FALSE(res.newUnit);
+  const auto u = Units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("ID").ToText(), "40000");
+  EXPECT_EQ(u[0].at("Datamaskinnavn").ToText(), "renamed");
+}
+
+// One rule of each operator on OS "Debian GNU/Linux 12"; a second rule that also matches never
+// decides, and a rule for new units only is passed over on an update.
+TEST_P(UnitImportTest, TheFirstMatchingRuleOfEachOperatorGivesTheGroup) {
+  const std::string sep = "\xC2\xA4";
+  struct Case {
+    const char* op;
+    const char* value;
+  } cases[] = {{"1707", "DEBIAN"}, {"1708", "linux 12"}, {"1709", "gnu"}, {"1714", "windows"},
+               {"1710", "debian gnu/linux 12"}, {"1711", "e"}, {"1712", "a"}, {"1713", "x"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    Close();
+    {
+      auto d = dbtest::Open(db_);
+      ASSERT_TRUE(d->Execute("DELETE FROM ImportRules").ok());
+    }
+    dbtest::AddRows(db_, "ImportRules",
+                    {{{"Rule", Value(std::string(c.op) + sep + "OS" + sep + c.value)},
+                      {"gGUID", Value("{G1}")}, {"Order", Value(1)}, {"OnlyNewUnits", Value(1)}},
+                     {{"Rule", Value("1709" + sep + "OS" + sep + "debian")},
+                      {"gGUID", Value("{G2}")}, {"Order", Value(2)}}});
+    const std::string mac = "00:AA:00:00:00:" + std::to_string(10 + n++);
+    ImportRecord(MakeRecord({mac, "PC"}));
+    auto u = Units();
+    EXPECT_EQ(u.back().at("gGUID").ToText(), "{G1}") << c.op;
+    // Again, as an update: the rule for new units is passed over, the second one applies.
+    ImportRecord(MakeRecord({mac, "PC"}));
+    u = Units();
+    EXPECT_EQ(u.back().at("gGUID").ToText(), "{G2}") << c.op;
+  }
+}
+
+TEST_P(UnitImportTest, NoMatchingRuleKeepsTheStoredGroup) {
+  AddUnits({{{"MAC", Value("M1")}, {"gGUID", Value("{OLD}")}}});
+  ImportRecord(MakeRecord({"M1", "n"}));
+  EXPECT_EQ(Units()[0].at("gGUID").ToText(), "{OLD}");
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexOrSearch, UnitImportTest, ::testing::Bool());
+
+}  // namespace
