@@ -1,0 +1,68 @@
+#include "manager/import/TXTLagre.h"
+
+#include "common/dat/DatFile.h"
+#include "common/db/DbShell.h"
+#include "common/db/DbState.h"
+#include "common/import/UnitImport.h"
+#include "common/macvendor/GetMac.h"
+#include "common/rules/ImportRules.h"
+#include "common/strings/StringTables.h"
+#include "common/text/VbDate.h"
+#include "common/ui/Prompt.h"
+#include "manager/errorlog/ErrorLog.h"
+#include "platform/jet/Recordset.h"
+
+namespace manager {
+namespace {
+
+constexpr int kMaxLoggedFailures = 50;
+
+std::string NowText() {
+  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
+                          strings::CurrentLocale(strings::kManager));
+}
+
+}  // namespace
+
+DatImport::DatImport(db::DbShell& shell, std::filesystem::path programFolder)
+    : shell_(shell), folder_(std::move(programFolder)) {}
+
+void DatImport::Failure(int number, const std::string& description) {
+  if (ended_) return;
+  ++ImportErrorCount;
+  if (ImportErrorCount > kMaxLoggedFailures) {
+    const std::string text = strings::LoadResString(strings::kManager, 804) +
+                             (folder_ / kErrorLogFile).string();
+    shell_.Prompt().MsgBox(text, ui::kVbCritical, shell_.ProgramTitle());
+    ended_ = true;
+    shell_.EndProgram();
+    return;
+  }
+  WriteErrorLogIn(folder_, NowText() + " Import-error: ", static_cast<std::int16_t>(number),
+                  description);
+}
+
+void DatImport::TXTLagre(const std::string& path) {
+  db::DbState& s = db::Db();
+  if (ended_ || !s.DB || !s.rsUnits || !s.rsMessages) return;
+  // The window's recordsets are searched through an index made once per opening.
+  if (!index_.Built()) index_.Build(*s.rsUnits);
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthManager;
+  hooks.failure = [this](int number, const std::string& description) {
+    Failure(number, description);
+  };
+  hooks.vendorOf = [this](const std::string& mac) {
+    return macvendor::LookupMacVendorIn(folder_, mac);
+  };
+  hooks.applyRules = [&s](const jet::Recordset& units, bool newUnit) {
+    return rules::ApplyImportRules(*s.DB, s.rsImportRules, units, newUnit);
+  };
+  hooks.doEvents = [this] { shell_.DoEvents(); };
+  const import::ImportResult r = import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks);
+  if (r.outcome == import::ImportOutcome::kKept) {
+    Failure(r.number, "File kept: " + r.file.string() + ": " + r.description);
+  }
+}
+
+}  // namespace manager

@@ -1,0 +1,41 @@
+#pragma once
+// The manager's import of one DAT file into its open database (the global recordsets of
+// db::Db()), as the DAT import window runs it once per file. Failures go to manager.err; the
+// 51st failure of one opening of the window shows string 804 and ends the manager.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "common/import/UnitIndex.h"
+
+namespace db {
+class DbShell;
+}
+
+namespace manager {
+
+class DatImport {
+ public:
+  // The shell asks the many-errors question and ends the program; programFolder holds
+  // manager.err and MacVendor.mdb.
+  DatImport(db::DbShell& shell, std::filesystem::path programFolder);
+
+  // The window's failure counter, set to 0 when the window loads.
+  std::int16_t ImportErrorCount = 0;
+
+  void TXTLagre(const std::string& path);
+
+  // True once the many-errors message ended the program (the shell was told to end it).
+  bool Ended() const { return ended_; }
+
+ private:
+  void Failure(int number, const std::string& description);
+
+  db::DbShell& shell_;
+  std::filesystem::path folder_;
+  import::UnitIndex index_;
+  bool ended_ = false;
+};
+
+}  // namespace manager

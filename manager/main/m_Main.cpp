@@ -1,0 +1,57 @@
+#include "manager/main/m_Main.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/db/DbShell.h"
+#include "common/db/m_DB.h"
+#include "common/registry/Registry.h"
+
+namespace manager {
+namespace {
+
+std::string ProgramName() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("manager") : exe.stem().string();
+}
+
+}  // namespace
+
+std::string ManagerKey(const std::string& programName) {
+  return "Software\\Zenvolta\\" + programName;
+}
+
+std::string ImportServerKey(const std::string& programName) {
+  return ManagerKey(programName) + "\\ImportServer";
+}
+
+void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
+  std::string last = registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
+  if (!last.empty()) db::UpgradeDatabase(last, shell);
+  std::string import =
+      registry::GetRegValue(reg::kHkeyLocalMachine, ImportServerKey(programName), "DBFile");
+  if (!import.empty()) db::UpgradeDatabase(import, shell);
+}
+
+int Main(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  if (commandLine.find("/dbCheck") != std::string::npos) {
+    // Questions go to the terminal, or take No when nobody can answer.
+    ui::TerminalPrompt prompt([](const std::string& line) {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    db::HeadlessShell shell(prompt);
+    DatabaseCheck(ProgramName(), shell);
+    return 0;
+  }
+  std::fprintf(stderr,
+               "The manager's window program is not built yet; only \"/dbCheck\" is available.\n");
+  return 1;
+}
+
+}  // namespace manager

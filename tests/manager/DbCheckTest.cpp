@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/registry/Registry.h"
+#include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+class DbCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reg::CloseRegistry(); }
+  void TearDown() override { reg::CloseRegistry(); }
+  int RunManager(const std::string& args, std::string* out = nullptr) {
+    reg::CloseRegistry();
+    int status = -1;
+    const std::string o = testsupport::RunCommand(
+        (testsupport::BinaryDir() / "dist/manager/manager").string() + " " + args +
+            " </dev/null 2>&1",
+        &status);
+    if (out) *out = o;
+    return status;
+  }
+  static std::string Version(const std::string& path) {
+    const auto rows = dbtest::ReadRows(path, "SELECT * FROM Version");
+    return rows.empty() ? "" : rows[0].at("DBVersion").ToText();
+  }
+  void Store(reg::HKey root, const std::string& key, const char* name, const std::string& v) {
+    registry::CreateRegKey(key, root);
+    registry::SetRegValue(root, key, name, v, reg::kRegSz);
+  }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  ScopedEnv temp_{"TEMP", dir_.path().c_str()};
+  ScopedEnv display_{"DISPLAY", nullptr};
+};
+
+TEST_F(DbCheckTest, UpgradesTheLastFileAndTheImportDatabase) {
+  const std::string last = (dir_ / "last.mdb").string();
+  const std::string import = (dir_ / "import.mdb").string();
+  dbtest::WriteFixture(last, 280);
+  dbtest::WriteFixture(import, 300);
+  Store(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile", last);
+  Store(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer", "DBFile", import);
+  EXPECT_EQ(RunManager("/dbCheck"), 0);
+  EXPECT_EQ(Version(last), "305");
+  EXPECT_EQ(Version(import), "305");
+  EXPECT_TRUE(dbtest::TableNames(import).size() > 0);
+}
+
+TEST_F(DbCheckTest, WithoutSettingsItEndsAtOnce) {
+  EXPECT_EQ(RunManager("/dbCheck"), 0);
+  EXPECT_EQ(RunManager("x/dbCheckY"), 0);  // inside a longer argument
+}
+
+TEST_F(DbCheckTest, OtherCommandLinesAskForTheWindowProgram) {
+  for (const char* args : {"", "/DBCHECK", "/dbcheck"}) {
+    std::string out;
+    EXPECT_EQ(RunManager(args, &out), 1) << args;
+    EXPECT_NE(out.find("not built yet"), std::string::npos) << args;
+  }
+}
+
+}  // namespace

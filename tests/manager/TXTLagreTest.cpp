@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/db/DbState.h"
+#include "common/db/m_DB.h"
+#include "manager/import/TXTLagre.h"
+#include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/common/import/DatFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using importtest::MakeRecord;
+using importtest::WriteDat;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+class TXTLagreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    stdfs::create_directories(prog_);
+    dbtest::WriteFixture(path_, 0);
+    ASSERT_TRUE(db::OpenDatabase(path_, shell_));
+  }
+  void TearDown() override {
+    db::Db().Release();
+    db::Db() = db::DbState();
+    reg::CloseRegistry();
+  }
+  std::string ErrorLog() { return testsupport::ReadFile(prog_ / "manager.err"); }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  stdfs::path prog_ = dir_ / "prog";
+  std::string path_ = (dir_ / "Lumitax.mdb").string();
+  dbtest::TestShell shell_;
+};
+
+TEST_F(TXTLagreTest, ImportsIntoTheOpenDatabaseAndReadsTheCompanionWithItsOwnLength) {
+  manager::DatImport import(shell_, prog_);
+  WriteDat(dir_ / "A.DAT", MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.1"}));
+  // The manager's companion record is 20000 bytes long.
+  importtest::WriteSoi(dir_ / "A.SOI", ";short", ";list", 20000);
+  import.TXTLagre((dir_ / "A.DAT").string());
+  db::Db().Release();
+  const auto u = dbtest::ReadRows(path_, "SELECT * FROM Tabell1");
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("Software").ToText(), ";short");
+  EXPECT_EQ(import.ImportErrorCount, 0);
+  EXPECT_FALSE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_FALSE(stdfs::exists(prog_ / "manager.err"));
+}
+
+TEST_F(TXTLagreTest, FailuresAreLoggedAndTheFiftyFirstEndsTheManager) {
+  manager::DatImport import(shell_, prog_);
+  const std::string bad = (dir_ / "BAD.DAT").string();
+  testsupport::WriteFile(bad, std::string("\x08\x00\xFF\x7F", 4));
+  import.TXTLagre(bad);
+  EXPECT_EQ(import.ImportErrorCount, 1);
+  const std::string log = ErrorLog();
+  EXPECT_NE(log.find(" Import-error: : 0:File kept: " + bad), std::string::npos) << log;
+  EXPECT_TRUE(stdfs::exists(bad));
+
+  for (int i = 1; i < 50; ++i) import.TXTLagre(bad);
+  EXPECT_EQ(import.ImportErrorCount, 50);
+  EXPECT_EQ(shell_.endCalls, 0);
+  import.TXTLagre(bad);
+  EXPECT_EQ(shell_.endCalls, 1);
+  ASSERT_EQ(shell_.prompt.asked().size(), 1u);
+  EXPECT_EQ(shell_.prompt.asked()[0].text,
+            "Several import-errors! Check " + (prog_ / "manager.err").string());
+  EXPECT_EQ(shell_.prompt.asked()[0].style, 16);
+  // The 51st is not logged: 50 lines.
+  const std::string all = ErrorLog();
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 50);
+}
+
+}  // namespace
