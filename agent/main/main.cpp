@@ -14,13 +14,29 @@
 
 namespace {
 
-// The server service's ports can be moved by tests only, so that runs side by side never meet.
-void PortFromEnvironment(const char* name, std::uint16_t* port) {
+// A whole number of the environment within bounds; false when unset or not such a number.
+bool NumberFromEnvironment(const char* name, long low, long high, long* value) {
   const char* v = secure_getenv(name);
-  if (!v || !*v) return;
+  if (!v || !*v) return false;
   char* end = nullptr;
-  const long p = std::strtol(v, &end, 10);
-  if (*end == '\0' && p > 0 && p < 65536) *port = static_cast<std::uint16_t>(p);
+  const long n = std::strtol(v, &end, 10);
+  if (*end != '\0' || n < low || n > high) return false;
+  *value = n;
+  return true;
+}
+
+// Settings of tests only: the server service's ports, so that runs side by side never meet,
+// and the exchange's waits, so that a test run takes no seconds.
+void TestSettingsFromEnvironment(agent::ExchangeSettings& exchange) {
+  long n = 0;
+  if (NumberFromEnvironment("ZENVOLTA_AGENT_SERVER_PORT", 1, 65535, &n))
+    exchange.serverPort = static_cast<std::uint16_t>(n);
+  if (NumberFromEnvironment("ZENVOLTA_AGENT_PORT", 1, 65535, &n))
+    exchange.agentPort = static_cast<std::uint16_t>(n);
+  if (NumberFromEnvironment("ZENVOLTA_AGENT_EXCHANGE_WAIT_MS", 0, 10000, &n)) {
+    exchange.attemptWaitMs = static_cast<int>(n);
+    exchange.uploadSettleWaitMs = static_cast<int>(n);
+  }
 }
 
 }  // namespace
@@ -31,8 +47,7 @@ int main(int argc, char** argv) {
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
   const std::string stem = std::filesystem::path(self).stem().string();
   if (!stem.empty()) state.ProgramName = stem;
-  PortFromEnvironment("ZENVOLTA_AGENT_SERVER_PORT", &state.Exchange.serverPort);
-  PortFromEnvironment("ZENVOLTA_AGENT_PORT", &state.Exchange.agentPort);
+  TestSettingsFromEnvironment(state.Exchange);
   sysinfo::MountSystemRegistry();
 
   std::vector<std::string> args;

@@ -1,0 +1,315 @@
+// The built agent program, run as a login script would run it, in folders of the test's own.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "common/dat/DatFile.h"
+#include "common/dat/Variant.h"
+#include "platform/sysinfo/SystemFacts.h"
+#include "tests/common/dat/LzssUnpack.h"
+#include "tests/platform/sysinfo/NetNamespace.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+void Put(const std::filesystem::path& file, std::string_view bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  testsupport::WriteFile(file, bytes);
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A free UDP port of the loopback, for the agent's settings reply.
+std::uint16_t FreePort() {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// The server service on loopback: answers settings requests with the reply, sent to the agent
+// port, and keeps every other datagram. Bounded to 20 seconds.
+class FakeServer {
+ public:
+  FakeServer(std::string reply, std::uint16_t agentPort)
+      : reply_(std::move(reply)), agentPort_(agentPort) {
+    s_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s_, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FakeServer() {
+    stop_ = true;
+    thread_.join();
+    close(s_);
+  }
+  std::vector<std::string> Uploads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return uploads_;
+  }
+  int requests() const { return requests_; }
+  std::uint16_t port = 0;
+
+ private:
+  void Run() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    static char buf[65536];
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+      pollfd p{s_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      ssize_t n = recvfrom(s_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) continue;
+      std::string d(buf, static_cast<std::size_t>(n));
+      if (d == "LTX@GETCFG") {
+        ++requests_;
+        sockaddr_in to = from;
+        to.sin_port = htons(agentPort_);
+        sendto(s_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      uploads_.push_back(d);
+    }
+  }
+  std::string reply_;
+  std::uint16_t agentPort_;
+  int s_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> uploads_;
+};
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(agentDir);
+    std::filesystem::copy_file(testsupport::BinaryDir() / "dist/agent/lumitax",
+                               agentDir / "lumitax");
+    std::filesystem::copy(
+        testsupport::SourceDir() / "tests/platform/sysinfo/fixtures/debian-workstation", sysroot,
+        std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(share);
+    Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=1\r\n");
+  }
+
+  // Runs the agent with the arguments in an environment of the test's own; the exit code, and
+  // standard output and error in *output.
+  int Run(const std::vector<std::string>& args, std::string* output = nullptr,
+          const std::string& prefix = "", const std::string& extraEnv = "") {
+    std::string command = prefix + "env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C";
+    command += " HOME=" + Quote(dir.path().string());
+    command += " TEMP=" + Quote(temp.string()) + " TMP=" + Quote(temp.string());
+    command += " XDG_RUNTIME_DIR=" + Quote(runtime.string());
+    command += " ZENVOLTA_REGISTRY_DIR=" + Quote(registry.string());
+    if (useSysroot) command += " ZENVOLTA_SYSROOT=" + Quote(sysroot.string());
+    command += " " + extraEnv + " " + Quote((agentDir / "lumitax").string());
+    for (const auto& a : args) command += " " + Quote(a);
+    int status = -1;
+    std::string out = testsupport::RunCommand(command + " 2>&1", &status);
+    if (output) *output = out;
+    return status;
+  }
+  std::string Log() { return ReadFile(temp / "lumitax.err"); }
+  std::vector<std::filesystem::path> DatFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(share))
+      if (e.path().extension() == ".DAT") files.push_back(e.path());
+    return files;
+  }
+
+  TempDir dir;
+  std::filesystem::path agentDir = dir / "agent", share = dir / "share", temp = dir.path(),
+                        runtime = dir / "run", registry = dir / "reg", sysroot = dir / "sysroot";
+  bool useSysroot = true;
+};
+
+TEST_F(Program, FolderRunWritesTheDatFileOfThisPc) {
+  // Debug comes from the agent's own settings as they were before the take-over.
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=0\r\n");
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  const auto files = DatFiles();
+  ASSERT_EQ(files.size(), 1u);
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
+  EXPECT_EQ(r.Datamaskinnavn.text(), "ws-042");
+  EXPECT_EQ(r.OS.text(), "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64");
+  EXPECT_EQ(r.CPU.text(), "Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz, 3000 MHz");
+  EXPECT_EQ(r.CPUSpeed.text(), "3000");
+  EXPECT_EQ(r.User.text(), sysinfo::UserName());
+  ASSERT_EQ(r.Datoversjon.type(), dat::VarType::kDate);
+  EXPECT_LT(std::fabs(r.Datoversjon.real() - dat::NowAsDateSerial()), 1.0);
+  EXPECT_EQ(ReadFile(agentDir / "LUMITAX.INI"), ReadFile(share / "LUMITAX.INI"));
+
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("Starter Lumitax agent med debug option: 1: ", 0), 0u) << log;
+  std::size_t at = 0;
+  for (const char* line :
+       {"Getting computer information\r\n", "Start - GetInfo\r\n", "Getting TCP/IP Address\r\n",
+        "Start - SoftInfo\r\n", "Start - Save\r\n", "Save info to File\r\n"}) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << log;
+    at = found;
+  }
+}
+
+TEST_F(Program, MissingFolderExitsWithOne) {
+  std::string out;
+  EXPECT_EQ(Run({(dir / "no-such-share").string()}, &out), 1);
+  EXPECT_NE(Log().find("Feil kommando parameter. Sjekk banen!"), std::string::npos);
+  EXPECT_NE(out.find("Feil kommando parameter. Sjekk banen!"), std::string::npos);
+  EXPECT_TRUE(DatFiles().empty());
+}
+
+TEST_F(Program, TextReport) {
+  const auto report = dir / "r.txt";
+  ASSERT_EQ(Run({"/TXT:" + report.string()}), 0) << Log();
+  const std::string text = ReadFile(report);
+  EXPECT_EQ(text.rfind("Report from Lumitax v. ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\n" + std::string(53, '_') + "\r\n\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nComputername ..........ws-042\r\n\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nOperatingsystem .......Debian GNU/Linux 12"), std::string::npos);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+    }
+  }
+
+  EXPECT_EQ(Run({"/TXT:" + (dir / "missing" / "r.txt").string()}), 1);
+  EXPECT_NE(Log().find("LagreFil " + (dir / "missing" / "r.txt").string() + ": 76:Path not found"),
+            std::string::npos)
+      << Log();
+}
+
+TEST_F(Program, WebFileBesideTheAgent) {
+  ASSERT_EQ(Run({"/WEB"}), 0) << Log();
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(agentDir / "lumitax.web", &r).ok());
+  EXPECT_EQ(std::filesystem::file_size(agentDir / "lumitax.web"), dat::kDatRecordLength);
+  EXPECT_EQ(r.Datamaskinnavn.text(), "ws-042");
+  EXPECT_EQ(r.SoftWare.text(), "");
+  EXPECT_EQ(r.RegSoftWare.text(), "");
+  EXPECT_EQ(Log().find("Start - SoftInfo"), std::string::npos);
+}
+
+TEST_F(Program, ServerRunFetchesSettingsAndUploadsOnce) {
+  const std::uint16_t agentPort = FreePort();
+  FakeServer server("@LUMITAX@[Options]\r\nStartDelay=0\r\n@SOFTINFO@[General]\r\nScanInstSW=0",
+                    agentPort);
+  const std::string ports = "ZENVOLTA_AGENT_SERVER_PORT=" + std::to_string(server.port) +
+                            " ZENVOLTA_AGENT_PORT=" + std::to_string(agentPort) +
+                            " ZENVOLTA_AGENT_EXCHANGE_WAIT_MS=100";
+  ASSERT_EQ(Run({"/IP:127.0.0.1"}, nullptr, "", ports), 0) << Log();
+  EXPECT_GE(server.requests(), 1);
+  EXPECT_EQ(ReadFile(agentDir / "LUMITAX.INI"), "[Options]\r\nStartDelay=0\r\n\r\n");
+  EXPECT_EQ(ReadFile(agentDir / "SOFTINFO.INI"), "[General]\r\nScanInstSW=0\r\n");
+
+  std::vector<std::string> uploads;
+  for (int i = 0; i < 100 && (uploads = server.Uploads()).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(uploads.size(), 1u);
+  const std::string& d = uploads[0];
+  const auto at = d.find(".WNC@|");
+  ASSERT_NE(at, std::string::npos);
+  std::string b64;
+  for (char c : d.substr(at + 5))
+    if (c != '|') b64 += c;
+  Put(dir / "b64", b64);
+  int status = -1;
+  const std::string wnc =
+      testsupport::RunCommand("base64 -d " + Quote((dir / "b64").string()), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_GE(wnc.size(), 7u);
+  EXPECT_EQ(wnc.substr(wnc.size() - 7), "##wnc##");
+  std::string bytes, why;
+  ASSERT_TRUE(lzsstest::Unpack(wnc.substr(0, wnc.size() - 7), dat::kDatRecordLength, &bytes, &why))
+      << why;
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::DecodeUnitRecord(bytes, &r).ok());
+  EXPECT_EQ(r.Datamaskinnavn.text(), "ws-042");
+}
+
+TEST_F(Program, ServerThatCannotBeFoundFailsTheRun) {
+  EXPECT_EQ(Run({"/IP:no-such-host.invalid"}, nullptr, "",
+                "ZENVOLTA_AGENT_PORT=" + std::to_string(FreePort()) +
+                    " ZENVOLTA_AGENT_EXCHANGE_WAIT_MS=0"),
+            1);
+  EXPECT_NE(Log().find("Upload - "), std::string::npos) << Log();
+}
+
+TEST_F(Program, InteractiveRunWithoutDisplayEndsWithAMessage) {
+  std::string out;
+  EXPECT_EQ(Run({}, &out), 1);
+  EXPECT_NE(out.find("The result viewer needs a display."), std::string::npos) << out;
+  EXPECT_NE(Log().find("The result viewer needs a display."), std::string::npos);
+}
+
+TEST_F(Program, SecondInstanceEndsAtOnce) {
+  std::filesystem::create_directories(runtime / "zenvolta");
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(runtime / "zenvolta", std::filesystem::perms::owner_all);
+  const int fd = open((runtime / "zenvolta" / "lumitax.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Run({share.string()}), 0);
+  close(fd);
+  EXPECT_TRUE(DatFiles().empty());
+  EXPECT_EQ(Log(), "");
+}
+
+// Inside a namespace whose one link (given MAC and address) carries the default route, and
+// whose host name resolves to the loopback: the record holds that link's MAC, address and mask.
+TEST_F(Program, NamespaceWithADummyLink) {
+  testsupport::ScopedNetNamespace ns("agent");
+  if (!ns.ok()) GTEST_SKIP() << "network namespaces need root";
+  ASSERT_TRUE(ns.AddDummy("lt0", "02:11:22:33:44:55", "10.77.0.5/24"));
+  ASSERT_TRUE(ns.Ip("route add default dev lt0"));
+  useSysroot = false;  // the namespace's own route table and links
+  ASSERT_EQ(Run({share.string()}, nullptr,
+                "ip netns exec " + ns.name() +
+                    " unshare --uts sh -c 'hostname localhost && exec \"$0\" \"$@\"' "),
+            0)
+      << Log();
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(share / "22334455.DAT", &r).ok()) << Log();
+  EXPECT_EQ(r.PCMAC.text(), "02:11:22:33:44:55");
+  EXPECT_EQ(r.ipAdr.text(), "10.77.0.5");
+  EXPECT_EQ(r.IPMask.text(), "255.255.255.0");
+  EXPECT_EQ(r.Datamaskinnavn.text(), "localhost");
+  EXPECT_EQ(r.IPHost.text(), "localhost");
+}
+
+}  // namespace
