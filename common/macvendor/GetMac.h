@@ -14,7 +14,8 @@ inline constexpr const char* kVendorDatabase = "MacVendor.mdb";
 std::string VendorKey(std::string_view mac);
 
 // The vendor that MacVendor.mdb (found without regard to case) in the folder holds for the
-// MAC's key; "" when the file is missing, cannot be read or has no row for the key.
+// MAC's key (the first row of the key); "" when the file is missing, cannot be read or has no
+// row for the key. The table is read once and read again when the file changes.
 std::string LookupMacVendorIn(const std::filesystem::path& folder, std::string_view mac);
 
 // The same with the running program's folder.

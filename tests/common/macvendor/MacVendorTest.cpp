@@ -94,6 +94,21 @@ TEST_F(LookupTest, AFileThatIsNoDatabaseGivesNothing) {
   EXPECT_EQ(macvendor::LookupMacVendorIn(dir_.path(), "00:0C:29:00:00:00"), "");
 }
 
+TEST_F(LookupTest, TheFirstRowOfAKeyWinsAndAChangedFileIsReadAgain) {
+  const stdfs::path other = dir_ / "other";
+  stdfs::create_directory(other);
+  ASSERT_TRUE(vendorlist::WriteVendorDatabase((other / "MacVendor.mdb").string(),
+                                              {{"00:0C:29", "first"}, {"00:0c:29", "second"}})
+                  .ok());
+  EXPECT_EQ(macvendor::LookupMacVendorIn(other, "00:0C:29:00:00:00"), "first");
+  EXPECT_EQ(macvendor::LookupMacVendorIn(dir_.path(), "00:0C:29:00:00:00"), "VMware, Inc.");
+  stdfs::remove(other / "MacVendor.mdb");
+  ASSERT_TRUE(
+      vendorlist::WriteVendorDatabase((other / "MacVendor.mdb").string(), {{"00:0C:29", "new"}})
+          .ok());
+  EXPECT_EQ(macvendor::LookupMacVendorIn(other, "00:0C:29:00:00:00"), "new");
+}
+
 TEST(BuiltVendorDatabaseTest, EveryProgramFolderHasTheFullList) {
   for (const char* folder : {"manager", "server", "importserver"}) {
     const stdfs::path dir = testsupport::BinaryDir() / "dist" / folder;
