@@ -123,6 +123,10 @@ class Program : public ::testing::Test {
         std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(share);
     Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=1\r\n");
+    // The runtime folder of the test's own, so that the instance lock of parallel runs is not
+    // the one of the machine's user.
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   }
 
   // Runs the agent with the arguments in an environment of the test's own; the exit code, and
@@ -279,7 +283,6 @@ TEST_F(Program, InteractiveRunWithoutDisplayEndsWithAMessage) {
 
 TEST_F(Program, SecondInstanceEndsAtOnce) {
   std::filesystem::create_directories(runtime / "zenvolta");
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   std::filesystem::permissions(runtime / "zenvolta", std::filesystem::perms::owner_all);
   const int fd = open((runtime / "zenvolta" / "lumitax.lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
@@ -304,7 +307,9 @@ TEST_F(Program, NamespaceWithADummyLink) {
             0)
       << Log();
   dat::UnitRecord r;
-  ASSERT_TRUE(dat::ReadDatFile(share / "22334455.DAT", &r).ok()) << Log();
+  std::string names;
+  for (const auto& f : DatFiles()) names += f.filename().string() + " ";
+  ASSERT_TRUE(dat::ReadDatFile(share / "22334455.DAT", &r).ok()) << names << Log();
   EXPECT_EQ(r.PCMAC.text(), "02:11:22:33:44:55");
   EXPECT_EQ(r.ipAdr.text(), "10.77.0.5");
   EXPECT_EQ(r.IPMask.text(), "255.255.255.0");
