@@ -1,0 +1,199 @@
+// Imports DAT files into a database that already holds many units, as the import server does
+// (one file after another, each row stored on its own), beside the sqlite3 shell inserting the
+// same rows in one transaction. Reports files per second for each size of the units table, so
+// that a time per file that grows with the table shows.
+//
+//   bench_import [files] [units ...]      (defaults: 5000 files; 2000 and 20000 units)
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/dat/DatFile.h"
+#include "common/import/UnitImport.h"
+#include "common/import/UnitIndex.h"
+#include "common/macvendor/GetMac.h"
+#include "common/rules/ImportRules.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+#include "resources/schema/SchemaFile.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Mac(int i, int prefix) {
+  char b[32];
+  std::snprintf(b, sizeof b, "00:0C:%02X:%02X:%02X:%02X", prefix, (i >> 16) & 0xFF, (i >> 8) & 0xFF,
+                i & 0xFF);
+  return b;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+bool Exec(sqlite3* h, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+    sqlite3_free(err);
+    return false;
+  }
+  return true;
+}
+
+dat::UnitRecord Record(int i) {
+  dat::UnitRecord r;
+  r.PCMAC = dat::Variant(Mac(i, 0xAA));
+  r.Datamaskinnavn = dat::Variant("NEWPC" + std::to_string(i));
+  r.ipAdr = dat::Variant("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+  r.User = dat::Variant("user" + std::to_string(i));
+  r.OS = dat::Variant("Debian GNU/Linux 12");
+  r.CPU = dat::Variant("Intel(R) Core(TM) i5");
+  r.UnitType = dat::Variant("PC");
+  r.Serienummer = dat::Variant("SN" + std::to_string(i));
+  r.RegSoftWare = dat::Variant(";bash|5.2|/usr/bin|GNU||;coreutils|9.1|/usr/bin|GNU||");
+  r.ErrorMessage = dat::Variant(";12/16/2026|Warning|Disk almost full;");
+  r.SystemStatus = 1;
+  return r;
+}
+
+// The rows the import writes for record i, as one INSERT of the shell.
+std::string InsertSql(int i) {
+  const dat::UnitRecord r = Record(i);
+  return "INSERT INTO \"Tabell1\" (\"User\",\"MAC\",\"IPAdr\",\"Datamaskinnavn\",\"OS\",\"CPU\","
+         "\"UnitType\",\"Serienummer\",\"RegSoftware\",\"UpdateStat\",\"DiscoveryStat\","
+         "\"SystemStatus\",\"ActiveState\",\"uGUID\") VALUES (" +
+         Quote(r.User.text()) + "," + Quote(r.PCMAC.text()) + "," + Quote(r.ipAdr.text()) + "," +
+         Quote(r.Datamaskinnavn.text()) + "," + Quote(r.OS.text()) + "," + Quote(r.CPU.text()) +
+         ",'PC'," + Quote(r.Serienummer.text()) + "," + Quote(r.RegSoftWare.text()) +
+         ",'NEW','0',1,1,'{00000000-0000-0000-0000-" + std::to_string(100000000000 + i) + "}');\n"
+         "INSERT INTO \"Messages\" (\"Date\",\"Level\",\"Header\",\"Message\",\"uGUID\") VALUES "
+         "('12/16/2026','Warning','Disk almost full','Disk almost full','x');\n";
+}
+
+bool MakeDatabase(const std::string& schemaFile, const std::string& path, int units) {
+  schema::Schema s;
+  std::string error;
+  if (!schema::LoadSchema(schemaFile, &s, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  if (!schema::WriteDatabase(s, path, schema::WriteOptions()).ok()) return false;
+  sqlite3* h = nullptr;
+  if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
+  bool ok = Exec(h, "BEGIN");
+  for (int i = 0; ok && i < units; ++i) {
+    ok = Exec(h, "INSERT INTO \"Tabell1\" (\"MAC\",\"Datamaskinnavn\",\"IPAdr\",\"Serienummer\","
+                 "\"UpdateStat\",\"uGUID\") VALUES (" +
+                     Quote(Mac(i, 0xBB)) + ",'OLDPC" + std::to_string(i) + "','10.2.0." +
+                     std::to_string(i % 250) + "','S" + std::to_string(i) + "','NEW','{G" +
+                     std::to_string(i) + "}')");
+  }
+  ok = ok && Exec(h, "COMMIT");
+  sqlite3_close(h);
+  return ok;
+}
+
+struct Result {
+  double importSeconds = 0;
+  double shellSeconds = 0;
+  int imported = 0;
+};
+
+bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, int units,
+            const std::string& vendorFolder, Result* out) {
+  const stdfs::path folder = work / ("units" + std::to_string(units));
+  stdfs::remove_all(folder);
+  stdfs::create_directories(folder);
+  const std::string dbPath = (folder / "Lumitax.mdb").string();
+  const std::string shellPath = (folder / "Shell.mdb").string();
+  if (!MakeDatabase(schemaFile, dbPath, units)) return false;
+  stdfs::copy_file(dbPath, shellPath);
+  std::vector<stdfs::path> dats;
+  std::string sql = "BEGIN;\n";
+  for (int i = 0; i < files; ++i) {
+    const stdfs::path p = folder / (std::to_string(i) + ".DAT");
+    if (!dat::WriteDatFile(p, Record(i), "12/16/2026 9:00:00 PM").ok()) return false;
+    dats.push_back(p);
+    sql += InsertSql(i);
+  }
+  sql += "COMMIT;\n";
+  std::ofstream(folder / "insert.sql") << sql;
+
+  const auto t0 = Clock::now();
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> db;
+  if (!ws.OpenDatabase(dbPath, &db).ok()) return false;
+  std::unique_ptr<jet::Recordset> u, m;
+  if (!db->OpenRecordset("SELECT * FROM Tabell1", &u, jet::kOpenDynaset).ok()) return false;
+  if (!db->OpenRecordset("SELECT * FROM Messages", &m, jet::kOpenDynaset).ok()) return false;
+  import::UnitIndex index;
+  if (!index.Build(*u).ok()) return false;
+  std::shared_ptr<jet::Recordset> rules;
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.decryptSerial = true;
+  hooks.vendorOf = [&](const std::string& mac) {
+    return macvendor::LookupMacVendorIn(vendorFolder, mac);
+  };
+  hooks.applyRules = [&](const jet::Recordset& units, bool isNew) {
+    return rules::ApplyImportRules(*db, rules, units, isNew);
+  };
+  for (const stdfs::path& p : dats) {
+    if (import::ImportUnitFile(p, *u, *m, &index, hooks).outcome == import::ImportOutcome::kImported) {
+      ++out->imported;
+    }
+  }
+  u.reset();
+  m.reset();
+  rules.reset();
+  db->Close();
+  out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+  const auto t1 = Clock::now();
+  const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
+  if (std::system(cmd.c_str()) != 0) return false;
+  out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
+  stdfs::remove_all(folder);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int files = argc > 1 ? std::atoi(argv[1]) : 5000;
+  std::vector<int> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {2000, 20000};
+  const std::string schemaFile = std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema";
+  const std::string vendorFolder = std::string(LT_BINARY_DIR) + "/dist/importserver";
+  const stdfs::path work = stdfs::temp_directory_path() / "lt-bench-import";
+  stdfs::create_directories(work);
+  std::printf("%-8s %-6s %12s %12s %14s %12s %8s\n", "units", "files", "import s", "files/s",
+              "ms per file", "shell s", "ratio");
+  for (int units : sizes) {
+    Result r;
+    if (!RunOne(schemaFile, work, files, units, vendorFolder, &r)) {
+      std::fprintf(stderr, "run with %d units failed\n", units);
+      return 1;
+    }
+    std::printf("%-8d %-6d %12.2f %12.0f %14.3f %12.3f %8.0f\n", units, r.imported,
+                r.importSeconds, r.imported / r.importSeconds, 1000.0 * r.importSeconds / files,
+                r.shellSeconds, r.importSeconds / r.shellSeconds);
+  }
+  stdfs::remove_all(work);
+  return 0;
+}
