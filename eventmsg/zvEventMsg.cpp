@@ -15,5 +15,7 @@ __attribute__((visibility("default"))) const char* zvEventMsgDescription() {
   return "Eventlog Message DLL";
 }
 
-__attribute__((visibility("default"))) const char* zvEventMsgVersion() { return "1.0.0.1"; }
+__attribute__((visibility("default"))) const char* zvEventMsgVersion() {
+  return "1.0.0.1";
+}
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/dat/DatFile.h"
 #include "common/db/m_Manager.h"
 #include "common/eventlog/EventLog.h"
 #include "common/import/UnitImport.h"
@@ -18,7 +19,6 @@
 #include "common/text/Cp1252.h"
 #include "common/text/VbDate.h"
 #include "common/text/VbFormat.h"
-#include "common/dat/DatFile.h"
 #include "importserver/FileInfoModule.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -69,7 +69,9 @@ jet::Status OpenAll(RunState& r) {
 
 }  // namespace
 
-int RunState::Level() const { return static_cast<int>(text::Val(LogLevel)); }
+int RunState::Level() const {
+  return static_cast<int>(text::Val(LogLevel));
+}
 
 void RunState::Release() {
   rsImportRules.reset();
@@ -148,9 +150,8 @@ void ImportDatFile(const std::string& path) {
 void RunImport() {
   RunState& r = Run();
   r.repairCount = 0;
-  const std::string level =
-      registry::StripNul(registry::GetRegValueRaw(reg::kHkeyLocalMachine, kSettingsKey, "LogLevel",
-                                                  registry::QueryForm::kImportServer));
+  const std::string level = registry::StripNul(registry::GetRegValueRaw(
+      reg::kHkeyLocalMachine, kSettingsKey, "LogLevel", registry::QueryForm::kImportServer));
   r.LogLevel = level.empty() ? "0" : level;
   const std::string raw = registry::GetRegValueRaw(reg::kHkeyLocalMachine, kSettingsKey, "DBFile",
                                                    registry::QueryForm::kImportServer);
@@ -177,8 +178,7 @@ void RunImport() {
   if (r.Level() > 1) {
     WriteImportLog(std::to_string(count) + "DAT-files found on " + r.DatabaseFolder, 0, "",
                    kProgress);
-    WriteImportLog("Starting import of " + std::to_string(count) + " record(s).", 0, "",
-                   kProgress);
+    WriteImportLog("Starting import of " + std::to_string(count) + " record(s).", 0, "", kProgress);
   }
   if (!std::filesystem::exists(r.DBFile, ec)) {
     WriteImportLog("No access to databasefile: " + r.DBFile, 0, "", kError);
@@ -190,8 +190,7 @@ void RunImport() {
     r.Release();
     if (st.Number() != kUnrecognizedFormat) {
       // The run ends here, so the log says why.
-      WriteImportLog("Cannot open the database " + r.DBFile, st.Number(), st.Description(),
-                     kError);
+      WriteImportLog("Cannot open the database " + r.DBFile, st.Number(), st.Description(), kError);
       return;
     }
     WriteImportLog(st.Description(), kUnrecognizedFormat, "", kError);

@@ -6,7 +6,8 @@
 
 namespace intakvo {
 
-std::vector<std::string> ListDatFiles(const std::filesystem::path& folder, std::int64_t nowSeconds) {
+std::vector<std::string> ListDatFiles(const std::filesystem::path& folder,
+                                      std::int64_t nowSeconds) {
   std::vector<std::string> names;
   for (const std::filesystem::path& p : fsys::FindAllNoCase(folder, "*.DAT")) {
     if (names.size() >= kMaxListedFiles) break;

@@ -2,4 +2,6 @@
 
 #include "importserver/DBBase.h"
 
-int main() { return intakvo::Main(); }
+int main() {
+  return intakvo::Main();
+}

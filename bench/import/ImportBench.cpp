@@ -79,7 +79,8 @@ std::string InsertSql(int i) {
          Quote(r.User.text()) + "," + Quote(r.PCMAC.text()) + "," + Quote(r.ipAdr.text()) + "," +
          Quote(r.Datamaskinnavn.text()) + "," + Quote(r.OS.text()) + "," + Quote(r.CPU.text()) +
          ",'PC'," + Quote(r.Serienummer.text()) + "," + Quote(r.RegSoftWare.text()) +
-         ",'NEW','0',1,1,'{00000000-0000-0000-0000-" + std::to_string(100000000000 + i) + "}');\n"
+         ",'NEW','0',1,1,'{00000000-0000-0000-0000-" + std::to_string(100000000000 + i) +
+         "}');\n"
          "INSERT INTO \"Messages\" (\"Date\",\"Level\",\"Header\",\"Message\",\"uGUID\") VALUES "
          "('12/16/2026','Warning','Disk almost full','Disk almost full','x');\n";
 }
@@ -96,11 +97,12 @@ bool MakeDatabase(const std::string& schemaFile, const std::string& path, int un
   if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
   bool ok = Exec(h, "BEGIN");
   for (int i = 0; ok && i < units; ++i) {
-    ok = Exec(h, "INSERT INTO \"Tabell1\" (\"MAC\",\"Datamaskinnavn\",\"IPAdr\",\"Serienummer\","
-                 "\"UpdateStat\",\"uGUID\") VALUES (" +
-                     Quote(Mac(i, 0xBB)) + ",'OLDPC" + std::to_string(i) + "','10.2.0." +
-                     std::to_string(i % 250) + "','S" + std::to_string(i) + "','NEW','{G" +
-                     std::to_string(i) + "}')");
+    ok = Exec(h,
+              "INSERT INTO \"Tabell1\" (\"MAC\",\"Datamaskinnavn\",\"IPAdr\",\"Serienummer\","
+              "\"UpdateStat\",\"uGUID\") VALUES (" +
+                  Quote(Mac(i, 0xBB)) + ",'OLDPC" + std::to_string(i) + "','10.2.0." +
+                  std::to_string(i % 250) + "','S" + std::to_string(i) + "','NEW','{G" +
+                  std::to_string(i) + "}')");
   }
   ok = ok && Exec(h, "COMMIT");
   sqlite3_close(h);
@@ -153,7 +155,8 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
     return rules::ApplyImportRules(*db, rules, units, isNew);
   };
   for (const stdfs::path& p : dats) {
-    if (import::ImportUnitFile(p, *u, *m, &index, hooks).outcome == import::ImportOutcome::kImported) {
+    if (import::ImportUnitFile(p, *u, *m, &index, hooks).outcome ==
+        import::ImportOutcome::kImported) {
       ++out->imported;
     }
   }
@@ -190,9 +193,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "run with %d units failed\n", units);
       return 1;
     }
-    std::printf("%-8d %-6d %12.2f %12.0f %14.3f %12.3f %8.0f\n", units, r.imported,
-                r.importSeconds, r.imported / r.importSeconds, 1000.0 * r.importSeconds / files,
-                r.shellSeconds, r.importSeconds / r.shellSeconds);
+    std::printf("%-8d %-6d %12.2f %12.0f %14.3f %12.3f %8.0f\n", units, r.imported, r.importSeconds,
+                r.imported / r.importSeconds, 1000.0 * r.importSeconds / files, r.shellSeconds,
+                r.importSeconds / r.shellSeconds);
   }
   stdfs::remove_all(work);
   return 0;

@@ -27,27 +27,69 @@ struct Column {
   int member;
 };
 constexpr Column kMemberColumns[] = {
-    {"IPHost", 2},          {"CPU", 4},           {"MEM", 5},
-    {"Disk", 6},            {"OS", 7},            {"Pixel", 8},
-    {"Datoversjon", 9},     {"CDROM", 10},        {"Lydkort", 11},
-    {"Nettverkskort", 12},  {"Display", 13},      {"BiosVer", 14},
-    {"BiosDato", 15},       {"RollOutImage", 16}, {"Tastatur", 18},
-    {"Mus", 19},            {"VGAChip", 20},      {"VGAMem", 22},
-    {"HDC", 23},            {"HardDisk", 24},     {"BackupEnhet", 25},
-    {"MaskinType", 26},     {"Serienummer", 27},  {"Ports", 28},
-    {"Monitor", 29},        {"USB", 30},          {"ISDN", 31},
-    {"NTService", 32},      {"Modem", 33},        {"PCMCIA", 34},
-    {"Infrared", 35},       {"System", 36},       {"Printer", 37},
-    {"IPMask", 38},         {"FulltNavn", 39},    {"SNMPStat", 40},
-    {"Shares", 44},         {"MIBDescription", 45}, {"MIBContact", 46},
-    {"MIBLocation", 47},    {"UserInfo", 48},     {"UserValue1", 49},
-    {"UserValue2", 50},     {"UserValue3", 51},   {"UserValue4", 52},
-    {"UserValue5", 53},     {"UserValue6", 54},   {"UserValue7", 55},
-    {"UserValue8", 56},     {"UserValue9", 57},   {"UserValue10", 58},
-    {"CPUSpeed", 59},       {"MemoryTotal", 60},  {"WBEMStat", 61},
-    {"AssetTag", 62},       {"ChassisType", 63},  {"SNMPCommunity", 64},
-    {"DiskRaidController", 65}, {"DiskRaidVolume", 66}, {"DiskRaidDisk", 67},
-    {"SMBios", 69},         {"SmartCard", 70},    {"ImageDevice", 71},
+    {"IPHost", 2},
+    {"CPU", 4},
+    {"MEM", 5},
+    {"Disk", 6},
+    {"OS", 7},
+    {"Pixel", 8},
+    {"Datoversjon", 9},
+    {"CDROM", 10},
+    {"Lydkort", 11},
+    {"Nettverkskort", 12},
+    {"Display", 13},
+    {"BiosVer", 14},
+    {"BiosDato", 15},
+    {"RollOutImage", 16},
+    {"Tastatur", 18},
+    {"Mus", 19},
+    {"VGAChip", 20},
+    {"VGAMem", 22},
+    {"HDC", 23},
+    {"HardDisk", 24},
+    {"BackupEnhet", 25},
+    {"MaskinType", 26},
+    {"Serienummer", 27},
+    {"Ports", 28},
+    {"Monitor", 29},
+    {"USB", 30},
+    {"ISDN", 31},
+    {"NTService", 32},
+    {"Modem", 33},
+    {"PCMCIA", 34},
+    {"Infrared", 35},
+    {"System", 36},
+    {"Printer", 37},
+    {"IPMask", 38},
+    {"FulltNavn", 39},
+    {"SNMPStat", 40},
+    {"Shares", 44},
+    {"MIBDescription", 45},
+    {"MIBContact", 46},
+    {"MIBLocation", 47},
+    {"UserInfo", 48},
+    {"UserValue1", 49},
+    {"UserValue2", 50},
+    {"UserValue3", 51},
+    {"UserValue4", 52},
+    {"UserValue5", 53},
+    {"UserValue6", 54},
+    {"UserValue7", 55},
+    {"UserValue8", 56},
+    {"UserValue9", 57},
+    {"UserValue10", 58},
+    {"CPUSpeed", 59},
+    {"MemoryTotal", 60},
+    {"WBEMStat", 61},
+    {"AssetTag", 62},
+    {"ChassisType", 63},
+    {"SNMPCommunity", 64},
+    {"DiskRaidController", 65},
+    {"DiskRaidVolume", 66},
+    {"DiskRaidDisk", 67},
+    {"SMBios", 69},
+    {"SmartCard", 70},
+    {"ImageDevice", 71},
     {"MonitorEDID", 75},
 };
 
@@ -121,8 +163,8 @@ class Importer {
   bool FindUnit(const dat::UnitRecord& rec, const std::string& mac, const std::string& name,
                 const std::string& ip, const std::string& host, const std::string& user,
                 dat::Variant& serial);
-  bool Search(Search s, const char* criteria1, const std::string& a, const char* criteria2 = nullptr,
-              const std::string& b = {});
+  bool Search(Search s, const char* criteria1, const std::string& a,
+              const char* criteria2 = nullptr, const std::string& b = {});
   void DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi);
   ImportResult Kept(const std::filesystem::path& file, int number, std::string description) {
     ImportResult r;
@@ -150,7 +192,8 @@ bool Importer::Search(import::Search s, const char* column1, const std::string& 
     index_->Remove(bookmark);
   }
   std::string criteria = std::string("[") + column1 + "] = " + jet::QuoteLiteral(a);
-  if (column2 != nullptr) criteria += std::string(" AND [") + column2 + "] = " + jet::QuoteLiteral(b);
+  if (column2 != nullptr)
+    criteria += std::string(" AND [") + column2 + "] = " + jet::QuoteLiteral(b);
   const jet::Status st = units_.FindFirst(criteria);
   if (!st.ok()) {
     Step(st);
@@ -159,9 +202,9 @@ bool Importer::Search(import::Search s, const char* column1, const std::string& 
   return !units_.NoMatch();
 }
 
-bool Importer::FindUnit(const dat::UnitRecord& rec, const std::string& mac,
-                        const std::string& name, const std::string& ip, const std::string& host,
-                        const std::string& user, dat::Variant& serial) {
+bool Importer::FindUnit(const dat::UnitRecord& rec, const std::string& mac, const std::string& name,
+                        const std::string& ip, const std::string& host, const std::string& user,
+                        dat::Variant& serial) {
   (void)rec;
   if (!mac.empty()) {
     if (Search(Search::kMac, "MAC", mac)) return true;
@@ -257,7 +300,8 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
     Set("RegSoftware", ToValue(rec.RegSoftWare));
   }
   Set("DiscoveryStat", jet::Value("0"));
-  Set("MacVendor", jet::Value(mac.empty() || !hooks_.vendorOf ? std::string() : hooks_.vendorOf(mac)));
+  Set("MacVendor",
+      jet::Value(mac.empty() || !hooks_.vendorOf ? std::string() : hooks_.vendorOf(mac)));
   Yield();
 
   std::string uGuid = units_.ValueOrNull("uGUID").ToText();
@@ -322,9 +366,8 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
 
 std::filesystem::path FindCompanion(const std::filesystem::path& datPath) {
   const std::filesystem::path want = dat::SoftwareCompanionPath(datPath);
-  const std::filesystem::path found =
-      fsys::FindNoCase(want.parent_path().empty() ? "." : want.parent_path(),
-                       want.filename().string());
+  const std::filesystem::path found = fsys::FindNoCase(
+      want.parent_path().empty() ? "." : want.parent_path(), want.filename().string());
   if (found.empty()) return {};
   std::error_code ec;
   // A folder of that name is no companion.
@@ -334,19 +377,25 @@ std::filesystem::path FindCompanion(const std::filesystem::path& datPath) {
 
 int RemoveErrorNumber(int err) {
   switch (err) {
-    case ENOENT: return 53;
+    case ENOENT:
+      return 53;
     case EACCES:
     case EPERM:
-    case EROFS: return 70;
-    default: return 75;
+    case EROFS:
+      return 70;
+    default:
+      return 75;
   }
 }
 
 std::string RemoveErrorText(int number) {
   switch (number) {
-    case 53: return "File not found";
-    case 70: return "Permission denied";
-    default: return "Path/File access error";
+    case 53:
+      return "File not found";
+    case 70:
+      return "Permission denied";
+    default:
+      return "Path/File access error";
   }
 }
 

@@ -14,7 +14,9 @@ void Read(const jet::Recordset& rs, int index, std::string* text, bool* has) {
 
 }  // namespace
 
-std::string UnitIndex::Key(std::string_view a) { return jet::UpperText(a); }
+std::string UnitIndex::Key(std::string_view a) {
+  return jet::UpperText(a);
+}
 std::string UnitIndex::Key(std::string_view a, std::string_view b) {
   // A separator that no column value compares equal to across the join.
   return jet::UpperText(a) + '\x1F' + jet::UpperText(b);

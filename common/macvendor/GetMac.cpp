@@ -15,7 +15,9 @@
 
 namespace macvendor {
 
-std::string VendorKey(std::string_view mac) { return text::UCase(text::Left(mac, 8)); }
+std::string VendorKey(std::string_view mac) {
+  return text::UCase(text::Left(mac, 8));
+}
 
 namespace {
 

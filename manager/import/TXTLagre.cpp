@@ -31,8 +31,8 @@ void DatImport::Failure(int number, const std::string& description) {
   if (ended_) return;
   ++ImportErrorCount;
   if (ImportErrorCount > kMaxLoggedFailures) {
-    const std::string text = strings::LoadResString(strings::kManager, 804) +
-                             (folder_ / kErrorLogFile).string();
+    const std::string text =
+        strings::LoadResString(strings::kManager, 804) + (folder_ / kErrorLogFile).string();
     shell_.Prompt().MsgBox(text, ui::kVbCritical, shell_.ProgramTitle());
     ended_ = true;
     shell_.EndProgram();
@@ -59,7 +59,8 @@ void DatImport::TXTLagre(const std::string& path) {
     return rules::ApplyImportRules(*s.DB, s.rsImportRules, units, newUnit);
   };
   hooks.doEvents = [this] { shell_.DoEvents(); };
-  const import::ImportResult r = import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks);
+  const import::ImportResult r =
+      import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks);
   if (r.outcome == import::ImportOutcome::kKept) {
     Failure(r.number, "File kept: " + r.file.string() + ": " + r.description);
   }

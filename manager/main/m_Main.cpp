@@ -27,7 +27,8 @@ std::string ImportServerKey(const std::string& programName) {
 }
 
 void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
-  std::string last = registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
+  std::string last =
+      registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
   if (!last.empty()) db::UpgradeDatabase(last, shell);
   std::string import =
       registry::GetRegValue(reg::kHkeyLocalMachine, ImportServerKey(programName), "DBFile");
@@ -42,9 +43,8 @@ int Main(int argc, char** argv) {
   }
   if (commandLine.find("/dbCheck") != std::string::npos) {
     // Questions go to the terminal, or take No when nobody can answer.
-    ui::TerminalPrompt prompt([](const std::string& line) {
-      std::fprintf(stderr, "%s\n", line.c_str());
-    });
+    ui::TerminalPrompt prompt(
+        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     db::HeadlessShell shell(prompt);
     DatabaseCheck(ProgramName(), shell);
     return 0;

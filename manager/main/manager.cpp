@@ -2,4 +2,6 @@
 
 #include "manager/main/m_Main.h"
 
-int main(int argc, char** argv) { return manager::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return manager::Main(argc, argv);
+}

@@ -28,11 +28,20 @@ std::string Escape(std::string_view s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -53,9 +62,12 @@ std::string Unescape(std::string_view s) {
 
 int SyslogPriority(std::uint16_t type) {
   switch (type) {
-    case kEventError: return LOG_ERR;
-    case kEventWarning: return LOG_WARNING;
-    default: return LOG_INFO;
+    case kEventError:
+      return LOG_ERR;
+    case kEventWarning:
+      return LOG_WARNING;
+    default:
+      return LOG_INFO;
   }
 }
 
@@ -137,7 +149,8 @@ std::vector<SinkEvent> ReadSinkFile(const std::string& path) {
     e.type = static_cast<std::uint16_t>(std::strtoul(std::string(parts[1]).c_str(), nullptr, 10));
     e.category =
         static_cast<std::uint16_t>(std::strtoul(std::string(parts[2]).c_str(), nullptr, 10));
-    e.eventId = static_cast<std::uint32_t>(std::strtoul(std::string(parts[3]).c_str(), nullptr, 10));
+    e.eventId =
+        static_cast<std::uint32_t>(std::strtoul(std::string(parts[3]).c_str(), nullptr, 10));
     e.text = Unescape(rest);
     out.push_back(std::move(e));
   }

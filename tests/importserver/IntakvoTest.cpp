@@ -87,7 +87,9 @@ class IntakvoTest : public ::testing::Test {
     Age(p, 600);
     return p;
   }
-  std::vector<dbtest::Row> Units() { return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1"); }
+  std::vector<dbtest::Row> Units() {
+    return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1");
+  }
 
   TempDir dir_;
   stdfs::path prog_ = dir_ / "prog";
@@ -155,7 +157,8 @@ TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
 
   EXPECT_TRUE(stdfs::exists(bad));
   EXPECT_EQ(Units().size(), 1u);
-  EXPECT_TRUE(LoggedPart("File kept for the next run: " + bad.string())) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_TRUE(LoggedPart("File kept for the next run: " + bad.string()))
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
   EXPECT_TRUE(Logged("Imported 2 record(s)."));
   for (const auto& e : evlog::ReadSinkFile(sink_)) EXPECT_EQ(e.eventId, 1006u);
 }

@@ -14,7 +14,9 @@ namespace {
 namespace stdfs = std::filesystem;
 using testsupport::TempDir;
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t Now() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 void Touch(const stdfs::path& p, int ageSeconds) {
   testsupport::WriteFile(p, "");
@@ -26,8 +28,8 @@ TEST(ListDatFilesTest, TakesOldRegularDatFilesOfAnyCase) {
   Touch(dir / "A.DAT", 600);
   Touch(dir / "b.dat", 600);
   Touch(dir / "C.Dat", 600);
-  Touch(dir / "NEW.DAT", 0);      // still being written
-  Touch(dir / "D.SOI", 600);      // not a DAT file
+  Touch(dir / "NEW.DAT", 0);  // still being written
+  Touch(dir / "D.SOI", 600);  // not a DAT file
   Touch(dir / "E.DATX", 600);
   stdfs::create_directory(dir / "FOLDER.DAT");
   stdfs::create_symlink(dir / "A.DAT", dir / "LINK.DAT");
@@ -41,8 +43,9 @@ TEST(ListDatFilesTest, AgeIsCountedFromTheMinuteOfTheLastWrite) {
   const stdfs::path f = dir / "X.DAT";
   testsupport::WriteFile(f, "");
   auto at = [&](std::int64_t seconds) {
-    stdfs::last_write_time(f, stdfs::file_time_type::clock::from_sys(
-                                  std::chrono::system_clock::time_point(std::chrono::seconds(seconds))));
+    stdfs::last_write_time(
+        f, stdfs::file_time_type::clock::from_sys(
+               std::chrono::system_clock::time_point(std::chrono::seconds(seconds))));
   };
   at(now - 120);  // exactly two minutes: not yet past 0.0014 day
   EXPECT_TRUE(intakvo::ListDatFiles(dir.path(), now).empty());

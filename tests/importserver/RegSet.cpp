@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
   const bool number = std::string(argv[4]) == "-d" && argc > 5;
   const std::string value = number ? argv[5] : argv[4];
   if (registry::CreateRegKey(argv[2], hkey) != 0) return 1;
-  const long st =
-      number ? registry::SetRegValue(hkey, argv[2], argv[3],
-                                     static_cast<std::int32_t>(std::atol(value.c_str())),
-                                     reg::kRegDword)
-             : registry::SetRegValue(hkey, argv[2], argv[3], value, reg::kRegSz);
+  const long st = number ? registry::SetRegValue(
+                               hkey, argv[2], argv[3],
+                               static_cast<std::int32_t>(std::atol(value.c_str())), reg::kRegDword)
+                         : registry::SetRegValue(hkey, argv[2], argv[3], value, reg::kRegSz);
   return st == 0 ? 0 : 1;
 }

@@ -21,10 +21,10 @@ class DbCheckTest : public ::testing::Test {
   int RunManager(const std::string& args, std::string* out = nullptr) {
     reg::CloseRegistry();
     int status = -1;
-    const std::string o = testsupport::RunCommand(
-        (testsupport::BinaryDir() / "dist/manager/manager").string() + " " + args +
-            " </dev/null 2>&1",
-        &status);
+    const std::string o =
+        testsupport::RunCommand((testsupport::BinaryDir() / "dist/manager/manager").string() + " " +
+                                    args + " </dev/null 2>&1",
+                                &status);
     if (out) *out = o;
     return status;
   }

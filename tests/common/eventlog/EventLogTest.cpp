@@ -88,5 +88,4 @@ TEST(WriteEventLogTest, ReportsOneEntryWithTheMessageAsItsText) {
   EXPECT_EQ(events[1].type, 1);
 }
 
-
 }  // namespace

@@ -17,8 +17,12 @@ namespace importtest {
 struct Identity {
   Identity(std::string m = {}, std::string n = {}, std::string i = {}, std::string h = {},
            std::string u = {}, std::string s = {})
-      : mac(std::move(m)), name(std::move(n)), ip(std::move(i)), host(std::move(h)),
-        user(std::move(u)), serial(std::move(s)) {}
+      : mac(std::move(m)),
+        name(std::move(n)),
+        ip(std::move(i)),
+        host(std::move(h)),
+        user(std::move(u)),
+        serial(std::move(s)) {}
   std::string mac, name, ip, host, user, serial;
 };
 

@@ -51,43 +51,45 @@ class UnitImportTest : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override { Close(); }
 
-  import::ImportResult Import(const stdfs::path& path) {
-    if (!db) Open();
-    import::ImportHooks hooks;
-    hooks.soiRecordLength = dat::kSoiRecordLengthServer;
-    hooks.failure = [this](int n, const std::string& d) { failures.push_back(std::to_string(n) + ":" + d); };
-    hooks.vendorOf = [](const std::string& mac) { return mac.rfind("00:0C:29", 0) == 0 ? "VMware, Inc." : ""; };
-    hooks.applyRules = [this](const jet::Recordset& u, bool isNew) {
-      return rules::ApplyImportRules(*db, rules_, u, isNew);
-    };
-    return import::ImportUnitFile(path, *units, *messages, GetParam() ? &index_ : nullptr, hooks);
-  }
-  import::ImportResult ImportRecord(const dat::UnitRecord& r, const std::string& name = "U.DAT") {
-    const stdfs::path p = dir_ / name;
-    WriteDat(p, r);
-    return Import(p);
-  }
-  void AddUnits(const std::vector<Row>& rows) {
-    Close();
-    dbtest::AddRows(db_, "Tabell1", rows);
-  }
-  std::vector<Row> Units() {
-    Close();
-    return dbtest::ReadRows(db_, "SELECT * FROM Tabell1");
-  }
-  std::vector<Row> Messages() {
-    Close();
-    return dbtest::ReadRows(db_, "SELECT * FROM Messages");
-  }
+  import::ImportResult Import(const stdfs::path& path) { if (!db) Open();
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.failure = [this](int n, const std::string& d) {
+    failures.push_back(std::to_string(n) + ":" + d);
+  };
+  hooks.vendorOf = [](const std::string& mac) {
+    return mac.rfind("00:0C:29", 0) == 0 ? "VMware, Inc." : "";
+  };
+  hooks.applyRules = [this](const jet::Recordset& u, bool isNew) {
+    return rules::ApplyImportRules(*db, rules_, u, isNew);
+  };
+  return import::ImportUnitFile(path, *units, *messages, GetParam() ? &index_ : nullptr, hooks);
+} import::ImportResult ImportRecord(const dat::UnitRecord& r, const std::string& name = "U.DAT") {
+  const stdfs::path p = dir_ / name;
+  WriteDat(p, r);
+  return Import(p);
+}
+void AddUnits(const std::vector<Row>& rows) {
+  Close();
+  dbtest::AddRows(db_, "Tabell1", rows);
+}
+std::vector<Row> Units() {
+  Close();
+  return dbtest::ReadRows(db_, "SELECT * FROM Tabell1");
+}
+std::vector<Row> Messages() {
+  Close();
+  return dbtest::ReadRows(db_, "SELECT * FROM Messages");
+}
 
-  TempDir dir_;
-  std::string db_ = (dir_ / "Lumitax.mdb").string();
-  jet::Workspace ws_;
-  std::unique_ptr<jet::Database> db;
-  std::shared_ptr<jet::Recordset> units, messages, rules_;
-  import::UnitIndex index_;
-  std::vector<std::string> failures;
-};
+TempDir dir_;
+std::string db_ = (dir_ / "Lumitax.mdb").string();
+jet::Workspace ws_;
+std::unique_ptr<jet::Database> db;
+std::shared_ptr<jet::Recordset> units, messages, rules_;
+import::UnitIndex index_;
+std::vector<std::string> failures;
+};  // namespace
 
 TEST_P(UnitImportTest, NewUnitTakesEveryMemberAndTheColumnsTheImportSets) {
   dat::UnitRecord r = MakeRecord({"00:0C:29:AA:BB:CC", "PC01", "10.0.0.5", "pc01.lan", "kari"});
@@ -122,7 +124,9 @@ TEST_P(UnitImportTest, NewUnitTakesEveryMemberAndTheColumnsTheImportSets) {
 TEST_P(UnitImportTest, FindsTheUnitByTheOrderOfTheIdentityFields) {
   AddUnits({
       {{"MAC", Value("00:AA:00:00:00:01")}, {"Datamaskinnavn", Value("MACUNIT")}},
-      {{"Datamaskinnavn", Value("SERIALPC")}, {"Serienummer", Value("SN-1")}, {"IPAdr", Value("10.1.1.1")}},
+      {{"Datamaskinnavn", Value("SERIALPC")},
+       {"Serienummer", Value("SN-1")},
+       {"IPAdr", Value("10.1.1.1")}},
       {{"Datamaskinnavn", Value("IPPC")}, {"IPAdr", Value("10.2.2.2")}},
       {{"Datamaskinnavn", Value("O'Hara")}},
       {{"IPAdr", Value("10.3.3.3")}},
@@ -198,7 +202,10 @@ TEST_P(UnitImportTest, IdentityMembersAreDecryptedAndCutAtNulOthersAsRead) {
 
 TEST_P(UnitImportTest, StoredTypeMarkAndStateFollowTheRules) {
   AddUnits({
-      {{"MAC", Value("M1")}, {"UnitType", Value("VM")}, {"UpdateStat", Value("NEW")}, {"ActiveState", Value(0)}},
+      {{"MAC", Value("M1")},
+       {"UnitType", Value("VM")},
+       {"UpdateStat", Value("NEW")},
+       {"ActiveState", Value(0)}},
       {{"MAC", Value("M2")}, {"UnitType", Value("VM")}, {"UpdateStat", Value("")}},
       {{"MAC", Value("M3")}, {"UnitType", Value("VM")}},
   });
@@ -288,7 +295,9 @@ TEST_P(UnitImportTest, UnitNumbersAbove32767Work) {
   Close();
   {
     auto d = dbtest::Open(db_);
-    ASSERT_TRUE(d->Execute("INSERT INTO Tabell1 (ID, MAC, Datamaskinnavn) VALUES (40000, 'BIG', 'big')").ok());
+    ASSERT_TRUE(
+        d->Execute("INSERT INTO Tabell1 (ID, MAC, Datamaskinnavn) VALUES (40000, 'BIG', 'big')")
+            .ok());
   }
   const auto res = ImportRecord(MakeRecord({"big", "renamed"}));
   EXPECT_FALSE(res.newUnit);
@@ -305,8 +314,14 @@ TEST_P(UnitImportTest, TheFirstMatchingRuleOfEachOperatorGivesTheGroup) {
   struct Case {
     const char* op;
     const char* value;
-  } cases[] = {{"1707", "DEBIAN"}, {"1708", "linux 12"}, {"1709", "gnu"}, {"1714", "windows"},
-               {"1710", "debian gnu/linux 12"}, {"1711", "e"}, {"1712", "a"}, {"1713", "x"}};
+  } cases[] = {{"1707", "DEBIAN"},
+               {"1708", "linux 12"},
+               {"1709", "gnu"},
+               {"1714", "windows"},
+               {"1710", "debian gnu/linux 12"},
+               {"1711", "e"},
+               {"1712", "a"},
+               {"1713", "x"}};
   int n = 0;
   for (const Case& c : cases) {
     Close();
@@ -316,9 +331,12 @@ TEST_P(UnitImportTest, TheFirstMatchingRuleOfEachOperatorGivesTheGroup) {
     }
     dbtest::AddRows(db_, "ImportRules",
                     {{{"Rule", Value(std::string(c.op) + sep + "OS" + sep + c.value)},
-                      {"gGUID", Value("{G1}")}, {"Order", Value(1)}, {"OnlyNewUnits", Value(1)}},
+                      {"gGUID", Value("{G1}")},
+                      {"Order", Value(1)},
+                      {"OnlyNewUnits", Value(1)}},
                      {{"Rule", Value("1709" + sep + "OS" + sep + "debian")},
-                      {"gGUID", Value("{G2}")}, {"Order", Value(2)}}});
+                      {"gGUID", Value("{G2}")},
+                      {"Order", Value(2)}}});
     const std::string mac = "00:AA:00:00:00:" + std::to_string(10 + n++);
     ImportRecord(MakeRecord({mac, "PC"}));
     auto u = Units();

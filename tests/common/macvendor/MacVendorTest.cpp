@@ -44,8 +44,8 @@ TEST(VendorListTest, ReadsTheHexLinesOfTheTextList) {
 }
 
 TEST(VendorListTest, FirstEntryOfAKeyWins) {
-  std::vector<vendorlist::Entry> e = {{"BB:00:00", "b"}, {"AA:00:00", "first"},
-                                      {"AA:00:00", "second"}};
+  std::vector<vendorlist::Entry> e = {
+      {"BB:00:00", "b"}, {"AA:00:00", "first"}, {"AA:00:00", "second"}};
   vendorlist::SortAndDedupe(&e);
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0].vendor, "first");
@@ -54,9 +54,9 @@ TEST(VendorListTest, FirstEntryOfAKeyWins) {
 class LookupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::vector<vendorlist::Entry> rows = {
-        {"00:0C:29", "VMware, Inc."}, {"08:00:27", "PCS Systemtechnik GmbH"},
-        {"AA:BB:CC", "O'Brien & Co"}};
+    const std::vector<vendorlist::Entry> rows = {{"00:0C:29", "VMware, Inc."},
+                                                 {"08:00:27", "PCS Systemtechnik GmbH"},
+                                                 {"AA:BB:CC", "O'Brien & Co"}};
     ASSERT_TRUE(vendorlist::WriteVendorDatabase((dir_ / "MacVendor.mdb").string(), rows).ok());
   }
   TempDir dir_;
@@ -71,10 +71,10 @@ TEST_F(LookupTest, FindsTheVendorOfTheFirstThreeBytes) {
       {"00:0c:29:ab:cd:ef", "VMware, Inc."},  // the key is upper-cased
       {"08:00:27", "PCS Systemtechnik GmbH"},
       {"aa:bb:cc:00:00:01", "O'Brien & Co"},
-      {"00:0C:2", ""},                  // shorter than a key
-      {"00-0C-29-AB-CD-EF", ""},        // another separator
+      {"00:0C:2", ""},            // shorter than a key
+      {"00-0C-29-AB-CD-EF", ""},  // another separator
       {"", ""},
-      {"' OR ''='", ""},                // a quote changes nothing in the search
+      {"' OR ''='", ""},  // a quote changes nothing in the search
       {"00:11:22:33:44:55", ""},
   };
   for (const Case& c : cases) {
