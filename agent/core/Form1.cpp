@@ -42,7 +42,7 @@ int Output(AgentState& state, const CommandLine& cl) {
     case RunKind::kServer: {
       const SaveStatus s = SaveInfo(state, "", "", cl.argument);
       if (s.code == SaveStatus::kBuildFailed) {
-        StartError("TXTLagre", kErrorInvalidUseOfNull, s.message);
+        StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + s.message + ")");
       } else if (s.code == SaveStatus::kSendFailed) {
         WriteAgentLog("Upload - " + s.message, 0, "");
       }
@@ -55,7 +55,7 @@ int Output(AgentState& state, const CommandLine& cl) {
       const std::string folder = cl.kind == RunKind::kFolder ? cl.argument : "";
       const SaveStatus s = SaveInfo(state, folder, path, "");
       if (s.code == SaveStatus::kBuildFailed)
-        StartError("TXTLagre", kErrorInvalidUseOfNull, s.message);
+        StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + s.message + ")");
       return s.ok() ? 0 : 1;
     }
     case RunKind::kText: {
