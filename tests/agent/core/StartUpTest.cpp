@@ -114,6 +114,18 @@ TEST_F(TakeOver, MissingFolderEndsTheRunWithExitCodeOne) {
   EXPECT_NE(Log().find("Feil kommando parameter. Sjekk banen!"), std::string::npos);
 }
 
+// A file passes the existence test; the copies and the DAT file then fail, and so does the run.
+TEST_F(TakeOver, FileInPlaceOfTheFolderFailsAtTheWrite) {
+  testsupport::TempDir runtime;
+  testsupport::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  MountSystem();
+  Put(share / "plain-file", "x");
+  EXPECT_EQ(agent::Main(state, {(share / "plain-file").string()}), 1);
+  EXPECT_NE(Log().find("SaveInfo - " + (share / "plain-file").string() + "/"), std::string::npos)
+      << Log();
+  EXPECT_EQ(testsupport::ReadFile(share / "plain-file"), "x");
+}
+
 // A value the record cannot take ends the output step with its line in the log.
 TEST_F(TakeOver, FailureInTheOutputStepIsAStartError) {
   testsupport::TempDir runtime;
