@@ -136,6 +136,9 @@ void ImportDatFile(const std::string& path) {
     }
   };
   hooks.vendorOf = MacVendorOf;
+  if (r.companions) {
+    hooks.companionOf = [&r](const std::filesystem::path& p) { return r.companions->Find(p); };
+  }
   hooks.applyRules = [&](const jet::Recordset& units, bool newUnit) {
     return rules::ApplyImportRules(*r.DB, r.rsImportRules, units, newUnit);
   };
@@ -197,7 +200,9 @@ void RunImport() {
     ++r.repairCount;
     if (!RunDBRepair(r.DBFile) || r.repairCount >= 2) return;
   }
+  r.companions = std::make_unique<import::CompanionIndex>(r.DatabaseFolder);
   for (const std::string& name : r.files) ImportDatFile(r.DatabaseFolder + name);
+  r.companions.reset();
   r.files.clear();
   r.Release();
   if (r.Level() > 0) {

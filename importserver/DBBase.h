@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
 
 namespace jet {
@@ -42,6 +43,7 @@ struct RunState {
   std::shared_ptr<jet::Recordset> rsMessages;
   std::shared_ptr<jet::Recordset> rsImportRules;
   import::UnitIndex index;
+  std::unique_ptr<import::CompanionIndex> companions;  // the folder's SOI files, during the run
 
   // The level as a number, from its leading digits.
   int Level() const;

@@ -154,6 +154,8 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   hooks.applyRules = [&](const jet::Recordset& units, bool isNew) {
     return rules::ApplyImportRules(*db, rules, units, isNew);
   };
+  const import::CompanionIndex companions(folder);
+  hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
   for (const stdfs::path& p : dats) {
     if (import::ImportUnitFile(p, *u, *m, &index, hooks).outcome ==
         import::ImportOutcome::kImported) {

@@ -253,7 +253,8 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
   const std::string host = TextOf(rec.IPHost);
   const std::string user = TextOf(rec.User);
 
-  const std::filesystem::path soiPath = FindCompanion(path);
+  const std::filesystem::path soiPath =
+      hooks_.companionOf ? hooks_.companionOf(path) : FindCompanion(path);
   if (mac.empty() && name.empty() && ip.empty() && host.empty() && user.empty()) {
     DeleteFiles(path, soiPath);
     ImportResult r;
@@ -373,6 +374,26 @@ std::filesystem::path FindCompanion(const std::filesystem::path& datPath) {
   // A folder of that name is no companion.
   if (std::filesystem::is_directory(std::filesystem::symlink_status(found, ec))) return {};
   return want.parent_path().empty() ? found.filename() : found;
+}
+
+CompanionIndex::CompanionIndex(const std::filesystem::path& folder) : folder_(folder) {
+  for (const std::filesystem::path& p : fsys::FindAllNoCase(folder, "*.SOI")) {
+    names_.emplace(jet::UpperText(p.filename().string()), p.filename().string());
+  }
+}
+
+std::filesystem::path CompanionIndex::Find(const std::filesystem::path& datPath) const {
+  const std::filesystem::path want = dat::SoftwareCompanionPath(datPath);
+  std::error_code ec;
+  auto usable = [&](const std::filesystem::path& p) {
+    const auto st = std::filesystem::symlink_status(p, ec);
+    return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+  };
+  if (usable(want)) return want;
+  auto it = names_.find(jet::UpperText(want.filename().string()));
+  if (it == names_.end()) return {};
+  const std::filesystem::path found = want.parent_path() / it->second;
+  return usable(found) ? found : std::filesystem::path();
 }
 
 int RemoveErrorNumber(int err) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace jet {
 class Recordset;
@@ -36,6 +37,9 @@ struct ImportHooks {
   // The group of the import rules for the row being written, or "".
   std::function<std::string(const jet::Recordset& units, bool newUnit)> applyRules;
   std::function<void()> doEvents;
+  // The companion of a DAT file; FindCompanion when not set. A run over a whole folder passes
+  // a CompanionIndex, so that no file's import lists the folder again.
+  std::function<std::filesystem::path(const std::filesystem::path& datPath)> companionOf;
 };
 
 enum class ImportOutcome {
@@ -61,6 +65,18 @@ ImportResult ImportUnitFile(const std::filesystem::path& path, jet::Recordset& u
 // The SOI companion of a DAT file as it lies in the folder (found without regard to case);
 // empty when there is none.
 std::filesystem::path FindCompanion(const std::filesystem::path& datPath);
+
+// The SOI files of one folder, listed once: the companion of each DAT file of a run is its
+// exact name when that exists, else the listed file of the same name in other letters.
+class CompanionIndex {
+ public:
+  explicit CompanionIndex(const std::filesystem::path& folder);
+  std::filesystem::path Find(const std::filesystem::path& datPath) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::unordered_map<std::string, std::string> names_;  // upper-cased name -> name
+};
 
 // The runtime's error number and text for a failed file removal (errno).
 int RemoveErrorNumber(int err);

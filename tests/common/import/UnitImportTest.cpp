@@ -357,3 +357,21 @@ TEST_P(UnitImportTest, NoMatchingRuleKeepsTheStoredGroup) {
 INSTANTIATE_TEST_SUITE_P(IndexOrSearch, UnitImportTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+TEST(CompanionIndexTest, FindsTheCompanionOfAnyCaseListedOnceOrWrittenSince) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "a.soi", "x");
+  std::filesystem::create_directory(dir / "C.SOI");
+  const import::CompanionIndex index(dir.path());
+  EXPECT_EQ(index.Find(dir / "A.DAT"), dir / "a.soi");
+  EXPECT_EQ(index.Find(dir / "C.DAT"), std::filesystem::path());  // a folder is no companion
+  testsupport::WriteFile(dir / "B.SOI", "x");                     // written after the listing
+  EXPECT_EQ(index.Find(dir / "B.DAT"), dir / "B.SOI");
+  std::filesystem::remove(dir / "a.soi");
+  EXPECT_EQ(index.Find(dir / "A.DAT"), std::filesystem::path());
+  EXPECT_EQ(import::FindCompanion(dir / "b.dat"), dir / "B.SOI");
+}
+
+}  // namespace
