@@ -180,6 +180,19 @@ TEST_F(IntakvoTest, SecondRunUpdatesTheUnitInsteadOfAddingIt) {
   EXPECT_TRUE(Logged("EditRecord - 00:AA:11:BB:22:C1"));
 }
 
+TEST_F(IntakvoTest, TheCompanionOfAnyCaseGivesTheSoftwareListsAndGoesWithIt) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  const stdfs::path soi = share_ / "00aa11bb22c1.soi";
+  importtest::WriteSoi(soi, ";from soi", ";soi|1.0");
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_TRUE(Logged("SOIfile - " + soi.string()));
+  EXPECT_FALSE(stdfs::exists(a));
+  EXPECT_FALSE(stdfs::exists(soi));
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].at("RegSoftware").ToText(), ";soi|1.0");
+}
+
 TEST_F(IntakvoTest, FilesTooNewAreLeftForTheNextRun) {
   const stdfs::path fresh = share_ / "FRESH.DAT";
   WriteDat(fresh, MakeRecord({"00:AA:11:BB:22:C1", "PC01"}));
