@@ -144,6 +144,8 @@ TEST_F(IntakvoTest, ImportsThreeOldFilesLogsEveryLineAndDeletesThem) {
 
 TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
   Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
+  Dat("00AA11BB22C2.DAT", {"00:AA:11:BB:22:C2", "PC02", "10.0.0.2"});
+  Dat("00AA11BB22C3.DAT", {"00:AA:11:BB:22:C3", "PC03", "10.0.0.3"});
   const stdfs::path bad = share_ / "BROKEN.DAT";
   // A text member whose length runs past the record's end.
   std::string bytes(32767, '\0');
@@ -156,11 +158,15 @@ TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
   ASSERT_EQ(RunIntakvo(), 0);
 
   EXPECT_TRUE(stdfs::exists(bad));
-  EXPECT_EQ(Units().size(), 1u);
+  EXPECT_EQ(Units().size(), 3u);
   EXPECT_TRUE(LoggedPart("File kept for the next run: " + bad.string()))
       << testsupport::ReadFile(prog_ / "Intakvo.log");
-  EXPECT_TRUE(Logged("Imported 2 record(s)."));
-  for (const auto& e : evlog::ReadSinkFile(sink_)) EXPECT_EQ(e.eventId, 1006u);
+  // The closing count is that of the files listed, the damaged one included.
+  EXPECT_TRUE(Logged("Imported 4 record(s)."));
+  const auto events = evlog::ReadSinkFile(sink_);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, 1);
+  for (const auto& e : events) EXPECT_EQ(e.eventId, 1006u);
 }
 
 TEST_F(IntakvoTest, SecondRunUpdatesTheUnitInsteadOfAddingIt) {
