@@ -160,9 +160,8 @@ class Importer {
     if (hooks_.progress) hooks_.progress(line);
   }
   void Set(const char* column, const jet::Value& v) { Step(units_.SetValue(column, v)); }
-  bool FindUnit(const dat::UnitRecord& rec, const std::string& mac, const std::string& name,
-                const std::string& ip, const std::string& host, const std::string& user,
-                dat::Variant& serial);
+  bool FindUnit(const std::string& mac, const std::string& name, const std::string& ip,
+                const std::string& host, const std::string& user, dat::Variant& serial);
   bool Search(Search s, const char* criteria1, const std::string& a,
               const char* criteria2 = nullptr, const std::string& b = {});
   void DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi);
@@ -202,10 +201,8 @@ bool Importer::Search(import::Search s, const char* column1, const std::string& 
   return !units_.NoMatch();
 }
 
-bool Importer::FindUnit(const dat::UnitRecord& rec, const std::string& mac, const std::string& name,
-                        const std::string& ip, const std::string& host, const std::string& user,
-                        dat::Variant& serial) {
-  (void)rec;
+bool Importer::FindUnit(const std::string& mac, const std::string& name, const std::string& ip,
+                        const std::string& host, const std::string& user, dat::Variant& serial) {
   if (!mac.empty()) {
     if (Search(Search::kMac, "MAC", mac)) return true;
     // Only a record that has both values of a pair may take over a unit by them.
@@ -270,7 +267,7 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
     if (!ds.ok()) return Kept(soiPath, 0, ds.message.empty() ? "cannot be read" : ds.message);
   }
 
-  const bool found = FindUnit(rec, mac, name, ip, host, user, rec.Serienummer);
+  const bool found = FindUnit(mac, name, ip, host, user, rec.Serienummer);
   jet::Bookmark editing = -1;
   if (found) {
     Progress("EditRecord - " + units_.ValueOrNull("MAC").ToText());
