@@ -46,10 +46,9 @@ fi
 echo "brought to the current schema by: manager /dbCheck"
 
 step "Agent run on this PC into $share"
-before=$(find "$share" -maxdepth 1 -iname '*.dat' | wc -l)
 "$dist/agent/lumitax" "$share" </dev/null || fail "the agent run failed (exit code $?)"
 mapfile -t dats < <(find "$share" -maxdepth 1 -iname '*.dat')
-[ ${#dats[@]} -gt "$before" ] || [ ${#dats[@]} -gt 0 ] || fail "the agent wrote no DAT file"
+[ ${#dats[@]} -gt 0 ] || fail "the agent wrote no DAT file into $share"
 printf 'wrote %s\n' "${dats[@]##*/}"
 # The import server leaves files younger than two minutes to their writer; date them back.
 touch -d '-10 minutes' "${dats[@]}"
