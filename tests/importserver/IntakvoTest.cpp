@@ -199,6 +199,42 @@ TEST_F(IntakvoTest, TheCompanionOfAnyCaseGivesTheSoftwareListsAndGoesWithIt) {
   EXPECT_EQ(units[0].at("RegSoftware").ToText(), ";soi|1.0");
 }
 
+// A units table of nine columns: the import's 76 column writes fail 68 times for one file, and
+// the failures after the 50th are logged.
+TEST_F(IntakvoTest, FailuresOfOneFileAreLoggedFromTheFiftyFirstOn) {
+  stdfs::remove(db_);
+  {
+    jet::Workspace ws;
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(ws.CreateDatabase(db_.string(), &db).ok());
+    jet::TableDef units = db->CreateTableDef("Tabell1");
+    jet::Field id = units.CreateField("ID", jet::kLong);
+    id.SetAttributes(jet::kAutoIncrField);
+    ASSERT_TRUE(units.AppendField(id).ok());
+    for (const char* name : {"MAC", "Datamaskinnavn", "IPAdr", "User", "IPHost", "Serienummer",
+                             "UpdateStat", "uGUID"}) {
+      ASSERT_TRUE(units.AppendField(units.CreateField(name, jet::kText)).ok());
+    }
+    ASSERT_TRUE(db->AppendTableDef(units).ok());
+    jet::TableDef messages = db->CreateTableDef("Messages");
+    for (const char* name : {"Date", "Level", "Header", "Message", "uGUID"}) {
+      ASSERT_TRUE(messages.AppendField(messages.CreateField(name, jet::kText)).ok());
+    }
+    ASSERT_TRUE(db->AppendTableDef(messages).ok());
+  }
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  Set("LogLevel", "0");
+  ASSERT_EQ(RunIntakvo(), 0);
+  int errors = 0;
+  for (const auto& line : LogLines()) {
+    if (line.find(" Import-error: : ") != std::string::npos) ++errors;
+  }
+  EXPECT_EQ(errors, 18) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  // The row itself was stored, so the file is gone.
+  EXPECT_FALSE(stdfs::exists(a));
+  EXPECT_EQ(Units().size(), 1u);
+}
+
 TEST_F(IntakvoTest, FilesTooNewAreLeftForTheNextRun) {
   const stdfs::path fresh = share_ / "FRESH.DAT";
   WriteDat(fresh, MakeRecord({"00:AA:11:BB:22:C1", "PC01"}));
