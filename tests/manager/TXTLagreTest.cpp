@@ -56,6 +56,19 @@ TEST_F(TXTLagreTest, ImportsIntoTheOpenDatabaseAndReadsTheCompanionWithItsOwnLen
   EXPECT_FALSE(stdfs::exists(prog_ / "manager.err"));
 }
 
+TEST_F(TXTLagreTest, ACompanionLongerThanTheManagersRecordKeepsBothFilesAndTheStoredLists) {
+  manager::DatImport import(shell_, prog_);
+  WriteDat(dir_ / "A.DAT", MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.1"}));
+  importtest::WriteSoi(dir_ / "A.SOI", std::string(25000, 's'), ";list", 32767);
+  import.TXTLagre((dir_ / "A.DAT").string());
+  EXPECT_EQ(import.ImportErrorCount, 1);
+  EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "A.SOI"));
+  db::Db().Release();
+  EXPECT_TRUE(dbtest::ReadRows(path_, "SELECT * FROM Tabell1").empty());
+  EXPECT_NE(ErrorLog().find("File kept: " + (dir_ / "A.SOI").string()), std::string::npos);
+}
+
 TEST_F(TXTLagreTest, FailuresAreLoggedAndTheFiftyFirstEndsTheManager) {
   manager::DatImport import(shell_, prog_);
   const std::string bad = (dir_ / "BAD.DAT").string();
