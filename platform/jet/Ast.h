@@ -64,6 +64,8 @@ struct InsertStatement {
   std::string table;
   std::vector<ExprPtr> columns;
   std::vector<ExprPtr> values;
+  // INSERT INTO ... SELECT: the rows come from this query instead of values.
+  std::unique_ptr<SelectStatement> select;
 };
 
 using Statement = std::variant<SelectStatement, UpdateStatement, DeleteStatement, InsertStatement>;

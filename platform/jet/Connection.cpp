@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/jet/TextCompare.h"
 #include "platform/jet/Value.h"
@@ -30,6 +32,7 @@ constexpr off_t kOpenLockByte = 0x40000000 - 16;
 struct OpenEntry {
   int count = 0;
   bool exclusive = false;
+  std::vector<int> kept;  // descriptors of closed connections, see CloseOrKeep
 };
 std::mutex gOpenMutex;
 std::map<std::pair<unsigned long, unsigned long>, OpenEntry> gOpenFiles;
@@ -79,12 +82,32 @@ bool LooksLikeDatabase(int fd) {
   return n == 16 && std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16);
 }
 
-void Unregister(unsigned long dev, unsigned long ino, bool exclusive) {
+// Closing any descriptor of a file drops every POSIX lock this process holds on it, SQLite's
+// locks among them, and another connection may be inside a transaction. So while a connection
+// of this process has the file open, a descriptor is kept (its open lock let go) and closed
+// with the last connection.
+void CloseOrKeep(std::pair<unsigned long, unsigned long> key, int fd, bool registered,
+                 bool exclusive) {
   std::lock_guard<std::mutex> lock(gOpenMutex);
-  auto it = gOpenFiles.find({dev, ino});
+  auto it = gOpenFiles.find(key);
+  if (it != gOpenFiles.end() && registered) {
+    if (exclusive) it->second.exclusive = false;
+    --it->second.count;
+  }
+  if (it != gOpenFiles.end() && it->second.count > 0) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kOpenLockByte;
+    fl.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &fl);
+    it->second.kept.push_back(fd);
+    return;
+  }
+  close(fd);
   if (it == gOpenFiles.end()) return;
-  if (exclusive) it->second.exclusive = false;
-  if (--it->second.count <= 0) gOpenFiles.erase(it);
+  for (int k : it->second.kept) close(k);
+  gOpenFiles.erase(it);
 }
 
 // The file of that name in its folder, found without regard to case when the exact name is
@@ -171,11 +194,11 @@ Status Connection::Open(const std::string& givenPath, bool exclusive, bool readO
   }
   if (fd < 0) return Status::Error(kCantOpenFile, path);
   if (!LooksLikeDatabase(fd)) {
-    close(fd);
+    CloseOrKeep(key, fd, false, false);
     return Status::Error(kUnrecognizedFormat, path);
   }
   if (!WaitForOpenLock(fd, exclusive, busyTimeoutMs)) {
-    close(fd);
+    CloseOrKeep(key, fd, false, false);
     return Status::Error(exclusive ? kFileInUse : kCantOpenFile, path);
   }
 
@@ -337,20 +360,26 @@ Connection::~Connection() {
 
 void Connection::Close() {
   if (db_ != nullptr) {
+    // SQLite rolls back what the caller's transaction has not committed.
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+  depth_ = 0;
+  lost_ = Status();
   if (lockFd_ >= 0) {
-    // Closing this descriptor drops the process's POSIX locks on the file, so it happens only
-    // after SQLite let go of the file; other connections of this process hold no lock between
-    // calls.
-    close(lockFd_);
+    // Only after SQLite let go of the file.
+    CloseOrKeep({fileKeyDev_, fileKeyIno_}, lockFd_, true, exclusive_);
     lockFd_ = -1;
-    Unregister(fileKeyDev_, fileKeyIno_, exclusive_);
   }
 }
 
 Status Connection::Error(int rc, Op op, std::string_view name) const {
+  Status s = ErrorOf(rc, op, name);
+  if (depth_ > 0 && lost_.ok() && !SqliteInTransaction()) lost_ = s;
+  return s;
+}
+
+Status Connection::ErrorOf(int rc, Op op, std::string_view name) const {
   const int primary = rc & 0xFF;
   switch (primary) {
     case SQLITE_BUSY:
@@ -434,6 +463,167 @@ Status Connection::Exec(const std::string& sql, Op op, std::string_view name) co
   }
   if (rc != SQLITE_DONE) return Error(rc, op, name);
   return Status();
+}
+
+bool Connection::SqliteInTransaction() const {
+  return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
+namespace {
+
+std::string SavepointName(int level) {
+  return "\"jet_trans_" + std::to_string(level) + "\"";
+}
+
+}  // namespace
+
+Status Connection::BeginTransaction(bool writeLock) {
+  if (db_ == nullptr) return Status::Error(kObjectInvalid);
+  if (depth_ >= kMaxTransactionLevels) return Status::Error(kTooManyTransactions);
+  Status s = lost_;
+  if (s.ok()) {
+    if (depth_ == 0) {
+      writeLocked_ = !readOnly_ && writeLock;
+      s = Exec(writeLocked_ ? "BEGIN IMMEDIATE" : "BEGIN", Op::kWrite);
+    } else {
+      s = Exec("SAVEPOINT " + SavepointName(depth_ + 1), Op::kWrite);
+    }
+  }
+  if (!s.ok()) return s;
+  ++depth_;
+  return s;
+}
+
+Status Connection::CommitTransaction() {
+  if (db_ == nullptr) return Status::Error(kObjectInvalid);
+  if (depth_ == 0) return Status::Error(kCommitWithoutBegin);
+  if (!lost_.ok()) return lost_;
+  // A commit that waits in vain for readers to leave keeps the transaction open.
+  Status s = Exec(depth_ == 1 ? std::string("COMMIT") : "RELEASE " + SavepointName(depth_),
+                  Op::kWrite);
+  if (!s.ok()) return s;
+  const int level = depth_--;
+  const std::vector<TransactionListener*> listeners = listeners_;
+  for (TransactionListener* l : listeners) l->TransactionCommitted(level);
+  return s;
+}
+
+Status Connection::RollbackTransaction() {
+  if (db_ == nullptr) return Status::Error(kObjectInvalid);
+  if (depth_ == 0) return Status::Error(kCommitWithoutBegin);
+  Status s;
+  int level = depth_;
+  if (!lost_.ok() || !SqliteInTransaction()) {
+    // SQLite has rolled back every level already.
+    level = 1;
+  } else if (depth_ == 1) {
+    s = Exec("ROLLBACK", Op::kWrite);
+  } else {
+    s = Exec("ROLLBACK TO " + SavepointName(depth_), Op::kWrite);
+    if (s.ok()) s = Exec("RELEASE " + SavepointName(depth_), Op::kWrite);
+  }
+  if (!s.ok()) return s;
+  if (--depth_ == 0) lost_ = Status();
+  NoteWrite();
+  const std::vector<TransactionListener*> listeners = listeners_;
+  for (TransactionListener* l : listeners) l->TransactionRolledBack(level);
+  return s;
+}
+
+void Connection::RemoveListener(TransactionListener* l) {
+  for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+    if (*it == l) {
+      listeners_.erase(it);
+      return;
+    }
+  }
+}
+
+WriteScope::WriteScope(Connection& c, Op op, std::string_view name) : c_(c), op_(op) {
+  status_ = c_.CheckWritable();
+  if (!status_.ok()) return;
+  nested_ = c_.TransactionDepth() > 0;
+  status_ = c_.Exec(nested_ ? "SAVEPOINT \"jet_scope\"" : "BEGIN IMMEDIATE", op, name);
+  began_ = status_.ok();
+}
+
+WriteScope::~WriteScope() {
+  if (!began_ || done_) return;
+  if (nested_) {
+    c_.Exec("ROLLBACK TO \"jet_scope\"", op_);
+    c_.Exec("RELEASE \"jet_scope\"", op_);
+  } else {
+    c_.Exec("ROLLBACK", op_);
+  }
+}
+
+Status WriteScope::Commit() {
+  if (!began_) return status_;
+  done_ = true;
+  Status s = c_.Exec(nested_ ? "RELEASE \"jet_scope\"" : "COMMIT", op_);
+  if (!s.ok() && !nested_) c_.Exec("ROLLBACK", op_);
+  return s;
+}
+
+std::vector<std::shared_ptr<Connection>> Session::Open() {
+  std::vector<std::shared_ptr<Connection>> out;
+  for (auto it = connections.begin(); it != connections.end();) {
+    std::shared_ptr<Connection> c = it->lock();
+    if (c == nullptr) {
+      it = connections.erase(it);
+      continue;
+    }
+    if (c->IsOpen()) out.push_back(std::move(c));
+    ++it;
+  }
+  return out;
+}
+
+Status Session::Begin() {
+  if (level >= kMaxTransactionLevels) return Status::Error(kTooManyTransactions);
+  const std::vector<std::shared_ptr<Connection>> open = Open();
+  for (size_t i = 0; i < open.size(); ++i) {
+    bool writeLock = !open[i]->ReadOnly();
+    for (size_t j = 0; j < i; ++j) {
+      if (open[j]->SameFile(*open[i]) && !open[j]->ReadOnly()) writeLock = false;
+    }
+    Status s = open[i]->BeginTransaction(writeLock);
+    if (!s.ok()) {
+      for (size_t j = 0; j < i; ++j) open[j]->RollbackTransaction();
+      return s;
+    }
+  }
+  ++level;
+  return Status();
+}
+
+Status Session::Commit() {
+  if (level == 0) return Status::Error(kCommitWithoutBegin);
+  // Connections that only read go first: the commit of a write waits until no connection of
+  // the file holds a read lock, its own workspace's included.
+  std::vector<std::shared_ptr<Connection>> open = Open();
+  std::stable_partition(open.begin(), open.end(),
+                        [](const auto& c) { return !c->HoldsWriteLock(); });
+  for (const auto& c : open) {
+    if (c->TransactionDepth() != level) continue;
+    Status s = c->CommitTransaction();
+    // The level stays open: the caller may try again or roll back.
+    if (!s.ok()) return s;
+  }
+  --level;
+  return Status();
+}
+
+Status Session::Rollback() {
+  if (level == 0) return Status::Error(kCommitWithoutBegin);
+  Status first;
+  for (const auto& c : Open()) {
+    if (c->TransactionDepth() != level) continue;
+    Status s = c->RollbackTransaction();
+    if (first.ok()) first = s;
+  }
+  --level;
+  return first;
 }
 
 }  // namespace jet::detail

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/jet/Status.h"
 
@@ -24,6 +25,35 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 // What an operation was doing when SQLite failed; it decides the error number of a lock.
 enum class Op { kOpen, kRead, kWrite, kSchema };
+
+// Told when a level of the caller's transaction ends, so that a recordset can bring its keyset
+// back in step with the file.
+class TransactionListener {
+ public:
+  virtual void TransactionCommitted(int level) = 0;
+  virtual void TransactionRolledBack(int level) = 0;
+
+ protected:
+  ~TransactionListener() = default;
+};
+
+class Connection;
+
+// The transactions of one workspace over every file it opened. The files share it, so that a
+// database reaches its workspace's transaction also after the workspace object is gone.
+struct Session {
+  int level = 0;
+  std::vector<std::weak_ptr<Connection>> connections;
+
+  // The connections that are still open.
+  std::vector<std::shared_ptr<Connection>> Open();
+  Status Begin();
+  Status Commit();
+  Status Rollback();
+};
+
+// The engine nests transactions five deep.
+inline constexpr int kMaxTransactionLevels = 5;
 
 class Connection {
  public:
@@ -58,8 +88,34 @@ class Connection {
   bool FileChangeCounter(unsigned long* out) const;
   void NoteWrite() { ++writes_; }
 
+  // The caller's transaction: level 1 is an SQLite transaction (taking the write lock at once
+  // on a writable file: SQLite does not wait for a lock that a transaction which has read
+  // needs for its first write), deeper levels are savepoints. A commit or rollback without a level gives 3034.
+  int TransactionDepth() const { return depth_; }
+  // writeLock false: a plain begin, for a second connection to a file whose write lock another
+  // connection of the same transaction holds.
+  Status BeginTransaction(bool writeLock = true);
+  // Whether the caller's transaction took the file's write lock at its begin.
+  bool HoldsWriteLock() const { return depth_ > 0 && writeLocked_; }
+  bool SameFile(const Connection& o) const {
+    return fileKeyDev_ == o.fileKeyDev_ && fileKeyIno_ == o.fileKeyIno_;
+  }
+  Status CommitTransaction();
+  Status RollbackTransaction();
+  // The error with which SQLite rolled back the caller's transaction on its own (a full disk,
+  // an I/O error): every write fails with it until the caller rolls back, so that none of the
+  // transaction's later writes commits by itself.
+  Status CheckWritable() const { return lost_; }
+  void AddListener(TransactionListener* l) { listeners_.push_back(l); }
+  void RemoveListener(TransactionListener* l);
+
+  const std::shared_ptr<Session>& GetSession() const { return session_; }
+  void SetSession(std::shared_ptr<Session> s) { session_ = std::move(s); }
+
  private:
   Connection() = default;
+  bool SqliteInTransaction() const;
+  Status ErrorOf(int rc, Op op, std::string_view name) const;
   sqlite3* db_ = nullptr;
   std::string path_;
   bool readOnly_ = false;
@@ -68,6 +124,31 @@ class Connection {
   unsigned long fileKeyDev_ = 0;
   unsigned long fileKeyIno_ = 0;
   unsigned long writes_ = 0;
+  int depth_ = 0;
+  bool writeLocked_ = false;
+  mutable Status lost_;
+  std::vector<TransactionListener*> listeners_;
+  std::shared_ptr<Session> session_;
+};
+
+// Several statements that stand or fall together: a write transaction of their own, or a
+// savepoint inside the caller's transaction. Rolled back unless committed.
+class WriteScope {
+ public:
+  WriteScope(Connection& c, Op op, std::string_view name);
+  ~WriteScope();
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+  const Status& status() const { return status_; }
+  Status Commit();
+
+ private:
+  Connection& c_;
+  Op op_;
+  Status status_;
+  bool began_ = false;
+  bool nested_ = false;
+  bool done_ = false;
 };
 
 // Binds a value the way the file stores it (dates as "yyyy-mm-dd hh:nn:ss", True as -1).

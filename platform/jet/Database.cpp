@@ -43,6 +43,117 @@ Status LoadSourceTable(const detail::Connection& c, const std::string& name,
   return s;
 }
 
+// INSERT INTO target (columns) SELECT columns FROM source: every row the query gives is
+// converted to the target's columns as a recordset's value would be, and the rows go in
+// together or not at all.
+Status InsertSelect(detail::Connection& c, const detail::TableSchema& target,
+                    const sql::InsertStatement& ins, long* recordsAffected) {
+  const sql::SelectStatement& select = *ins.select;
+  detail::TableSchema source;
+  Status s = LoadSourceTable(c, select.table, &source);
+  if (!s.ok()) return s;
+
+  detail::SqlRenderer into(target, detail::SqlRenderer::Mode::kQuery);
+  std::vector<int> to;
+  if (ins.columns.empty()) {
+    for (size_t i = 0; i < target.fields.size(); ++i) to.push_back(static_cast<int>(i));
+  } else {
+    for (const sql::ExprPtr& col : ins.columns) to.push_back(into.ResolveColumn(*col));
+  }
+  detail::SqlRenderer from(source, detail::SqlRenderer::Mode::kQuery);
+  std::vector<int> fromFields;
+  std::string columns;
+  for (const sql::ExprPtr& col : select.columns) {
+    const int f = from.ResolveColumn(*col);
+    fromFields.push_back(f);
+    columns += (columns.empty() ? "" : ", ") +
+               (f < 0 ? std::string("NULL") : Quote(source.fields[f].Name()));
+  }
+  if (to.size() != fromFields.size()) return Status::Error(kSyntaxInInsert);
+  std::string query = "SELECT " + columns + " FROM " + Quote(source.name);
+  if (select.where) {
+    std::string cond;
+    s = from.Condition(*select.where, &cond);
+    if (!s.ok()) return s;
+    query += " WHERE " + cond;
+  }
+  std::string order;
+  for (const sql::OrderItem& item : select.orderBy) {
+    std::string term;
+    s = from.OrderTerm(item, &term);
+    if (!s.ok()) return s;
+    order += (order.empty() ? "" : ", ") + term;
+  }
+  query += " ORDER BY " + (order.empty() ? std::string("rowid") : order + ", rowid");
+  s = into.Finish();
+  if (s.ok()) s = from.Finish();
+  if (!s.ok()) return s;
+
+  std::string names, marks;
+  for (size_t i = 0; i < to.size(); ++i) {
+    names += (i > 0 ? ", " : "") + Quote(target.fields[to[i]].Name());
+    marks += (i > 0 ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  detail::WriteScope scope(c, Op::kWrite, target.name);
+  if (!scope.status().ok()) return scope.status();
+  detail::StmtPtr read, write;
+  s = c.Prepare(query, Op::kRead, &read);
+  if (s.ok()) {
+    s = c.Prepare("INSERT INTO " + Quote(target.name) + " (" + names + ") VALUES (" + marks + ")",
+                  Op::kWrite, &write);
+  }
+  if (!s.ok()) return s;
+  const std::vector<Value>& params = from.Params();
+  for (size_t i = 0; i < params.size(); ++i)
+    detail::BindValue(read.get(), static_cast<int>(i + 1), params[i]);
+
+  // Rows of the table itself are read in full first, so that the copies are not read again.
+  const bool sameTable = SameName(source.name, target.name);
+  std::vector<std::vector<Value>> pending;
+  std::vector<Value> row(to.size());
+  long inserted = 0;
+  auto insert = [&](std::vector<Value>& values) -> Status {
+    for (size_t i = 0; i < to.size(); ++i) {
+      Value converted;
+      Status cs = detail::ConvertForField(target.fields[to[i]], values[i], &converted);
+      if (!cs.ok()) return cs;
+      values[i] = std::move(converted);
+      detail::BindValue(write.get(), static_cast<int>(i + 1), values[i]);
+    }
+    const int rc = sqlite3_step(write.get());
+    sqlite3_reset(write.get());
+    if (rc != SQLITE_DONE) return c.Error(rc, Op::kWrite, target.name);
+    ++inserted;
+    return Status();
+  };
+  int rc;
+  while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+    for (size_t i = 0; i < fromFields.size(); ++i) {
+      row[i] = fromFields[i] < 0 ? Value()
+                                 : detail::ColumnValue(read.get(), static_cast<int>(i),
+                                                       source.fields[fromFields[i]].Type());
+    }
+    if (sameTable) {
+      pending.push_back(row);
+      continue;
+    }
+    s = insert(row);
+    if (!s.ok()) return s;
+  }
+  if (rc != SQLITE_DONE) return c.Error(rc, Op::kRead, source.name);
+  read.reset();
+  for (std::vector<Value>& values : pending) {
+    s = insert(values);
+    if (!s.ok()) return s;
+  }
+  write.reset();
+  s = scope.Commit();
+  if (!s.ok()) return s;
+  c.NoteWrite();
+  if (recordsAffected != nullptr) *recordsAffected = inserted;
+  return Status();
+}
+
 }  // namespace
 
 Database::Database(std::shared_ptr<detail::Connection> c)
@@ -120,6 +231,7 @@ Status Database::OpenRecordset(std::string_view source, std::unique_ptr<Recordse
   if (!IsOpen()) return Status::Error(kObjectInvalid);
   auto st = std::make_unique<Recordset::State>();
   st->conn = conn_;
+  st->Listen();
   std::string tableName;
   sql::SelectStatement select;
   if (IsTableName(source, &tableName)) {
@@ -189,6 +301,8 @@ Status Database::Execute(std::string_view text, long* recordsAffected) {
   if (!s.ok()) return s;
   if (std::holds_alternative<sql::SelectStatement>(stmt)) return Status::Error(kCantExecuteSelect);
   if (conn_->ReadOnly()) return Status::Error(kReadOnly);
+  s = conn_->CheckWritable();
+  if (!s.ok()) return s;
   std::string tableName;
   if (auto* u = std::get_if<sql::UpdateStatement>(&stmt)) tableName = u->table;
   if (auto* d = std::get_if<sql::DeleteStatement>(&stmt)) tableName = d->table;
@@ -196,6 +310,9 @@ Status Database::Execute(std::string_view text, long* recordsAffected) {
   detail::TableSchema t;
   s = LoadSourceTable(*conn_, tableName, &t);
   if (!s.ok()) return s;
+  if (auto* i = std::get_if<sql::InsertStatement>(&stmt); i != nullptr && i->select) {
+    return InsertSelect(*conn_, t, *i, recordsAffected);
+  }
   detail::SqlRenderer r(t, detail::SqlRenderer::Mode::kQuery);
 
   // A literal assigned to a column is checked against the column like a recordset's value.

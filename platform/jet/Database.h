@@ -45,6 +45,7 @@ class Database {
 
  private:
   friend class Workspace;
+  friend class Transaction;
   explicit Database(std::shared_ptr<detail::Connection> c);
   std::shared_ptr<detail::Connection> conn_;
   std::string name_;

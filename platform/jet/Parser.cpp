@@ -423,6 +423,18 @@ class Parser {
       } while (AcceptSymbol(","));
       if (!AcceptSymbol(")")) return Fail(kSyntaxInInsert);
     }
+    if (AcceptWord("SELECT")) {
+      // The query's columns are named one by one: they go to the target's by position.
+      auto select = std::make_unique<SelectStatement>();
+      ParseSelect(select.get());
+      if (failed()) return status_;
+      if (select->star) return Fail(kSyntaxInInsert);
+      if (!s->columns.empty() && s->columns.size() != select->columns.size()) {
+        return Fail(kSyntaxInInsert);
+      }
+      s->select = std::move(select);
+      return status_;
+    }
     if (!AcceptWord("VALUES") || !AcceptSymbol("(")) return Fail(kSyntaxInInsert);
     do {
       ExprPtr v = ParseExpr();

@@ -8,7 +8,7 @@
 
 namespace jet::sql {
 
-// A SELECT, UPDATE, DELETE or INSERT statement over one table.
+// A SELECT, UPDATE, DELETE or INSERT statement over one table (INSERT INTO ... SELECT: two).
 Status ParseStatement(std::string_view text, Statement* out);
 
 // A criteria expression as FindFirst and the WHERE clause take it.

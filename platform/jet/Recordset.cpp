@@ -52,6 +52,8 @@ Status Recordset::State::LoadKeys() {
   deleted.assign(keys.size(), 0);
   deletedCount = 0;
   DropCache();
+  txChanges.clear();
+  keysetLevel = conn->TransactionDepth();
   ascending = !ordered;
   if (!ascending) return Status();
   for (size_t i = 1; i < keys.size(); ++i) {
@@ -169,8 +171,7 @@ Status Recordset::State::MoveFrom(long p, int dir) {
     if (!st.ok()) return st;
     if (!found) {
       // Deleted by somebody else since the keyset was taken.
-      deleted[p] = 1;
-      ++deletedCount;
+      MarkDeleted(p);
       continue;
     }
     pos = p;
@@ -287,12 +288,142 @@ Status Recordset::State::Find(std::string_view criteria, bool forward, bool from
   return Status();
 }
 
+Recordset::State::~State() {
+  StopListening();
+}
+
+void Recordset::State::Listen() {
+  if (listening_ || !conn) return;
+  conn->AddListener(this);
+  listening_ = true;
+}
+
+void Recordset::State::StopListening() {
+  if (!listening_) return;
+  conn->RemoveListener(this);
+  listening_ = false;
+}
+
+void Recordset::State::MarkDeleted(long p) {
+  if (deleted[p]) return;
+  deleted[p] = 1;
+  ++deletedCount;
+  const int depth = conn->TransactionDepth();
+  if (depth > 0) txChanges.push_back({depth, false, p});
+}
+
+void Recordset::State::NoteAdded(long p) {
+  const int depth = conn->TransactionDepth();
+  if (depth > 0) txChanges.push_back({depth, true, p});
+}
+
+void Recordset::State::TransactionCommitted(int level) {
+  // What the level did now belongs to the level around it, or to the file.
+  for (KeysetChange& c : txChanges) {
+    if (c.level >= level) c.level = level - 1;
+  }
+  std::erase_if(txChanges, [](const KeysetChange& c) { return c.level <= 0; });
+  if (keysetLevel >= level) keysetLevel = level - 1;
+}
+
+void Recordset::State::TransactionRolledBack(int level) {
+  if (closed || !conn->IsOpen()) return;
+  DropCache();
+  if (keysetLevel >= level) {
+    // The keys were read from rows that are gone now.
+    ReloadKeepingPosition();
+    return;
+  }
+  // Rows added within the level were appended after every row the level found, so they are
+  // the tail of the keyset.
+  long cut = static_cast<long>(keys.size());
+  std::vector<long> undeleted;
+  for (const KeysetChange& c : txChanges) {
+    if (c.level < level) continue;
+    if (c.added) cut = std::min(cut, c.position);
+  }
+  for (const KeysetChange& c : txChanges) {
+    if (c.level >= level && !c.added && c.position < cut) undeleted.push_back(c.position);
+  }
+  std::erase_if(txChanges, [level](const KeysetChange& c) { return c.level >= level; });
+  if (cut < static_cast<long>(keys.size())) {
+    for (long p = cut; p < static_cast<long>(keys.size()); ++p) deletedCount -= deleted[p];
+    keys.resize(static_cast<size_t>(cut));
+    deleted.resize(static_cast<size_t>(cut));
+    if (pos >= cut) {
+      // Standing on a row that never was: after the last row.
+      pos = cut;
+      eof = true;
+      bof = cut - deletedCount == 0;
+      current.clear();
+      currentDeleted = false;
+    }
+    ascending = !ordered && std::is_sorted(keys.begin(), keys.end()) &&
+                std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+  }
+  std::vector<Value> row;
+  for (long p : undeleted) {
+    bool found = false;
+    if (!deleted[p] || !ReadOne(keys[p], &found, &row).ok() || !found) continue;
+    deleted[p] = 0;
+    --deletedCount;
+    if (p == pos && currentDeleted) {
+      current = row;
+      currentDeleted = false;
+    }
+  }
+  if (!bof && !eof && !currentDeleted && pos >= 0 && pos < static_cast<long>(keys.size())) {
+    // The current row as the file holds it after the rollback.
+    bool found = false;
+    if (ReadOne(keys[pos], &found, &row).ok()) {
+      if (found) {
+        current = std::move(row);
+      } else {
+        MarkDeleted(pos);
+        currentDeleted = true;
+      }
+    }
+  }
+}
+
+void Recordset::State::ReloadKeepingPosition() {
+  const bool onRow = !bof && !eof && !currentDeleted && pos >= 0 &&
+                     pos < static_cast<long>(keys.size());
+  const std::int64_t key = onRow ? keys[pos] : 0;
+  const bool wasEof = eof && !bof;
+  if (!LoadKeys().ok()) {
+    keys.clear();
+    deleted.clear();
+    deletedCount = 0;
+  }
+  const long n = static_cast<long>(keys.size());
+  current.clear();
+  currentDeleted = false;
+  if (onRow) {
+    for (long p = 0; p < n; ++p) {
+      if (keys[p] != key) continue;
+      bool found = false;
+      if (ReadOne(key, &found, &current).ok() && found) {
+        pos = p;
+        bof = eof = false;
+        return;
+      }
+      break;
+    }
+  }
+  // The row is gone: before the first row, or after the last as before.
+  pos = wasEof ? n : -1;
+  bof = !wasEof || n == 0;
+  eof = wasEof || n == 0;
+}
+
 Recordset::Recordset(std::unique_ptr<State> s) : s_(std::move(s)) {}
 Recordset::~Recordset() = default;
 
 Status Recordset::Close() {
   Status st = s_->CheckOpen();
   s_->closed = true;
+  s_->StopListening();
   s_->rangeStmt.reset();
   s_->pointStmt.reset();
   s_->deleteStmt.reset();
@@ -364,8 +495,7 @@ Status Recordset::SetBookmark(Bookmark b) {
   st = s_->ReadOne(b, &found, &s_->current);
   if (!st.ok()) return st;
   if (!found) {
-    s_->deleted[p] = 1;
-    ++s_->deletedCount;
+    s_->MarkDeleted(p);
     return Status::Error(kRecordDeleted);
   }
   s_->pos = p;
@@ -512,8 +642,7 @@ Status Recordset::Edit() {
   if (!st.ok()) return st;
   if (!found) {
     s_->currentDeleted = true;
-    s_->deleted[s_->pos] = 1;
-    ++s_->deletedCount;
+    s_->MarkDeleted(s_->pos);
     return Status::Error(kRecordDeleted);
   }
   s_->current = row;
@@ -537,6 +666,8 @@ Status Recordset::Update() {
   Status st = s.CheckOpen();
   if (!st.ok()) return st;
   if (s.editMode == kEditNone) return Status::Error(kUpdateWithoutEdit);
+  st = s.conn->CheckWritable();
+  if (!st.ok()) return st;
   for (size_t i = 0; i < s.fields.size(); ++i) {
     const Field& f = s.fields[i];
     const Value& v = s.buffer[i];
@@ -603,6 +734,7 @@ Status Recordset::Update() {
     const bool atEnd = s.eof;
     s.keys.push_back(rowid);
     s.deleted.push_back(0);
+    s.NoteAdded(static_cast<long>(s.keys.size()) - 1);
     if (atEnd) s.pos = static_cast<long>(s.keys.size());
     if (s.bof && s.eof) s.pos = -1;
     s.lastModified = rowid;
@@ -627,6 +759,8 @@ Status Recordset::Delete() {
   if (!Updatable()) return Status::Error(kReadOnly);
   if (s.currentDeleted) return Status::Error(kRecordDeleted);
   if (s.bof || s.eof) return Status::Error(kNoCurrentRecord);
+  st = s.conn->CheckWritable();
+  if (!st.ok()) return st;
   s.CancelEdit();
   if (!s.deleteStmt) {
     st = s.conn->Prepare("DELETE FROM " + Quote(s.table.name) + " WHERE rowid = ?1", Op::kWrite,
@@ -639,8 +773,7 @@ Status Recordset::Delete() {
   if (rc != SQLITE_DONE) return s.conn->Error(rc, Op::kWrite, s.table.name);
   s.conn->NoteWrite();
   const bool gone = sqlite3_changes(s.conn->Handle()) > 0;
-  s.deleted[s.pos] = 1;
-  ++s.deletedCount;
+  s.MarkDeleted(s.pos);
   s.currentDeleted = true;
   return gone ? Status() : Status::Error(kRecordDeleted);
 }

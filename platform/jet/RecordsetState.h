@@ -14,7 +14,12 @@
 
 namespace jet {
 
-struct Recordset::State {
+struct Recordset::State : detail::TransactionListener {
+  State() = default;
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
   std::shared_ptr<detail::Connection> conn;
   detail::TableSchema table;
   std::vector<int> columns;  // table field of each recordset field
@@ -52,6 +57,16 @@ struct Recordset::State {
   std::chrono::steady_clock::time_point counterCheckedAt;
   unsigned long cacheWrites = 0;
 
+  // Changes of the keyset made within the caller's transaction, by level, so that a rollback
+  // can undo them; and the level at which the keys were read (0: from committed rows).
+  struct KeysetChange {
+    int level;
+    bool added;
+    long position;
+  };
+  std::vector<KeysetChange> txChanges;
+  int keysetLevel = 0;
+
   detail::StmtPtr rangeStmt;
   detail::StmtPtr pointStmt;
   detail::StmtPtr deleteStmt;
@@ -73,6 +88,19 @@ struct Recordset::State {
     changed.clear();
   }
   long LivePosition(std::int64_t key) const;
+
+  // Starts following the connection's transactions.
+  void Listen();
+  void StopListening();
+  void MarkDeleted(long p);
+  void NoteAdded(long p);
+  void TransactionCommitted(int level) override;
+  void TransactionRolledBack(int level) override;
+  // Reads the keys again and stands on the same row when it is still there.
+  void ReloadKeepingPosition();
+
+ private:
+  bool listening_ = false;
 };
 
 }  // namespace jet

@@ -233,31 +233,25 @@ Status SaveIndexMeta(const Connection& c, std::string_view table, const Index& i
               idx.IgnoreNulls() ? "1" : "0", idx.Clustered() ? "1" : "0"});
 }
 
-// One schema change as one write transaction; a lock held by another gives 3262.
+// One schema change as one write transaction (a savepoint inside the caller's transaction); a
+// lock held by another gives 3262.
 class SchemaTransaction {
  public:
-  SchemaTransaction(Connection& c, std::string_view table) : c_(c) {
-    status_ = c_.Exec("BEGIN IMMEDIATE", Op::kSchema, table);
-    began_ = status_.ok();
-    if (began_) status_ = EnsureMetadata(c_);
-  }
-  ~SchemaTransaction() {
-    if (began_ && !done_) c_.Exec("ROLLBACK", Op::kSchema);
+  SchemaTransaction(Connection& c, std::string_view table)
+      : c_(c), scope_(c, Op::kSchema, table), status_(scope_.status()) {
+    if (status_.ok()) status_ = EnsureMetadata(c_);
   }
   const Status& status() const { return status_; }
   Status Commit() {
-    done_ = true;
-    Status s = c_.Exec("COMMIT", Op::kSchema);
-    if (!s.ok()) c_.Exec("ROLLBACK", Op::kSchema);
+    Status s = scope_.Commit();
     c_.NoteWrite();
     return s;
   }
 
  private:
   Connection& c_;
+  WriteScope scope_;
   Status status_;
-  bool began_ = false;
-  bool done_ = false;
 };
 
 #define JET_BEGIN_SCHEMA(tx, conn, table) \

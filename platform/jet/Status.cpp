@@ -14,6 +14,10 @@ struct Text {
 // The engine names its objects with "|"; the argument takes its place.
 constexpr std::array kTexts = {
     Text{kInvalidArgument, "Invalid argument."},
+    Text{kTooManyTransactions,
+         "Could not start transaction; too many transactions already nested."},
+    Text{kCommitWithoutBegin,
+         "You tried to commit or rollback a transaction without first beginning a transaction."},
     Text{kTableLockedWhileOpening,
          "You tried to lock table '|' while opening it, but the table cannot be locked because it "
          "is currently in use.  Wait a moment, and then try the operation again."},

@@ -11,6 +11,8 @@ namespace jet {
 enum ErrorNumber : int {
   kOk = 0,
   kInvalidArgument = 3001,
+  kTooManyTransactions = 3003,
+  kCommitWithoutBegin = 3034,
   kCantFindFileObject = 3011,
   kTableExists = 3010,
   kObjectExists = 3012,
