@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "common/text/VbStrings.h"
@@ -21,25 +23,20 @@ void Stop(DbShell& shell, const std::string& message) {
   shell.Prompt().MsgBox(message, ui::kVbCritical, "");
 }
 
-// The row's values as one INSERT into the work table, each value a literal that the engine
-// converts to the column's type; the counter keeps its number this way.
-jet::Status CopyRow(jet::Database& db, const jet::Recordset& from) {
-  std::string columns;
-  std::string values;
-  for (int i = 0; i < from.FieldCount(); ++i) {
-    jet::Value v;
-    jet::Status s = from.GetValue(i, &v);
-    if (!s.ok()) return s;
-    if (v.kind() == jet::Value::Kind::kBinary) return jet::Status::Error(jet::kInvalidOperation);
-    if (i > 0) {
-      columns += ", ";
-      values += ", ";
-    }
-    columns += "[" + from.FieldInfo(i).Name() + "]";
-    values += v.IsNull() ? std::string("NULL") : jet::QuoteLiteral(v.ToText());
-  }
-  return db.Execute(std::string("INSERT INTO [") + kTempTable + "] (" + columns + ") VALUES (" +
-                    values + ")");
+std::function<jet::Status(std::string_view)>& Fault() {
+  static std::function<jet::Status(std::string_view)> fault;
+  return fault;
+}
+
+jet::Status FaultAt(std::string_view step) {
+  return Fault() ? Fault()(step) : jet::Status();
+}
+
+// Every column of the table by name, in column order.
+std::string ColumnList(const jet::TableDef& td) {
+  std::string out;
+  for (const jet::Field& f : td.Fields()) out += (out.empty() ? "[" : ", [") + f.Name() + "]";
+  return out;
 }
 
 long CountRows(jet::Database& db, const std::string& table) {
@@ -138,43 +135,49 @@ bool ChangeFieldType(const std::string& table, const std::string& column, int ne
       return false;
     }
   }
-  if (!db.AppendTableDef(temp).ok()) {
+  // The rebuild is one transaction: whatever fails, the old table stands whole.
+  jet::Transaction tx(db);
+  if (!tx.Started().ok() || !db.AppendTableDef(temp).ok()) {
+    tx.Rollback();
     Stop(shell, std::string("Error adding table ") + kTempTable + ".");
     return false;
   }
 
-  // The old table goes only once the copy holds every one of its rows.
-  jet::Status s;
+  // Every row goes over with all its values, the counter ID included, so that references to
+  // units keep their numbers.
+  jet::Status s = FaultAt("copy");
   long copied = 0;
-  {
-    std::unique_ptr<jet::Recordset> from;
-    s = db.OpenRecordset("select * from [" + oldName + "]", &from, jet::kOpenDynaset);
-    while (s.ok() && !from->Eof()) {
-      s = CopyRow(db, *from);
-      if (s.ok()) {
-        ++copied;
-        s = from->MoveNext();
-      }
-    }
+  if (s.ok()) {
+    const std::string columns = ColumnList(old);
+    s = db.Execute(std::string("INSERT INTO [") + kTempTable + "] (" + columns + ") SELECT " +
+                       columns + " FROM [" + oldName + "]",
+                   &copied);
   }
   if (s.ok() && (CountRows(db, kTempTable) != copied || CountRows(db, oldName) != copied)) {
     s = jet::Status::Error(jet::kInvalidOperation);
   }
+  if (s.ok()) s = FaultAt("delete");
   if (s.ok()) s = db.DeleteTableDef(oldName);
   if (!s.ok()) {
-    db.DeleteTableDef(kTempTable);
+    tx.Rollback();
     shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
     Stop(shell, std::string("Error copying records To table ") + kTempTable + ".");
     return false;
   }
-  s = temp.SetName(oldName);
+  s = FaultAt("rename");
+  if (s.ok()) s = temp.SetName(oldName);
+  if (s.ok()) s = tx.Commit();
   if (!s.ok()) {
-    // The rows stay in the work table; the next call gives it its name back.
+    tx.Rollback();
     shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
     Stop(shell, std::string("Error renaming table ") + kTempTable + ".");
     return false;
   }
   return true;
+}
+
+void SetRebuildFaultForTesting(std::function<jet::Status(std::string_view step)> fault) {
+  Fault() = std::move(fault);
 }
 
 std::string CompactTarget(const std::string& path) {

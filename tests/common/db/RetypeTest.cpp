@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "common/db/m_Manager.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -135,6 +137,72 @@ TEST_F(RetypeTest, FailuresLeaveTheTableAsItWas) {
     const auto tables = dbtest::TableNames(path_);
     EXPECT_EQ(std::count(tables.begin(), tables.end(), "TempTable"), 0);
   }
+}
+
+// A failure at any step of the rebuild, even after the old table was deleted, rolls the whole
+// rebuild back: the old table keeps every row with its ID, its column types and its indexes.
+TEST_F(RetypeTest, AFailureInTheMiddleLeavesTheOldTableWhole) {
+  const auto before = ReadRows(path_, "SELECT * FROM Tabell1");
+  struct Case {
+    const char* step;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"copy", "Error copying records To table TempTable."},
+      {"delete", "Error copying records To table TempTable."},
+      {"rename", "Error renaming table TempTable."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    db::SetRebuildFaultForTesting([&](std::string_view step) {
+      return step == c.step ? jet::Status::Error(jet::kDiskFull) : jet::Status();
+    });
+    TestShell shell;
+    EXPECT_FALSE(Retype("Tabell1", "MEM", jet::kMemo, shell));
+    db::SetRebuildFaultForTesting(nullptr);
+    ASSERT_EQ(shell.prompt.asked().size(), 2u);
+    EXPECT_EQ(shell.prompt.asked()[0].text, "Not enough space on disk.");
+    EXPECT_EQ(shell.prompt.asked()[1].text, c.message);
+    EXPECT_EQ(ReadRows(path_, "SELECT * FROM Tabell1"), before);
+    const jet::TableDef td = dbtest::Table(path_, "Tabell1");
+    jet::Field mem;
+    ASSERT_TRUE(td.GetField("MEM", &mem).ok());
+    EXPECT_EQ(mem.Type(), jet::kText);
+    EXPECT_EQ(td.Indexes().size(), 2u);
+    const auto tables = dbtest::TableNames(path_);
+    EXPECT_EQ(std::count(tables.begin(), tables.end(), "TempTable"), 0);
+  }
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(before[2].at("ID"), jet::Value::Long(5));
+  // The same file retypes once nothing fails.
+  TestShell shell;
+  EXPECT_TRUE(Retype("Tabell1", "MEM", jet::kMemo, shell));
+  EXPECT_EQ(ReadRows(path_, "SELECT * FROM Tabell1"), before);
+}
+
+// The rebuild is the caller's workspace transaction nested in its own: it goes only as far as
+// the caller commits.
+TEST_F(RetypeTest, RebuildWithinTheCallersTransactionIsRolledBackWithIt) {
+  const auto before = ReadRows(path_, "SELECT * FROM Tabell1");
+  {
+    jet::Workspace ws;
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(ws.OpenDatabase(path_, &db).ok());
+    ASSERT_TRUE(ws.BeginTrans().ok());
+    TestShell shell;
+    EXPECT_TRUE(db::ChangeFieldType("Tabell1", "MEM", jet::kMemo, *db, shell));
+    jet::TableDef td;
+    ASSERT_TRUE(db->GetTableDef("Tabell1", &td).ok());
+    jet::Field mem;
+    ASSERT_TRUE(td.GetField("MEM", &mem).ok());
+    EXPECT_EQ(mem.Type(), jet::kMemo);
+    EXPECT_EQ(ws.TransactionLevel(), 1);
+    ASSERT_TRUE(ws.Rollback().ok());
+  }
+  jet::Field mem;
+  ASSERT_TRUE(dbtest::Table(path_, "Tabell1").GetField("MEM", &mem).ok());
+  EXPECT_EQ(mem.Type(), jet::kText);
+  EXPECT_EQ(ReadRows(path_, "SELECT * FROM Tabell1"), before);
 }
 
 class CompactTest : public ::testing::Test {
