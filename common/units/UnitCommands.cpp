@@ -64,17 +64,22 @@ jet::Status DeleteCurrentUnit(const std::string& key, const UnitRecordsets& data
   const std::string uGUID = TextOf(units, "uGUID");
   const std::string id = TextOf(units, "ID");
 
-  // The unit's row first: when another user holds it, its other rows stay too.
-  jet::Status status = units.Delete();
-  if (!status.ok()) return status;
-
+  // One transaction: the unit's row first, so that a row another user holds keeps the others
+  // too; a failure at any row keeps them all.
+  jet::Transaction tx(*data.DB);
+  jet::Status status = tx.Started();
+  if (status.ok()) status = units.Delete();
   // An empty uGUID names no unit: it must not take the rows of other units without one.
+  if (status.ok() && !uGUID.empty()) status = DeleteUnitRows(*data.DB, "Messages", uGUID);
+  if (status.ok() && !uGUID.empty()) status = DeleteUnitRows(*data.DB, "CustomVal", uGUID);
+  if (status.ok()) status = tx.Commit();
+  if (!status.ok()) {
+    tx.Rollback();
+    return status;
+  }
   if (!uGUID.empty()) {
-    const jet::Status messages = DeleteUnitRows(*data.DB, "Messages", uGUID);
-    const jet::Status custom = DeleteUnitRows(*data.DB, "CustomVal", uGUID);
     ReopenOnUnit(*data.DB, "Messages", uGUID, data.rsMessages);
     ReopenOnUnit(*data.DB, "CustomVal", uGUID, data.rsCustomVal);
-    status = !messages.ok() ? messages : custom;
   }
 
   if (cache.Item(id) != nullptr) cache.Remove(id);
@@ -87,7 +92,7 @@ jet::Status DeleteCurrentUnit(const std::string& key, const UnitRecordsets& data
   if (views.IsFormLoaded("frmReport3")) {
     if (ui::KeyedList* list = views.List(UnitListId::kReport3)) list->RemoveRow(key);
   }
-  return status;
+  return jet::Status();
 }
 
 jet::Status ChangeUnitType(const std::string& caption, const std::string& key,

@@ -37,8 +37,9 @@ struct UnitRecordsets {
 UnitRecordsets RecordsetsOf(db::DbState& state);
 
 // Deletes the unit's row, then its message and custom-value rows (none when its uGUID is Null
-// or empty), its software cache entry and its nodes and list items. Nothing is deleted, and
-// nothing leaves the views, when the unit's row cannot be deleted; that failure is returned.
+// or empty), in one transaction of the database's workspace; after the commit its software
+// cache entry, nodes and list items go. When any of the rows cannot be deleted, nothing is,
+// nothing leaves the views, rsUnits stays on the unit, and that failure is returned.
 // rsMessages and rsCustomVal are left on the unit's (now empty) rows: the caller opens them
 // again on their usual queries.
 jet::Status DeleteCurrentUnit(const std::string& key, const UnitRecordsets& data,

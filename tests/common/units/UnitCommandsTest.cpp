@@ -1,7 +1,9 @@
 #include "common/units/UnitCommands.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -263,6 +265,69 @@ TEST_F(UnitCommandsTest, AUnitRowThatCannotBeDeletedKeepsEverything) {
   EXPECT_EQ(units::DeleteCurrentUnit(Key(id), data_, cache_, views_).Number(),
             jet::kNoCurrentRecord);
   EXPECT_EQ(Count("SELECT * FROM Tabell1"), 1);
+}
+
+// The unit's row goes first; when one of its other rows cannot go, the deletion is rolled back
+// as a whole: the unit, its messages and custom values, its views and rsUnits stay as they were.
+TEST_F(UnitCommandsTest, AChildRowThatCannotBeDeletedKeepsEverything) {
+  const long id = AddUnit("HELD", "{U-HELD}");
+  Insert("Messages", {{"Header", "one"}, {"uGUID", "{U-HELD}"}});
+  Insert("Messages", {{"Header", "two"}, {"uGUID", "{U-HELD}"}});
+  Insert("CustomVal", {{"uGUID", "{U-HELD}"}});
+  cache_.Add(std::to_string(id))->Key = std::to_string(id);
+  UnitsTree(views_).AddNode("", Key(id), "HELD", "server-ok");
+  views_.trees[UnitTreeId::kRecent].AddNode("", Key(id), "HELD", "server-ok");
+  views_.loaded = {"frmListUnits"};
+  views_.lists[UnitListId::kListUnits].AddRow({Key(id), "HELD", "", {}});
+
+  auto raw = [&](const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    std::function<void()> mendIt;
+    int number;
+  };
+  const Case cases[] = {
+      {"custom value table missing", [&] { ASSERT_TRUE(db_->DeleteTableDef("CustomVal").ok()); },
+       [&] { raw("CREATE TABLE CustomVal (uGUID VARCHAR(50)); INSERT INTO CustomVal VALUES "
+                 "('{U-HELD}')"); },
+       jet::kNoSuchTable},
+      {"custom value row kept by the file",
+       [&] {
+         raw("CREATE TRIGGER keep BEFORE DELETE ON CustomVal BEGIN SELECT RAISE(ABORT, 'kept'); "
+             "END");
+       },
+       [&] { raw("DROP TRIGGER keep"); }, jet::kInvalidOperation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakIt();
+    Position(id);
+    EXPECT_EQ(units::DeleteCurrentUnit(Key(id), data_, cache_, views_).Number(), c.number);
+    EXPECT_EQ(ws_.TransactionLevel(), 0);
+    EXPECT_EQ(Count("SELECT * FROM Tabell1 WHERE ID = " + std::to_string(id)), 1);
+    EXPECT_EQ(Count("SELECT * FROM Messages WHERE uGUID = '{U-HELD}'"), 2);
+    ASSERT_FALSE(rsUnits_->Eof());
+    EXPECT_EQ(rsUnits_->ValueOrNull("ID"), Value::Long(id)) << "rsUnits stays on the unit";
+    EXPECT_EQ(rsUnits_->RecordCount(), 1);
+    EXPECT_NE(cache_.Item(std::to_string(id)), nullptr);
+    EXPECT_TRUE(UnitsTree(views_).HasNode(Key(id)));
+    EXPECT_TRUE(views_.trees[UnitTreeId::kRecent].HasNode(Key(id)));
+    EXPECT_TRUE(views_.lists[UnitListId::kListUnits].HasRow(Key(id)));
+    c.mendIt();
+  }
+  // Mended, the same rsUnits deletes the unit.
+  EXPECT_TRUE(units::DeleteCurrentUnit(Key(id), data_, cache_, views_).ok());
+  EXPECT_EQ(Count("SELECT * FROM Tabell1"), 0);
+  EXPECT_EQ(Count("SELECT * FROM Messages"), 0);
+  EXPECT_EQ(Count("SELECT * FROM CustomVal"), 0);
+  EXPECT_FALSE(UnitsTree(views_).HasNode(Key(id)));
+  EXPECT_EQ(cache_.Item(std::to_string(id)), nullptr);
 }
 
 TEST_F(UnitCommandsTest, TheManagersRecordsetsAreUsedAndReplaced) {
