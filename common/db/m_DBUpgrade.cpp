@@ -96,6 +96,7 @@ class Upgrader {
   Next OpenVersionRow();
   Next AddColumns(const char* table, std::vector<Col> cols);
   Next CreateTable(const char* name, std::vector<Col> cols);
+  jet::Status OneCommit(const std::function<jet::Status()>& loop);
   Next MergeSoftwareTable();
   Next GiveIdentities();
   Next SeedCustomNames();
@@ -232,6 +233,22 @@ Next Upgrader::CreateTable(const char* name, std::vector<Col> cols) {
   return Check(db_->AppendTableDef(td));
 }
 
+// Runs a loop of row writes in one transaction only so that they share one commit instead of
+// waiting for the disk at each row: what the loop wrote before a failure is committed as if
+// each write had committed on its own. Without a transaction the writes commit one by one.
+jet::Status Upgrader::OneCommit(const std::function<jet::Status()>& loop) {
+  const bool inTransaction = ws_->BeginTrans().ok();
+  jet::Status s = loop();
+  if (inTransaction) {
+    const jet::Status c = ws_->CommitTrans();
+    if (!c.ok()) {
+      ws_->Rollback();
+      if (s.ok()) s = c;
+    }
+  }
+  return s;
+}
+
 // Step 250: the software lists of the legacy table go to the unit with that MAC address.
 Next Upgrader::MergeSoftwareTable() {
   std::unique_ptr<jet::Recordset> legacy;
@@ -242,19 +259,24 @@ Next Upgrader::MergeSoftwareTable() {
   std::unique_ptr<jet::Recordset> units;
   s = db_->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset);
   if (!s.ok()) return Check(s);
-  while (!legacy->Eof()) {
-    const std::string mac = legacy->ValueOrNull("Name").ToText();
-    if (!units->Eof() || !units->Bof()) s = units->MoveFirst();
-    if (s.ok()) s = units->FindFirst("[MAC] = " + jet::QuoteLiteral(mac));
-    if (s.ok() && !units->NoMatch()) {
-      s = units->Edit();
-      if (s.ok()) s = units->SetValue("Software", legacy->ValueOrNull("Software"));
-      if (s.ok()) s = units->SetValue("RegSoftware", legacy->ValueOrNull("RegSoftWare"));
-      if (s.ok()) s = units->Update();
+  s = OneCommit([&] {
+    jet::Status st;
+    while (!legacy->Eof()) {
+      const std::string mac = legacy->ValueOrNull("Name").ToText();
+      if (!units->Eof() || !units->Bof()) st = units->MoveFirst();
+      if (st.ok()) st = units->FindFirst("[MAC] = " + jet::QuoteLiteral(mac));
+      if (st.ok() && !units->NoMatch()) {
+        st = units->Edit();
+        if (st.ok()) st = units->SetValue("Software", legacy->ValueOrNull("Software"));
+        if (st.ok()) st = units->SetValue("RegSoftware", legacy->ValueOrNull("RegSoftWare"));
+        if (st.ok()) st = units->Update();
+      }
+      if (st.ok()) st = legacy->MoveNext();
+      if (!st.ok()) return st;
     }
-    if (s.ok()) s = legacy->MoveNext();
-    if (!s.ok()) return Check(s);
-  }
+    return st;
+  });
+  if (!s.ok()) return Check(s);
   legacy->Close();
   units->Close();
   return Check(db_->DeleteTableDef("Tabell2"));
@@ -264,13 +286,19 @@ Next Upgrader::MergeSoftwareTable() {
 Next Upgrader::GiveIdentities() {
   std::unique_ptr<jet::Recordset> units;
   jet::Status s = db_->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset);
-  while (s.ok() && !units->Eof()) {
-    if (units->ValueOrNull("uGUID").ToText().empty()) {
-      s = units->Edit();
-      if (s.ok()) s = units->SetValue("uGUID", jet::Value::Text(NewGUID()));
-      if (s.ok()) s = units->Update();
-    }
-    if (s.ok()) s = units->MoveNext();
+  if (s.ok()) {
+    s = OneCommit([&] {
+      jet::Status st;
+      while (st.ok() && !units->Eof()) {
+        if (units->ValueOrNull("uGUID").ToText().empty()) {
+          st = units->Edit();
+          if (st.ok()) st = units->SetValue("uGUID", jet::Value::Text(NewGUID()));
+          if (st.ok()) st = units->Update();
+        }
+        if (st.ok()) st = units->MoveNext();
+      }
+      return st;
+    });
   }
   return Check(s);
 }
