@@ -1,7 +1,8 @@
 // The database layer beside plain prepared SQLite statements doing the same work on a units
 // table of 20 000 rows: opening a dynaset (the keys of all rows and the first row), 1 000
-// finds by MAC address (the row found is read), 10 000 added rows, and a scan reading every
-// field of every row.
+// finds by MAC address (the row found is read), 10 000 added rows (also in one transaction of
+// the layer), a scan reading every field of every row, and a copy of the table by
+// INSERT INTO ... SELECT.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -225,6 +226,54 @@ void BM_AddNew10000_Layer(benchmark::State& state) {
   }
 }
 
+// The same rows in one transaction of the workspace: one commit instead of one per row.
+void BM_AddNew10000_LayerOneTransaction(benchmark::State& state) {
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> db;
+  if (!ws.OpenDatabase(Db().path, &db).ok()) std::abort();
+  std::unique_ptr<jet::Recordset> rs;
+  db->OpenRecordset("SELECT * FROM Tabell1", &rs);
+  for (auto _ : state) {
+    if (!ws.BeginTrans().ok()) state.SkipWithError("begin");
+    for (int i = 0; i < kAdds; ++i) {
+      rs->AddNew();
+      rs->SetValue("MAC", Mac(3 * kUnits + i));
+      rs->SetValue("Datamaskinnavn", "NEW-" + std::to_string(i));
+      rs->SetValue("IPAdr", "10.1.0.1");
+      rs->SetValue("UnitType", "PC");
+      rs->SetValue("UpdateStat", "NEW");
+      rs->SetValue("SystemStatus", 1);
+      if (!rs->Update().ok()) state.SkipWithError("update");
+    }
+    if (!ws.CommitTrans().ok()) state.SkipWithError("commit");
+  }
+}
+
+// Every unit copied into a new table in one statement, as a column's retype copies them.
+void BM_CopyTableInsertSelect_Layer(benchmark::State& state) {
+  auto db = LayerOpen();
+  for (auto _ : state) {
+    state.PauseTiming();
+    db->DeleteTableDef("Copy");
+    jet::TableDef td = db->CreateTableDef("Copy");
+    jet::TableDef units;
+    db->GetTableDef("Tabell1", &units);
+    std::string columns;
+    for (const jet::Field& f : units.Fields()) {
+      td.AppendField(f);
+      columns += (columns.empty() ? "[" : ", [") + f.Name() + "]";
+    }
+    if (!db->AppendTableDef(td).ok()) state.SkipWithError("table");
+    state.ResumeTiming();
+    long n = 0;
+    if (!db->Execute("INSERT INTO Copy (" + columns + ") SELECT " + columns + " FROM Tabell1", &n)
+             .ok()) {
+      state.SkipWithError("copy");
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+
 void BM_AddNew10000_Plain(benchmark::State& state) {
   sqlite3* h = PlainOpen();
   sqlite3_stmt* ins = nullptr;
@@ -292,6 +341,8 @@ BENCHMARK(BM_ScanAllFields_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAllFields_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddNew10000_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddNew10000_Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddNew10000_LayerOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CopyTableInsertSelect_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
