@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   jet::sql::Statement st;
   if (jet::sql::ParseStatement(text, &st).ok()) {
-    if (auto* s = std::get_if<jet::sql::SelectStatement>(&st)) {
+    const jet::sql::SelectStatement* s = std::get_if<jet::sql::SelectStatement>(&st);
+    if (auto* i = std::get_if<jet::sql::InsertStatement>(&st)) s = i->select.get();
+    if (s != nullptr) {
       jet::detail::SqlRenderer r(table, jet::detail::SqlRenderer::Mode::kQuery);
       std::string out;
       if (s->where) r.Condition(*s->where, &out);
