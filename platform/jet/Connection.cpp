@@ -465,6 +465,12 @@ Status Connection::Exec(const std::string& sql, Op op, std::string_view name) co
   return Status();
 }
 
+Status Connection::CheckWritable() const {
+  // SQLite ended the transaction without a failure passing through Error(): as lost.
+  if (depth_ > 0 && lost_.ok() && !SqliteInTransaction()) lost_ = Status::Error(kDiskError);
+  return lost_;
+}
+
 bool Connection::SqliteInTransaction() const {
   return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
 }

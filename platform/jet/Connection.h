@@ -105,7 +105,7 @@ class Connection {
   // The error with which SQLite rolled back the caller's transaction on its own (a full disk,
   // an I/O error): every write fails with it until the caller rolls back, so that none of the
   // transaction's later writes commits by itself.
-  Status CheckWritable() const { return lost_; }
+  Status CheckWritable() const;
   void AddListener(TransactionListener* l) { listeners_.push_back(l); }
   void RemoveListener(TransactionListener* l);
 
