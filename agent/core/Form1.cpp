@@ -5,7 +5,7 @@
 #include "agent/collectors/AgentSettings.h"
 #include "agent/collectors/GetInfo.h"
 #include "agent/core/HardwareList.h"
-#include "agent/core/SaveInfo.h"
+#include "agent/exchange/SaveInfo.h"
 #include "agent/core/TextReport.h"
 #include "agent/log/AgentLog.h"
 #include "common/net/wsockbas.h"
@@ -40,23 +40,25 @@ void CollectSoftware(AgentState&) {}
 int Output(AgentState& state, const CommandLine& cl) {
   switch (cl.kind) {
     case RunKind::kServer: {
-      const SaveStatus s = SaveInfo(state, "", "", cl.argument);
-      if (s.code == SaveStatus::kBuildFailed) {
-        StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + s.message + ")");
-      } else if (s.code == SaveStatus::kSendFailed) {
-        WriteAgentLog("Upload - " + s.message, 0, "");
+      std::string error;
+      const SaveInfoResult r = SaveInfo(state, "", "", cl.argument, SaveInfoContext{}, &error);
+      if (r == SaveInfoResult::kBuildFailed) {
+        StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + error + ")");
+      } else if (r == SaveInfoResult::kNotSent) {
+        WriteAgentLog("Upload - the unit record did not reach " + cl.argument, 0, "");
       }
-      return s.ok() ? 0 : 1;
+      return r == SaveInfoResult::kSent ? 0 : 1;
     }
     case RunKind::kWeb:
     case RunKind::kFolder: {
       const std::string path =
           cl.kind == RunKind::kWeb ? (state.ProgramFolder / "lumitax.web").string() : "";
       const std::string folder = cl.kind == RunKind::kFolder ? cl.argument : "";
-      const SaveStatus s = SaveInfo(state, folder, path, "");
-      if (s.code == SaveStatus::kBuildFailed)
-        StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + s.message + ")");
-      return s.ok() ? 0 : 1;
+      std::string error;
+      const SaveInfoResult r = SaveInfo(state, folder, path, "", SaveInfoContext{}, &error);
+      if (r == SaveInfoResult::kBuildFailed)
+        StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + error + ")");
+      return r == SaveInfoResult::kSaved ? 0 : 1;
     }
     case RunKind::kText: {
       HardwareList list;

@@ -24,7 +24,10 @@ SaveInfoResult SaveInfo(AgentState& state, const std::string& folder, const std:
                                      cipher::CryptText(plain, "", "decrypt", false);
                                      return plain;
                                    });
-    if (datName.empty()) return SaveInfoResult::kNoIdentity;
+    if (datName.empty()) {
+      WriteAgentLog("SaveInfo - nothing to name the unit by, nothing written", 0, "");
+      return SaveInfoResult::kNoIdentity;
+    }
     target = (std::filesystem::path(folder) / datName).string();
   }
 
@@ -62,7 +65,7 @@ SaveInfoResult SaveInfo(AgentState& state, const std::string& folder, const std:
       target, record, text::FormatDate(text::Now(), text::DateForm::kGeneralDate, locale));
   if (!s.ok()) {
     if (error) *error = s.message;
-    WriteAgentLog("SaveInfo - not saved", 75, s.message);
+    WriteAgentLog("SaveInfo - not saved: " + target, 75, s.message);
   }
   if (state.CommandLine.empty() && context.prompt) {
     if (s.ok()) {

@@ -1,4 +1,4 @@
-#include "agent/core/SaveInfo.h"
+#include "agent/exchange/SaveInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,11 @@
 namespace {
 
 using collectortest::CollectorTest;
+using agent::SaveInfoResult;
+
+SaveInfoResult Save(agent::AgentState& state, const std::string& folder, const std::string& path) {
+  return agent::SaveInfo(state, folder, path, "", agent::SaveInfoContext{});
+}
 
 class SaveInfo : public CollectorTest {
  protected:
@@ -22,7 +27,7 @@ class SaveInfo : public CollectorTest {
 
 TEST_F(SaveInfo, DatFileInTheFolderNamedByTheMacAddress) {
   Identity();
-  ASSERT_TRUE(agent::SaveInfo(state, share.path().string(), "", "").ok());
+  ASSERT_EQ(Save(state, share.path().string(), ""), SaveInfoResult::kSaved);
   dat::UnitRecord r;
   ASSERT_TRUE(dat::ReadDatFile(share / "293A4B5C.DAT", &r).ok());
   EXPECT_EQ(r.PCMAC.text(), "00:0C:29:3A:4B:5C");
@@ -36,18 +41,17 @@ TEST_F(SaveInfo, DatFileInTheFolderNamedByTheMacAddress) {
 
 TEST_F(SaveInfo, FileOfAGivenPathAndNoIdentity) {
   const auto web = program / "lumitax.web";
-  EXPECT_EQ(agent::SaveInfo(state, "", web.string(), "").code, agent::SaveStatus::kOk);
+  EXPECT_EQ(Save(state, "", web.string()), SaveInfoResult::kSaved);
   EXPECT_TRUE(std::filesystem::exists(web));
-  EXPECT_EQ(agent::SaveInfo(state, share.path().string(), "", "").code,
-            agent::SaveStatus::kNoIdentity);
+  EXPECT_EQ(Save(state, share.path().string(), ""), SaveInfoResult::kNoIdentity);
   EXPECT_TRUE(std::filesystem::is_empty(share.path()));
 }
 
 TEST_F(SaveInfo, UnwritableFolderFailsWithALogLine) {
   Identity();
   const auto missing = share / "gone";
-  EXPECT_EQ(agent::SaveInfo(state, missing.string(), "", "").code, agent::SaveStatus::kWriteFailed);
-  EXPECT_NE(Log().find("SaveInfo - " + (missing / "293A4B5C.DAT").string() + ": 75:"),
+  EXPECT_EQ(Save(state, missing.string(), ""), SaveInfoResult::kNotSaved);
+  EXPECT_NE(Log().find("SaveInfo - not saved: " + (missing / "293A4B5C.DAT").string() + ": 75:"),
             std::string::npos)
       << Log();
 }
@@ -55,8 +59,7 @@ TEST_F(SaveInfo, UnwritableFolderFailsWithALogLine) {
 TEST_F(SaveInfo, NullInACutMemberWritesNothing) {
   Identity();
   state.Info[12] = dat::Variant::Null();
-  EXPECT_EQ(agent::SaveInfo(state, share.path().string(), "", "").code,
-            agent::SaveStatus::kBuildFailed);
+  EXPECT_EQ(Save(state, share.path().string(), ""), SaveInfoResult::kBuildFailed);
   EXPECT_TRUE(std::filesystem::is_empty(share.path()));
 }
 

@@ -121,7 +121,7 @@ TEST_F(TakeOver, FileInPlaceOfTheFolderFailsAtTheWrite) {
   MountSystem();
   Put(share / "plain-file", "x");
   EXPECT_EQ(agent::Main(state, {(share / "plain-file").string()}), 1);
-  EXPECT_NE(Log().find("SaveInfo - " + (share / "plain-file").string() + "/"), std::string::npos)
+  EXPECT_NE(Log().find("SaveInfo - not saved: " + (share / "plain-file").string() + "/"), std::string::npos)
       << Log();
   EXPECT_EQ(testsupport::ReadFile(share / "plain-file"), "x");
 }
