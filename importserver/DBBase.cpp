@@ -142,6 +142,7 @@ void ImportDatFile(const std::string& path) {
   hooks.applyRules = [&](const jet::Recordset& units, bool newUnit) {
     return rules::ApplyImportRules(*r.DB, r.rsImportRules, units, newUnit);
   };
+  hooks.database = r.DB.get();
   const import::ImportResult result =
       import::ImportUnitFile(path, *r.rsUnits, *r.rsMessages, &r.index, hooks);
   if (result.outcome == import::ImportOutcome::kKept) {

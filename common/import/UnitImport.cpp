@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -267,6 +268,14 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
     if (!ds.ok()) return Kept(soiPath, 0, ds.message.empty() ? "cannot be read" : ds.message);
   }
 
+  std::optional<jet::Transaction> transaction;
+  if (hooks_.database != nullptr) {
+    transaction.emplace(*hooks_.database);
+    if (!transaction->Started().ok()) {
+      return Kept(path, transaction->Started().Number(), transaction->Started().Description());
+    }
+  }
+
   const bool found = FindUnit(mac, name, ip, host, user, rec.Serienummer);
   jet::Bookmark editing = -1;
   if (found) {
@@ -325,7 +334,6 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
     return Kept(path, saved.Number(), saved.Description());
   }
   const jet::Bookmark bookmark = found ? editing : units_.LastModified();
-  if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
   Yield();
 
   const std::string errors = TextOf(rec.ErrorMessage);
@@ -352,6 +360,13 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
     }
   }
   Yield();
+
+  if (transaction) {
+    const jet::Status committed = transaction->Commit();
+    if (!committed.ok()) return Kept(path, committed.Number(), committed.Description());
+  }
+  // Only a stored row may be found by the next file.
+  if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
 
   DeleteFiles(path, soiPath);
   ImportResult r;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 namespace jet {
+class Database;
 class Recordset;
 }
 
@@ -37,6 +38,9 @@ struct ImportHooks {
   // The group of the import rules for the row being written, or "".
   std::function<std::string(const jet::Recordset& units, bool newUnit)> applyRules;
   std::function<void()> doEvents;
+  // The database of the two recordsets: when given, one file's unit row and message rows are
+  // stored in one transaction, so a failure part-way leaves nothing of that file behind.
+  jet::Database* database = nullptr;
   // The companion of a DAT file; FindCompanion when not set. A run over a whole folder passes
   // a CompanionIndex, so that no file's import lists the folder again.
   std::function<std::filesystem::path(const std::filesystem::path& datPath)> companionOf;

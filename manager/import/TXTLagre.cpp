@@ -59,6 +59,7 @@ void DatImport::TXTLagre(const std::string& path) {
     return rules::ApplyImportRules(*s.DB, s.rsImportRules, units, newUnit);
   };
   hooks.doEvents = [this] { shell_.DoEvents(); };
+  hooks.database = s.DB.get();
   const import::ImportResult r =
       import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks);
   if (r.outcome == import::ImportOutcome::kKept) {

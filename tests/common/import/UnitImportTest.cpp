@@ -13,6 +13,8 @@
 #include "tests/common/import/DatFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -63,6 +65,7 @@ class UnitImportTest : public ::testing::TestWithParam<bool> {
   hooks.applyRules = [this](const jet::Recordset& u, bool isNew) {
     return rules::ApplyImportRules(*db, rules_, u, isNew);
   };
+    hooks.database = db.get();
   return import::ImportUnitFile(path, *units, *messages, GetParam() ? &index_ : nullptr, hooks);
 } import::ImportResult ImportRecord(const dat::UnitRecord& r, const std::string& name = "U.DAT") {
   const stdfs::path p = dir_ / name;
@@ -247,6 +250,36 @@ TEST_P(UnitImportTest, EveryStatusEntryBecomesAMessageRowOfTheUnit) {
   EXPECT_EQ(m[1].at("Level").ToText(), "Error");
   EXPECT_EQ(m[0].at("uGUID").ToText(), u[0].at("uGUID").ToText());
   EXPECT_EQ(m[1].at("uGUID").ToText(), u[0].at("uGUID").ToText());
+}
+
+TEST_P(UnitImportTest, AMessageThatCannotBeStoredLeavesNothingOfTheFile) {
+  AddUnits({{{"MAC", Value("00:AA:00:00:00:01")}, {"Datamaskinnavn", Value("PC01")},
+             {"OS", Value("old system")}}});
+  Close();
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON Messages "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+
+  dat::UnitRecord known = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
+  known.ErrorMessage = dat::Variant(";d|Info|one;");
+  dat::UnitRecord fresh = MakeRecord({"00:AA:00:00:00:02", "PC02", "10.0.0.6"});
+  fresh.ErrorMessage = dat::Variant(";d|Info|two;");
+  EXPECT_EQ(ImportRecord(known, "A.DAT").outcome, import::ImportOutcome::kKept);
+  EXPECT_EQ(ImportRecord(fresh, "B.DAT").outcome, import::ImportOutcome::kKept);
+
+  // The unit rows written before the message failed are rolled back with it.
+  const auto u = Units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("OS").ToText(), "old system");
+  EXPECT_TRUE(u[0].at("UpdateStat").IsNull());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
 }
 
 TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
