@@ -1,5 +1,5 @@
 // Imports DAT files into a database that already holds many units, as the import server does
-// (one file after another, each row stored on its own), beside the sqlite3 shell inserting the
+// (one file after another, each file's rows in one transaction), beside the sqlite3 shell inserting the
 // same rows in one transaction. Reports files per second for each size of the units table, so
 // that a time per file that grows with the table shows.
 //
@@ -156,6 +156,7 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   };
   const import::CompanionIndex companions(folder);
   hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
+  hooks.database = db.get();
   for (const stdfs::path& p : dats) {
     if (import::ImportUnitFile(p, *u, *m, &index, hooks).outcome ==
         import::ImportOutcome::kImported) {
