@@ -30,6 +30,18 @@ Status TableDef::Refresh() {
   return Status();
 }
 
+Status TableDef::ChangeStored(
+    const std::function<Status(detail::Connection&, const detail::TableSchema&)>& change) {
+  if (!conn_->IsOpen()) return Status::Error(kObjectInvalid);
+  if (conn_->ReadOnly()) return Status::Error(kReadOnly);
+  // The file is the truth: another program may have changed the table meanwhile.
+  Status s = Refresh();
+  if (!s.ok()) return s;
+  s = change(*conn_, SchemaOf(name_, fields_, indexes_));
+  if (!s.ok()) return s;
+  return Refresh();
+}
+
 Status TableDef::GetField(std::string_view name, Field* out) const {
   for (const Field& f : fields_) {
     if (SameName(f.Name(), name)) {
@@ -64,14 +76,9 @@ Status TableDef::AppendField(const Field& f) {
     fields_.back().SetOrdinalPosition(static_cast<int>(fields_.size()) - 1);
     return Status();
   }
-  if (!conn_->IsOpen()) return Status::Error(kObjectInvalid);
-  if (conn_->ReadOnly()) return Status::Error(kReadOnly);
-  // The file is the truth: another program may have changed the table meanwhile.
-  Status s = Refresh();
-  if (!s.ok()) return s;
-  s = detail::AddField(*conn_, SchemaOf(name_, fields_, indexes_), f);
-  if (!s.ok()) return s;
-  return Refresh();
+  return ChangeStored([&](detail::Connection& c, const detail::TableSchema& t) {
+    return detail::AddField(c, t, f);
+  });
 }
 
 Status TableDef::DeleteField(std::string_view name) {
@@ -84,13 +91,9 @@ Status TableDef::DeleteField(std::string_view name) {
     }
     return Status::Error(kItemNotFound);
   }
-  if (!conn_->IsOpen()) return Status::Error(kObjectInvalid);
-  if (conn_->ReadOnly()) return Status::Error(kReadOnly);
-  Status s = Refresh();
-  if (!s.ok()) return s;
-  s = detail::DropField(*conn_, SchemaOf(name_, fields_, indexes_), name);
-  if (!s.ok()) return s;
-  return Refresh();
+  return ChangeStored([&](detail::Connection& c, const detail::TableSchema& t) {
+    return detail::DropField(c, t, name);
+  });
 }
 
 Status TableDef::AppendIndex(const Index& index) {
@@ -102,13 +105,9 @@ Status TableDef::AppendIndex(const Index& index) {
     indexes_.push_back(index);
     return Status();
   }
-  if (!conn_->IsOpen()) return Status::Error(kObjectInvalid);
-  if (conn_->ReadOnly()) return Status::Error(kReadOnly);
-  Status s = Refresh();
-  if (!s.ok()) return s;
-  s = detail::CreateIndex(*conn_, SchemaOf(name_, fields_, indexes_), index);
-  if (!s.ok()) return s;
-  return Refresh();
+  return ChangeStored([&](detail::Connection& c, const detail::TableSchema& t) {
+    return detail::CreateIndex(c, t, index);
+  });
 }
 
 Status TableDef::DeleteIndex(std::string_view name) {
@@ -121,13 +120,9 @@ Status TableDef::DeleteIndex(std::string_view name) {
     }
     return Status::Error(kItemNotFound);
   }
-  if (!conn_->IsOpen()) return Status::Error(kObjectInvalid);
-  if (conn_->ReadOnly()) return Status::Error(kReadOnly);
-  Status s = Refresh();
-  if (!s.ok()) return s;
-  s = detail::DropIndex(*conn_, SchemaOf(name_, fields_, indexes_), name);
-  if (!s.ok()) return s;
-  return Refresh();
+  return ChangeStored([&](detail::Connection& c, const detail::TableSchema& t) {
+    return detail::DropIndex(c, t, name);
+  });
 }
 
 }  // namespace jet

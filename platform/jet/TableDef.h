@@ -2,6 +2,7 @@
 // A table definition: its fields and indexes. Until it is appended to a database it only
 // collects definitions; afterwards every change is made in the file at once.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace jet {
 
 namespace detail {
 class Connection;
+struct TableSchema;
 }
 
 class TableDef {
@@ -47,6 +49,10 @@ class TableDef {
 
  private:
   friend class Database;
+  // A change of the stored table: made on the definition as the file holds it now (another
+  // program may have changed it meanwhile), then read back.
+  Status ChangeStored(
+      const std::function<Status(detail::Connection&, const detail::TableSchema&)>& change);
   std::string name_;
   std::vector<Field> fields_;
   std::vector<Index> indexes_;
