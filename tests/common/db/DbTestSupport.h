@@ -18,6 +18,7 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
 #include "resources/schema/SchemaFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace dbtest {
@@ -137,40 +138,7 @@ class TestShell : public db::DbShell {
   std::vector<std::string> calls;
 };
 
-// A child process that runs body, reports whether it succeeded and keeps what it opened until
-// the object goes.
-class Child {
- public:
-  explicit Child(const std::function<bool()>& body) {
-    if (pipe(ready_) != 0 || pipe(go_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      const char ok = body() ? 'y' : 'n';
-      (void)!write(ready_[1], &ok, 1);
-      char c;
-      (void)!read(go_[0], &c, 1);
-      _exit(0);
-    }
-    char c = 'n';
-    ok_ = read(ready_[0], &c, 1) == 1 && c == 'y';
-  }
-  ~Child() { Release(); }
-  bool ok() const { return ok_; }
-  void Release() {
-    if (pid_ <= 0) return;
-    (void)!write(go_[1], "x", 1);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
-  }
-
- private:
-  int ready_[2] = {-1, -1};
-  int go_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
+using testsupport::Child;
 
 // Runs body in a child process and waits for it; true when it returned true.
 inline bool InChild(const std::function<bool()>& body) {
