@@ -1,7 +1,6 @@
 #include "agent/exchange/ServerExchange.h"
 
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 
 #include <atomic>
 #include <chrono>
@@ -20,21 +19,6 @@ using testsupport::ReadFile;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_server_exchange";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> app_;
-};
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::uint32_t kLo = net::InetAddr("127.0.0.1");
 

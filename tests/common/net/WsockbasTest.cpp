@@ -5,28 +5,12 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_wsockbas";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> app_;
-};
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::uint32_t kLo = net::InetAddr("127.0.0.1");
 

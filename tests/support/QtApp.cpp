@@ -1,5 +1,5 @@
-// The requests wait through the event loop; every test program here runs under a
-// QCoreApplication on the main thread.
+// For test programs whose code waits through the event loop: they run under a
+// QCoreApplication on the main thread. Add ${LT_QT_TEST_APP} to the program's sources.
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
@@ -11,7 +11,7 @@ class QtAppEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "snmp-test";
+    static char name[] = "lt-test";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QCoreApplication>(argc, argv);
   }
