@@ -54,6 +54,17 @@ int MemoryTree::SetNodeImage(const std::string& key, const std::string& image) {
   return 0;
 }
 
+std::string MemoryTree::ParentKey(const std::string& key) const {
+  const TreeNode* n = Find(key);
+  return n == nullptr ? std::string() : n->parentKey;
+}
+
+long MemoryTree::ChildCount(const std::string& key) const {
+  if (!nodes_.count(key)) return 0;
+  auto it = children_.find(key);
+  return it == children_.end() ? 0 : static_cast<long>(it->second.size());
+}
+
 void MemoryTree::Clear() {
   nodes_.clear();
   children_.clear();
@@ -89,9 +100,19 @@ int MemoryList::RemoveRow(const std::string& key) {
   return 0;
 }
 
-bool MemoryList::HasRow(const std::string& key) const {
-  return !key.empty() && std::any_of(rows_.begin(), rows_.end(),
-                                     [&](const ListRow& r) { return r.key == key; });
+bool MemoryList::HasRow(const std::string& key) const { return Find(key) != nullptr; }
+
+const ListRow* MemoryList::Find(const std::string& key) const {
+  if (key.empty()) return nullptr;
+  auto it = std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.key == key; });
+  return it == rows_.end() ? nullptr : &*it;
+}
+
+int MemoryList::SetSmallIcon(const std::string& key, const std::string& icon) {
+  ListRow* row = const_cast<ListRow*>(Find(key));
+  if (row == nullptr) return kErrElementNotFound;
+  row->smallIcon = icon;
+  return 0;
 }
 
 }  // namespace ui

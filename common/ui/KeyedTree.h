@@ -35,6 +35,10 @@ class KeyedTree {
   virtual int MoveNode(const std::string& key, const std::string& newParentKey) = 0;
   virtual int SetNodeImage(const std::string& key, const std::string& image) = 0;
   virtual bool HasNode(const std::string& key) const = 0;
+  // The key of a node's parent: "" for a top node or a missing node.
+  virtual std::string ParentKey(const std::string& key) const = 0;
+  // The number of a node's children (0 for a missing node).
+  virtual long ChildCount(const std::string& key) const = 0;
   virtual void Clear() = 0;
   // Keeps the top level in alphabetical order of the node texts.
   virtual void SetTopLevelSorted(bool sorted) = 0;
@@ -53,6 +57,7 @@ class KeyedList {
   virtual int AddRow(const ListRow& row) = 0;  // 0 or kErrKeyNotUnique
   virtual int RemoveRow(const std::string& key) = 0;  // 0 or kErrElementNotFound
   virtual bool HasRow(const std::string& key) const = 0;
+  virtual int SetSmallIcon(const std::string& key, const std::string& icon) = 0;  // 0 or 35601
   virtual void Clear() = 0;
 };
 
@@ -65,6 +70,8 @@ class MemoryTree : public KeyedTree {
   int MoveNode(const std::string& key, const std::string& newParentKey) override;
   int SetNodeImage(const std::string& key, const std::string& image) override;
   bool HasNode(const std::string& key) const override { return nodes_.count(key) != 0; }
+  std::string ParentKey(const std::string& key) const override;
+  long ChildCount(const std::string& key) const override;
   void Clear() override;
   void SetTopLevelSorted(bool sorted) override { sorted_ = sorted; }
 
@@ -85,8 +92,10 @@ class MemoryList : public KeyedList {
   int AddRow(const ListRow& row) override;
   int RemoveRow(const std::string& key) override;
   bool HasRow(const std::string& key) const override;
+  int SetSmallIcon(const std::string& key, const std::string& icon) override;
   void Clear() override { rows_.clear(); }
 
+  const ListRow* Find(const std::string& key) const;
   const std::vector<ListRow>& rows() const { return rows_; }
 
  private:

@@ -1,5 +1,8 @@
 #include "common/units/UnitCommands.h"
 
+#include <string_view>
+#include <utility>
+
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -12,6 +15,14 @@
 
 namespace units {
 namespace {
+
+// The hosted forms whose lists show a unit's type-state icon.
+constexpr std::pair<std::string_view, UnitListId> kIconLists[] = {
+    {"frmReport3", UnitListId::kReport3},
+    {"frmReport", UnitListId::kReport},
+    {"frmSoftTotal", UnitListId::kSoftTotal},
+    {"frmSoftTotalInst", UnitListId::kSoftTotalInst},
+};
 
 // The entries of the change-type menu: caption string, UnitType written, folder key.
 struct ChangeType {
@@ -125,11 +136,10 @@ jet::Status ChangeUnitType(const std::string& caption, const std::string& key,
 
   ui::KeyedTree* tree = views.Tree(UnitTreeId::kUnits);
   if (tree != nullptr && views.SplitUnits()) {
-    const std::string group =
-        views.ParentKey(UnitTreeId::kUnits, views.ParentKey(UnitTreeId::kUnits, key));
-    const std::string folder = views.ParentKey(UnitTreeId::kUnits, unitKey);
+    const std::string group = tree->ParentKey(tree->ParentKey(key));
+    const std::string folder = tree->ParentKey(unitKey);
     if (!group.empty() && !folder.empty()) {
-      if (views.ChildCount(UnitTreeId::kUnits, folder) == 1) {
+      if (tree->ChildCount(folder) == 1) {
         tree->RemoveNode(folder);
       } else {
         tree->RemoveNode(unitKey);
@@ -152,14 +162,11 @@ jet::Status ChangeUnitType(const std::string& caption, const std::string& key,
   const std::string hosted = views.HostedFormName();
   if (hosted == "frmListUnits") {
     if (ui::KeyedList* list = views.List(UnitListId::kListUnits)) list->RemoveRow(key);
-  } else if (hosted == "frmReport3") {
-    views.SetSmallIcon(UnitListId::kReport3, key, image);
-  } else if (hosted == "frmReport") {
-    views.SetSmallIcon(UnitListId::kReport, key, image);
-  } else if (hosted == "frmSoftTotal") {
-    views.SetSmallIcon(UnitListId::kSoftTotal, key, image);
-  } else if (hosted == "frmSoftTotalInst") {
-    views.SetSmallIcon(UnitListId::kSoftTotalInst, key, image);
+  } else {
+    for (const auto& [form, id] : kIconLists) {
+      if (hosted != form) continue;
+      if (ui::KeyedList* rows = views.List(id)) rows->SetSmallIcon(key, image);
+    }
   }
   return jet::Status();
 }

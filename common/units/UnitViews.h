@@ -39,11 +39,6 @@ class UnitViews {
   virtual ui::KeyedTree* Tree(UnitTreeId id) = 0;
   virtual ui::KeyedList* List(UnitListId id) = 0;
 
-  // What the keyed interfaces do not tell: the key of a node's parent ("" for a top node or a
-  // missing one), the number of a node's children, and a row's small icon (0 or 35601).
-  virtual std::string ParentKey(UnitTreeId id, const std::string& key) const = 0;
-  virtual long ChildCount(UnitTreeId id, const std::string& key) const = 0;
-  virtual int SetSmallIcon(UnitListId id, const std::string& key, const std::string& icon) = 0;
 };
 
 }  // namespace units

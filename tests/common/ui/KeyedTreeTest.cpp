@@ -40,6 +40,32 @@ TEST(MemoryTree, SortedTopLevelOrdersByTextOnly) {
   EXPECT_EQ(t.Children("k1"), (std::vector<std::string>{"k3", "k4"}));
 }
 
+TEST(MemoryTree, ParentsAndChildCounts) {
+  ui::MemoryTree t;
+  t.AddNode("", "Root", "Root", "root");
+  t.AddNode("Root", "server", "Servers", "server");
+  t.AddNode("server", "1@dbID", "srv1", "server-ok");
+  t.AddNode("server", "2@dbID", "srv2", "server-ok");
+  EXPECT_EQ(t.ParentKey("1@dbID"), "server");
+  EXPECT_EQ(t.ParentKey(t.ParentKey("1@dbID")), "Root");
+  EXPECT_EQ(t.ParentKey("Root"), "");
+  EXPECT_EQ(t.ParentKey("missing"), "");
+  EXPECT_EQ(t.ChildCount("server"), 2);
+  EXPECT_EQ(t.ChildCount("1@dbID"), 0);
+  EXPECT_EQ(t.ChildCount("missing"), 0);
+  t.RemoveNode("2@dbID");
+  EXPECT_EQ(t.ChildCount("server"), 1);
+}
+
+TEST(MemoryList, SmallIconOfAKeyedRow) {
+  ui::MemoryList l;
+  l.AddRow({"7@dbID", "pc7", "workstation-ok", {}});
+  EXPECT_EQ(l.SetSmallIcon("7@dbID", "workstation-failure"), 0);
+  EXPECT_EQ(l.Find("7@dbID")->smallIcon, "workstation-failure");
+  EXPECT_EQ(l.SetSmallIcon("8@dbID", "x"), ui::kErrElementNotFound);
+  EXPECT_EQ(l.Find("8@dbID"), nullptr);
+}
+
 TEST(MemoryList, KeysAreUnique) {
   ui::MemoryList l;
   EXPECT_EQ(l.AddRow({"1@dbID", "pc1", "", {}}), 0);

@@ -26,45 +26,6 @@ using jet::Value;
 using units::UnitListId;
 using units::UnitTreeId;
 
-// A list that also keeps each row's small icon.
-class IconList : public ui::KeyedList {
- public:
-  int AddRow(const ui::ListRow& row) override {
-    if (HasRow(row.key)) return ui::kErrKeyNotUnique;
-    rows_.push_back(row);
-    return 0;
-  }
-  int RemoveRow(const std::string& key) override {
-    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
-      if (it->key == key) {
-        rows_.erase(it);
-        return 0;
-      }
-    }
-    return ui::kErrElementNotFound;
-  }
-  bool HasRow(const std::string& key) const override { return Icon(key) != nullptr; }
-  void Clear() override { rows_.clear(); }
-  int SetIcon(const std::string& key, const std::string& icon) {
-    for (auto& r : rows_) {
-      if (r.key == key) {
-        r.smallIcon = icon;
-        return 0;
-      }
-    }
-    return ui::kErrElementNotFound;
-  }
-  const std::string* Icon(const std::string& key) const {
-    for (const auto& r : rows_) {
-      if (r.key == key) return &r.smallIcon;
-    }
-    return nullptr;
-  }
-
- private:
-  std::vector<ui::ListRow> rows_;
-};
-
 class FakeViews : public units::UnitViews {
  public:
   bool IsFormLoaded(std::string_view name) const override {
@@ -77,25 +38,12 @@ class FakeViews : public units::UnitViews {
     return &trees[id];
   }
   ui::KeyedList* List(UnitListId id) override { return &lists[id]; }
-  std::string ParentKey(UnitTreeId id, const std::string& key) const override {
-    auto t = trees.find(id);
-    if (t == trees.end()) return "";
-    const ui::TreeNode* n = t->second.Find(key);
-    return n == nullptr ? "" : n->parentKey;
-  }
-  long ChildCount(UnitTreeId id, const std::string& key) const override {
-    auto t = trees.find(id);
-    return t == trees.end() ? 0 : static_cast<long>(t->second.Children(key).size());
-  }
-  int SetSmallIcon(UnitListId id, const std::string& key, const std::string& icon) override {
-    return lists[id].SetIcon(key, icon);
-  }
 
   std::set<std::string> loaded;
   std::string hosted;
   bool split = true;
   std::map<UnitTreeId, ui::MemoryTree> trees;
-  std::map<UnitListId, IconList> lists;
+  std::map<UnitListId, ui::MemoryList> lists;
 };
 
 ui::MemoryTree& UnitsTree(FakeViews& v) {
@@ -456,9 +404,9 @@ TEST_F(ChangeUnitTypeTest, TheHostedFormAndTheFindWindowFollow) {
     views_.hosted = c.hosted;
     views_.lists[c.list].AddRow({Key(id_), "SRV1", "server-warning", {}});
     ASSERT_TRUE(units::ChangeUnitType("Network", Key(id_), data_, views_).ok());
-    EXPECT_EQ(*views_.lists[c.list].Icon(Key(id_)), "network-warning") << c.hosted;
+    EXPECT_EQ(views_.lists[c.list].Find(Key(id_))->smallIcon, "network-warning") << c.hosted;
     ASSERT_TRUE(units::ChangeUnitType("Portables", Key(id_), data_, views_).ok());
-    EXPECT_EQ(*views_.lists[c.list].Icon(Key(id_)), "portable-warning") << c.hosted;
+    EXPECT_EQ(views_.lists[c.list].Find(Key(id_))->smallIcon, "portable-warning") << c.hosted;
   }
   EXPECT_EQ(views_.trees[UnitTreeId::kFindResults].Find(Key(id_))->image, "portable-warning");
 
