@@ -23,54 +23,26 @@ Variant Variant::Null() {
   v.type_ = VarType::kNull;
   return v;
 }
-Variant Variant::Integer(std::int16_t x) {
+Variant Variant::OfInteger(VarType type, std::int64_t x) {
   Variant v;
-  v.type_ = VarType::kInteger;
+  v.type_ = type;
   v.int_ = x;
   return v;
 }
-Variant Variant::Long(std::int32_t x) {
+Variant Variant::OfReal(VarType type, double x) {
   Variant v;
-  v.type_ = VarType::kLong;
-  v.int_ = x;
-  return v;
-}
-Variant Variant::Single(float x) {
-  Variant v;
-  v.type_ = VarType::kSingle;
+  v.type_ = type;
   v.real_ = x;
   return v;
 }
-Variant Variant::Double(double x) {
-  Variant v;
-  v.type_ = VarType::kDouble;
-  v.real_ = x;
-  return v;
-}
-Variant Variant::Currency(std::int64_t x) {
-  Variant v;
-  v.type_ = VarType::kCurrency;
-  v.int_ = x;
-  return v;
-}
-Variant Variant::Date(double serial) {
-  Variant v;
-  v.type_ = VarType::kDate;
-  v.real_ = serial;
-  return v;
-}
-Variant Variant::Boolean(bool x) {
-  Variant v;
-  v.type_ = VarType::kBoolean;
-  v.int_ = x ? -1 : 0;
-  return v;
-}
-Variant Variant::Byte(std::uint8_t x) {
-  Variant v;
-  v.type_ = VarType::kByte;
-  v.int_ = x;
-  return v;
-}
+Variant Variant::Integer(std::int16_t x) { return OfInteger(VarType::kInteger, x); }
+Variant Variant::Long(std::int32_t x) { return OfInteger(VarType::kLong, x); }
+Variant Variant::Single(float x) { return OfReal(VarType::kSingle, x); }
+Variant Variant::Double(double x) { return OfReal(VarType::kDouble, x); }
+Variant Variant::Currency(std::int64_t x) { return OfInteger(VarType::kCurrency, x); }
+Variant Variant::Date(double serial) { return OfReal(VarType::kDate, serial); }
+Variant Variant::Boolean(bool x) { return OfInteger(VarType::kBoolean, x ? -1 : 0); }
+Variant Variant::Byte(std::uint8_t x) { return OfInteger(VarType::kByte, x); }
 
 bool Variant::ToText(std::string* out) const {
   switch (type_) {

@@ -56,6 +56,8 @@ class Variant {
   bool operator==(const Variant& o) const;
 
  private:
+  static Variant OfInteger(VarType type, std::int64_t v);
+  static Variant OfReal(VarType type, double v);
   VarType type_ = VarType::kEmpty;
   std::int64_t int_ = 0;
   double real_ = 0;
