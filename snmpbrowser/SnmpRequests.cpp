@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/net/wsockbas.h"
 #include "common/snmp/SnmpMessage.h"
-#include "platform/net/SocketHelpers.h"
 #include "snmpbrowser/ReceiveWindow.h"
 #include "snmpbrowser/SnmpHooks.h"
 #include "snmpbrowser/SnmpSettings.h"
@@ -51,7 +51,7 @@ void OnRequestReadable() {
   SnmpState& s = tState;
   Exchange& x = Current();
   if (s.RequestSocket == net::kInvalidSocket) return;
-  std::string data = net::ReceiveData(s.RequestSocket);
+  std::string data = wsock::ReceiveData(s.RequestSocket, false, nullptr);
   if (data.empty()) return;
   snmp::DecodedMessage m;
   if (!snmp::DecodeSnmpMessage(data, &m) || x.broadcast || !IsAnswerTo(m, s.LastSentId)) return;
@@ -71,7 +71,7 @@ void OnRequestReadable() {
     s.AnswerCommunity = m.community;
     s.LastAnswerOid = m.name;
   }
-  std::string host = AnswerHost(net::PeerAddressText(s.RequestSocket));
+  std::string host = AnswerHost(wsock::PeerAddressText(s.RequestSocket));
   std::string value = m.value;
   Tree().AddTreeview(host, m.errorStatus, m.name, m.value, m.community);
   if (first) {
@@ -86,7 +86,7 @@ void OnBroadcastReadable() {
   Exchange& x = Current();
   if (s.BroadcastSocket == net::kInvalidSocket) return;
   std::string sender;
-  std::string data = net::ReceiveData(s.BroadcastSocket, &sender);
+  std::string data = wsock::ReceiveData(s.BroadcastSocket, true, &sender);
   if (data.empty()) return;
   snmp::DecodedMessage m;
   if (!snmp::DecodeSnmpMessage(data, &m) || !IsAnswerTo(m, x.broadcastId)) return;
@@ -109,7 +109,7 @@ void OpenRequestSocket(const std::string& host) {
   if (s.RequestSocket == net::kInvalidSocket) return;
   net::SetNonBlocking(s.RequestSocket, true);
   // A failed connect is not tested: the request then goes nowhere and ends by its wait.
-  net::Connect(s.RequestSocket, net::HostToAddress(host), GetSnmpSettings().agentPort);
+  net::Connect(s.RequestSocket, wsock::HostToAddress(host), GetSnmpSettings().agentPort);
   Current().requestWindow.Attach(s.RequestSocket);
 }
 
@@ -178,8 +178,7 @@ void BuildSnmpMessage(const std::string& host, const std::string& community,
   if (x.broadcast) {
     SendBroadcast(message);
   } else if (s.RequestSocket != net::kInvalidSocket) {
-    net::SendData(s.RequestSocket, message, GetSnmpSettings().sendRetry,
-                  [](int ms) { LetMessagesRun(std::chrono::milliseconds(ms)); });
+    wsock::SendData(s.RequestSocket, message, GetSnmpSettings().sendRetry);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/net/SocketHelpers.h"
+#include "common/net/wsockbas.h"
 
 namespace snmpbrowser {
 
@@ -14,7 +14,7 @@ struct SnmpSettings {
   std::uint16_t broadcastPort = 8887;  // local port broadcasts are sent from
   // The wait of a request whose timeout is 0, and of every step of a walk and a probe.
   std::chrono::milliseconds defaultWait{3000};
-  net::SendRetry sendRetry;  // a send that would block
+  wsock::SendRetry sendRetry;  // a send that would block
 };
 
 const SnmpSettings& GetSnmpSettings();

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/net/wsockbas.h"
 #include "common/snmp/SnmpMessage.h"
-#include "platform/net/SocketHelpers.h"
 #include "tests/support/TestSupport.h"
 
 namespace snmptest {
@@ -120,7 +120,7 @@ bool SnmpdPeer::Start(std::string* error) {
     snmp::EncodeSnmpMessage(config_.community, "GetRequest", "1.3.6.1.2.1.1.5.0",
                             snmp::OidMode::kNumeric, id, &msg);
     net::Send(s, msg.data(), msg.size());
-    bool answered = net::WaitReadable(s, 100) && !net::ReceiveData(s).empty();
+    bool answered = net::WaitReadable(s, 100) && !wsock::ReceiveData(s, false, nullptr).empty();
     net::CloseSocket(s);
     if (answered) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // not listening yet

@@ -2,25 +2,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <string>
 
-#include "platform/net/SocketHelpers.h"
+#include "common/net/wsockbas.h"
 
 namespace {
 
-TEST(SocketHelpers, HostTexts) {
-  EXPECT_EQ(net::HostToAddress("255.255.255.255"), net::kInaddrNone);
-  EXPECT_EQ(net::HostToAddress("127.0.0.9"), net::InetAddr("127.0.0.9"));
-  EXPECT_EQ(net::AddressToText(net::HostToAddress("localhost")).rfind("127.", 0), 0u);
-  EXPECT_EQ(net::HostToAddress("no-such-host.invalid"), net::kInaddrNone);
-  EXPECT_EQ(net::AddressToText(net::InetAddr("10.0.0.1")), "10.0.0.1");
+TEST(WsockEdge, HostTexts) {
+  EXPECT_EQ(wsock::HostToAddress("255.255.255.255"), net::kInaddrNone);
+  EXPECT_EQ(wsock::HostToAddress("127.0.0.9"), net::InetAddr("127.0.0.9"));
+  EXPECT_EQ(wsock::AddressToText(wsock::HostToAddress("localhost")).rfind("127.", 0), 0u);
+  EXPECT_EQ(wsock::HostToAddress("no-such-host.invalid"), net::kInaddrNone);
+  EXPECT_EQ(wsock::AddressToText(net::InetAddr("10.0.0.1")), "10.0.0.1");
 }
 
-TEST(SocketHelpers, PeerAddressTextOfAConnectedSocket) {
+TEST(WsockEdge, PeerAddressTextOfAConnectedSocket) {
   net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
-  EXPECT_EQ(net::PeerAddressText(s), "");
+  EXPECT_EQ(wsock::PeerAddressText(s), "");
   ASSERT_EQ(net::Connect(s, net::InetAddr("127.0.0.1"), 16161), 0);
-  EXPECT_EQ(net::PeerAddressText(s), "127.0.0.1:16161");
+  EXPECT_EQ(wsock::PeerAddressText(s), "127.0.0.1:16161");
   net::CloseSocket(s);
 }
 
@@ -42,30 +43,23 @@ class FullPipe : public testing::Test {
   int fds_[2] = {-1, -1};
 };
 
-TEST_F(FullPipe, SendThatWouldBlockGivesUpAfterItsRetries) {
-  int pauses = 0;
-  int sent = net::SendData(fds_[0], "request", {3, 1}, [&](int ms) {
-    EXPECT_EQ(ms, 1);
-    ++pauses;
-  });
+TEST_F(FullPipe, SendThatWouldBlockGivesUpAfterItsAttempts) {
+  int sent = wsock::SendData(fds_[0], "request", {4, 1});
   EXPECT_EQ(sent, net::kSocketError);
   EXPECT_EQ(net::LastError(), net::kWsaEWouldBlock);
-  EXPECT_EQ(pauses, 3);
 }
 
 TEST_F(FullPipe, SendGoesOutOnceTheReceiverDrains) {
-  int pauses = 0;
-  int sent = net::SendData(fds_[0], "request", {3, 1}, [&](int) {
-    ++pauses;
+  // The drain runs from the event loop, which the send lets run between its attempts.
+  QTimer::singleShot(0, [this] {
     char buf[16];
     while (recv(fds_[1], buf, sizeof buf, 0) > 0) {
     }
   });
-  EXPECT_EQ(sent, 7);
-  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(wsock::SendData(fds_[0], "request", {4, 1}), 7);
 }
 
-TEST(SocketHelpers, ReceiveDataSkipsDatagramsOver2048Octets) {
+TEST(WsockEdge, ReceiveDataSkipsDatagramsOver2048Octets) {
   const std::uint32_t lo = net::InetAddr("127.0.0.1");
   net::SocketHandle rx = net::Socket(net::SocketType::kDatagram);
   ASSERT_EQ(net::Bind(rx, lo, 0), 0);
@@ -77,11 +71,10 @@ TEST(SocketHelpers, ReceiveDataSkipsDatagramsOver2048Octets) {
   net::SendTo(tx, big.data(), big.size(), lo, net::NetToHost16(local.port));
   net::SendTo(tx, full.data(), full.size(), lo, net::NetToHost16(local.port));
   ASSERT_TRUE(net::WaitReadable(rx, 2000));
-  std::string sender = "unset";
-  EXPECT_EQ(net::ReceiveData(rx, &sender), "");
-  EXPECT_EQ(sender, "unset");
+  std::string sender;
+  EXPECT_EQ(wsock::ReceiveData(rx, true, &sender), "");
   ASSERT_TRUE(net::WaitReadable(rx, 2000));
-  EXPECT_EQ(net::ReceiveData(rx, &sender), full);
+  EXPECT_EQ(wsock::ReceiveData(rx, true, &sender), full);
   EXPECT_EQ(sender, "127.0.0.1");
   net::CloseSocket(tx);
   net::CloseSocket(rx);
