@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/dat/RandomRecord.h"
+#include "common/text/VbDate.h"
 #include "common/text/Cp1252.h"
 #include "platform/fs/Files.h"
 
@@ -152,7 +153,7 @@ DatStatus WriteDatFile(const std::filesystem::path& path, const UnitRecord& reco
   if (dropped) *dropped = 0;
   UnitRecord r = record;
   if (UnitRecordSize(r) > kDatRecordLength) {
-    int n = FitUnitRecord(&r, noteDate.empty() ? GeneralDateText(NowAsDateSerial()) : noteDate);
+    int n = FitUnitRecord(&r, noteDate.empty() ? GeneralDateText(text::Now()) : noteDate);
     if (n < 0)
       return Fail(DatStatus::kTooLong, "the unit record does not fit " +
                                            std::to_string(kDatRecordLength) +

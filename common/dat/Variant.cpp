@@ -98,10 +98,6 @@ bool Variant::operator==(const Variant& o) const {
   }
 }
 
-double NowAsDateSerial() {
-  return text::Now();
-}
-
 std::string GeneralDateText(double serial) {
   return text::FormatDate(serial, text::DateForm::kGeneralDate, text::Locale::kEnUs);
 }

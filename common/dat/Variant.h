@@ -64,8 +64,6 @@ class Variant {
   std::string text_;
 };
 
-// The current local date and time as a date serial.
-double NowAsDateSerial();
 // The general date text of a serial in the en-US form ("12/16/2026 9:01:32 PM").
 std::string GeneralDateText(double serial);
 

@@ -17,6 +17,7 @@
 
 #include "common/dat/DatFile.h"
 #include "common/dat/Variant.h"
+#include "common/text/VbDate.h"
 #include "platform/sysinfo/SystemFacts.h"
 #include "tests/common/dat/LzssUnpack.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
@@ -175,7 +176,7 @@ TEST_F(Program, FolderRunWritesTheDatFileOfThisPc) {
   EXPECT_EQ(r.CPUSpeed.text(), "3000");
   EXPECT_EQ(r.User.text(), sysinfo::UserName());
   ASSERT_EQ(r.Datoversjon.type(), dat::VarType::kDate);
-  EXPECT_LT(std::fabs(r.Datoversjon.real() - dat::NowAsDateSerial()), 1.0);
+  EXPECT_LT(std::fabs(r.Datoversjon.real() - text::Now()), 1.0);
   EXPECT_EQ(ReadFile(agentDir / "LUMITAX.INI"), ReadFile(share / "LUMITAX.INI"));
 
   const std::string log = Log();
