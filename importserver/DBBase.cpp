@@ -16,7 +16,7 @@
 #include "common/registry/Registry.h"
 #include "common/rules/ImportRules.h"
 #include "common/strings/StringTables.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "common/text/VbDate.h"
 #include "common/text/VbFormat.h"
 #include "importserver/FileInfoModule.h"

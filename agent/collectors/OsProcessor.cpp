@@ -2,7 +2,7 @@
 
 #include "agent/collectors/GetInfo.h"
 #include "agent/collectors/RegistryReaders.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
 namespace agent {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/strings/StringTables.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "common/text/VbFormat.h"
 
 namespace agent {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "agent/collectors/GetInfo.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
 namespace agent {
 

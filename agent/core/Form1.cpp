@@ -9,7 +9,7 @@
 #include "agent/core/TextReport.h"
 #include "agent/log/AgentLog.h"
 #include "common/net/wsockbas.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
 namespace agent {
 

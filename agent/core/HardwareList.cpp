@@ -3,7 +3,7 @@
 #include "agent/collectors/AgentSettings.h"
 #include "agent/collectors/GetInfo.h"
 #include "common/strings/StringTables.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
 namespace agent {
 

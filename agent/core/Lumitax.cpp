@@ -20,7 +20,7 @@
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "common/text/VbFormat.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 

@@ -5,9 +5,9 @@
 #include "agent/log/AgentLog.h"
 #include "common/crypto/CryptText.h"
 #include "common/strings/StringTables.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "common/text/VbDate.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 
 #ifndef LT_VERSION_MAJOR

@@ -16,7 +16,7 @@
 #include "common/dat/modLZSS.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "common/text/VbDate.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"

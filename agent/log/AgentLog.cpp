@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <cerrno>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 

@@ -1,7 +1,7 @@
 #include "common/crypto/CryptText.h"
 
 #include "common/crypto/CryptoSettings.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace cipher {
 namespace {

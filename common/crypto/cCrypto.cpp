@@ -1,7 +1,7 @@
 #include "common/crypto/cCrypto.h"
 
 #include "common/crypto/CryptoSettings.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/crypto/Crypto.h"
 
 namespace cipher {

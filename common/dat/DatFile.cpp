@@ -9,7 +9,7 @@
 
 #include "common/dat/RandomRecord.h"
 #include "common/text/VbDate.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/fs/Files.h"
 
 namespace dat {

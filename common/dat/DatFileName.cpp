@@ -1,6 +1,6 @@
 #include "common/dat/DatFileName.h"
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace dat {
 namespace {

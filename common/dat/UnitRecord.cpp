@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace dat {
 namespace {

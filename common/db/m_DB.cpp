@@ -9,7 +9,7 @@
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"

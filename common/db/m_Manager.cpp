@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Workspace.h"
 

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "common/registry/Registry.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/eventlog/EventLog.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"

@@ -10,7 +10,7 @@
 #include "common/dat/DatFile.h"
 #include "common/db/m_DB.h"
 #include "common/import/UnitIndex.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"

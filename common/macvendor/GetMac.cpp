@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/jet/TextCompare.h"

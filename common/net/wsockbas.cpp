@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace wsock {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace registry {
 

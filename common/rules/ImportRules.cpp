@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/db/m_DB.h"
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Value.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/smbios/m_SMBiosBios.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace smbios {
 namespace detail {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/snmp/SnmpValue.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace snmp {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/snmp/SnmpOid.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace snmp {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace text {
 namespace {

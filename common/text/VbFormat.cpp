@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace text {
 namespace {

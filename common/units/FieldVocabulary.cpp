@@ -1,6 +1,6 @@
 #include "common/units/FieldVocabulary.h"
 
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
 namespace units {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 

@@ -1,6 +1,6 @@
 #include "platform/com/ClassRegistry.h"
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/registry/Registry.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "platform/com/ObjectFactory.h"
 
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ControlLibrary.h"
 #include "platform/com/LibraryLoader.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace fsys {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/registry/Registry.h"
 
 namespace fsys {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace ini {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/jet/TextCompare.h"
 
 namespace jet::detail {

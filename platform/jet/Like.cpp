@@ -1,6 +1,6 @@
 #include "platform/jet/Like.h"
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace jet {
 

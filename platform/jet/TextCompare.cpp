@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/jet/Like.h"
 #include "platform/jet/Value.h"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/registry/RegistryStore.h"
 
 namespace reg {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/registry/Registry.h"
 
 namespace reg {

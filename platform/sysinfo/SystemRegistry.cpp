@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "platform/sysinfo/SystemFacts.h"
 
 namespace sysinfo {

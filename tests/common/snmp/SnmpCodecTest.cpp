@@ -6,7 +6,7 @@
 #include "common/snmp/SnmpMessage.h"
 #include "common/snmp/SnmpOid.h"
 #include "common/snmp/SnmpValue.h"
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace {
 

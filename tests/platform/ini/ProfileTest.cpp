@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace text {
 namespace {

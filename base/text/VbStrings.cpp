@@ -1,6 +1,6 @@
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
-#include "common/text/Cp1252.h"
+#include "base/text/Cp1252.h"
 
 namespace text {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/text/VbStrings.h"
+#include "base/text/VbStrings.h"
 
 #include <gtest/gtest.h>
 
