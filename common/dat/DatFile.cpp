@@ -84,7 +84,7 @@ DatStatus DecodeUnitRecord(std::string_view recordBytes, UnitRecord* record) {
 }
 
 DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordLength,
-                          std::string* recordBytes) {
+                          std::string* recordBytes, std::size_t* fileBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(DatStatus::kOpenFailed, Errno(path));
   struct stat st {};
@@ -107,13 +107,19 @@ DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordL
   }
   ::close(fd);
   *recordBytes = std::move(buf);
+  if (fileBytes) *fileBytes = done;
   return {};
 }
 
 DatStatus ReadDatFile(const std::filesystem::path& path, UnitRecord* record) {
   std::string bytes;
-  DatStatus s = ReadRecordBytes(path, kDatRecordLength, &bytes);
+  std::size_t held = 0;
+  DatStatus s = ReadRecordBytes(path, kDatRecordLength, &bytes, &held);
   if (!s.ok()) return s;
+  if (held > 0 && held < kDatRecordLength)
+    return Fail(DatStatus::kShort, path.string() + ": the file holds " + std::to_string(held) +
+                                       " bytes, less than one record of " +
+                                       std::to_string(kDatRecordLength));
   s = DecodeUnitRecord(bytes, record);
   if (!s.ok()) s.message = path.string() + ": " + s.message;
   return s;
@@ -193,16 +199,22 @@ std::filesystem::path FindSoftwareCompanion(const std::filesystem::path& datPath
 DatStatus ReadSoftwareRecord(const std::filesystem::path& path, std::size_t recordLength,
                              SoftwareRecord* record) {
   std::string bytes;
-  DatStatus s = ReadRecordBytes(path, recordLength, &bytes);
+  std::size_t held = 0;
+  DatStatus s = ReadRecordBytes(path, recordLength, &bytes, &held);
   if (!s.ok()) return s;
-  RecordReader r(bytes);
+  // The zero filler stands for the rest of the record only where the file has it.
+  RecordReader r(std::string_view(bytes).substr(0, held));
   SoftwareRecord out;
   Variant* members[] = {&out.Member0, &out.Software, &out.RegSoftware};
   for (int i = 0; i < 3; ++i) {
-    if (!r.GetVariant(members[i]))
-      return Fail(DatStatus::kCorrupt, path.string() + ": member " + std::to_string(i) +
-                                           " at byte " + std::to_string(r.Offset()) + ": " +
-                                           r.Error());
+    if (r.GetVariant(members[i])) continue;
+    if (held < recordLength)
+      return Fail(DatStatus::kShort, path.string() + ": member " + std::to_string(i) +
+                                         " runs past the end of the file, which holds " +
+                                         std::to_string(held) + " bytes");
+    return Fail(DatStatus::kCorrupt, path.string() + ": member " + std::to_string(i) +
+                                         " at byte " + std::to_string(r.Offset()) + ": " +
+                                         r.Error());
   }
   *record = std::move(out);
   return {};

@@ -25,6 +25,7 @@ struct DatStatus {
     kCorrupt,  // a member that the record cannot hold
     kTooLong,  // the members do not fit the record
     kWriteFailed,
+    kShort,  // the file ends before its record (a copy that broke off, a full disk)
   };
   Code code = kOk;
   std::string message;
@@ -39,11 +40,14 @@ DatStatus EncodeUnitRecord(const UnitRecord& record, std::string* bytes);
 DatStatus DecodeUnitRecord(std::string_view recordBytes, UnitRecord* record);
 
 // Record 1 of a file: its first recordLength bytes, zero bytes standing for whatever lies
-// beyond the end of a shorter file (so an empty file reads as a record of Empty members).
-// Opens regular files only, and no symbolic link.
+// beyond the end of a shorter file; fileBytes gets how many of them the file held. Opens
+// regular files only, and no symbolic link.
 DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordLength,
-                          std::string* recordBytes);
+                          std::string* recordBytes, std::size_t* fileBytes = nullptr);
 
+// The agent always writes the whole record, so a file shorter than one record is a cut copy
+// (kShort) and is never read as a record; an empty file holds no identity and reads as a
+// record of Empty members. A longer file gives its first record.
 DatStatus ReadDatFile(const std::filesystem::path& path, UnitRecord* record);
 
 // Makes a record fit the 32767 bytes by leaving out whole entries from the end of the two
@@ -72,8 +76,8 @@ std::filesystem::path SoftwareCompanionPath(const std::filesystem::path& datPath
 // case; empty when there is none.
 std::filesystem::path FindSoftwareCompanion(const std::filesystem::path& datPath);
 // Reads the companion with the reader's record length (kSoiRecordLengthManager or
-// kSoiRecordLengthServer); members that do not fit that length are an error, never a partial
-// list.
+// kSoiRecordLengthServer); members that do not fit that length, or that run past the end of
+// the file (kShort, an empty file included), are an error, never a partial or empty list.
 DatStatus ReadSoftwareRecord(const std::filesystem::path& path, std::size_t recordLength,
                              SoftwareRecord* record);
 

@@ -10,6 +10,7 @@
 #include "common/text/VbDate.h"
 #include "common/ui/Prompt.h"
 #include "manager/errorlog/ErrorLog.h"
+#include "platform/fs/Files.h"
 #include "platform/jet/Recordset.h"
 
 namespace manager {
@@ -63,7 +64,22 @@ void DatImport::TXTLagre(const std::string& path) {
   const import::ImportResult r =
       import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks);
   if (r.outcome == import::ImportOutcome::kKept) {
+    kept_.insert(path);
     Failure(r.number, "File kept: " + r.file.string() + ": " + r.description);
+  }
+}
+
+void DatImport::AutoImport(const std::filesystem::path& folder) {
+  for (;;) {
+    std::vector<std::filesystem::path> pass;
+    for (const std::filesystem::path& p : fsys::FindAllNoCase(folder, "*.DAT")) {
+      if (!kept_.contains(p)) pass.push_back(p);
+    }
+    if (pass.empty() || ended_) return;
+    for (const std::filesystem::path& p : pass) {
+      if (ended_) return;
+      TXTLagre(p.string());
+    }
   }
 }
 

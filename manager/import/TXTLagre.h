@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "common/import/UnitIndex.h"
@@ -26,6 +27,11 @@ class DatImport {
 
   void TXTLagre(const std::string& path);
 
+  // The import window's run over its folder: every DAT file listed, pass after pass, so that
+  // files that arrive meanwhile are taken too. A file kept in this opening (damaged, or its row
+  // not stored) is not tried again in it, so the passes end once no new file comes.
+  void AutoImport(const std::filesystem::path& folder);
+
   // True once the many-errors message ended the program (the shell was told to end it).
   bool Ended() const { return ended_; }
 
@@ -35,6 +41,7 @@ class DatImport {
   db::DbShell& shell_;
   std::filesystem::path folder_;
   import::UnitIndex index_;
+  std::set<std::filesystem::path> kept_;  // files left in the folder by this opening
   bool ended_ = false;
 };
 

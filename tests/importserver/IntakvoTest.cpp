@@ -169,6 +169,49 @@ TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
   for (const auto& e : events) EXPECT_EQ(e.eventId, 1006u);
 }
 
+// A copy cut short of its record would empty the later fields of the unit it matches: each
+// one stays with its line, beside two good files that are stored.
+TEST_F(IntakvoTest, FilesCutShortOfTheirRecordStayAndChangeNoStoredUnit) {
+  dbtest::AddRows(db_.string(), "Tabell1",
+                  {{{"MAC", jet::Value("00:AA:11:BB:22:C9")},
+                    {"Datamaskinnavn", jet::Value("STORED")},
+                    {"OS", jet::Value("stored system")},
+                    {"UpdateStat", jet::Value("")}}});
+  const auto before = Units();
+  dat::UnitRecord same = MakeRecord({"00:AA:11:BB:22:C9", "STORED", "10.0.0.9"});
+  same.OS = dat::Variant("cut system");
+  std::vector<stdfs::path> cut;
+  for (std::size_t length : importtest::kCutLengths) {
+    cut.push_back(share_ / ("CUT" + std::to_string(length) + ".DAT"));
+    importtest::WriteCutDat(cut.back(), same, length);
+    Age(cut.back(), 600);
+  }
+  const stdfs::path empty = share_ / "EMPTY.DAT";
+  importtest::WriteCutDat(empty, same, 0);
+  Age(empty, 600);
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
+  const stdfs::path b = Dat("00AA11BB22C2.DAT", {"00:AA:11:BB:22:C2", "PC02", "10.0.0.2"});
+  ASSERT_EQ(RunIntakvo(), 0);
+
+  EXPECT_FALSE(stdfs::exists(a));
+  EXPECT_FALSE(stdfs::exists(b));
+  EXPECT_FALSE(stdfs::exists(empty));  // no identity: nothing to store, deleted
+  const std::string log = testsupport::ReadFile(prog_ / "Intakvo.log");
+  for (size_t i = 0; i < cut.size(); ++i) {
+    EXPECT_TRUE(stdfs::exists(cut[i])) << cut[i];
+    EXPECT_TRUE(LoggedPart("File kept for the next run: " + cut[i].string() + ": 0:" +
+                           cut[i].string() + ": the file holds " +
+                           std::to_string(importtest::kCutLengths[i]) + " bytes"))
+        << log;
+  }
+  EXPECT_FALSE(LoggedPart("EditRecord")) << log;
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(units[0], before[0]);
+  EXPECT_EQ(units[1].at("Datamaskinnavn").ToText(), "PC01");
+  EXPECT_EQ(units[2].at("Datamaskinnavn").ToText(), "PC02");
+}
+
 TEST_F(IntakvoTest, SecondRunUpdatesTheUnitInsteadOfAddingIt) {
   Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
   ASSERT_EQ(RunIntakvo(), 0);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
@@ -67,6 +68,47 @@ TEST_F(TXTLagreTest, ACompanionLongerThanTheManagersRecordKeepsBothFilesAndTheSt
   db::Db().Release();
   EXPECT_TRUE(dbtest::ReadRows(path_, "SELECT * FROM Tabell1").empty());
   EXPECT_NE(ErrorLog().find("File kept: " + (dir_ / "A.SOI").string()), std::string::npos);
+}
+
+// The import of a folder keeps every file cut short of its record, stores the good ones and
+// ends once no new file comes, instead of retrying the damaged ones until the manager ends.
+TEST_F(TXTLagreTest, AutoImportKeepsFilesCutShortAndStoresTheOthers) {
+  db::Db().Release();
+  dbtest::AddRows(path_, "Tabell1",
+                  {{{"MAC", jet::Value("00:AA:00:00:00:09")},
+                    {"Datamaskinnavn", jet::Value("STORED")},
+                    {"OS", jet::Value("stored system")}}});
+  const auto before = dbtest::ReadRows(path_, "SELECT * FROM Tabell1");
+  ASSERT_TRUE(db::OpenDatabase(path_, shell_));
+  dat::UnitRecord same = MakeRecord({"00:AA:00:00:00:09", "STORED", "10.0.0.9"});
+  same.OS = dat::Variant("cut system");
+  std::vector<stdfs::path> cut;
+  for (std::size_t length : importtest::kCutLengths) {
+    cut.push_back(dir_ / ("CUT" + std::to_string(length) + ".DAT"));
+    importtest::WriteCutDat(cut.back(), same, length);
+  }
+  WriteDat(dir_ / "A.DAT", MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.1"}));
+  WriteDat(dir_ / "b.dat", MakeRecord({"00:AA:00:00:00:02", "PC02", "10.0.0.2"}));
+
+  manager::DatImport import(shell_, prog_);
+  import.AutoImport(dir_.path());
+  EXPECT_EQ(shell_.endCalls, 0);
+  EXPECT_EQ(import.ImportErrorCount, static_cast<int>(cut.size()));
+  EXPECT_FALSE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_FALSE(stdfs::exists(dir_ / "b.dat"));
+  const std::string log = ErrorLog();
+  for (size_t i = 0; i < cut.size(); ++i) {
+    EXPECT_TRUE(stdfs::exists(cut[i]));
+    EXPECT_NE(log.find("File kept: " + cut[i].string() + ": " + cut[i].string() +
+                       ": the file holds " + std::to_string(importtest::kCutLengths[i]) +
+                       " bytes"),
+              std::string::npos)
+        << log;
+  }
+  db::Db().Release();
+  const auto units = dbtest::ReadRows(path_, "SELECT * FROM Tabell1");
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(units[0], before[0]);
 }
 
 TEST_F(TXTLagreTest, FailuresAreLoggedAndTheFiftyFirstEndsTheManager) {

@@ -215,14 +215,33 @@ TEST(DatFile, FilesFromOtherPcsAreOpenedOnlyAsRegularFiles) {
   std::filesystem::create_symlink(dir / "real.DAT", dir / "link.DAT");
   EXPECT_EQ(dat::ReadDatFile(dir / "link.DAT", &r).code, DatStatus::kOpenFailed);
 
-  // A short file reads as its bytes followed by zeros; an empty one as Empty members.
-  WriteFile(dir / "short.DAT", GoldenBytes().substr(0, 313));
-  ASSERT_TRUE(dat::ReadDatFile(dir / "short.DAT", &r).ok());
-  ExpectSameRecord(r, FixtureRecord());
+}
+
+// A file cut short (a copy that broke off, a full disk) is damaged at any length, even when
+// every member it holds reads; an empty one holds no identity; a longer one gives record 1.
+TEST(DatFile, AFileShorterThanOneRecordIsDamagedAndNamesItsLength) {
+  TempDir dir;
+  const std::string golden = GoldenBytes();
+  for (std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{313}, std::size_t{700},
+                             dat::kDatRecordLength - 1}) {
+    WriteFile(dir / "cut.DAT", golden.substr(0, length));
+    UnitRecord r;
+    r.User = "untouched";
+    const DatStatus s = dat::ReadDatFile(dir / "cut.DAT", &r);
+    EXPECT_EQ(s.code, DatStatus::kShort) << length;
+    EXPECT_NE(s.message.find("holds " + std::to_string(length) + " bytes"), std::string::npos)
+        << s.message;
+    EXPECT_NE(s.message.find((dir / "cut.DAT").string()), std::string::npos) << s.message;
+    EXPECT_EQ(r.User.text(), "untouched");
+  }
+  UnitRecord r;
   WriteFile(dir / "empty.DAT", "");
   ASSERT_TRUE(dat::ReadDatFile(dir / "empty.DAT", &r).ok());
   EXPECT_TRUE(r.User.IsEmpty());
   EXPECT_TRUE(r.PCMAC.IsEmpty());
+  WriteFile(dir / "long.DAT", golden + "a second record that nobody reads");
+  ASSERT_TRUE(dat::ReadDatFile(dir / "long.DAT", &r).ok());
+  ExpectSameRecord(r, FixtureRecord());
 }
 
 TEST(DatFile, RandomBytesNeverCrashTheReader) {
@@ -261,6 +280,42 @@ TEST(SoftwareRecord, CompanionPathAndBothRecordLengths) {
   DatStatus s = dat::ReadSoftwareRecord(dir / "A.SOI", dat::kSoiRecordLengthManager, &soi);
   EXPECT_EQ(s.code, DatStatus::kCorrupt);
   EXPECT_TRUE(soi.RegSoftware.IsEmpty());
+}
+
+// The companion's length is its writer's: members that all lie in the file read, a member that
+// runs past the file's end (or an empty file) never gives a partial or empty list.
+TEST(SoftwareRecord, ACompanionCutInsideItsMembersIsDamaged) {
+  TempDir dir;
+  dat::RecordWriter w(dat::kSoiRecordLengthServer);
+  w.PutVariant(Variant("x"));
+  w.PutVariant(Variant(";Word|1.0"));
+  w.PutVariant(Variant(";Excel|2.0"));
+  const std::string whole = w.Finish();
+  const std::size_t members = w.Used();
+  struct Case {
+    std::size_t length;
+    DatStatus::Code code;
+  } cases[] = {{0, DatStatus::kShort},
+               {1, DatStatus::kShort},
+               {members - 1, DatStatus::kShort},
+               {members, DatStatus::kOk},
+               {whole.size(), DatStatus::kOk}};
+  for (const Case& c : cases) {
+    WriteFile(dir / "A.SOI", whole.substr(0, c.length));
+    for (std::size_t recordLength : {dat::kSoiRecordLengthManager, dat::kSoiRecordLengthServer}) {
+      dat::SoftwareRecord soi;
+      const DatStatus s = dat::ReadSoftwareRecord(dir / "A.SOI", recordLength, &soi);
+      EXPECT_EQ(s.code, c.code) << c.length << ": " << s.message;
+      if (s.ok()) {
+        EXPECT_EQ(soi.RegSoftware.text(), ";Excel|2.0");
+      } else {
+        EXPECT_NE(s.message.find("holds " + std::to_string(c.length) + " bytes"),
+                  std::string::npos)
+            << s.message;
+        EXPECT_TRUE(soi.Software.IsEmpty());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -63,6 +63,22 @@ inline void WriteSoi(const std::filesystem::path& path, const std::string& softw
   std::fclose(f);
 }
 
+// The DAT file of the record cut after its first length bytes, as a copy that broke off
+// leaves it.
+inline void WriteCutDat(const std::filesystem::path& path, const dat::UnitRecord& r,
+                        std::size_t length) {
+  std::string bytes;
+  ASSERT_TRUE(dat::EncodeUnitRecord(r, &bytes).ok());
+  bytes.resize(length);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// The lengths a cut copy is tested at; 0 holds no identity and goes as such a record does.
+inline constexpr std::size_t kCutLengths[] = {1, 2, 700, dat::kDatRecordLength - 1};
+
 // Sets the file's last write the given number of seconds back.
 inline void Age(const std::filesystem::path& path, int seconds) {
   std::filesystem::last_write_time(
