@@ -1,0 +1,103 @@
+#pragma once
+// The base of the drawn controls: a widget that draws into a back image through a device
+// context of the drawing layer and whose paint only copies that image, as a control with a
+// persistent image does. It carries what the container gives a control (ambient values, the
+// extender's name and tag) and tells the container when a property changed.
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ctlhost/StdFont.h"
+#include "platform/gdi/Gdi.h"
+
+class QKeyEvent;
+
+namespace ctlhost {
+
+// What the container tells its controls.
+struct Ambient {
+  std::string DisplayName;
+  StdFont Font{"MS Sans Serif", 8.25};
+  bool UserMode = true;  // false in a designer
+  std::uint32_t BackColor = 0x8000000F;
+  std::uint32_t ForeColor = 0x80000012;
+};
+
+// What the container keeps of a placed control.
+struct Extender {
+  std::string Name;
+  std::string Tag;
+};
+
+class DrawnControl : public QWidget {
+ public:
+  explicit DrawnControl(QWidget* parent = nullptr);
+  ~DrawnControl() override;
+
+  gdi::HDC hDC() const { return dc_; }
+  QImage& BackImage() { return back_; }
+  long hWnd();
+
+  // The surface's colours, as colour values of the programs (system colours allowed).
+  std::uint32_t SurfaceColor() const { return surfaceColor_; }
+  void SetSurfaceColor(std::uint32_t oleColor);
+  std::uint32_t SurfaceTextColor() const { return surfaceTextColor_; }
+  void SetSurfaceTextColor(std::uint32_t oleColor);
+  // Clears the back image to the surface colour.
+  void Cls();
+  // Selects the font into the surface's context.
+  void SetDrawingFont(const StdFont& font);
+  const StdFont& DrawingFont() const { return drawingFont_; }
+
+  // Outer size and place in twips, 15 to the pixel.
+  int WidthTwips() const { return width() * 15; }
+  int HeightTwips() const { return height() * 15; }
+  int LeftTwips() const { return x() * 15; }
+  int TopTwips() const { return y() * 15; }
+  void MoveTwips(int left, int top, int width, int height);
+  void SetWidthTwips(int width);
+  void SetHeightTwips(int height);
+
+  Ambient& ambient() { return ambient_; }
+  Extender& extender() { return extender_; }
+
+  // The container's notice of a changed property (marks its form modified).
+  std::function<void(const std::string&)> propertyChanged;
+  void PropertyChanged(const std::string& name);
+
+  // Gives the window a region (it owns and deletes it from then on); pixels outside are cut.
+  void SetWindowRegion(gdi::HRGN region);
+
+ protected:
+  // After the back image followed a new size.
+  virtual void OnResized() {}
+  // The desktop's theme or style changed.
+  virtual void OnThemeChanged() {}
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QImage back_;
+  gdi::HDC dc_ = 0;
+  gdi::HFONT font_ = 0;
+  std::uint32_t surfaceColor_ = 0x8000000F;
+  std::uint32_t surfaceTextColor_ = 0x80000012;
+  StdFont drawingFont_;
+  Ambient ambient_;
+  Extender extender_;
+};
+
+// Mouse buttons (1 left, 2 right, 4 middle), shift states (1 shift, 2 control, 4 alt) and
+// virtual-key codes as the programs' events pass them.
+int VbButton(Qt::MouseButton button);
+int VbButtons(Qt::MouseButtons buttons);
+int VbShift(Qt::KeyboardModifiers modifiers);
+int VbKeyCode(const QKeyEvent* event);
+
+}  // namespace ctlhost

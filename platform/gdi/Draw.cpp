@@ -1,0 +1,362 @@
+// The pixel loops: lines, rectangles, blits with raster operations, blending, gradients and
+// the image effects of DrawState.
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gdi/Objects.h"
+#include "platform/gdi/System.h"
+
+namespace gdi {
+
+using namespace detail;
+
+namespace {
+
+std::uint32_t* Line(QImage& image, int y) {
+  return reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+}
+
+bool Inside(const QImage& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < image.width() && y < image.height();
+}
+
+void PaintDot(QImage& image, int x, int y, int width, std::uint32_t rgb) {
+  if (width <= 1) {
+    Put(image, x, y, rgb);
+    return;
+  }
+  const int from = -(width / 2);
+  for (int dy = from; dy < from + width; ++dy)
+    for (int dx = from; dx < from + width; ++dx) Put(image, x + dx, y + dy, rgb);
+}
+
+// The colour of a source pixel as the destination sees it: a monochrome source paints its
+// black bits in the destination's text colour and its white bits in its background colour.
+std::uint32_t SourceAsDest(DC* src, DC* dst, std::uint32_t pixel) {
+  const bool srcMono = IsMono(src);
+  const bool dstMono = IsMono(dst);
+  if (srcMono && !dstMono) {
+    return (pixel & 0xFFFFFF) ? ToPixel(dst->bk) : ToPixel(dst->text);
+  }
+  if (!srcMono && dstMono) {
+    return (pixel & 0xFFFFFF) == ToPixel(src->bk) ? 0xFFFFFFu : 0u;
+  }
+  return pixel;
+}
+
+std::uint32_t PatternOf(DC* dst) {
+  auto* brush = As<Brush>(dst->brush, Kind::kBrush);
+  if (!brush || brush->null) return 0;
+  std::uint32_t p = ToPixel(brush->color);
+  if (IsMono(dst)) p = (p & 0xFFFFFF) == ToPixel(dst->bk) ? 0xFFFFFFu : 0u;
+  return p;
+}
+
+// Does the raster operation read the source?
+bool UsesSource(std::uint32_t rop) {
+  const std::uint32_t r = (rop >> 16) & 0xFF;
+  return ((r >> 2) & 0x33) != (r & 0x33);
+}
+
+void Store(QImage& image, int x, int y, std::uint32_t value, bool mono) {
+  auto* line = Line(image, y);
+  if (mono) {
+    line[x] = 0xFF000000u | ((value & 0xFFFFFF) ? 0xFFFFFFu : 0u);
+  } else if (image.hasAlphaChannel()) {
+    line[x] = value;
+  } else {
+    line[x] = value | 0xFF000000u;
+  }
+}
+
+}  // namespace
+
+std::uint32_t Rop3(std::uint32_t rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t table = (rop >> 16) & 0xFF;
+  switch (table) {
+    case 0xCC:
+      return s;
+    case 0x88:
+      return s & d;
+    case 0xEE:
+      return s | d;
+    case 0x66:
+      return s ^ d;
+    case 0xF0:
+      return p;
+    case 0xAA:
+      return d;
+  }
+  std::uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((table >> i) & 1)) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+bool MoveToEx(HDC h, int x, int y, Point* previous) {
+  DC* dc = AsDC(h);
+  if (!dc) return false;
+  if (previous) *previous = dc->pos;
+  dc->pos = {x, y};
+  return true;
+}
+
+bool LineTo(HDC h, int x, int y) {
+  DC* dc = AsDC(h);
+  if (!dc) return false;
+  QImage* image = Surface(dc);
+  auto* pen = As<Pen>(dc->pen, Kind::kPen);
+  const Point from = dc->pos;
+  dc->pos = {x, y};
+  if (!image || !pen || pen->style == kPsNull) return true;
+  const std::uint32_t rgb = ToPixel(pen->color);
+  // Bresenham from the start to the end point, which is left out.
+  int x0 = from.x, y0 = from.y;
+  const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+  const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+  int err = dx + dy;
+  int n = 0;
+  while (x0 != x || y0 != y) {
+    if (pen->style != kPsDot || (n % 2) == 0) PaintDot(*image, x0, y0, pen->width, rgb);
+    ++n;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+  return true;
+}
+
+int FillRect(HDC h, const Rect& r, HBRUSH hb) {
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
+  auto* brush = As<Brush>(hb, Kind::kBrush);
+  if (!image || !brush) return 0;
+  if (brush->null) return 1;
+  const std::uint32_t rgb = ToPixel(brush->color);
+  const int l = std::max(r.left, 0), t = std::max(r.top, 0);
+  const int rr = std::min(r.right, image->width()), b = std::min(r.bottom, image->height());
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < rr; ++x) Put(*image, x, y, rgb);
+  return 1;
+}
+
+int FrameRect(HDC h, const Rect& r, HBRUSH hb) {
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
+  auto* brush = As<Brush>(hb, Kind::kBrush);
+  if (!image || !brush) return 0;
+  if (brush->null || r.right <= r.left || r.bottom <= r.top) return 1;
+  const std::uint32_t rgb = ToPixel(brush->color);
+  for (int x = r.left; x < r.right; ++x) {
+    Put(*image, x, r.top, rgb);
+    Put(*image, x, r.bottom - 1, rgb);
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    Put(*image, r.left, y, rgb);
+    Put(*image, r.right - 1, y, rgb);
+  }
+  return 1;
+}
+
+bool DrawFocusRect(HDC h, const Rect& r) {
+  QImage* image = Surface(AsDC(h));
+  if (!image) return false;
+  auto invert = [&](int x, int y) {
+    if (!Inside(*image, x, y) || ((x + y) & 1)) return;
+    auto* line = Line(*image, y);
+    line[x] ^= 0xFFFFFFu;
+  };
+  for (int x = r.left; x < r.right; ++x) {
+    invert(x, r.top);
+    if (r.bottom - 1 != r.top) invert(x, r.bottom - 1);
+  }
+  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    invert(r.left, y);
+    if (r.right - 1 != r.left) invert(r.right - 1, y);
+  }
+  return true;
+}
+
+ColorRef SetPixel(HDC h, int x, int y, ColorRef color) {
+  QImage* image = Surface(AsDC(h));
+  if (!image || !Inside(*image, x, y)) return 0xFFFFFFFF;
+  Put(*image, x, y, ToPixel(color));
+  return color & 0xFFFFFF;
+}
+
+ColorRef GetPixel(HDC h, int x, int y) {
+  QImage* image = Surface(AsDC(h));
+  if (!image || !Inside(*image, x, y)) return 0xFFFFFFFF;
+  return FromPixel(Line(*image, y)[x]);
+}
+
+bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, int sw, int sh,
+                std::uint32_t rop) {
+  DC* dst = AsDC(hd);
+  QImage* di = Surface(dst);
+  if (!di || w <= 0 || hgt <= 0) return false;
+  const bool needSource = UsesSource(rop);
+  DC* src = needSource ? AsDC(hs) : nullptr;
+  QImage* si = src ? Surface(src) : nullptr;
+  if (needSource && (!si || sw <= 0 || sh <= 0)) return false;
+  const std::uint32_t pattern = PatternOf(dst);
+  const bool mono = IsMono(dst);
+  // Reading from the image being written: take the source from a copy.
+  QImage copy;
+  if (si && si == di) {
+    copy = si->copy();
+    si = &copy;
+  }
+  for (int j = 0; j < hgt; ++j) {
+    const int ty = y + j;
+    if (ty < 0 || ty >= di->height()) continue;
+    const int syy = si ? sy + static_cast<int>(static_cast<long long>(j) * sh / hgt) : 0;
+    for (int i = 0; i < w; ++i) {
+      const int tx = x + i;
+      if (tx < 0 || tx >= di->width()) continue;
+      std::uint32_t s = 0;
+      if (si) {
+        const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+        // Outside the source the platform copies nothing of it: keep the destination.
+        if (!Inside(*si, sxx, syy)) continue;
+        s = SourceAsDest(src, dst, Line(*si, syy)[sxx]);
+      }
+      std::uint32_t d = Line(*di, ty)[tx];
+      std::uint32_t r = Rop3(rop, pattern, s, d);
+      if (!di->hasAlphaChannel() || !si) r &= 0xFFFFFF;
+      Store(*di, tx, ty, r, mono);
+    }
+  }
+  return true;
+}
+
+bool BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, std::uint32_t rop) {
+  return StretchBlt(hd, x, y, w, h, hs, sx, sy, w, h, rop);
+}
+
+bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh,
+                BlendFunction blend) {
+  DC* dst = AsDC(hd);
+  DC* src = AsDC(hs);
+  QImage* di = Surface(dst);
+  QImage* si = Surface(src);
+  if (!di || !si || w < 0 || h < 0 || sw < 0 || sh < 0) return false;
+  if (sx < 0 || sy < 0 || sx + sw > si->width() || sy + sh > si->height()) return false;
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return true;
+  const double ca = blend.constantAlpha / 255.0;
+  const bool perPixel = blend.alphaFormat == 1;
+  for (int j = 0; j < h; ++j) {
+    const int ty = y + j;
+    if (ty < 0 || ty >= di->height()) continue;
+    const int syy = sy + static_cast<int>(static_cast<long long>(j) * sh / h);
+    for (int i = 0; i < w; ++i) {
+      const int tx = x + i;
+      if (tx < 0 || tx >= di->width()) continue;
+      const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+      const std::uint32_t s = Line(*si, syy)[sxx];
+      const std::uint32_t d = Line(*di, ty)[tx];
+      const double sa = perPixel ? ((s >> 24) & 0xFF) * ca : 255.0 * ca;
+      std::uint32_t out = 0;
+      for (int shift : {0, 8, 16, 24}) {
+        if (shift == 24 && !di->hasAlphaChannel()) break;
+        const double sc = ((s >> shift) & 0xFF) * ca;
+        const double dc = (d >> shift) & 0xFF;
+        const double v = perPixel ? sc + dc * (1.0 - sa / 255.0)
+                                  : (shift == 24 ? sa : sc) + dc * (1.0 - ca);
+        out |= static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << shift;
+      }
+      if (!di->hasAlphaChannel()) out |= 0xFF000000u;
+      Line(*di, ty)[tx] = out;
+    }
+  }
+  return true;
+}
+
+bool GradientFillRect(HDC h, const Rect& r, ColorRef c1, ColorRef c2, bool vertical) {
+  QImage* image = Surface(AsDC(h));
+  if (!image) return false;
+  const int n = vertical ? r.bottom - r.top : r.right - r.left;
+  if (n <= 0) return true;
+  for (int i = 0; i < n; ++i) {
+    auto mix = [&](int a, int b) { return a + (b - a) * i / n; };
+    const ColorRef c = Rgb(mix(RValue(c1), RValue(c2)), mix(GValue(c1), GValue(c2)),
+                           mix(BValue(c1), BValue(c2)));
+    const std::uint32_t rgb = ToPixel(c);
+    if (vertical) {
+      for (int x = r.left; x < r.right; ++x) Put(*image, x, r.top + i, rgb);
+    } else {
+      for (int y = r.top; y < r.bottom; ++y) Put(*image, r.left + i, y, rgb);
+    }
+  }
+  return true;
+}
+
+bool DrawState(HDC h, HBRUSH hb, Handle picture, int x, int y, int cx, int cy, unsigned flags) {
+  DC* dc = AsDC(h);
+  QImage* di = Surface(dc);
+  auto* bitmap = As<Bitmap>(picture, Kind::kBitmap);
+  if (!di || !bitmap) return false;
+  const QImage& si = bitmap->image();
+  const unsigned kind = flags & 0xF;
+  if (kind != kDstBitmap && kind != kDstIcon) return false;
+  const bool icon = kind == kDstIcon || bitmap->icon;
+  if (cx <= 0) cx = si.width();
+  if (cy <= 0) cy = si.height();
+  cx = std::min(cx, si.width());
+  cy = std::min(cy, si.height());
+  auto pixel = [&](int i, int j) {
+    return reinterpret_cast<const std::uint32_t*>(si.constScanLine(j))[i];
+  };
+  // A pixel of the image proper: opaque for an icon, not white for a bitmap.
+  auto foreground = [&](std::uint32_t p) {
+    return icon ? ((p >> 24) & 0xFF) >= 128 : (p & 0xFFFFFF) != 0xFFFFFF;
+  };
+  auto paintShape = [&](int ox, int oy, ColorRef c) {
+    const std::uint32_t rgb = ToPixel(c);
+    for (int j = 0; j < cy; ++j)
+      for (int i = 0; i < cx; ++i)
+        if (foreground(pixel(i, j))) Put(*di, ox + i, oy + j, rgb);
+  };
+  if (flags & kDssDisabled) {
+    paintShape(x + 1, y + 1, GetSysColor(kColorBtnHighlight));
+    paintShape(x, y, GetSysColor(kColorBtnShadow));
+    return true;
+  }
+  if (flags & kDssMono) {
+    auto* brush = As<Brush>(hb, Kind::kBrush);
+    paintShape(x, y, brush && !brush->null ? brush->color : 0);
+    return true;
+  }
+  for (int j = 0; j < cy; ++j) {
+    for (int i = 0; i < cx; ++i) {
+      const std::uint32_t p = pixel(i, j);
+      if (!icon) {
+        Put(*di, x + i, y + j, p);
+        continue;
+      }
+      const int a = (p >> 24) & 0xFF;
+      if (a == 0 || !Inside(*di, x + i, y + j)) continue;
+      const std::uint32_t d = Line(*di, y + j)[x + i];
+      std::uint32_t out = 0;
+      for (int shift : {0, 8, 16}) {
+        const int v = (((p >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255;
+        out |= static_cast<std::uint32_t>(v) << shift;
+      }
+      Put(*di, x + i, y + j, out);
+    }
+  }
+  return true;
+}
+
+}  // namespace gdi

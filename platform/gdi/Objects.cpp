@@ -1,0 +1,442 @@
+// The handle table, contexts and objects.
+#include <QImage>
+
+#include <unordered_map>
+
+#include "platform/gdi/Objects.h"
+#include "platform/gdi/System.h"
+
+namespace gdi {
+
+namespace detail {
+
+namespace {
+
+struct Table {
+  std::unordered_map<Handle, std::unique_ptr<Object>> objects;
+  Handle next = 0x100;
+  std::size_t live = 0;
+  Handle stock[18] = {};
+  Handle monoStock = 0;
+};
+
+Table& T() {
+  static Table table;
+  return table;
+}
+
+Handle AddStock(std::unique_ptr<Object> o) {
+  o->stock = true;
+  Handle h = Add(std::move(o));
+  --T().live;
+  return h;
+}
+
+void MakeStock() {
+  Table& t = T();
+  if (t.stock[kBlackPen]) return;
+  auto brush = [](ColorRef c, bool null) {
+    auto b = std::make_unique<Brush>();
+    b->color = c;
+    b->null = null;
+    return b;
+  };
+  auto pen = [](ColorRef c, int style) {
+    auto p = std::make_unique<Pen>();
+    p->color = c;
+    p->style = style;
+    return p;
+  };
+  t.stock[kWhiteBrush] = AddStock(brush(0xFFFFFF, false));
+  t.stock[kBlackBrush] = AddStock(brush(0, false));
+  t.stock[kNullBrush] = AddStock(brush(0, true));
+  t.stock[kWhitePen] = AddStock(pen(0xFFFFFF, kPsSolid));
+  t.stock[kBlackPen] = AddStock(pen(0, kPsSolid));
+  t.stock[kNullPen] = AddStock(pen(0, kPsNull));
+  auto font = std::make_unique<Font>();
+  font->font = MakeFont("MS Sans Serif", 8);
+  t.stock[kSystemFont] = AddStock(std::move(font));
+  auto gui = std::make_unique<Font>();
+  gui->font = MakeFont("Tahoma", 8);
+  t.stock[kDefaultGuiFont] = AddStock(std::move(gui));
+  auto mono = std::make_unique<Bitmap>();
+  mono->own = QImage(1, 1, QImage::Format_RGB32);
+  mono->own.fill(0xFF000000u);
+  mono->mono = true;
+  t.monoStock = AddStock(std::move(mono));
+}
+
+}  // namespace
+
+Object* Find(Handle h) {
+  auto& objects = T().objects;
+  auto it = objects.find(h);
+  return it == objects.end() ? nullptr : it->second.get();
+}
+
+Handle Add(std::unique_ptr<Object> object) {
+  Table& t = T();
+  Handle h = t.next++;
+  t.objects.emplace(h, std::move(object));
+  ++t.live;
+  return h;
+}
+
+void Remove(Handle h) {
+  Table& t = T();
+  if (t.objects.erase(h)) --t.live;
+}
+
+std::size_t Live() { return T().live; }
+
+Handle Stock(int index) {
+  MakeStock();
+  if (index < 0 || index >= 18) return 0;
+  return T().stock[index];
+}
+
+Handle MonoStock() {
+  MakeStock();
+  return T().monoStock;
+}
+
+QImage* Surface(DC* dc) {
+  auto* bitmap = dc ? As<Bitmap>(dc->bitmap, Kind::kBitmap) : nullptr;
+  if (!bitmap) return nullptr;
+  QImage& image = bitmap->image();
+  return image.isNull() ? nullptr : &image;
+}
+
+bool IsMono(DC* dc) {
+  auto* bitmap = dc ? As<Bitmap>(dc->bitmap, Kind::kBitmap) : nullptr;
+  return bitmap && bitmap->mono;
+}
+
+void Put(QImage& image, int x, int y, std::uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+  auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+  line[x] = (rgb & 0xFFFFFF) | (image.hasAlphaChannel() ? 0u : 0xFF000000u);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+HGDIOBJ GetStockObject(int index) { return Stock(index); }
+
+namespace {
+
+HDC NewDC(HBITMAP bitmap) {
+  auto dc = std::make_unique<DC>();
+  dc->pen = Stock(kBlackPen);
+  dc->brush = Stock(kWhiteBrush);
+  dc->font = Stock(kSystemFont);
+  dc->bitmap = bitmap;
+  if (Object* o = Find(bitmap)) ++o->selected;
+  return Add(std::move(dc));
+}
+
+}  // namespace
+
+HDC CreateImageDC(QImage* image) {
+  auto bitmap = std::make_unique<Bitmap>();
+  bitmap->external = image;
+  HBITMAP b = Add(std::move(bitmap));
+  HDC h = NewDC(b);
+  AsDC(h)->ownBitmap = b;
+  return h;
+}
+
+void SetDCImage(HDC h, QImage* image) {
+  DC* dc = AsDC(h);
+  if (!dc) return;
+  if (auto* bitmap = As<Bitmap>(dc->ownBitmap, Kind::kBitmap)) bitmap->external = image;
+}
+
+HDC CreateCompatibleDC(HDC) { return NewDC(MonoStock()); }
+
+bool DeleteDC(HDC h) {
+  DC* dc = AsDC(h);
+  if (!dc) return false;
+  for (Handle held : {dc->bitmap, dc->pen, dc->brush, dc->font, dc->palette}) {
+    if (Object* o = Find(held)) --o->selected;
+  }
+  Handle own = dc->ownBitmap;
+  Remove(h);
+  if (own) Remove(own);
+  return true;
+}
+
+QImage* DCImage(HDC h) { return Surface(AsDC(h)); }
+
+HDC GetScreenDC() {
+  auto bitmap = std::make_unique<Bitmap>();
+  bitmap->own = QImage(GetSystemMetrics(kSmCxScreen), GetSystemMetrics(kSmCyScreen),
+                       QImage::Format_RGB32);
+  bitmap->own.fill(0xFF000000u | ToPixel(GetSysColor(kColorBackground)));
+  HBITMAP b = Add(std::move(bitmap));
+  HDC h = NewDC(b);
+  AsDC(h)->ownBitmap = b;
+  AsDC(h)->screen = true;
+  return h;
+}
+
+int ReleaseDC(HDC h) { return DeleteDC(h) ? 1 : 0; }
+
+int GetDeviceCaps(HDC, int index) {
+  const int bits = DisplayBitsPerPixel();
+  switch (index) {
+    case kBitsPixel:
+      return bits;
+    case kPlanes:
+      return 1;
+    case kRasterCaps:
+      return bits <= 8 ? kRcPalette : 0;
+    case kSizePalette:
+      return bits <= 8 ? 256 : 0;
+    case kLogPixelsX:
+    case kLogPixelsY:
+      return kDpi;
+    default:
+      return 0;
+  }
+}
+
+HPEN CreatePen(int style, int width, ColorRef color) {
+  auto p = std::make_unique<Pen>();
+  p->style = style;
+  p->width = width < 1 ? 1 : width;
+  p->color = color & 0xFFFFFF;
+  return Add(std::move(p));
+}
+
+HBRUSH CreateSolidBrush(ColorRef color) {
+  auto b = std::make_unique<Brush>();
+  b->color = color & 0xFFFFFF;
+  return Add(std::move(b));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  auto b = std::make_unique<Bitmap>();
+  b->mono = IsMono(AsDC(h));
+  b->own = QImage(width, height, QImage::Format_RGB32);
+  b->own.fill(0xFF000000u);
+  return Add(std::move(b));
+}
+
+HBITMAP CreateBitmapFromImage(const QImage& image, bool icon) {
+  if (image.isNull()) return 0;
+  auto b = std::make_unique<Bitmap>();
+  b->icon = icon;
+  b->own = image.convertToFormat(icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  return Add(std::move(b));
+}
+
+HBITMAP CreateDIBSection32(int width, int height, void** bits) {
+  if (bits) *bits = nullptr;
+  if (width <= 0 || height <= 0) return 0;
+  auto b = std::make_unique<Bitmap>();
+  b->own = QImage(width, height, QImage::Format_ARGB32);
+  if (b->own.isNull()) return 0;
+  b->own.fill(0u);
+  if (bits) *bits = b->own.bits();
+  return Add(std::move(b));
+}
+
+bool GetBitmapDesc(HBITMAP h, BitmapDesc* desc) {
+  auto* b = As<Bitmap>(h, Kind::kBitmap);
+  if (!b || !desc) return false;
+  const QImage& image = b->image();
+  desc->width = image.width();
+  desc->height = image.height();
+  desc->mono = b->mono;
+  desc->icon = b->icon;
+  desc->bitsPixel = b->mono ? 1 : 32;
+  desc->widthBytes = b->mono ? ((image.width() + 15) / 16) * 2 : image.width() * 4;
+  desc->planes = 1;
+  return true;
+}
+
+QImage* BitmapImage(HBITMAP h) {
+  auto* b = As<Bitmap>(h, Kind::kBitmap);
+  return b ? &b->image() : nullptr;
+}
+
+HFONT CreateFontFromQFont(const QFont& font, int escapement) {
+  auto f = std::make_unique<Font>();
+  f->font = font;
+  f->escapement = escapement;
+  return Add(std::move(f));
+}
+
+const QFont* FontOf(HFONT h) {
+  auto* f = As<Font>(h, Kind::kFont);
+  return f ? &f->font : nullptr;
+}
+
+HPALETTE CreateHalftonePalette256() {
+  auto p = std::make_unique<Palette>();
+  // The 6 x 6 x 6 cube, then greys; the first and last entries black and white.
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p->entries.push_back(Rgb(r * 51, g * 51, b * 51));
+  while (p->entries.size() < 256) {
+    const int v = static_cast<int>((p->entries.size() - 216) * 255 / 39);
+    p->entries.push_back(Rgb(v, v, v));
+  }
+  return Add(std::move(p));
+}
+
+HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
+  DC* dc = AsDC(h);
+  Object* o = Find(object);
+  if (!dc || !o) return 0;
+  Handle* slot = nullptr;
+  switch (o->kind) {
+    case Kind::kPen:
+      slot = &dc->pen;
+      break;
+    case Kind::kBrush:
+      slot = &dc->brush;
+      break;
+    case Kind::kFont:
+      slot = &dc->font;
+      break;
+    case Kind::kBitmap:
+      if (o->selected > 0 && dc->bitmap != object && !o->stock) return 0;
+      slot = &dc->bitmap;
+      break;
+    case Kind::kRegion:
+      return kSimpleRegion;  // clipping regions are not kept
+    default:
+      return 0;
+  }
+  Handle previous = *slot;
+  if (Object* old = Find(previous)) --old->selected;
+  *slot = object;
+  ++o->selected;
+  return previous;
+}
+
+HGDIOBJ GetCurrentObject(HDC h, int kind) {
+  DC* dc = AsDC(h);
+  if (!dc) return 0;
+  switch (kind) {
+    case kObjPen:
+      return dc->pen;
+    case kObjBrush:
+      return dc->brush;
+    case kObjFont:
+      return dc->font;
+    case kObjBitmap:
+      return dc->bitmap;
+    default:
+      return 0;
+  }
+}
+
+bool DeleteObject(HGDIOBJ h) {
+  Object* o = Find(h);
+  if (!o || o->stock || o->kind == Kind::kDC || o->selected > 0) return false;
+  Remove(h);
+  return true;
+}
+
+HPALETTE SelectPalette(HDC h, HPALETTE palette, bool) {
+  DC* dc = AsDC(h);
+  if (!dc || (palette && !As<Palette>(palette, Kind::kPalette))) return 0;
+  HPALETTE previous = dc->palette;
+  if (Object* old = Find(previous)) --old->selected;
+  dc->palette = palette;
+  if (Object* o = Find(palette)) ++o->selected;
+  return previous;
+}
+
+int RealizePalette(HDC h) {
+  DC* dc = AsDC(h);
+  auto* p = dc ? As<Palette>(dc->palette, Kind::kPalette) : nullptr;
+  return p ? static_cast<int>(p->entries.size()) : 0;
+}
+
+std::size_t LiveObjectCount() { return Live(); }
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  auto r = std::make_unique<Region>();
+  if (right > left && bottom > top) r->region = QRegion(left, top, right - left, bottom - top);
+  return Add(std::move(r));
+}
+
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+  auto* d = As<Region>(dest, Kind::kRegion);
+  auto* ra = As<Region>(a, Kind::kRegion);
+  auto* rb = As<Region>(b, Kind::kRegion);
+  if (!d || !ra || (mode != kRgnCopy && !rb)) return kRgnError;
+  switch (mode) {
+    case kRgnAnd:
+      d->region = ra->region.intersected(rb->region);
+      break;
+    case kRgnOr:
+      d->region = ra->region.united(rb->region);
+      break;
+    case kRgnXor:
+      d->region = ra->region.xored(rb->region);
+      break;
+    case kRgnDiff:
+      d->region = ra->region.subtracted(rb->region);
+      break;
+    case kRgnCopy:
+      d->region = ra->region;
+      break;
+    default:
+      return kRgnError;
+  }
+  if (d->region.isEmpty()) return kNullRegion;
+  return d->region.rectCount() == 1 ? kSimpleRegion : kComplexRegion;
+}
+
+bool PtInRegion(HRGN h, int x, int y) {
+  auto* r = As<Region>(h, Kind::kRegion);
+  return r && r->region.contains(QPoint(x, y));
+}
+
+const QRegion* RegionOf(HRGN h) {
+  auto* r = As<Region>(h, Kind::kRegion);
+  return r ? &r->region : nullptr;
+}
+
+ColorRef SetTextColor(HDC h, ColorRef color) {
+  DC* dc = AsDC(h);
+  if (!dc) return 0xFFFFFFFF;
+  ColorRef old = dc->text;
+  dc->text = color & 0xFFFFFF;
+  return old;
+}
+
+ColorRef GetTextColor(HDC h) {
+  DC* dc = AsDC(h);
+  return dc ? dc->text : 0xFFFFFFFF;
+}
+
+ColorRef SetBkColor(HDC h, ColorRef color) {
+  DC* dc = AsDC(h);
+  if (!dc) return 0xFFFFFFFF;
+  ColorRef old = dc->bk;
+  dc->bk = color & 0xFFFFFF;
+  return old;
+}
+
+ColorRef GetBkColor(HDC h) {
+  DC* dc = AsDC(h);
+  return dc ? dc->bk : 0xFFFFFFFF;
+}
+
+int SetBkMode(HDC h, int mode) {
+  DC* dc = AsDC(h);
+  if (!dc) return 0;
+  int old = dc->bkMode;
+  dc->bkMode = mode;
+  return old;
+}
+
+}  // namespace gdi

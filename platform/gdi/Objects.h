@@ -1,0 +1,103 @@
+#pragma once
+// The objects behind the handles, shared by the files of the layer (not for its users).
+
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+
+namespace gdi::detail {
+
+enum class Kind { kPen, kBrush, kBitmap, kRegion, kFont, kPalette, kDC };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  bool stock = false;
+  int selected = 0;  // contexts holding it
+};
+
+struct Pen : Object {
+  Pen() : Object(Kind::kPen) {}
+  int style = kPsSolid;
+  int width = 1;
+  ColorRef color = 0;
+};
+
+struct Brush : Object {
+  Brush() : Object(Kind::kBrush) {}
+  ColorRef color = 0;
+  bool null = false;
+};
+
+struct Bitmap : Object {
+  Bitmap() : Object(Kind::kBitmap) {}
+  QImage own;
+  QImage* external = nullptr;  // an image context's borrowed image
+  bool mono = false;
+  bool icon = false;
+  QImage& image() { return external ? *external : own; }
+};
+
+struct Region : Object {
+  Region() : Object(Kind::kRegion) {}
+  QRegion region;
+};
+
+struct Font : Object {
+  Font() : Object(Kind::kFont) {}
+  QFont font;
+  int escapement = 0;
+};
+
+struct Palette : Object {
+  Palette() : Object(Kind::kPalette) {}
+  std::vector<std::uint32_t> entries;
+};
+
+struct DC : Object {
+  DC() : Object(Kind::kDC) {}
+  HBITMAP bitmap = 0;
+  HPEN pen = 0;
+  HBRUSH brush = 0;
+  HFONT font = 0;
+  HPALETTE palette = 0;
+  HBITMAP ownBitmap = 0;  // an image context's own bitmap object, freed with it
+  Point pos;
+  ColorRef text = 0;
+  ColorRef bk = 0xFFFFFF;
+  int bkMode = kOpaque;
+  bool screen = false;
+};
+
+Object* Find(Handle h);
+template <class T>
+T* As(Handle h, Kind k) {
+  Object* o = Find(h);
+  return o && o->kind == k ? static_cast<T*>(o) : nullptr;
+}
+inline DC* AsDC(HDC h) { return As<DC>(h, Kind::kDC); }
+Handle Add(std::unique_ptr<Object> object);
+
+// The surface of a context: the image of its selected bitmap, or null.
+QImage* Surface(DC* dc);
+bool IsMono(DC* dc);
+
+// Pixels as colour values; alpha kept as the image holds it.
+inline std::uint32_t ToPixel(ColorRef c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline ColorRef FromPixel(std::uint32_t p) {
+  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+// Stores the colour bits of a pixel: an opaque image keeps alpha 0xFF, an image with alpha
+// gets 0 as the platform's drawing writes into a 32-bit section.
+void Put(QImage& image, int x, int y, std::uint32_t rgb);
+
+}  // namespace gdi::detail

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include "platform/ctlhost/DrawnControl.h"
+#include "platform/ctlhost/Form.h"
+#include "platform/ctlhost/PropertyBag.h"
+#include "platform/ctlhost/Sound.h"
+#include "platform/ctlhost/StdFont.h"
+#include "platform/ctlhost/StdPicture.h"
+#include "platform/ctlhost/Window.h"
+#include "platform/fs/Folders.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using ctlhost::PropertyBag;
+using com::Value;
+
+TEST(PropertyBagTest, KeysWithoutCaseInOrderAndDefaultsNotStored) {
+  PropertyBag bag;
+  bag.WriteProperty("Style", Value(3), Value(3));
+  bag.WriteProperty("BackColor", Value(0), Value(16706781));
+  bag.WriteProperty("Caption", Value("Go"), Value(""));
+  bag.WriteProperty("Enabled", Value(false), Value(true));
+  EXPECT_EQ(bag.Keys(), (std::vector<std::string>{"BackColor", "Caption", "Enabled"}));
+  EXPECT_EQ(bag.ReadProperty("BACKCOLOR", Value(5)).ToLong(), 0);
+  EXPECT_EQ(bag.ReadProperty("Style", Value(3)).ToLong(), 3);
+  // Writing the default later drops the stored value; order of the rest stays.
+  bag.WriteProperty("caption", Value(""), Value(""));
+  EXPECT_EQ(bag.Keys(), (std::vector<std::string>{"BackColor", "Enabled"}));
+}
+
+TEST(PropertyBagTest, JsonKeepsTypesFontsAndPictures) {
+  PropertyBag bag;
+  bag.WriteProperty("Long", Value(static_cast<std::int32_t>(0x80000012)));
+  bag.WriteProperty("Int", Value(static_cast<std::int16_t>(-5)));
+  bag.WriteProperty("Flag", Value(true));
+  bag.WriteProperty("Text", Value("æøå"));
+  ctlhost::StdFont font("Tahoma", 9, true);
+  bag.WriteFont("Font", font, ctlhost::StdFont());
+  QImage img(3, 2, QImage::Format_RGB32);
+  img.fill(0xFF123456u);
+  bag.WritePicture("Picture", ctlhost::StdPicture::FromImage(img));
+  PropertyBag back;
+  ASSERT_TRUE(back.FromJson(bag.ToJson()));
+  EXPECT_EQ(back.Keys(), bag.Keys());
+  EXPECT_EQ(back.ReadProperty("Long").type(), Value::Type::kLong);
+  EXPECT_EQ(back.ReadProperty("Long").ToLong(), static_cast<std::int32_t>(0x80000012));
+  EXPECT_EQ(back.ReadProperty("Int").type(), Value::Type::kInteger);
+  EXPECT_EQ(back.ReadProperty("Flag").ToBool(), true);
+  EXPECT_EQ(back.ReadProperty("Text").ToString(), "æøå");
+  EXPECT_TRUE(back.ReadFont("Font", ctlhost::StdFont()).SameAs(font));
+  auto pic = back.ReadPicture("Picture");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->PixelWidth(), 3);
+  EXPECT_EQ(pic->Image().pixel(1, 1), 0xFF123456u);
+  std::string why;
+  EXPECT_FALSE(back.FromJson("{\"a\":1}", &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_TRUE(back.Has("Text"));
+}
+
+TEST(StdFontTest, SettersTellListenersOnlyOfChanges) {
+  ctlhost::StdFont f;
+  std::vector<std::string> heard;
+  const int token = f.AddListener([&](const std::string& p) { heard.push_back(p); });
+  f.SetBold(true);
+  f.SetBold(true);
+  f.SetSize(10);
+  f.SetName("Tahoma");
+  f.RemoveListener(token);
+  f.SetItalic(true);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Bold", "Size", "Name"}));
+  EXPECT_EQ(f.ToQFont().family().toStdString(), "Liberation Sans");
+  EXPECT_EQ(f.ToQFont().pixelSize(), 13);
+}
+
+TEST(StdPictureTest, HimetricSizesAndTypes) {
+  QImage img(48, 16, QImage::Format_ARGB32);
+  img.fill(0u);
+  auto icon = ctlhost::StdPicture::FromImage(img, ctlhost::StdPicture::kIcon);
+  EXPECT_EQ(icon->type(), ctlhost::StdPicture::kIcon);
+  EXPECT_EQ(icon->Width(), 1270);
+  EXPECT_EQ(icon->Height(), 423);
+  EXPECT_EQ(ctlhost::StdPicture::ToPixels(icon->Width()), 48);
+  EXPECT_NE(icon->Handle(), 0u);
+  ctlhost::StdPicture empty;
+  EXPECT_EQ(empty.type(), ctlhost::StdPicture::kNone);
+  EXPECT_EQ(empty.Handle(), 0u);
+}
+
+class FakePlayer : public ctlhost::SoundPlayer {
+ public:
+  bool PlayFile(const std::filesystem::path& f, bool) override {
+    played.push_back(f);
+    return true;
+  }
+  std::vector<std::filesystem::path> played;
+};
+
+TEST(SoundTest, RelativeNamesLieInTheProgramFolderAndOnlyRegularFilesPlay) {
+  FakePlayer fake;
+  ctlhost::SetSoundPlayer(&fake);
+  const auto folder = fsys::ProgramFolder() / "sound-test";
+  std::filesystem::create_directories(folder / "dir.wav");
+  testsupport::WriteFile(folder / "a.wav", "RIFF");
+  EXPECT_TRUE(ctlhost::PlaySound(".\\sound-test\\a.wav", ctlhost::kSndAsync | ctlhost::kSndFilename));
+  EXPECT_FALSE(ctlhost::PlaySound(".\\sound-test\\dir.wav", ctlhost::kSndFilename));
+  EXPECT_FALSE(ctlhost::PlaySound(".\\sound-test\\none.wav", ctlhost::kSndFilename));
+  EXPECT_FALSE(ctlhost::PlaySound("", ctlhost::kSndFilename));
+  ASSERT_EQ(fake.played.size(), 1u);
+  EXPECT_EQ(fake.played[0], folder / "a.wav");
+  ctlhost::SetSoundPlayer(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(FormRegistryTest, FormsAreMadeOnFirstUseAndGoneAfterUnload) {
+  ctlhost::FormRegistry forms;
+  int made = 0, unloaded = 0;
+  forms.Register("frmHome", [&] {
+    ++made;
+    auto* f = new ctlhost::Form("frmHome");
+    f->AddUnloadHandler([&] { ++unloaded; });
+    return f;
+  });
+  EXPECT_FALSE(forms.IsFormLoaded("frmHome"));
+  ctlhost::Form* f = forms.Get("frmHome");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(forms.Get("frmHome"), f);
+  EXPECT_TRUE(forms.IsFormLoaded("frmHome"));
+  EXPECT_FALSE(forms.IsFormLoaded("FRMHOME"));
+  EXPECT_EQ(forms.Get("frmOther"), nullptr);
+  QPointer<QWidget> watch(f);
+  // Members by name.
+  com::DispArgs move{Value(150), Value(300), Value(1500), Value(750)};
+  ASSERT_FALSE(f->Invoke("Move", com::DispKind::kMethod, move));
+  EXPECT_EQ(f->geometry(), QRect(10, 20, 100, 50));
+  Value h;
+  ASSERT_FALSE(f->Get("hWnd", &h));
+  EXPECT_EQ(ctlhost::WidgetOfHandle(h.ToLong()), f);
+  f->Unload();
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_FALSE(forms.IsFormLoaded("frmHome"));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(unloaded, 1);
+}
+
+TEST(DrawnControlTest, TheBackImageFollowsTheSizeAndKeepsWhatWasDrawn) {
+  ctlhost::DrawnControl c;
+  c.SetSurfaceColor(0x00FF00);
+  c.show();
+  c.resize(10, 10);
+  c.Cls();
+  gdi::SetPixel(c.hDC(), 2, 2, 0x0000FF);
+  c.resize(20, 12);
+  EXPECT_EQ(c.BackImage().size(), QSize(20, 12));
+  EXPECT_EQ(gdi::GetPixel(c.hDC(), 2, 2), 0x0000FFu);
+  EXPECT_EQ(gdi::GetPixel(c.hDC(), 15, 11), 0x00FF00u);
+  EXPECT_EQ(c.WidthTwips(), 300);
+  long seen = 0;
+  ctlhost::SetWindowUnderCursor([&] { return seen = c.hWnd(); });
+  EXPECT_EQ(ctlhost::WindowUnderCursor(), c.hWnd());
+  ctlhost::SetWindowUnderCursor({});
+}
+
+}  // namespace

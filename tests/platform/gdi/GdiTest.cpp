@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRegion>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/System.h"
+
+namespace {
+
+using namespace gdi;
+
+// A memory context over a fresh colour bitmap filled with one colour.
+struct Canvas {
+  explicit Canvas(int w, int h, ColorRef fill = 0xFFFFFF) {
+    dc = CreateCompatibleDC(0);
+    bitmap = CreateCompatibleBitmap(GetScreenDCOnce(), w, h);
+    old = SelectObject(dc, bitmap);
+    HBRUSH b = CreateSolidBrush(fill);
+    FillRect(dc, {0, 0, w, h}, b);
+    DeleteObject(b);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  static HDC GetScreenDCOnce() {
+    static HDC screen = GetScreenDC();
+    return screen;
+  }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
+void Line(HDC dc, int x1, int y1, int x2, int y2, ColorRef c) {
+  HPEN pen = CreatePen(kPsSolid, 1, c);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x1, y1);
+  LineTo(dc, x2, y2);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+TEST(gdi_Lines, TheEndPointIsLeftOutAndBecomesTheCurrentPosition) {
+  Canvas c(12, 3);
+  Line(c.dc, 0, 0, 10, 0, 0x0000FF);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(GetPixel(c.dc, x, 0), 0x0000FFu) << x;
+  EXPECT_EQ(GetPixel(c.dc, 10, 0), 0xFFFFFFu);
+  Point p;
+  MoveToEx(c.dc, 0, 0, &p);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 0);
+  // A vertical and a diagonal line end the same way.
+  Line(c.dc, 11, 0, 11, 2, 0xFF0000);
+  EXPECT_EQ(GetPixel(c.dc, 11, 1), 0xFF0000u);
+  EXPECT_EQ(GetPixel(c.dc, 11, 2), 0xFFFFFFu);
+  Line(c.dc, 0, 0, 2, 2, 0x00FF00);
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), 0x00FF00u);
+  EXPECT_EQ(GetPixel(c.dc, 2, 2), 0xFFFFFFu);
+}
+
+TEST(gdi_Rects, FillIsHalfOpenAndFrameLiesInside) {
+  Canvas c(6, 6);
+  HBRUSH red = CreateSolidBrush(0x0000FF);
+  FillRect(c.dc, {1, 1, 3, 3}, red);
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), 0x0000FFu);
+  EXPECT_EQ(GetPixel(c.dc, 2, 2), 0x0000FFu);
+  EXPECT_EQ(GetPixel(c.dc, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(GetPixel(c.dc, 3, 1), 0xFFFFFFu);
+  HBRUSH blue = CreateSolidBrush(0xFF0000);
+  FrameRect(c.dc, {0, 0, 6, 6}, blue);
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), 0xFF0000u);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), 0xFF0000u);
+  EXPECT_EQ(GetPixel(c.dc, 5, 3), 0xFF0000u);
+  EXPECT_EQ(GetPixel(c.dc, 4, 4), 0xFFFFFFu);
+  // An inverted rectangle paints nothing.
+  FillRect(c.dc, {4, 4, 2, 2}, red);
+  EXPECT_EQ(GetPixel(c.dc, 3, 3), 0xFFFFFFu);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+TEST(gdi_Blits, RasterOperationsFollowTheirTruthTables) {
+  // Four pixels cover every pair of source and destination bits of one channel value.
+  const ColorRef src[4] = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF};
+  const ColorRef dst[4] = {0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF};
+  struct Case {
+    std::uint32_t rop;
+    ColorRef want[4];
+  } cases[] = {
+      {kSrcAnd, {0x000000, 0x000000, 0x000000, 0xFFFFFF}},
+      {kSrcPaint, {0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      {kDSna, {0x000000, 0x000000, 0xFFFFFF, 0x000000}},
+      // Pattern: the brush is 0x00FF00, so only green survives where the destination is set.
+      {kDPa, {0x000000, 0x000000, 0x00FF00, 0x00FF00}},
+      {kSrcCopy, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF}},
+      {kSrcInvert, {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000}},
+  };
+  for (const Case& k : cases) {
+    Canvas s(4, 1), d(4, 1);
+    for (int i = 0; i < 4; ++i) {
+      SetPixel(s.dc, i, 0, src[i]);
+      SetPixel(d.dc, i, 0, dst[i]);
+    }
+    HBRUSH green = CreateSolidBrush(0x00FF00);
+    HGDIOBJ old = SelectObject(d.dc, green);
+    ASSERT_TRUE(BitBlt(d.dc, 0, 0, 4, 1, s.dc, 0, 0, k.rop));
+    SelectObject(d.dc, old);
+    DeleteObject(green);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(GetPixel(d.dc, i, 0), k.want[i]) << std::hex << k.rop << " " << i;
+  }
+}
+
+TEST(gdi_Blits, MonochromeSourcesTakeTheDestinationsColours) {
+  HDC mono = CreateCompatibleDC(0);
+  HBITMAP bits = CreateCompatibleBitmap(mono, 2, 1);  // monochrome, as the new context's
+  HGDIOBJ old = SelectObject(mono, bits);
+  SetPixel(mono, 0, 0, 0xFFFFFF);
+  SetPixel(mono, 1, 0, 0x000000);
+  Canvas d(2, 1);
+  SetTextColor(d.dc, 0x0000FF);
+  SetBkColor(d.dc, 0x00FF00);
+  BitBlt(d.dc, 0, 0, 2, 1, mono, 0, 0, kSrcCopy);
+  EXPECT_EQ(GetPixel(d.dc, 0, 0), 0x00FF00u);
+  EXPECT_EQ(GetPixel(d.dc, 1, 0), 0x0000FFu);
+  SelectObject(mono, old);
+  DeleteObject(bits);
+  DeleteDC(mono);
+}
+
+TEST(gdi_Blend, PremultipliedPixelsBlendOverTheDestination) {
+  Canvas d(2, 1, 0x808080);
+  HDC src = CreateCompatibleDC(0);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection32(2, 1, &bits);
+  HGDIOBJ old = SelectObject(src, dib);
+  auto* p = static_cast<std::uint32_t*>(bits);
+  p[0] = 0x40404040;  // white at a quarter, premultiplied
+  p[1] = 0x00000000;  // transparent
+  BlendFunction blend{0, 0, 255, 1};
+  ASSERT_TRUE(AlphaBlend(d.dc, 0, 0, 2, 1, src, 0, 0, 2, 1, blend));
+  EXPECT_EQ(GetPixel(d.dc, 0, 0), 0xA0A0A0u);
+  EXPECT_EQ(GetPixel(d.dc, 1, 0), 0x808080u);
+  // A source rectangle outside the section fails and draws nothing.
+  EXPECT_FALSE(AlphaBlend(d.dc, 0, 0, 2, 1, src, 1, 0, 2, 1, blend));
+  SelectObject(src, old);
+  DeleteObject(dib);
+  DeleteDC(src);
+}
+
+TEST(gdi_Gradient, PixelIOfNMovesByWholeSteps) {
+  Canvas c(4, 1);
+  GradientFillRect(c.dc, {0, 0, 4, 1}, Rgb(0, 0, 0), Rgb(255, 100, 10), false);
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), Rgb(0, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 1, 0), Rgb(63, 25, 2));
+  EXPECT_EQ(GetPixel(c.dc, 3, 0), Rgb(191, 75, 7));
+}
+
+TEST(gdi_DrawState, MonoPaintsTheShapeAndDisabledEmbossesIt) {
+  QImage shape(2, 1, QImage::Format_RGB32);
+  shape.setPixel(0, 0, 0xFF000000u);  // black: part of the image
+  shape.setPixel(1, 0, 0xFFFFFFFFu);  // white: background
+  HBITMAP b = CreateBitmapFromImage(shape);
+  Canvas c(4, 3, 0x00FF00);
+  HBRUSH grey = CreateSolidBrush(Rgb(146, 146, 146));
+  DrawState(c.dc, grey, b, 0, 0, 0, 0, kDstBitmap | kDssMono);
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), Rgb(146, 146, 146));
+  EXPECT_EQ(GetPixel(c.dc, 1, 0), 0x00FF00u);
+  DrawState(c.dc, 0, b, 0, 1, 0, 0, kDstBitmap | kDssDisabled);
+  EXPECT_EQ(GetPixel(c.dc, 0, 1), GetSysColor(kColorBtnShadow));
+  EXPECT_EQ(GetPixel(c.dc, 1, 2), GetSysColor(kColorBtnHighlight));
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), 0x00FF00u);
+  DeleteObject(grey);
+  DeleteObject(b);
+}
+
+TEST(gdi_Objects, HandlesAreCountedAndSelectedOnesAreKept) {
+  const std::size_t before = LiveObjectCount();
+  HDC dc = CreateCompatibleDC(0);
+  HPEN pen = CreatePen(kPsSolid, 1, 0);
+  EXPECT_EQ(LiveObjectCount(), before + 2);
+  HGDIOBJ old = SelectObject(dc, pen);
+  EXPECT_FALSE(DeleteObject(pen));
+  EXPECT_FALSE(DeleteObject(GetStockObject(kBlackPen)));
+  SelectObject(dc, old);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(LiveObjectCount(), before);
+  // A bitmap selected into one context cannot go into a second.
+  HDC a = CreateCompatibleDC(0), b2 = CreateCompatibleDC(0);
+  HBITMAP bm = CreateCompatibleBitmap(Canvas::GetScreenDCOnce(), 2, 2);
+  EXPECT_NE(SelectObject(a, bm), 0u);
+  EXPECT_EQ(SelectObject(b2, bm), 0u);
+  DeleteDC(a);
+  DeleteDC(b2);
+  EXPECT_TRUE(DeleteObject(bm));
+}
+
+TEST(gdi_Regions, CombinedRegionsCutCorners) {
+  HRGN r = CreateRectRgn(0, 0, 4, 4);
+  HRGN corner = CreateRectRgn(0, 0, 2, 1);
+  EXPECT_EQ(CombineRgn(r, r, corner, kRgnDiff), kComplexRegion);
+  EXPECT_FALSE(PtInRegion(r, 0, 0));
+  EXPECT_FALSE(PtInRegion(r, 1, 0));
+  EXPECT_TRUE(PtInRegion(r, 2, 0));
+  EXPECT_TRUE(PtInRegion(r, 0, 1));
+  DeleteObject(r);
+  DeleteObject(corner);
+}
+
+TEST(gdi_System, FallbackColoursMetricsAndDepth) {
+  struct Case {
+    int index;
+    std::uint32_t rrggbb;
+  } cases[] = {
+      {kColorMenu, 0xD4D0C8},      {kColorBtnFace, 0xD4D0C8},       {kColor3DLight, 0xD4D0C8},
+      {kColorMenuBar, 0xD4D0C8},   {kColorWindow, 0xFFFFFF},        {kColorHighlightText, 0xFFFFFF},
+      {kColorBtnHighlight, 0xFFFFFF}, {kColorMenuText, 0x000000},   {kColorWindowText, 0x000000},
+      {kColorBtnText, 0x000000},   {kColorInfoText, 0x000000},      {kColorAppWorkspace, 0x808080},
+      {kColorBtnShadow, 0x808080}, {kColorGrayText, 0x808080},      {kColorHighlight, 0x0A246A},
+      {kColor3DDkShadow, 0x404040}, {kColorInfoBk, 0xFFFFE1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetSysColor(c.index), FromHex(c.rrggbb)) << c.index;
+  EXPECT_EQ(ResolveOleColor(0x8000000F), FromHex(0xD4D0C8));
+  EXPECT_EQ(ResolveOleColor(0x00123456), 0x123456u);
+  EXPECT_EQ(GetSystemMetrics(kSmCxEdge), 2);
+  EXPECT_EQ(GetSystemMetrics(kSmCxDlgFrame), 3);
+  EXPECT_EQ(GetSystemMetrics(kSmCxVScroll), 17);
+  EXPECT_EQ(GetDeviceCaps(0, kBitsPixel), 32);
+  EXPECT_EQ(GetDeviceCaps(0, kPlanes), 1);
+  EXPECT_EQ(GetDeviceCaps(0, kLogPixelsX), 96);
+  EXPECT_FALSE(FlatMenus());
+  EXPECT_FALSE(HighContrast());
+  EXPECT_EQ(MenuFont().name, "Tahoma");
+  EXPECT_EQ(MenuFont().points, 8);
+  for (const char* name : {"Tahoma", "MS Sans Serif", "arial"}) EXPECT_EQ(FontFamilyFor(name), "Liberation Sans");
+  SetDisplayBitsPerPixel(8);
+  EXPECT_EQ(GetDeviceCaps(0, kRasterCaps) & kRcPalette, kRcPalette);
+  EXPECT_EQ(GetDeviceCaps(0, kSizePalette), 256);
+  SetDisplayBitsPerPixel(32);
+}
+
+TEST(gdi_Text, CalcRectMeasuresAndPrefixesAreNotDrawn) {
+  Canvas c(200, 40);
+  Rect r{0, 0, 200, 40};
+  const int h = DrawTextEx(c.dc, "Hello", &r, kDtCalcRect | kDtSingleLine);
+  EXPECT_GT(h, 5);
+  EXPECT_EQ(r.bottom, h);
+  Rect withPrefix{0, 0, 200, 40};
+  DrawTextEx(c.dc, "&Hello", &withPrefix, kDtCalcRect | kDtSingleLine);
+  EXPECT_EQ(withPrefix.right, r.right);
+  Rect draw{0, 0, 200, 40};
+  SetBkMode(c.dc, kTransparent);
+  SetTextColor(c.dc, 0x0000FF);
+  DrawTextEx(c.dc, "Hello", &draw, kDtSingleLine);
+  bool red = false;
+  for (int y = 0; y < 20 && !red; ++y)
+    for (int x = 0; x < 40 && !red; ++x) red = GetPixel(c.dc, x, y) == 0x0000FFu;
+  EXPECT_TRUE(red);
+}
+
+}  // namespace
