@@ -1,5 +1,7 @@
 #include "snmpbrowser/SnmpHooks.h"
 
+#include "snmpbrowser/SnmpRequests.h"
+
 namespace snmpbrowser {
 namespace {
 
@@ -13,11 +15,36 @@ thread_local DeviceKnowledge* tKnowledge = nullptr;
 void AnswerTree::AddTreeview(std::string&, std::string&, std::string&, std::string&, std::string&) {
 }
 
-std::string DeviceKnowledge::DecodeDeviceInfo(std::string&, std::string&) {
+std::string DeviceKnowledge::DecodeDeviceInfo(std::string&, std::string&, std::string&,
+                                              std::string&, std::string&, std::string&, bool&,
+                                              bool&) {
   return {};
 }
-void DeviceKnowledge::ResetDeviceState() {}
-void DeviceKnowledge::ClearHostTables() {}
+
+std::string DeviceKnowledge::IdentifyVendor(std::string&, std::string&) {
+  return {};
+}
+
+void DeviceKnowledge::WalkVendorSections(std::string& host, std::string& community) {
+  SnmpState& s = State();
+  ResetSnmpState();
+  s.HostAnswered = false;
+  if (ProbeSystemMib(host, community).empty()) return;
+  s.HostRecord.SNMPCommunity = dat::Variant(community);
+  s.HostAnswered = true;
+}
+
+void DeviceKnowledge::ResetDeviceState() {
+  SnmpState& s = State();
+  s.VendorCategory.clear();
+  s.PrinterDeviceIndex.clear();
+}
+
+void DeviceKnowledge::ClearHostTables() {
+  SnmpState& s = State();
+  for (DriveRow& row : s.DriveTable) row = DriveRow{};
+  for (VolumeRow& row : s.VolumeTable) row = VolumeRow{};
+}
 
 void SetAnswerTree(AnswerTree* tree) {
   tTree = tree;

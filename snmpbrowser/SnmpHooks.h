@@ -1,7 +1,8 @@
 #pragma once
 // What the requests hand their answers to. The browser tree files answers; the device
-// knowledge reads values and keeps host tables. Both default to doing nothing, so the
-// requests work alone; a caller installs its own for the current thread.
+// knowledge names them, fills the host record and runs the query plan of a host. Both default
+// to the least that works alone: the tree files nothing, the knowledge decodes nothing and its
+// plan only probes the System MIB. A caller installs its own for the current thread.
 
 #include <string>
 
@@ -18,15 +19,26 @@ class AnswerTree {
 class DeviceKnowledge {
  public:
   virtual ~DeviceKnowledge() = default;
-  // The caption for a value; may rewrite value into its display text.
-  virtual std::string DecodeDeviceInfo(std::string& name, std::string& value);
-  // Empties the text kept between answers and the vendor name.
+  // The caption of an answer's node. May rewrite snmpValue into its display text (empty: no
+  // node), and sets the node's parent key, image, merge key, parent image and merge rules.
+  // The caller presets parentKey, nodeKey and parentImage empty, imageKey "default" and both
+  // flags false.
+  virtual std::string DecodeDeviceInfo(std::string& snmpObject, std::string& snmpValue,
+                                       std::string& parentKey, std::string& imageKey,
+                                       std::string& nodeKey, std::string& parentImage,
+                                       bool& prependOnMerge, bool& replaceOnMerge);
+  // The vendor text of a sysObjectID value; may set imageKey and the host's vendor state.
+  virtual std::string IdentifyVendor(std::string& sysObjectIdValue, std::string& imageKey);
+  // The whole walk of one host: reset, System MIB probe, then the host's sections. community
+  // may be a ","-separated list and is left as the one that answered.
+  virtual void WalkVendorSections(std::string& host, std::string& community);
+  // Empties the state the knowledge keeps between answers.
   virtual void ResetDeviceState();
-  // Empties HostRowTable and HostRowTable4.
+  // Empties DriveTable and VolumeTable.
   virtual void ClearHostTables();
 };
 
-// This thread's hooks; nullptr restores the empty default. The caller keeps ownership.
+// This thread's hooks; nullptr restores the default. The caller keeps ownership.
 void SetAnswerTree(AnswerTree* tree);
 void SetDeviceKnowledge(DeviceKnowledge* knowledge);
 AnswerTree& Tree();

@@ -60,7 +60,11 @@ void OnRequestReadable() {
     if (!s.SingleValue.empty()) return;
     std::string name = m.name;
     std::string value = m.value;
-    Knowledge().DecodeDeviceInfo(name, value);
+    std::string parentKey, imageKey, nodeKey, parentImage;
+    bool prepend = false;
+    bool replace = false;
+    Knowledge().DecodeDeviceInfo(name, value, parentKey, imageKey, nodeKey, parentImage, prepend,
+                                 replace);
     s.SingleValue = value.empty() ? m.value : value;
     return;
   }
@@ -72,11 +76,11 @@ void OnRequestReadable() {
     s.LastAnswerOid = m.name;
   }
   std::string host = AnswerHost(wsock::PeerAddressText(s.RequestSocket));
-  std::string value = m.value;
   Tree().AddTreeview(host, m.errorStatus, m.name, m.value, m.community);
   if (first) {
     s.LastAnswerId = s.LastSentId;
-    s.LastAnswerValue = value;
+    // As the tree and the decoder left it: the probes read the rewritten text.
+    s.LastAnswerValue = m.value;
     x.answered = true;
   }
 }
@@ -91,13 +95,12 @@ void OnBroadcastReadable() {
   snmp::DecodedMessage m;
   if (!snmp::DecodeSnmpMessage(data, &m) || !IsAnswerTo(m, x.broadcastId)) return;
   std::string name = m.name;
-  std::string value = m.value;
   Tree().AddTreeview(sender, m.errorStatus, m.name, m.value, m.community);
   // Answers that come after a later request went out only go to the tree.
   if (x.broadcast && s.LastSentId == x.broadcastId && !x.answered) {
     s.LastAnswerId = x.broadcastId;
     s.LastAnswerOid = name;
-    s.LastAnswerValue = value;
+    s.LastAnswerValue = m.value;
     x.answered = true;
   }
 }
@@ -324,6 +327,7 @@ void ResetSnmpState() {
   SnmpState& s = tState;
   Knowledge().ResetDeviceState();
   ClearHostTables();
+  ClearRecord(s.HostRecord);
   s.LastSentId = 0;
   s.LastAnswerId = 0;
   s.LastAnswerOid.clear();

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/net/Sockets.h"
+#include "snmpbrowser/HostTables.h"
+#include "snmpbrowser/Record.h"
 
 namespace snmpbrowser {
 
@@ -29,6 +31,18 @@ struct SnmpState {
   std::string WalkRoot;
   bool SingleValueMode = false;
   std::string SingleValue;
+
+  // What a host walk learns; ResetSnmpState empties it.
+  Record HostRecord;
+  bool HostAnswered = false;  // the host answered the System MIB probe
+  // Properties of the control, module-wide: debug sections and the custom debug subtree.
+  bool DebugOpt = false;
+  std::string AddOid;
+  // The device knowledge's host state.
+  std::string VendorCategory;
+  std::string PrinterDeviceIndex;
+  DriveTableRows DriveTable;
+  VolumeTableRows VolumeTable;
 };
 
 SnmpState& State();
@@ -75,9 +89,11 @@ void CloseSnmpSocket();
 // Closes the broadcast socket too (the control's termination).
 void CloseBroadcastSocket();
 
-// Empties the state before a host is worked; sockets, AnswerCommunity and the single-value
-// fields are kept.
+// Empties the state before a host is worked (HostRecord, the device state and the host tables
+// included); sockets, AnswerCommunity, the single-value fields, HostAnswered and the two
+// properties are kept.
 void ResetSnmpState();
+// Empties every field of DriveTable and VolumeTable.
 void ClearHostTables();
 
 }  // namespace snmpbrowser

@@ -8,36 +8,38 @@
 #include <vector>
 
 namespace cipher {
-namespace {
 
-// The machine value as UTF-8 text up to its first NUL; empty when absent or not a text.
-std::string ReadMachineText(std::string_view valueName) {
+bool ReadCommonSetting(std::string_view valueName, std::string* out) {
   reg::HKey key = 0;
   long status =
       reg::RegOpenKeyEx(reg::kHkeyLocalMachine, kSettingsKey, 0, reg::kKeyQueryValue, &key);
   if (status == reg::kErrorAccessDenied) {
     status = reg::RegOpenKey(reg::kHkeyLocalMachine, kSettingsKey, &key);
   }
-  if (status != reg::kErrorSuccess) return {};
+  if (status != reg::kErrorSuccess) return false;
   std::uint32_t type = 0;
   std::uint32_t size = 0;
-  std::string result;
+  bool found = false;
   if (reg::RegQueryValueEx(key, valueName, &type, nullptr, &size) == reg::kErrorSuccess &&
-      (type == reg::kRegSz || type == reg::kRegExpandSz) && size > 0) {
+      (type == reg::kRegSz || type == reg::kRegExpandSz)) {
     std::vector<std::uint8_t> data(size);
     if (reg::RegQueryValueEx(key, valueName, &type, data.data(), &size) == reg::kErrorSuccess) {
       std::string bytes(reinterpret_cast<const char*>(data.data()), size);
       bytes = bytes.substr(0, bytes.find('\0'));
-      result = text::Cp1252ToUtf8(bytes);
+      *out = text::Cp1252ToUtf8(bytes);
+      found = true;
     }
   }
   reg::RegCloseKey(key);
-  return result;
+  return found;
 }
 
+namespace {
+
 std::string Setting(std::string_view valueName, std::string_view builtIn) {
-  std::string v = ReadMachineText(valueName);
-  return v.empty() ? std::string(builtIn) : v;
+  std::string v;
+  if (!ReadCommonSetting(valueName, &v) || v.empty()) return std::string(builtIn);
+  return v;
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ inline constexpr std::string_view kPassPhraseValue = "CipherPassPhrase";
 inline constexpr std::string_view kBuiltInScramblerKey = "Quorbexil";
 inline constexpr std::string_view kBuiltInPassPhrase = "Tolbrek Skavendrupling";
 
+// A REG_SZ (or REG_EXPAND_SZ) value under the key above as UTF-8 text up to its first NUL;
+// false when the key or the value is absent or not a text.
+bool ReadCommonSetting(std::string_view valueName, std::string* out);
+
 // The scrambler's default key (UTF-8).
 std::string DefaultScramblerKey();
 

@@ -323,7 +323,8 @@ TEST_F(SnmpRequests, ProbeAfterAGetOfTheSameNameStillSeesItsAnswer) {
 
 class RewritingKnowledge : public snmpbrowser::DeviceKnowledge {
  public:
-  std::string DecodeDeviceInfo(std::string& name, std::string& value) override {
+  std::string DecodeDeviceInfo(std::string& name, std::string& value, std::string&, std::string&,
+                               std::string&, std::string&, bool&, bool&) override {
     seen.push_back(name + "=" + value);
     if (value == "raw") value = "shown";
     return "Caption";

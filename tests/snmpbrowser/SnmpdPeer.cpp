@@ -60,7 +60,8 @@ bool SnmpdPeer::Start(std::string* error) {
         << "sysLocation " << config_.sysLocation << "\n"
         << "sysContact " << config_.sysContact << "\n"
         << "sysObjectID " << config_.sysObjectId << "\n"
-        << "sysServices 72\n";
+        << "sysServices 72\n"
+        << config_.extraConfig;
   }
   const std::string pidFile = (dir_ / "snmpd.pid").string();
   const std::string listen = "udp:" + config_.address + ":" + std::to_string(config_.port);
@@ -68,6 +69,7 @@ bool SnmpdPeer::Start(std::string* error) {
   if (!config_.netns.empty()) args = {"ip", "netns", "exec", config_.netns};
   for (const char* a : {"snmpd", "-f", "-Lo", "-C", "-c"}) args.push_back(a);
   args.push_back(conf.string());
+  for (const auto& a : config_.extraArgs) args.push_back(a);
   args.push_back("-p");
   args.push_back(pidFile);
   args.push_back(listen);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace snmptest {
 
@@ -19,6 +20,8 @@ struct SnmpdConfig {
   std::string address = "127.0.0.1";  // listen address; the source of requests it accepts
   std::uint16_t port = 0;             // 0: a free port of the loopback
   std::string netns;                  // run inside this network namespace
+  std::string extraConfig;            // further configuration lines (override lines, ...)
+  std::vector<std::string> extraArgs;  // further arguments ("-I", "override", ...)
 };
 
 class SnmpdPeer {

@@ -1,0 +1,154 @@
+// Whole host walks through the real requests: snmpd serves a recorded device (or this
+// machine's own agent), the device knowledge runs its plan, and the tree and the host record
+// are compared with the fixture's hand-written expectations.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "snmpbrowser/SnmpRequests.h"
+#include "snmpbrowser/device/DeviceSettings.h"
+#include "snmpbrowser/device/SnmpDeviceKnowledge.h"
+#include "tests/snmpbrowser/DeviceFixture.h"
+
+namespace {
+
+using snmpbrowser::State;
+
+class DeviceWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
+    saved_ = snmpbrowser::GetSnmpSettings();
+    snmpdevice::InstallDeviceKnowledge();
+    snmpdevice::SetDeviceSettings({[] { return text::Locale::kEnUs; },
+                                   [] { return text::DateSerial(2026, 12, 17); }});
+  }
+  void TearDown() override {
+    snmpbrowser::SetSnmpSettings(saved_);
+    snmpbrowser::SetDeviceKnowledge(nullptr);
+    snmpdevice::SetDeviceSettings({});
+  }
+  // Walks the peer through the plan; the requests are recorded on their way out.
+  void Walk(std::uint16_t port, std::string community = "public") {
+    snmpbrowser::SnmpSettings s = saved_;
+    s.agentPort = port;
+    s.defaultWait = std::chrono::milliseconds(1000);
+    snmpbrowser::SetSnmpSettings(s);
+    std::string host = "127.0.0.1";
+    snmpbrowser::Knowledge().WalkVendorSections(host, community);
+  }
+  bool Sent(const std::string& kind, const std::string& oid) const {
+    for (const auto& r : requests.requests) {
+      if (r.kind == kind && r.oid == oid) return true;
+    }
+    return false;
+  }
+  std::string Member(const char* name) const {
+    return snmpbrowser::RecordVariantMember(State().HostRecord,
+                                            snmpbrowser::RecordMemberIndex(name))
+        ->text();
+  }
+
+  snmpbrowser::SnmpSettings saved_;
+  snmptest::DeviceTree tree;
+  snmptest::RecordingRequests requests{true};
+};
+
+using snmp_device_cisco = DeviceWalk;
+using snmp_device_windows = DeviceWalk;
+using snmp_device_linux = DeviceWalk;
+
+TEST_F(snmp_device_cisco, Catalyst3750FromItsRecording) {
+  std::string error;
+  snmptest::FixturePeer agent("cisco_3750", &error);
+  ASSERT_TRUE(agent.ok()) << error;
+  Walk(agent.peer().port());
+  EXPECT_TRUE(State().HostAnswered);
+  snmptest::CheckExpected(snmptest::DeviceFixturePath("cisco_3750.expected"), tree, "127.0.0.1");
+  // Table 1 and Table 2 went out, none of the vendor agent probes.
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.2.1.2.2.1.2."));
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.2.1.25.6.3.1.2."));
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.9.5.1.2."));
+  EXPECT_FALSE(Sent("get", "1.3.6.1.4.1.6876.1.1.0"));
+  EXPECT_FALSE(Sent("get", "1.3.6.1.4.1.232.2.2.4.2.0"));
+  EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
+}
+
+TEST_F(snmp_device_windows, WindowsXpFromItsRecording) {
+  std::string error;
+  snmptest::FixturePeer agent("windows_xp", &error);
+  ASSERT_TRUE(agent.ok()) << error;
+  Walk(agent.peer().port());
+  EXPECT_EQ(tree.vendorText, "Windows NT");
+  snmptest::CheckExpected(snmptest::DeviceFixturePath("windows_xp.expected"), tree, "127.0.0.1");
+  // Not a Cisco: the probes went out and found no vendor agent.
+  EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.6876.1.1.0"));
+  EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.674.10892.1.300.10.1.9.1"));
+  EXPECT_TRUE(Sent("getnext", "1.3.6.1.4.1.2"));
+  EXPECT_EQ(State().HostRecord.SNMPClient, 0);
+}
+
+long MemTotalKb() {
+  std::ifstream in("/proc/meminfo");
+  std::string name;
+  long kb = 0;
+  while (in >> name >> kb) {
+    if (name == "MemTotal:") return kb;
+    in.ignore(256, '\n');
+  }
+  return -1;
+}
+
+TEST_F(snmp_device_linux, ThisMachinesAgent) {
+  testsupport::TempDir dir;
+  snmptest::SnmpdConfig config;
+  config.sysObjectId = ".1.3.6.1.4.1.2021.250.10";
+  snmptest::SnmpdPeer agent(dir.path(), config);
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  Walk(agent.port(), "wrong," + config.community);
+  EXPECT_EQ(tree.vendorText, "Linux");
+  EXPECT_EQ(Member("UnitType"), "Server");
+  EXPECT_EQ(Member("OS"), "Linux");
+  EXPECT_EQ(Member("SNMPCommunity"), config.community);
+  EXPECT_EQ(Member("Datamaskinnavn"), config.sysName);
+  EXPECT_EQ(Member("MIBLocation"), config.sysLocation);
+  const long kb = MemTotalKb();
+  ASSERT_GT(kb, 0);
+  EXPECT_EQ(Member("MemoryTotal"), std::to_string((kb + 512) / 1024));
+  EXPECT_EQ(Member("MEM"), ";Total Memory: " + std::to_string((kb + 512) / 1024) + " MB");
+  EXPECT_EQ(Member("DiskRaidDisk"), "");
+  EXPECT_EQ(Member("DiskRaidVolume"), "");
+  EXPECT_EQ(Member("DiskRaidController"), "");
+  EXPECT_NE(Member("Nettverkskort"), "");  // the loopback's name is "lo", kept
+  EXPECT_EQ(tree.Find("127.0.0.1")->image, "linux");
+}
+
+TEST_F(snmp_device_linux, StockSysObjectIdNamesNoVendor) {
+  testsupport::TempDir dir;
+  snmptest::SnmpdPeer agent(dir.path(), snmptest::SnmpdConfig{});
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  Walk(agent.port(), agent.config().community);
+  EXPECT_TRUE(State().HostAnswered);
+  EXPECT_EQ(tree.vendorText, "");
+  ASSERT_NE(tree.Find("127.0.0.1vendor"), nullptr);
+  EXPECT_EQ(Member("UnitType"), "");
+}
+
+TEST_F(snmp_device_linux, HostThatDoesNotAnswerCostsOneProbe) {
+  snmpbrowser::SnmpSettings s = saved_;
+  s.agentPort = snmptest::FreeUdpPort();
+  s.defaultWait = std::chrono::milliseconds(200);
+  snmpbrowser::SetSnmpSettings(s);
+  std::string host = "127.0.0.1";
+  std::string community = "public";
+  snmpbrowser::Knowledge().WalkVendorSections(host, community);
+  EXPECT_FALSE(State().HostAnswered);
+  ASSERT_EQ(requests.requests.size(), 1u);
+  EXPECT_EQ(requests.requests[0].kind, "probe");
+  EXPECT_EQ(Member("SNMPCommunity"), "");
+  EXPECT_TRUE(tree.nodes.empty());
+}
+
+}  // namespace
