@@ -13,6 +13,7 @@ packages=(
   ieee-data fonts-liberation2 fontconfig
   snmpd snmp dmidecode edid-decode poppler-utils tshark iproute2
   util-linux coreutils procps gzip zlib1g-dev
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
 )
 
 missing=()

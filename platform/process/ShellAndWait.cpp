@@ -9,9 +9,12 @@ namespace proc {
 
 int StartErrorNumber(int errnoValue) {
   switch (errnoValue) {
-    case ENOENT: return 53;
-    case EACCES: return 70;
-    default: return 5;
+    case ENOENT:
+      return 53;
+    case EACCES:
+      return 70;
+    default:
+      return 5;
   }
 }
 

@@ -23,9 +23,9 @@ int StartErrorNumber(int errnoValue);
 int CheckedWindowStyle(std::optional<int> style);
 
 struct WaitOptions {
-  std::function<void()> yield;                   // one turn of the event loop; may be empty
-  std::chrono::milliseconds poll{100};           // the pause between two polls
-  std::filesystem::path workingFolder;           // empty keeps the caller's
+  std::function<void()> yield;          // one turn of the event loop; may be empty
+  std::chrono::milliseconds poll{100};  // the pause between two polls
+  std::filesystem::path workingFolder;  // empty keeps the caller's
 };
 
 // Starts `program` with `args` as its arguments and waits until it ends or `timeoutSeconds`
