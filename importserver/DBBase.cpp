@@ -8,18 +8,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text/Cp1252.h"
 #include "common/dat/DatFile.h"
 #include "common/db/m_Manager.h"
 #include "common/eventlog/EventLog.h"
+#include "common/fileinfo/FileInfoModule.h"
 #include "common/import/UnitImport.h"
 #include "common/macvendor/GetMac.h"
 #include "common/registry/Registry.h"
 #include "common/rules/ImportRules.h"
 #include "common/strings/StringTables.h"
-#include "base/text/Cp1252.h"
 #include "common/text/VbDate.h"
 #include "common/text/VbFormat.h"
-#include "importserver/FileInfoModule.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 #include "platform/jet/Database.h"
@@ -173,7 +173,7 @@ void RunImport() {
     WriteImportLog("Cannot find file: " + r.DBFile, 0, "", kError);
     return;
   }
-  r.files = ListDatFiles(r.DatabaseFolder, static_cast<std::int64_t>(std::time(nullptr)));
+  r.files = fileinfo::ListDatFiles(r.DatabaseFolder, static_cast<std::int64_t>(std::time(nullptr)));
   const int count = static_cast<int>(r.files.size());
   if (count <= 0) {
     if (r.Level() > 1) WriteImportLog("No DAT-files found.", 0, "", kProgress);

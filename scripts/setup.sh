@@ -14,6 +14,7 @@ packages=(
   snmpd snmp dmidecode edid-decode poppler-utils tshark iproute2
   util-linux coreutils procps gzip zlib1g-dev
   xvfb xauth imagemagick libcanberra-dev
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
 )
 
 missing=()

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "importserver/DBBase.h"
-#include "importserver/FileInfoModule.h"
+#include "common/fileinfo/FileInfoModule.h"
 #include "tests/common/import/DatFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,7 +33,7 @@ TEST(ListDatFilesTest, TakesOldRegularDatFilesOfAnyCase) {
   Touch(dir / "E.DATX", 600);
   stdfs::create_directory(dir / "FOLDER.DAT");
   stdfs::create_symlink(dir / "A.DAT", dir / "LINK.DAT");
-  EXPECT_EQ(intakvo::ListDatFiles(dir.path(), Now()),
+  EXPECT_EQ(fileinfo::ListDatFiles(dir.path(), Now()),
             (std::vector<std::string>{"A.DAT", "C.Dat", "b.dat"}));  // name order
 }
 
@@ -48,12 +48,12 @@ TEST(ListDatFilesTest, AgeIsCountedFromTheMinuteOfTheLastWrite) {
                std::chrono::system_clock::time_point(std::chrono::seconds(seconds))));
   };
   at(now - 120);  // exactly two minutes: not yet past 0.0014 day
-  EXPECT_TRUE(intakvo::ListDatFiles(dir.path(), now).empty());
+  EXPECT_TRUE(fileinfo::ListDatFiles(dir.path(), now).empty());
   at(now - 121);  // its minute lies 180 s back
-  EXPECT_EQ(intakvo::ListDatFiles(dir.path(), now).size(), 1u);
+  EXPECT_EQ(fileinfo::ListDatFiles(dir.path(), now).size(), 1u);
   at(now - 59);  // its minute is the one before the present
-  EXPECT_TRUE(intakvo::ListDatFiles(dir.path(), now).empty());
-  EXPECT_EQ(intakvo::ListDatFiles(dir.path(), now + 62).size(), 1u);
+  EXPECT_TRUE(fileinfo::ListDatFiles(dir.path(), now).empty());
+  EXPECT_EQ(fileinfo::ListDatFiles(dir.path(), now + 62).size(), 1u);
 }
 
 TEST(ListDatFilesTest, TakesTheFirst255AndLeavesTheRest) {
@@ -63,7 +63,7 @@ TEST(ListDatFilesTest, TakesTheFirst255AndLeavesTheRest) {
     std::snprintf(name, sizeof name, "U%03d.DAT", i);
     Touch(dir / name, 600);
   }
-  const auto names = intakvo::ListDatFiles(dir.path(), Now());
+  const auto names = fileinfo::ListDatFiles(dir.path(), Now());
   ASSERT_EQ(names.size(), 255u);
   EXPECT_EQ(names.front(), "U000.DAT");
   EXPECT_EQ(names.back(), "U254.DAT");

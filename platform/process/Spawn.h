@@ -1,0 +1,41 @@
+#pragma once
+// Starting programs without a shell: an argument vector goes straight to the program, so no
+// text of the caller's can turn into a second command.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace proc {
+
+// The exit code read while a program still runs (the platform's still-active code).
+inline constexpr int kStillActive = 259;
+
+struct SpawnOptions {
+  // The started program's working folder; empty keeps the caller's.
+  std::filesystem::path workingFolder;
+};
+
+struct SpawnResult {
+  pid_t pid = -1;  // the started process, -1 when the start failed
+  int error = 0;   // errno of the failed start (ENOENT, EACCES, ...), 0 on success
+};
+
+// Starts `program` (a path; no search of PATH) with `args` as argv[1..], the caller's
+// environment and open standard streams. Failures of the program's own start (missing file, no
+// execute permission, bad working folder) are reported here as errno, never as an exit code.
+SpawnResult Spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const SpawnOptions& options = {});
+
+// The exit code of a started process when it has ended (and it is then reaped), else
+// kStillActive. A process ended by a signal answers 128 + the signal's number; -1 when `pid` is
+// no child of this process (already reaped, or never started).
+int TryExitCode(pid_t pid);
+
+// Hands the process to a background waiter that reaps it whenever it ends, so a program left
+// running leaves no zombie behind. The caller must not wait for it afterwards.
+void ReapWhenEnded(pid_t pid);
+
+}  // namespace proc
