@@ -7,6 +7,7 @@
 #include "agent/collectors/NetworkLogon.h"
 #include "agent/collectors/OsProcessor.h"
 #include "agent/collectors/RollOutNamePrinters.h"
+#include "agent/collectors/Shares.h"
 #include "agent/collectors/TcpIpAddress.h"
 #include "agent/collectors/ValueFormatting.h"
 #include "agent/log/AgentLog.h"
@@ -26,11 +27,6 @@ void WmiStep(AgentState& state) {
   if (ReadAgentSetting(state, "WMIAgent") == "0") return;
   if (!state.Form1.IsWin2000OrLater && ReadAgentSetting(state, "PreWMIAgent") == "0") return;
   ProgressStep(state, 126, kLog | kYield);
-}
-
-// Step 22: the shares show their text on the NT family only.
-void SharesStep(AgentState& state) {
-  if (state.Form1.OSFamily == "NT") ProgressStep(state, 127, kBar | kLog);
 }
 
 void ClosingStep(AgentState& state) {
@@ -72,7 +68,7 @@ constexpr Step kSteps[] = {
     {"WMI agent data", 0, 0, WmiStep},
     {"BIOS and SMBIOS", 120, kBar | kLog | kYield, Nothing},
     {"Shares", 0, 0, SharesStep},
-    {"WMI and SNMP values", 0, 0, Nothing},
+    {"WMI and SNMP values", 0, 0, ClosingMergeStep},
     {"Value formatting", 0, 0, FormatCollectedValues},
     {"Closing", 0, 0, ClosingStep},
 };

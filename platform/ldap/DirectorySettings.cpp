@@ -1,0 +1,75 @@
+#include "platform/ldap/DirectorySettings.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "base/text/VbStrings.h"
+
+namespace ldapdir {
+
+namespace {
+
+constexpr std::size_t kFileLimit = 1 << 16;
+
+// A timeout setting: whole seconds above 0, else the default stays.
+void SetSeconds(const std::string& value, int* seconds) {
+  char* end = nullptr;
+  const long v = std::strtol(value.c_str(), &end, 10);
+  if (end != value.c_str() && v > 0 && v < 3600) *seconds = static_cast<int>(v);
+}
+
+std::string TrimBlanks(const std::string& s) {
+  const std::size_t begin = s.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
+}
+
+bool ReadRegularFile(const char* path, std::string* out) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[4096];
+  while (ok && out->size() < kFileLimit) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out->append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+DirectorySettings ParseDirectorySettings(const std::string& text) {
+  DirectorySettings s;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    line = TrimBlanks(line);
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t gap = line.find_first_of(" \t");
+    if (gap == std::string::npos) continue;
+    const std::string key = text::UCase(line.substr(0, gap));
+    const std::string value = TrimBlanks(line.substr(gap));
+    if (key == "URI") s.uri = value;
+    else if (key == "BASE") s.base = value;
+    else if (key == "SASL_MECH") s.saslMech = value;
+    else if (key == "NETWORK_TIMEOUT") SetSeconds(value, &s.networkTimeoutSeconds);
+    else if (key == "TIMEOUT") SetSeconds(value, &s.timeoutSeconds);
+  }
+  return s;
+}
+
+DirectorySettings ReadDirectorySettings() {
+  const char* named = secure_getenv("LDAPCONF");
+  std::string text;
+  if (!ReadRegularFile(named && *named ? named : "/etc/ldap/ldap.conf", &text)) return {};
+  return ParseDirectorySettings(text);
+}
+
+}  // namespace ldapdir
