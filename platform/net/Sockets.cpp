@@ -131,6 +131,33 @@ int Connect(SocketHandle s, std::uint32_t addr, std::uint16_t port) {
   return ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : Fail();
 }
 
+int ConnectWithin(SocketHandle s, std::uint32_t addr, std::uint16_t port, int timeoutMs) {
+  const int flags = ::fcntl(s, F_GETFL, 0);
+  if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0) return Fail();
+  sockaddr_in sa = MakeAddr(addr, port);
+  int r = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  if (r != 0 && errno == EINPROGRESS) {
+    pollfd p{s, POLLOUT, 0};
+    int n;
+    do {
+      n = ::poll(&p, 1, timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) {
+      errno = ETIMEDOUT;
+    } else if (n > 0) {
+      int err = 0;
+      socklen_t len = sizeof err;
+      ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
+      errno = err;
+      r = err == 0 ? 0 : -1;
+    }
+  }
+  const int saved = errno;
+  ::fcntl(s, F_SETFL, flags);
+  errno = saved;
+  return r == 0 ? 0 : Fail();
+}
+
 int Listen(SocketHandle s, int backlog) {
   return ::listen(s, backlog) == 0 ? 0 : Fail();
 }

@@ -63,6 +63,8 @@ SocketHandle Socket(SocketType type);
 int CloseSocket(SocketHandle s);
 int Bind(SocketHandle s, std::uint32_t addr, std::uint16_t port);
 int Connect(SocketHandle s, std::uint32_t addr, std::uint16_t port);
+// A blocking connect that gives up after timeoutMs (kWsaETimedOut); the socket stays blocking.
+int ConnectWithin(SocketHandle s, std::uint32_t addr, std::uint16_t port, int timeoutMs);
 int Listen(SocketHandle s, int backlog);
 SocketHandle Accept(SocketHandle s, SockAddrIn* from);
 int Send(SocketHandle s, const void* data, std::size_t len);

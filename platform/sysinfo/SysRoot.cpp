@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace sysinfo {
@@ -45,6 +46,25 @@ bool ReadSysFile(std::string_view relative, std::string* out, std::size_t limit)
   close(fd);
   if (out->size() > limit) out->resize(limit);
   return ok;
+}
+
+std::vector<std::string> ListSysDir(std::string_view relative) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(SysRoot() / std::filesystem::path(relative), ec), end;
+       !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string SysLinkName(std::string_view relative) {
+  std::error_code ec;
+  std::filesystem::path target =
+      std::filesystem::read_symlink(SysRoot() / std::filesystem::path(relative), ec);
+  if (ec) return {};
+  return target.filename().string();
 }
 
 std::string FirstLineText(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sysinfo {
 
@@ -17,6 +18,11 @@ bool AtRealRoot();
 // A file below the root ("proc/cpuinfo"), read whole up to limit bytes. Regular files and the
 // kernel's pseudo files only; false when missing or unreadable.
 bool ReadSysFile(std::string_view relative, std::string* out, std::size_t limit = 1 << 20);
+
+// The names in a folder below the root, sorted; empty when it cannot be listed.
+std::vector<std::string> ListSysDir(std::string_view relative);
+// The last part of the target of a link below the root ("e1000e"); empty when it is none.
+std::string SysLinkName(std::string_view relative);
 
 // The text before its first NUL and first line end, without blanks at either end.
 std::string FirstLineText(std::string_view text);

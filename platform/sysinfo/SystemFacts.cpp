@@ -145,6 +145,8 @@ std::vector<ProcessorInfo> Processors() {
       } else if (cpus.back().name.empty()) {
         cpus.back().name = value;
       }
+    } else if (key == "physical id" && !cpus.empty()) {
+      cpus.back().package = std::atoi(value.c_str());
     } else if (key == "cpu MHz" && !cpus.empty()) {
       cpus.back().mhz = RoundMhz(value);
     }

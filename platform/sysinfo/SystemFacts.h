@@ -35,6 +35,7 @@ std::string OsPrettyName();
 struct ProcessorInfo {
   std::string name;       // "model name" (or "Processor", "cpu model"); empty when none is given
   std::uint32_t mhz = 0;  // "cpu MHz" rounded, else the cpufreq maximum; 0 when unknown
+  int package = -1;       // "physical id"; -1 when not given
 };
 // One entry per logical processor of proc/cpuinfo, in its order.
 std::vector<ProcessorInfo> Processors();

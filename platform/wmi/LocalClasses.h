@@ -1,0 +1,60 @@
+#pragma once
+// The builders of the local provider's classes, one per class.
+
+#include <string>
+#include <vector>
+
+#include "platform/wmi/WbemObject.h"
+
+namespace wmi::local {
+
+// This machine's name as objects carry it: upper-cased, "LOCALHOST" when it has none.
+std::string ThisServerName();
+
+void ComputerSystem(std::vector<Object>* out);
+void Bios(std::vector<Object>* out);
+void Processor(std::vector<Object>* out);
+void LogicalMemoryConfiguration(std::vector<Object>* out);
+void PhysicalMemory(std::vector<Object>* out);
+void DiskDrive(std::vector<Object>* out);
+void IdeController(std::vector<Object>* out);
+void ScsiController(std::vector<Object>* out);
+void Keyboard(std::vector<Object>* out);
+void PointingDevice(std::vector<Object>* out);
+void DesktopMonitor(std::vector<Object>* out);
+void OperatingSystem(std::vector<Object>* out);
+void NetworkAdapter(std::vector<Object>* out);
+void LogicalDisk(std::vector<Object>* out);
+void SoundDevice(std::vector<Object>* out);
+void UsbController(std::vector<Object>* out);
+void VideoController(std::vector<Object>* out);
+void CdromDrive(std::vector<Object>* out);
+void Share(std::vector<Object>* out);
+void SystemEnclosure(std::vector<Object>* out);
+void TapeDrive(std::vector<Object>* out);
+void Account(std::vector<Object>* out);
+void LogonSession(std::vector<Object>* out);
+void LoggedOnUser(std::vector<Object>* out);
+void Product(std::vector<Object>* out);
+void RawSmbiosTables(std::vector<Object>* out);
+void ThermalZoneTemperature(std::vector<Object>* out);
+void FailurePredictStatus(std::vector<Object>* out);
+
+// Helpers shared by the builders.
+// The first line of a file below the system root, or "" (null when `present` is wanted).
+std::string SysText(const std::string& relative, bool* present = nullptr);
+// A text property that is null when the text is empty.
+Value TextOrNull(const std::string& text);
+// The walk of a raw SMBIOS table: each structure's type, formatted bytes and strings.
+struct SmbiosStructure {
+  int type = 0;
+  std::string formatted;
+  std::vector<std::string> strings;
+  std::string String(std::size_t offset) const;  // the string a byte at offset names
+  unsigned Byte(std::size_t offset) const;
+  unsigned Word(std::size_t offset) const;
+  unsigned long DWord(std::size_t offset) const;
+};
+std::vector<SmbiosStructure> WalkSmbios(const std::string& table);
+
+}  // namespace wmi::local
