@@ -161,8 +161,8 @@ TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
   EXPECT_EQ(Units().size(), 3u);
   EXPECT_TRUE(LoggedPart("File kept for the next run: " + bad.string()))
       << testsupport::ReadFile(prog_ / "Intakvo.log");
-  // The closing count is that of the files listed, the damaged one included.
-  EXPECT_TRUE(Logged("Imported 4 record(s)."));
+  // The closing count is that of the files imported: the damaged one stays.
+  EXPECT_TRUE(Logged("Imported 3 record(s)."));
   const auto events = evlog::ReadSinkFile(sink_);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].type, 1);
