@@ -74,6 +74,7 @@ int RunState::Level() const {
 }
 
 void RunState::Release() {
+  batch.reset();  // commits what it holds, before its recordsets go
   rsImportRules.reset();
   rsUnits.reset();
   rsMessages.reset();
@@ -121,34 +122,48 @@ std::string MacVendorOf(const std::string& mac) {
   return macvendor::LookupMacVendorIn(fsys::ProgramFolder(), mac);
 }
 
-void ImportDatFile(const std::string& path) {
-  RunState& r = Run();
-  int failures = 0;
-  import::ImportHooks hooks;
+namespace {
+
+void FileDone(const import::ImportResult& result) {
+  if (result.outcome != import::ImportOutcome::kKept) return;
+  ++Run().kept;
+  WriteImportLog("File kept for the next run: " + result.file.string(), result.number,
+                 result.description, kError);
+}
+
+void StartBatches(RunState& r) {
+  import::ImportHooks& hooks = r.hooks;
+  hooks = {};
   hooks.soiRecordLength = dat::kSoiRecordLengthServer;
   hooks.decryptSerial = true;
-  hooks.progress = [&](const std::string& line) {
+  hooks.progress = [&r](const std::string& line) {
     if (r.Level() > 1) WriteImportLog(line, 0, "", kProgress);
   };
-  hooks.failure = [&](int number, const std::string& description) {
-    if (++failures > kSilentFailures) {
+  hooks.failure = [&r](int number, const std::string& description) {
+    if (++r.failures > kSilentFailures) {
       WriteImportLog(NowText() + " Import-error: ", number, description, kError);
     }
   };
   hooks.vendorOf = MacVendorOf;
-  if (r.companions) {
-    hooks.companionOf = [&r](const std::filesystem::path& p) { return r.companions->Find(p); };
-  }
-  hooks.applyRules = [&](const jet::Recordset& units, bool newUnit) {
+  hooks.companionOf = [&r](const std::filesystem::path& p) {
+    return r.companions ? r.companions->Find(p) : import::FindCompanion(p);
+  };
+  hooks.applyRules = [&r](const jet::Recordset& units, bool newUnit) {
     return rules::ApplyImportRules(*r.DB, r.rsImportRules, units, newUnit);
   };
   hooks.database = r.DB.get();
-  const import::ImportResult result =
-      import::ImportUnitFile(path, *r.rsUnits, *r.rsMessages, &r.index, hooks);
-  if (result.outcome == import::ImportOutcome::kKept) {
-    WriteImportLog("File kept for the next run: " + result.file.string(), result.number,
-                   result.description, kError);
-  }
+  r.kept = 0;
+  r.batch = std::make_unique<import::ImportBatch>(*r.rsUnits, *r.rsMessages, &r.index, hooks,
+                                                  FileDone);
+}
+
+}  // namespace
+
+void ImportDatFile(const std::string& path) {
+  RunState& r = Run();
+  if (!r.batch) StartBatches(r);
+  r.failures = 0;
+  r.batch->Add(path);
 }
 
 void RunImport() {
@@ -202,12 +217,17 @@ void RunImport() {
     if (!RunDBRepair(r.DBFile) || r.repairCount >= 2) return;
   }
   r.companions = std::make_unique<import::CompanionIndex>(r.DatabaseFolder);
+  StartBatches(r);
   for (const std::string& name : r.files) ImportDatFile(r.DatabaseFolder + name);
+  r.batch->Finish();
+  r.batch.reset();
   r.companions.reset();
   r.files.clear();
   r.Release();
+  // What was stored or had nothing to store; a file left in the folder was not imported.
   if (r.Level() > 0) {
-    WriteImportLog("Imported " + std::to_string(count) + " record(s).", 0, "", kProgress);
+    WriteImportLog("Imported " + std::to_string(count - r.kept) + " record(s).", 0, "",
+                   kProgress);
   }
 }
 

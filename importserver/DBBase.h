@@ -44,6 +44,11 @@ struct RunState {
   std::shared_ptr<jet::Recordset> rsImportRules;
   import::UnitIndex index;
   std::unique_ptr<import::CompanionIndex> companions;  // the folder's SOI files, during the run
+  // The file loop stores its files in batches; each file's failures are counted on their own.
+  import::ImportHooks hooks;
+  std::unique_ptr<import::ImportBatch> batch;
+  int failures = 0;
+  int kept = 0;  // listed files left in the folder
 
   // The level as a number, from its leading digits.
   int Level() const;
@@ -62,6 +67,7 @@ void WriteImportLog(const std::string& text, int number, const std::string& sour
 // Compacts the closed database into a separate file and renames it over the original; false
 // (logged) when that fails.
 bool RunDBRepair(const std::string& path);
+// Adds the file to the run's batch; the file's outcome is logged once it is final.
 void ImportDatFile(const std::string& path);
 std::string MacVendorOf(const std::string& mac);
 

@@ -1,6 +1,6 @@
 // Imports DAT files into a database that already holds many units, as the import server does
-// (one file after another, each file's rows in one transaction), beside the sqlite3 shell inserting the
-// same rows in one transaction. Reports files per second for each size of the units table, so
+// (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
+// inserting the same rows in one transaction. Reports files per second for each size of the units table, so
 // that a time per file that grows with the table shows.
 //
 //   bench_import [files] [units ...]      (defaults: 5000 files; 2000 and 20000 units)
@@ -157,11 +157,11 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   const import::CompanionIndex companions(folder);
   hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
   hooks.database = db.get();
-  for (const stdfs::path& p : dats) {
-    if (import::ImportUnitFile(p, *u, *m, &index, hooks).outcome ==
-        import::ImportOutcome::kImported) {
-      ++out->imported;
-    }
+  {
+    import::ImportBatch batch(*u, *m, &index, hooks, [&](const import::ImportResult& r) {
+      if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
+    });
+    for (const stdfs::path& p : dats) batch.Add(p);
   }
   u.reset();
   m.reset();

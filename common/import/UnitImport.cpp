@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/crypto/CryptText.h"
@@ -141,13 +141,29 @@ void Normalise(dat::Variant& v) {
   v = dat::Variant(t);
 }
 
+// One file read whole, with its identity values normalised.
+struct LoadedFile {
+  std::filesystem::path dat, soi;
+  dat::UnitRecord rec;
+  dat::SoftwareRecord software;
+  std::string mac, name, ip, host, user;
+  bool HasIdentity() const {
+    return !(mac.empty() && name.empty() && ip.empty() && host.empty() && user.empty());
+  }
+};
+
 class Importer {
  public:
   Importer(jet::Recordset& units, jet::Recordset& messages, UnitIndex* index,
            const ImportHooks& hooks)
       : units_(units), messages_(messages), index_(index), hooks_(hooks) {}
 
-  ImportResult Run(const std::filesystem::path& path);
+  // Reads the DAT file and its companion; false with the result when one cannot be read.
+  bool Read(const std::filesystem::path& path, LoadedFile* f, ImportResult* kept);
+  // Writes the unit row and its messages inside the open transaction; kImported, or kKept
+  // when a row could not be stored (the caller rolls back).
+  ImportResult Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* keys);
+  void DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi);
 
  private:
   void Step(const jet::Status& st) {
@@ -165,21 +181,23 @@ class Importer {
                 const std::string& host, const std::string& user, dat::Variant& serial);
   bool Search(Search s, const char* criteria1, const std::string& a,
               const char* criteria2 = nullptr, const std::string& b = {});
-  void DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi);
-  ImportResult Kept(const std::filesystem::path& file, int number, std::string description) {
-    ImportResult r;
-    r.outcome = ImportOutcome::kKept;
-    r.file = file;
-    r.number = number;
-    r.description = std::move(description);
-    return r;
-  }
 
   jet::Recordset& units_;
   jet::Recordset& messages_;
   UnitIndex* index_;
   const ImportHooks& hooks_;
 };
+
+ImportResult Kept(const std::filesystem::path& dat, const std::filesystem::path& file,
+                  int number, std::string description) {
+  ImportResult r;
+  r.outcome = ImportOutcome::kKept;
+  r.dat = dat;
+  r.file = file;
+  r.number = number;
+  r.description = std::move(description);
+  return r;
+}
 
 bool Importer::Search(import::Search s, const char* column1, const std::string& a,
                       const char* column2, const std::string& b) {
@@ -234,49 +252,42 @@ void Importer::DeleteFiles(const std::filesystem::path& dat, const std::filesyst
   }
 }
 
-ImportResult Importer::Run(const std::filesystem::path& path) {
-  dat::UnitRecord rec;
-  dat::DatStatus ds = dat::ReadDatFile(path, &rec);
-  if (!ds.ok()) return Kept(path, 0, ds.message.empty() ? "cannot be read" : ds.message);
+bool Importer::Read(const std::filesystem::path& path, LoadedFile* f, ImportResult* kept) {
+  f->dat = path;
+  dat::DatStatus ds = dat::ReadDatFile(path, &f->rec);
+  if (!ds.ok()) {
+    *kept = Kept(path, path, 0, ds.message.empty() ? "cannot be read" : ds.message);
+    return false;
+  }
   Yield();
 
+  dat::UnitRecord& rec = f->rec;
   Normalise(rec.PCMAC);
   Normalise(rec.Datamaskinnavn);
   Normalise(rec.ipAdr);
   Normalise(rec.User);
   Yield();
-  const std::string mac = TextOf(rec.PCMAC);
-  const std::string name = TextOf(rec.Datamaskinnavn);
-  const std::string ip = TextOf(rec.ipAdr);
-  const std::string host = TextOf(rec.IPHost);
-  const std::string user = TextOf(rec.User);
-
-  const std::filesystem::path soiPath =
-      hooks_.companionOf ? hooks_.companionOf(path) : FindCompanion(path);
-  if (mac.empty() && name.empty() && ip.empty() && host.empty() && user.empty()) {
-    DeleteFiles(path, soiPath);
-    ImportResult r;
-    r.outcome = ImportOutcome::kNoIdentity;
-    return r;
-  }
+  f->mac = TextOf(rec.PCMAC);
+  f->name = TextOf(rec.Datamaskinnavn);
+  f->ip = TextOf(rec.ipAdr);
+  f->host = TextOf(rec.IPHost);
+  f->user = TextOf(rec.User);
+  f->soi = hooks_.companionOf ? hooks_.companionOf(path) : FindCompanion(path);
+  if (!f->HasIdentity() || f->soi.empty()) return true;
 
   // The companion is read before anything is written, so a damaged one changes nothing.
-  dat::SoftwareRecord soi;
-  if (!soiPath.empty()) {
-    Progress("SOIfile - " + soiPath.string());
-    ds = dat::ReadSoftwareRecord(soiPath, hooks_.soiRecordLength, &soi);
-    if (!ds.ok()) return Kept(soiPath, 0, ds.message.empty() ? "cannot be read" : ds.message);
+  Progress("SOIfile - " + f->soi.string());
+  ds = dat::ReadSoftwareRecord(f->soi, hooks_.soiRecordLength, &f->software);
+  if (!ds.ok()) {
+    *kept = Kept(path, f->soi, 0, ds.message.empty() ? "cannot be read" : ds.message);
+    return false;
   }
+  return true;
+}
 
-  std::optional<jet::Transaction> transaction;
-  if (hooks_.database != nullptr) {
-    transaction.emplace(*hooks_.database);
-    if (!transaction->Started().ok()) {
-      return Kept(path, transaction->Started().Number(), transaction->Started().Description());
-    }
-  }
-
-  const bool found = FindUnit(mac, name, ip, host, user, rec.Serienummer);
+ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* keys) {
+  dat::UnitRecord& rec = f.rec;
+  const bool found = FindUnit(f.mac, f.name, f.ip, f.host, f.user, rec.Serienummer);
   jet::Bookmark editing = -1;
   if (found) {
     Progress("EditRecord - " + units_.ValueOrNull("MAC").ToText());
@@ -299,16 +310,16 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
     Set(c.name, ToValue(*dat::UnitVariantMember(rec, c.member)));
   }
   Set("SystemStatus", jet::Value::Long(rec.SystemStatus));
-  if (!soiPath.empty()) {
-    Set("Software", ToValue(soi.Software));
-    Set("RegSoftware", ToValue(soi.RegSoftware));
+  if (!f.soi.empty()) {
+    Set("Software", ToValue(f.software.Software));
+    Set("RegSoftware", ToValue(f.software.RegSoftware));
   } else {
     Set("Software", ToValue(rec.SoftWare));
     Set("RegSoftware", ToValue(rec.RegSoftWare));
   }
   Set("DiscoveryStat", jet::Value("0"));
   Set("MacVendor",
-      jet::Value(mac.empty() || !hooks_.vendorOf ? std::string() : hooks_.vendorOf(mac)));
+      jet::Value(f.mac.empty() || !hooks_.vendorOf ? std::string() : hooks_.vendorOf(f.mac)));
   Yield();
 
   std::string uGuid = units_.ValueOrNull("uGUID").ToText();
@@ -327,13 +338,13 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
   }
   Yield();
 
-  const UnitKeys keys = UnitIndex::KeysOf(units_);
+  *keys = UnitIndex::KeysOf(units_);
   const jet::Status saved = units_.Update();
   if (!saved.ok()) {
     units_.CancelUpdate();
-    return Kept(path, saved.Number(), saved.Description());
+    return Kept(f.dat, f.dat, saved.Number(), saved.Description());
   }
-  const jet::Bookmark bookmark = found ? editing : units_.LastModified();
+  *bookmark = found ? editing : units_.LastModified();
   Yield();
 
   const std::string errors = TextOf(rec.ErrorMessage);
@@ -347,7 +358,7 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
       if (parts.size() > 0) Step(messages_.SetValue("Date", jet::Value(parts[0])));
       if (parts.size() > 1) Step(messages_.SetValue("Level", jet::Value(parts[1])));
       if (parts.size() > 2) {
-        const std::string header = parts[2] + " " + name + " (" + ip + ")";
+        const std::string header = parts[2] + " " + f.name + " (" + f.ip + ")";
         Step(messages_.SetValue("Header", jet::Value(header)));
         Step(messages_.SetValue("Message", jet::Value(header)));
       }
@@ -355,22 +366,15 @@ ImportResult Importer::Run(const std::filesystem::path& path) {
       const jet::Status st = messages_.Update();
       if (!st.ok()) {
         messages_.CancelUpdate();
-        return Kept(path, st.Number(), st.Description());
+        return Kept(f.dat, f.dat, st.Number(), st.Description());
       }
     }
   }
   Yield();
 
-  if (transaction) {
-    const jet::Status committed = transaction->Commit();
-    if (!committed.ok()) return Kept(path, committed.Number(), committed.Description());
-  }
-  // Only a stored row may be found by the next file.
-  if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
-
-  DeleteFiles(path, soiPath);
   ImportResult r;
   r.outcome = ImportOutcome::kImported;
+  r.dat = f.dat;
   r.newUnit = !found;
   return r;
 }
@@ -432,10 +436,147 @@ std::string RemoveErrorText(int number) {
   }
 }
 
+// A file stored in the open batch, deleted once the batch is committed.
+struct ImportBatch::Pending {
+  ImportResult result;
+  std::filesystem::path soi;
+};
+
+ImportBatch::ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIndex* index,
+                         const ImportHooks& hooks, Done done, BatchBounds bounds)
+    : units_(units),
+      messages_(messages),
+      index_(index),
+      hooks_(hooks),
+      done_(std::move(done)),
+      bounds_(bounds) {}
+
+ImportBatch::~ImportBatch() {
+  Finish();
+}
+
+bool ImportBatch::Open(ImportResult* refused) {
+  if (transaction_) return true;
+  if (hooks_.database == nullptr) {
+    *refused = Kept({}, {}, 0, "no database");
+    return false;
+  }
+  if (hasCommitted_) {
+    const auto since = std::chrono::steady_clock::now() - committed_;
+    if (since < bounds_.handover) std::this_thread::sleep_for(bounds_.handover - since);
+  }
+  began_ = std::chrono::steady_clock::now();
+  count_ = 0;
+  auto t = std::make_unique<jet::Transaction>(*hooks_.database);
+  if (!t->Started().ok()) {
+    *refused = Kept({}, {}, t->Started().Number(), t->Started().Description());
+    refused_ = *refused;
+    refusing_ = true;
+    return false;
+  }
+  transaction_ = std::move(t);
+  return true;
+}
+
+void ImportBatch::Add(const std::filesystem::path& path) {
+  Importer importer(units_, messages_, index_, hooks_);
+  ImportResult kept;
+  if (refusing_) {
+    // The batch that could not begin: its files stay without another wait for the lock.
+    kept = refused_;
+    kept.dat = kept.file = path;
+    if (++count_ >= bounds_.files ||
+        std::chrono::steady_clock::now() - began_ >= bounds_.time) {
+      refusing_ = false;
+    }
+    done_(kept);
+    return;
+  }
+  LoadedFile f;
+  if (!importer.Read(path, &f, &kept)) {
+    done_(kept);
+    return;
+  }
+  if (!f.HasIdentity()) {
+    importer.DeleteFiles(f.dat, f.soi);
+    ImportResult r;
+    r.outcome = ImportOutcome::kNoIdentity;
+    r.dat = path;
+    done_(r);
+    return;
+  }
+  if (!Open(&kept)) {
+    kept.dat = kept.file = path;
+    if (++count_ >= bounds_.files) refusing_ = false;
+    done_(kept);
+    return;
+  }
+  jet::Transaction savepoint(*hooks_.database);
+  ImportResult r;
+  jet::Bookmark bookmark = -1;
+  UnitKeys keys;
+  if (!savepoint.Started().ok()) {
+    r = Kept(path, path, savepoint.Started().Number(), savepoint.Started().Description());
+  } else {
+    r = importer.Write(f, &bookmark, &keys);
+    if (r.outcome == ImportOutcome::kImported) {
+      const jet::Status st = savepoint.Commit();
+      if (!st.ok()) r = Kept(path, path, st.Number(), st.Description());
+    }
+  }
+  ++count_;
+  if (r.outcome == ImportOutcome::kImported) {
+    // The next files of the batch find the unit; a failed commit rebuilds the index.
+    if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
+    pending_.push_back({r, f.soi});
+  } else {
+    savepoint.Rollback();
+    done_(r);
+  }
+  if (count_ >= bounds_.files || std::chrono::steady_clock::now() - began_ >= bounds_.time) {
+    Commit();
+  }
+}
+
+void ImportBatch::Commit() {
+  if (!transaction_) return;
+  const jet::Status st = transaction_->Commit();
+  if (!st.ok()) transaction_->Rollback();
+  transaction_.reset();
+  committed_ = std::chrono::steady_clock::now();
+  hasCommitted_ = true;
+  std::vector<Pending> pending = std::move(pending_);
+  pending_.clear();
+  if (!st.ok()) {
+    // Nothing of the batch is stored: every file stays, and the index forgets its rows.
+    if (index_ != nullptr && index_->Built()) index_->Build(units_);
+    for (Pending& p : pending) {
+      done_(Kept(p.result.dat, p.result.dat, st.Number(), st.Description()));
+    }
+    return;
+  }
+  Importer importer(units_, messages_, index_, hooks_);
+  for (Pending& p : pending) {
+    importer.DeleteFiles(p.result.dat, p.soi);
+    done_(p.result);
+  }
+}
+
+void ImportBatch::Finish() {
+  Commit();
+  refusing_ = false;
+}
+
 ImportResult ImportUnitFile(const std::filesystem::path& path, jet::Recordset& units,
                             jet::Recordset& messages, UnitIndex* index, const ImportHooks& hooks) {
-  Importer importer(units, messages, index, hooks);
-  return importer.Run(path);
+  ImportResult result;
+  BatchBounds one;
+  one.files = 1;
+  ImportBatch batch(units, messages, index, hooks,
+                    [&result](const ImportResult& r) { result = r; }, one);
+  batch.Add(path);
+  batch.Finish();
+  return result;
 }
 
 }  // namespace import

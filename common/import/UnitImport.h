@@ -6,18 +6,22 @@
 // with a failed step; those come in as hooks.
 //
 // Both files are read whole before the database is touched, and deleted only once the unit row
-// and its message rows are stored: a damaged file, or one whose row cannot be stored, stays
+// and its message rows are committed: a damaged file, or one whose row cannot be stored, stays
 // for the next run.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace jet {
 class Database;
 class Recordset;
+class Transaction;
 }
 
 namespace import {
@@ -38,8 +42,8 @@ struct ImportHooks {
   // The group of the import rules for the row being written, or "".
   std::function<std::string(const jet::Recordset& units, bool newUnit)> applyRules;
   std::function<void()> doEvents;
-  // The database of the two recordsets: when given, one file's unit row and message rows are
-  // stored in one transaction, so a failure part-way leaves nothing of that file behind.
+  // The database of the two recordsets. A batch of files is one transaction of it and each
+  // file a savepoint inside, so a failure part-way leaves nothing of that file behind.
   jet::Database* database = nullptr;
   // The companion of a DAT file; FindCompanion when not set. A run over a whole folder passes
   // a CompanionIndex, so that no file's import lists the folder again.
@@ -55,14 +59,65 @@ enum class ImportOutcome {
 struct ImportResult {
   ImportOutcome outcome = ImportOutcome::kKept;
   bool newUnit = false;
+  std::filesystem::path dat;  // the DAT file imported
   // When kept: the number and description of the failure and the file concerned.
   int number = 0;
   std::string description;
   std::filesystem::path file;
 };
 
-// Imports the DAT file at path. The index, when given and built, stands for searching the
-// units recordset and is kept up to date with the rows written.
+// How long one batch holds the database's write lock: it ends after this many files or this
+// time, whichever comes first; the figures are in docs/architecture.md.
+struct BatchBounds {
+  std::size_t files = 1000;
+  std::chrono::milliseconds time{200};
+  // Between a commit and the next batch's begin, so that a writer waiting for the lock (which
+  // looks every few milliseconds) gets it.
+  std::chrono::milliseconds handover{10};
+};
+
+// The files of one run stored in batches. Each file is told once its outcome is final: a file
+// that fails rolls back its own savepoint and is told kept at once; a stored file is deleted,
+// and told, only after its batch's commit returned; when the commit fails, every file of the
+// batch is told kept with the commit's error. When the batch cannot begin (another holds the
+// write lock past the wait), the files up to the batch's bound are told kept without another
+// wait. The index, when given and built, stands for searching the units recordset and follows
+// the rows stored.
+class ImportBatch {
+ public:
+  using Done = std::function<void(const ImportResult&)>;
+  ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIndex* index,
+              const ImportHooks& hooks, Done done, BatchBounds bounds = {});
+  ~ImportBatch();
+  ImportBatch(const ImportBatch&) = delete;
+  ImportBatch& operator=(const ImportBatch&) = delete;
+
+  void Add(const std::filesystem::path& path);
+  // Commits the open batch and deletes its files.
+  void Finish();
+
+  struct Pending;
+
+ private:
+  bool Open(ImportResult* refused);
+  void Commit();
+  jet::Recordset& units_;
+  jet::Recordset& messages_;
+  UnitIndex* index_;
+  const ImportHooks& hooks_;
+  Done done_;
+  BatchBounds bounds_;
+  std::unique_ptr<jet::Transaction> transaction_;
+  std::vector<Pending> pending_;
+  std::size_t count_ = 0;  // files of the open (or refused) batch
+  std::chrono::steady_clock::time_point began_;
+  std::chrono::steady_clock::time_point committed_;
+  bool hasCommitted_ = false;
+  ImportResult refused_;  // why the batch could not begin, while count_ runs to the bound
+  bool refusing_ = false;
+};
+
+// Imports the one DAT file at path, in a batch of its own.
 ImportResult ImportUnitFile(const std::filesystem::path& path, jet::Recordset& units,
                             jet::Recordset& messages, UnitIndex* index, const ImportHooks& hooks);
 

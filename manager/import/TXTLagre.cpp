@@ -43,11 +43,8 @@ void DatImport::Failure(int number, const std::string& description) {
                   description);
 }
 
-void DatImport::TXTLagre(const std::string& path) {
+import::ImportHooks DatImport::Hooks() {
   db::DbState& s = db::Db();
-  if (ended_ || !s.DB || !s.rsUnits || !s.rsMessages) return;
-  // The window's recordsets are searched through an index made once per opening.
-  if (!index_.Built()) index_.Build(*s.rsUnits);
   import::ImportHooks hooks;
   hooks.soiRecordLength = dat::kSoiRecordLengthManager;
   hooks.failure = [this](int number, const std::string& description) {
@@ -61,12 +58,28 @@ void DatImport::TXTLagre(const std::string& path) {
   };
   hooks.doEvents = [this] { shell_.DoEvents(); };
   hooks.database = s.DB.get();
-  const import::ImportResult r =
-      import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks);
-  if (r.outcome == import::ImportOutcome::kKept) {
-    kept_.insert(path);
-    Failure(r.number, "File kept: " + r.file.string() + ": " + r.description);
-  }
+  return hooks;
+}
+
+bool DatImport::Ready() {
+  db::DbState& s = db::Db();
+  if (ended_ || !s.DB || !s.rsUnits || !s.rsMessages) return false;
+  // The window's recordsets are searched through an index made once per opening.
+  if (!index_.Built()) index_.Build(*s.rsUnits);
+  return true;
+}
+
+void DatImport::Done(const import::ImportResult& r) {
+  if (r.outcome != import::ImportOutcome::kKept) return;
+  kept_.insert(r.dat);
+  Failure(r.number, "File kept: " + r.file.string() + ": " + r.description);
+}
+
+void DatImport::TXTLagre(const std::string& path) {
+  if (!Ready()) return;
+  db::DbState& s = db::Db();
+  const import::ImportHooks hooks = Hooks();
+  Done(import::ImportUnitFile(path, *s.rsUnits, *s.rsMessages, &index_, hooks));
 }
 
 void DatImport::AutoImport(const std::filesystem::path& folder) {
@@ -75,10 +88,14 @@ void DatImport::AutoImport(const std::filesystem::path& folder) {
     for (const std::filesystem::path& p : fsys::FindAllNoCase(folder, "*.DAT")) {
       if (!kept_.contains(p)) pass.push_back(p);
     }
-    if (pass.empty() || ended_) return;
+    if (pass.empty() || !Ready()) return;
+    db::DbState& s = db::Db();
+    const import::ImportHooks hooks = Hooks();
+    import::ImportBatch batch(*s.rsUnits, *s.rsMessages, &index_, hooks,
+                              [this](const import::ImportResult& r) { Done(r); });
     for (const std::filesystem::path& p : pass) {
-      if (ended_) return;
-      TXTLagre(p.string());
+      if (ended_) break;
+      batch.Add(p);
     }
   }
 }

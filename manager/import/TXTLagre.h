@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
 
 namespace db {
@@ -28,8 +29,9 @@ class DatImport {
   void TXTLagre(const std::string& path);
 
   // The import window's run over its folder: every DAT file listed, pass after pass, so that
-  // files that arrive meanwhile are taken too. A file kept in this opening (damaged, or its row
-  // not stored) is not tried again in it, so the passes end once no new file comes.
+  // files that arrive meanwhile are taken too; a pass is stored in batches. A file kept in this
+  // opening (damaged, or its row not stored) is not tried again in it, so the passes end once
+  // no new file comes.
   void AutoImport(const std::filesystem::path& folder);
 
   // True once the many-errors message ended the program (the shell was told to end it).
@@ -37,6 +39,9 @@ class DatImport {
 
  private:
   void Failure(int number, const std::string& description);
+  bool Ready();
+  import::ImportHooks Hooks();
+  void Done(const import::ImportResult& r);
 
   db::DbShell& shell_;
   std::filesystem::path folder_;

@@ -224,7 +224,8 @@ Status Connection::Open(const std::string& givenPath, bool exclusive, bool readO
     return s;
   }
   sqlite3_extended_result_codes(c->db_, 1);
-  sqlite3_busy_timeout(c->db_, busyTimeoutMs);
+  c->busyTimeout_ = std::chrono::milliseconds(busyTimeoutMs);
+  sqlite3_busy_handler(c->db_, &Connection::BusyWait, c.get());
   RegisterTextFunctions(c->db_);
   Status s;
   if (exclusive) s = c->Exec("PRAGMA locking_mode=EXCLUSIVE", Op::kOpen);
@@ -440,6 +441,18 @@ bool Connection::FileChangeCounter(unsigned long* out) const {
   if (lockFd_ < 0 || pread(lockFd_, b, sizeof b, 24) != 4) return false;
   *out = (static_cast<unsigned long>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
   return true;
+}
+
+// SQLite's own wait sleeps up to 100 ms at a time, so it misses the short gaps in which a
+// writer of many batches lets go of the lock; short steps see such a gap.
+int Connection::BusyWait(void* connection, int count) {
+  constexpr auto kStep = std::chrono::milliseconds(2);
+  auto* c = static_cast<Connection*>(connection);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) c->busySince_ = now;
+  if (now - c->busySince_ >= c->busyTimeout_) return 0;
+  std::this_thread::sleep_for(kStep);
+  return 1;
 }
 
 Status Connection::Prepare(const std::string& sql, Op op, StmtPtr* out) const {

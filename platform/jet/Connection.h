@@ -2,6 +2,7 @@
 // One open database file: the SQLite handle, the engine's locking rules on top of it and the
 // mapping of SQLite's failures to the engine's error numbers. Internal to the layer.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,7 +117,10 @@ class Connection {
   Connection() = default;
   bool SqliteInTransaction() const;
   Status ErrorOf(int rc, Op op, std::string_view name) const;
+  static int BusyWait(void* connection, int count);
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds busyTimeout_{0};
+  std::chrono::steady_clock::time_point busySince_;
   std::string path_;
   bool readOnly_ = false;
   bool exclusive_ = false;

@@ -4,12 +4,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/db/DbState.h"
+#include "common/db/m_DB.h"
 #include "common/registry/Registry.h"
+#include "manager/import/TXTLagre.h"
 #include "platform/eventlog/EventLog.h"
+#include "platform/fs/Files.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
@@ -47,10 +54,10 @@ class IntakvoTest : public ::testing::Test {
     registry::SetRegValue(reg::kHkeyLocalMachine, kKey, name, value, reg::kRegSz);
     reg::CloseRegistry();
   }
-  int RunIntakvo() {
+  int RunIntakvo(const std::string& env = {}) {
     reg::CloseRegistry();
     int status = -1;
-    testsupport::RunCommand((prog_ / "Intakvo").string() + " 2>&1", &status);
+    testsupport::RunCommand(env + " " + (prog_ / "Intakvo").string() + " 2>&1", &status);
     return status;
   }
   // The log's lines without their date and time.
@@ -161,8 +168,8 @@ TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
   EXPECT_EQ(Units().size(), 3u);
   EXPECT_TRUE(LoggedPart("File kept for the next run: " + bad.string()))
       << testsupport::ReadFile(prog_ / "Intakvo.log");
-  // The closing count is that of the files listed, the damaged one included.
-  EXPECT_TRUE(Logged("Imported 4 record(s)."));
+  // The closing count is that of the files imported: the damaged one stays.
+  EXPECT_TRUE(Logged("Imported 3 record(s)."));
   const auto events = evlog::ReadSinkFile(sink_);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].type, 1);
@@ -278,6 +285,117 @@ TEST_F(IntakvoTest, FailuresOfOneFileAreLoggedFromTheFiftyFirstOn) {
   EXPECT_EQ(Units().size(), 1u);
 }
 
+// Runs of several hundred files stopped with SIGKILL at each step of a commit (the syncs, the
+// journal's deletion), between the commit and the deletions, and among the deletions: after
+// clean runs every file is one unit, none is doubled and the database is whole.
+TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
+  Set("LogLevel", "0");
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:AA:00:00:%02X:%02X", i >> 8, i & 0xFF);
+    const std::string stem = "F" + std::to_string(1000 + i);
+    Dat(stem + ".DAT", {mac, "PC" + std::to_string(i), "10.0.1." + std::to_string(i % 250)});
+    if (i % 10 == 0) importtest::WriteSoi(share_ / (stem + ".SOI"), ";soi " + std::to_string(i), ";r");
+  }
+  const std::string shim =
+      "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
+  auto left = [&] {
+    return fsys::FindAllNoCase(share_, "*.DAT").size() +
+           fsys::FindAllNoCase(share_, "*.SOI").size();
+  };
+  // A commit makes about five of the calls counted, then each file's deletion one or two.
+  int killed = 0;
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 100, 250, 2, 4, 6, 8, 30}) {
+    if (left() == 0) break;
+    if (RunIntakvo(shim + " LT_KILL_AT_CALL=" + std::to_string(n)) != 0) ++killed;
+  }
+  EXPECT_GE(killed, 10);
+  for (int run = 0; run < 3 && left() > 0; ++run) ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_EQ(left(), 0u);
+  EXPECT_FALSE(stdfs::exists(share_ / "Lumitax.mdb-journal"));
+
+  const auto units = Units();
+  EXPECT_EQ(units.size(), static_cast<size_t>(kFiles));
+  std::set<std::string> macs;
+  for (const auto& u : units) {
+    EXPECT_TRUE(macs.insert(u.at("MAC").ToText()).second) << "doubled: " << u.at("MAC").ToText();
+    const int i = std::stoi(u.at("Datamaskinnavn").ToText().substr(2));
+    if (i % 10 == 0) {
+      EXPECT_EQ(u.at("Software").ToText(), ";soi " + std::to_string(i));
+    }
+  }
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+}
+
+// The same files, copied into a second folder, through the manager's import of that folder and
+// through a run of the import server: the same units and messages (bar their new identifiers).
+TEST_F(IntakvoTest, TheManagersImportOfAFolderGivesTheSameUnits) {
+  const stdfs::path other = dir_ / "manager";
+  stdfs::create_directories(other);
+  const std::string otherDb = (other / "Lumitax.mdb").string();
+  dbtest::WriteFixture(otherDb, 0);
+  const std::vector<dbtest::Row> stored = {
+      {{"MAC", jet::Value("00:AA:00:00:00:01")}, {"Datamaskinnavn", jet::Value("OLD1")},
+       {"UnitType", jet::Value("VM")}, {"UpdateStat", jet::Value("")}},
+      {{"Datamaskinnavn", jet::Value("BYNAME")}, {"Serienummer", jet::Value("SN-7")}},
+      {{"Datamaskinnavn", jet::Value("NOMAC")}, {"ActiveState", jet::Value(0)}}};
+  dbtest::AddRows(db_.string(), "Tabell1", stored);
+  dbtest::AddRows(otherDb, "Tabell1", stored);
+
+  std::vector<std::pair<std::string, dat::UnitRecord>> files;
+  files.push_back({"A.DAT", MakeRecord({"00:aa:00:00:00:01", "RENAMED", "10.0.0.1"})});
+  files.push_back({"B.DAT", MakeRecord({"00:AA:00:00:00:02", "BYNAME", "10.0.0.2", "", "", "SN-7"})});
+  files.push_back({"C.DAT", MakeRecord({"", "nomac", "10.0.0.3", "h3", "u3"})});
+  files.push_back({"D.DAT", MakeRecord({"00:AA:00:00:00:04", "NEW4", "10.0.0.4"})});
+  files.back().second.ErrorMessage = dat::Variant(";d1|Warning|Disk full;d2|Error|Fan;");
+  files.back().second.UnitType = dat::Variant("Server");
+  files.push_back({"E.DAT", MakeRecord({"00:AA:00:00:00:05", "NEW5", "10.0.0.5"})});
+  files.push_back({"F.DAT", MakeRecord({})});
+  for (const auto& [name, record] : files) {
+    WriteDat(share_ / name, record);
+    Age(share_ / name, 600);
+    WriteDat(other / name, record);
+  }
+  importtest::WriteSoi(share_ / "E.SOI", ";from soi", ";soi|1");
+  importtest::WriteSoi(other / "E.SOI", ";from soi", ";soi|1", 20000);
+  importtest::WriteCutDat(share_ / "G.DAT", files[0].second, 700);
+  importtest::WriteCutDat(other / "G.DAT", files[0].second, 700);
+  Age(share_ / "G.DAT", 600);
+
+  ASSERT_EQ(RunIntakvo(), 0);
+  {
+    std::string path = otherDb;
+    dbtest::TestShell shell;
+    ASSERT_TRUE(db::OpenDatabase(path, shell));
+    manager::DatImport import(shell, dir_ / "managerprog");
+    import.AutoImport(other);
+    db::Db().Release();
+    db::Db() = db::DbState();
+  }
+  auto strip = [](std::vector<dbtest::Row> rows) {
+    for (auto& r : rows) r.erase("uGUID");
+    return rows;
+  };
+  const auto serverUnits = Units();
+  ASSERT_EQ(serverUnits.size(), 5u);  // three stored, two new
+  EXPECT_EQ(strip(serverUnits), strip(dbtest::ReadRows(otherDb, "SELECT * FROM Tabell1")));
+  const auto serverMessages = dbtest::ReadRows(db_.string(), "SELECT * FROM Messages");
+  EXPECT_EQ(serverMessages.size(), 2u);
+  EXPECT_EQ(strip(serverMessages), strip(dbtest::ReadRows(otherDb, "SELECT * FROM Messages")));
+  for (const auto& folder : {share_, other}) {
+    EXPECT_TRUE(stdfs::exists(folder / "G.DAT"));
+    EXPECT_EQ(fsys::FindAllNoCase(folder, "*.DAT").size(), 1u);
+  }
+}
+
 TEST_F(IntakvoTest, FilesTooNewAreLeftForTheNextRun) {
   const stdfs::path fresh = share_ / "FRESH.DAT";
   WriteDat(fresh, MakeRecord({"00:AA:11:BB:22:C1", "PC01"}));
@@ -324,22 +442,44 @@ TEST_F(IntakvoTest, AnotherRunningInstanceIsReportedAndNothingIsImported) {
   EXPECT_EQ(events[0].type, 2);
 }
 
-TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheUnitsTableLocked) {
-  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+// Another process inside a write transaction: the run waits for the lock, then leaves every
+// file with a line that says why; the other process's write is committed afterwards, whole.
+TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheWriteLock) {
+  std::vector<stdfs::path> files;
+  for (int i = 1; i <= 5; ++i) {
+    files.push_back(Dat("00AA11BB22C" + std::to_string(i) + ".DAT",
+                        {"00:AA:11:BB:22:C" + std::to_string(i), "PC0" + std::to_string(i)}));
+  }
   const std::string path = db_.string();
-  dbtest::Child holder([&] {
-    sqlite3* h = nullptr;
-    if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
-    return sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE \"Tabell1\" SET \"OS\" = 'x';", nullptr,
-                        nullptr, nullptr) == SQLITE_OK;
-  });
+  sqlite3* h = nullptr;
+  dbtest::Child holder(
+      [&] {
+        if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
+        return sqlite3_exec(h,
+                            "BEGIN IMMEDIATE; INSERT INTO \"Tabell1\" (\"MAC\", "
+                            "\"Datamaskinnavn\") VALUES ('00:AA:11:BB:22:FF', 'HOLDER');",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+      },
+      [&] { sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr); });
   ASSERT_TRUE(holder.ok());
+  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(RunIntakvo(), 0);
+  const auto waited = std::chrono::steady_clock::now() - t0;
   holder.Release();
-  EXPECT_TRUE(stdfs::exists(a));
-  EXPECT_TRUE(LoggedPart("File kept for the next run: " + a.string()))
-      << testsupport::ReadFile(prog_ / "Intakvo.log");
-  EXPECT_TRUE(Units().empty());
+  EXPECT_GE(waited, std::chrono::milliseconds(1500));  // the workspace's wait for the lock
+  const std::string log = testsupport::ReadFile(prog_ / "Intakvo.log");
+  for (const stdfs::path& f : files) {
+    EXPECT_TRUE(stdfs::exists(f));
+    EXPECT_TRUE(LoggedPart("File kept for the next run: " + f.string() + ": 3218:")) << log;
+  }
+  EXPECT_TRUE(Logged("Imported 0 record(s).")) << log;
+  auto units = Units();
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].at("Datamaskinnavn").ToText(), "HOLDER");
+
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_EQ(Units().size(), 6u);
+  for (const stdfs::path& f : files) EXPECT_FALSE(stdfs::exists(f));
 }
 
 TEST_F(IntakvoTest, ADamagedDatabaseIsRepairedIntoASeparateFileAndNeverLost) {

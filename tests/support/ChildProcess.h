@@ -11,8 +11,9 @@ namespace testsupport {
 
 class Child {
  public:
-  // body returns false when it could not get what the test needs.
-  explicit Child(const std::function<bool()>& body) {
+  // body returns false when it could not get what the test needs; after runs once the child is
+  // released, before it ends.
+  explicit Child(const std::function<bool()>& body, const std::function<void()>& after = {}) {
     if (pipe(ready_) != 0 || pipe(go_) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
@@ -20,6 +21,7 @@ class Child {
       (void)!write(ready_[1], &ok, 1);
       char c;
       (void)!read(go_[0], &c, 1);
+      if (after) after();
       _exit(0);
     }
     char c = 'n';

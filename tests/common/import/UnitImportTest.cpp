@@ -11,6 +11,7 @@
 #include "common/rules/ImportRules.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <sqlite3.h>
@@ -280,6 +281,103 @@ TEST_P(UnitImportTest, AMessageThatCannotBeStoredLeavesNothingOfTheFile) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
   EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
+}
+
+// One batch: a file whose message cannot be stored and a damaged one in the middle roll back
+// alone and are told at once; the others are deleted only after the commit, and a later file
+// of the batch finds the unit an earlier one added.
+TEST_P(UnitImportTest, ABatchStoresItsGoodFilesAndKeepsTheFailedOnesAlone) {
+  AddUnits({{{"MAC", Value("00:AA:00:00:00:0B")}, {"OS", Value("old system")}}});
+  Close();
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON Messages WHEN "
+                         "NEW.Message LIKE 'refuse%' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  Open();
+
+  dat::UnitRecord b = MakeRecord({"00:AA:00:00:00:0B", "PCB", "10.0.0.2"});
+  b.ErrorMessage = dat::Variant(";d|Info|refuse this;");
+  WriteDat(dir_ / "A.DAT", MakeRecord({"00:AA:00:00:00:0A", "PCA", "10.0.0.1"}));
+  WriteDat(dir_ / "B.DAT", b);
+  importtest::WriteCutDat(dir_ / "C.DAT", MakeRecord({"00:AA:00:00:00:0C", "PCC"}), 700);
+  dat::UnitRecord d = MakeRecord({"00:AA:00:00:00:0A", "PCA-renamed", "10.0.0.1"});
+  WriteDat(dir_ / "D.DAT", d);
+
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.database = db.get();
+  std::vector<import::ImportResult> told;
+  {
+    import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks,
+                              [&](const import::ImportResult& r) { told.push_back(r); });
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT"}) batch.Add(dir_ / name);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].dat, dir_ / "B.DAT");
+    EXPECT_EQ(told[0].outcome, import::ImportOutcome::kKept);
+    EXPECT_EQ(told[1].dat, dir_ / "C.DAT");
+    EXPECT_NE(told[1].description.find("holds 700 bytes"), std::string::npos);
+    // Stored but not committed: still in the folder.
+    EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
+    EXPECT_TRUE(stdfs::exists(dir_ / "D.DAT"));
+    batch.Finish();
+  }
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[2].dat, dir_ / "A.DAT");
+  EXPECT_TRUE(told[2].newUnit);
+  EXPECT_EQ(told[3].dat, dir_ / "D.DAT");
+  EXPECT_FALSE(told[3].newUnit);
+  EXPECT_FALSE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_FALSE(stdfs::exists(dir_ / "D.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "C.DAT"));
+  const auto u = Units();
+  ASSERT_EQ(u.size(), 2u);
+  EXPECT_EQ(u[0].at("OS").ToText(), "old system");
+  EXPECT_TRUE(u[0].at("UpdateStat").IsNull());
+  EXPECT_EQ(u[1].at("Datamaskinnavn").ToText(), "PCA-renamed");
+  EXPECT_EQ(Messages().size(), 0u);
+}
+
+// A commit that cannot get the file from a reader in another process stores nothing: every
+// file of the batch stays, and the next import does not trust the rows that never were.
+TEST_P(UnitImportTest, ABatchWhoseCommitFailsKeepsEveryFile) {
+  ws_.SetLockTimeout(300);
+  Open();
+  const std::string path = db_;
+  testsupport::Child reader([&] {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
+    return sqlite3_exec(h, "BEGIN; SELECT count(*) FROM Tabell1;", nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+  });
+  ASSERT_TRUE(reader.ok());
+  WriteDat(dir_ / "A.DAT", MakeRecord({"00:AA:00:00:00:0A", "PCA"}));
+  WriteDat(dir_ / "B.DAT", MakeRecord({"00:AA:00:00:00:0B", "PCB"}));
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.database = db.get();
+  std::vector<import::ImportResult> told;
+  {
+    import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks,
+                              [&](const import::ImportResult& r) { told.push_back(r); });
+    batch.Add(dir_ / "A.DAT");
+    batch.Add(dir_ / "B.DAT");
+  }
+  reader.Release();
+  ASSERT_EQ(told.size(), 2u);
+  for (const auto& r : told) {
+    EXPECT_EQ(r.outcome, import::ImportOutcome::kKept);
+    EXPECT_NE(r.number, 0);
+  }
+  EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
+  EXPECT_EQ(Import(dir_ / "A.DAT").outcome, import::ImportOutcome::kImported);
+  EXPECT_EQ(ImportRecord(MakeRecord({"00:AA:00:00:00:0A", "PCA2"})).newUnit, false);
+  EXPECT_EQ(Units().size(), 1u);
 }
 
 TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {

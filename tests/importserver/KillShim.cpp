@@ -1,0 +1,53 @@
+// Preloaded into the import server by the kill test: the process kills itself with SIGKILL on
+// the n-th call (LT_KILL_AT_CALL) of the calls that commit a database or delete a file, before
+// the call runs, so a test can stop a run at each step of a commit and its deletions.
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<long> gCalls{0};
+
+void Count() {
+  static const long target = [] {
+    const char* v = std::getenv("LT_KILL_AT_CALL");
+    return v ? std::atol(v) : 0L;
+  }();
+  if (target > 0 && ++gCalls == target) kill(getpid(), SIGKILL);
+}
+
+template <class F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int remove(const char* path) {
+  static auto next = Next<int (*)(const char*)>("remove");
+  Count();
+  return next(path);
+}
+
+extern "C" int unlink(const char* path) {
+  static auto next = Next<int (*)(const char*)>("unlink");
+  Count();
+  return next(path);
+}
+
+extern "C" int fsync(int fd) {
+  static auto next = Next<int (*)(int)>("fsync");
+  Count();
+  return next(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  static auto next = Next<int (*)(int)>("fdatasync");
+  Count();
+  return next(fd);
+}
