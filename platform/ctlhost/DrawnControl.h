@@ -63,6 +63,7 @@ class DrawnControl : public QWidget {
   void SetHeightTwips(int height);
 
   Ambient& ambient() { return ambient_; }
+  const Ambient& ambient() const { return ambient_; }
   Extender& extender() { return extender_; }
 
   // The container's notice of a changed property (marks its form modified).
