@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/Value.h"
@@ -60,5 +61,62 @@ class Dispatch {
   Error Get(std::string_view name, Value* result);
   Error Let(std::string_view name, Value value);
 };
+
+// Short forms of table entries for properties of class C. A getter is a callable taking C& and
+// returning something a Value holds; a setter takes C& and the converted value (T is bool,
+// std::int16_t, std::int32_t, double, std::string or Value) and returns void or an Error.
+template <class T>
+T ConvertArg(const Value& v, long* error) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return v.ToBool(error);
+  } else if constexpr (std::is_same_v<T, std::int16_t>) {
+    return v.ToInteger(error);
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    return v.ToLong(error);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return v.ToDouble(error);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.ToString(error);
+  } else {
+    *error = 0;
+    return v;
+  }
+}
+
+template <class C, class F>
+DispCall PropGet(F get) {
+  return [get](Dispatch& d, DispArgs&, Value* r) {
+    *r = Value(get(static_cast<C&>(d)));
+    return Error{};
+  };
+}
+
+template <class C, class T, class F>
+DispCall PropLet(F set, std::string source) {
+  return [set, source](Dispatch& d, DispArgs& a, Value*) -> Error {
+    if (a.size() != 1) return MakeError(kErrWrongArguments, source);
+    long e = 0;
+    T v = ConvertArg<T>(a[0], &e);
+    if (e) return MakeError(e, source);
+    if constexpr (std::is_same_v<decltype(set(static_cast<C&>(d), v)), Error>) {
+      return set(static_cast<C&>(d), v);
+    } else {
+      set(static_cast<C&>(d), v);
+      return Error{};
+    }
+  };
+}
+
+template <class C, class F>
+DispCall Method(F call) {
+  return [call](Dispatch& d, DispArgs&, Value*) -> Error {
+    if constexpr (std::is_same_v<decltype(call(static_cast<C&>(d))), Error>) {
+      return call(static_cast<C&>(d));
+    } else {
+      call(static_cast<C&>(d));
+      return Error{};
+    }
+  };
+}
 
 }  // namespace com

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QVariant>
+
+#include <cmath>
 
 #include "platform/ctlhost/Window.h"
 #include "platform/gdi/System.h"
@@ -101,6 +104,33 @@ void DrawnControl::changeEvent(QEvent* event) {
     OnThemeChanged();
   }
   QWidget::changeEvent(event);
+}
+
+namespace {
+
+int ToPixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+QRect PixelsOf(const TwipsRect& r) {
+  return QRect(ToPixels(r.left), ToPixels(r.top), std::max(0, ToPixels(r.width)),
+               std::max(0, ToPixels(r.height)));
+}
+
+}  // namespace
+
+void SetTwipsGeometry(QWidget* widget, const TwipsRect& r) {
+  widget->setProperty("lt_twips", QRect(r.left, r.top, r.width, r.height));
+  widget->setGeometry(PixelsOf(r));
+}
+
+TwipsRect TwipsGeometry(const QWidget* widget) {
+  const QVariant v = widget->property("lt_twips");
+  if (v.isValid()) {
+    const QRect t = v.toRect();
+    const TwipsRect r{t.x(), t.y(), t.width(), t.height()};
+    if (PixelsOf(r) == widget->geometry()) return r;
+  }
+  const QRect g = widget->geometry();
+  return TwipsRect{g.x() * 15, g.y() * 15, g.width() * 15, g.height() * 15};
 }
 
 int VbButton(Qt::MouseButton button) {

@@ -63,6 +63,7 @@ class DrawnControl : public QWidget {
   void SetHeightTwips(int height);
 
   Ambient& ambient() { return ambient_; }
+  const Ambient& ambient() const { return ambient_; }
   Extender& extender() { return extender_; }
 
   // The container's notice of a changed property (marks its form modified).
@@ -92,6 +93,18 @@ class DrawnControl : public QWidget {
   Ambient ambient_;
   Extender extender_;
 };
+
+// A widget's place and size in twips as last set through SetTwipsGeometry (the pixels are the
+// twips divided by 15, rounded); a widget placed otherwise answers its pixels times 15.
+struct TwipsRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TwipsRect&) const = default;
+};
+void SetTwipsGeometry(QWidget* widget, const TwipsRect& rect);
+TwipsRect TwipsGeometry(const QWidget* widget);
 
 // Mouse buttons (1 left, 2 right, 4 middle), shift states (1 shift, 2 control, 4 alt) and
 // virtual-key codes as the programs' events pass them.
