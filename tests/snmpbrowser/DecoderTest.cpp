@@ -65,6 +65,7 @@ constexpr Locale en = Locale::kEnUs;
 constexpr Locale no = Locale::kNbNo;
 
 // Node outputs of single answers.
+// clang-format off
 const RowCase kRowCases[] = {
   // system group and single objects
   {"1.3.6.1.2.1.1.5.0", "host1", en, false, "System Name: ", "host1", "", "default"},
@@ -165,6 +166,7 @@ const RowCase kRowCases[] = {
   // enterprises 90 to 99 are not Cisco's
   {"1.3.6.1.4.1.94.1.2", "x", en, false, "", "x", "", "default"},
 };
+// clang-format on
 
 TEST_F(snmp_decoder, RowsGiveTheirNodes) {
   for (const RowCase& c : kRowCases) {
@@ -287,8 +289,9 @@ TEST_F(snmp_decoder, CiscoStatusRaisesAndRecords) {
   EXPECT_EQ(minor.image, "statuswarning");
   EXPECT_EQ(minor.parentImage, "switch-warning");
   EXPECT_EQ(R().SystemStatus, 2);
-  EXPECT_EQ(Member(R().ErrorMessage),
-            when + "|Warning|Status of power supply number 1: Minor fault. Check the status of the unit");
+  EXPECT_EQ(
+      Member(R().ErrorMessage),
+      when + "|Warning|Status of power supply number 1: Minor fault. Check the status of the unit");
 
   // OK after a warning: shown, with the preset image, and the status stays.
   const Out ok = Decode("1.3.6.1.4.1.9.5.1.2.9.0", "2");
@@ -307,10 +310,13 @@ TEST_F(snmp_decoder, CiscoStatusRaisesAndRecords) {
   EXPECT_EQ(failed.value, "failed");
   EXPECT_EQ(failed.image, "statuswarning");
   EXPECT_EQ(R().SystemStatus, 3);  // never lower
-  EXPECT_EQ(Member(R().ErrorMessage),
-            when + "|Warning|Status of power supply number 1: Minor fault. Check the status of the unit" +
-                when + "|Error|Status of power supply number 2: Major fault. Check the status of the unit" +
-                when + "|Warning|Test result for the chassis fan is NOT OK. Check the status of the unit");
+  EXPECT_EQ(
+      Member(R().ErrorMessage),
+      when + "|Warning|Status of power supply number 1: Minor fault. Check the status of the unit" +
+          when +
+          "|Error|Status of power supply number 2: Major fault. Check the status of the unit" +
+          when +
+          "|Warning|Test result for the chassis fan is NOT OK. Check the status of the unit");
 }
 
 TEST_F(snmp_decoder, CiscoAlarms) {
@@ -321,12 +327,18 @@ TEST_F(snmp_decoder, CiscoAlarms) {
     std::int16_t level;
     const char* message;
   } cases[] = {
-      {"1.3.6.1.4.1.9.5.1.2.11.0", "2", "On", 2, "|Warning|The chassis minor alarm status: On. Check the status of the unit"},
-      {"1.3.6.1.4.1.9.5.1.2.12.0", "2", "On", 3, "|Error|The chassis major alarm status: On. Check the status of the unit"},
-      {"1.3.6.1.4.1.9.5.1.2.13.0", "2", "On", 2, "|Warning|The chassis temperature alarm status: On. Check the status of the unit"},
-      {"1.3.6.1.4.1.9.5.1.2.13.0", "3", "Critical", 3, "|Error|The chassis temperature alarm status: Critical. Check the status of the unit"},
-      {"1.3.6.1.4.1.9.5.1.2.5.0", "2", "failed", 2, "|Warning|Test result for power supply number 1 is NOT OK. Check the status of the unit"},
-      {"1.3.6.1.4.1.9.5.1.2.8.0", "5", "failed", 2, "|Warning|Test result for power supply number 2 is NOT OK. Check the status of the unit"},
+      {"1.3.6.1.4.1.9.5.1.2.11.0", "2", "On", 2,
+       "|Warning|The chassis minor alarm status: On. Check the status of the unit"},
+      {"1.3.6.1.4.1.9.5.1.2.12.0", "2", "On", 3,
+       "|Error|The chassis major alarm status: On. Check the status of the unit"},
+      {"1.3.6.1.4.1.9.5.1.2.13.0", "2", "On", 2,
+       "|Warning|The chassis temperature alarm status: On. Check the status of the unit"},
+      {"1.3.6.1.4.1.9.5.1.2.13.0", "3", "Critical", 3,
+       "|Error|The chassis temperature alarm status: Critical. Check the status of the unit"},
+      {"1.3.6.1.4.1.9.5.1.2.5.0", "2", "failed", 2,
+       "|Warning|Test result for power supply number 1 is NOT OK. Check the status of the unit"},
+      {"1.3.6.1.4.1.9.5.1.2.8.0", "5", "failed", 2,
+       "|Warning|Test result for power supply number 2 is NOT OK. Check the status of the unit"},
   };
   for (const auto& c : cases) {
     snmpbrowser::ResetSnmpState();
@@ -390,9 +402,11 @@ TEST_F(snmp_decoder, HostTablesMergeAndCompose) {
   snmpdevice::StoreDriveRow("d2", DriveRow{.ExcludeMark = "CLEAR"});
   snmpdevice::StoreDriveRow("d3", DriveRow{.Model = "M3", .ExcludeMark = "IDE"});
   // Capacity from blocks; a "0 MB" drive without a model; blocks that are no numbers.
-  snmpdevice::StoreDriveRow("d4", DriveRow{.Model = "M4", .BlockSize = "1073741824", .BlockCount = "3"});
+  snmpdevice::StoreDriveRow("d4",
+                            DriveRow{.Model = "M4", .BlockSize = "1073741824", .BlockCount = "3"});
   snmpdevice::StoreDriveRow("d5", DriveRow{.Capacity = "0 MB"});
-  snmpdevice::StoreDriveRow("d6", DriveRow{.Vendor = "V6", .BlockSize = "512", .BlockCount = "many"});
+  snmpdevice::StoreDriveRow("d6",
+                            DriveRow{.Vendor = "V6", .BlockSize = "512", .BlockCount = "many"});
   snmpdevice::StoreVolumeRow("v1", VolumeRow{.Capacity = "10 GB"});
   snmpdevice::StoreVolumeRow("v1", VolumeRow{.RaidLevel = "RAID 5"});
   snmpdevice::StoreVolumeRow("v1", VolumeRow{.Name = "Data", .RaidLevel = "RAID 1"});
@@ -403,7 +417,8 @@ TEST_F(snmp_decoder, HostTablesMergeAndCompose) {
 
   snmpbrowser::ResetSnmpState();
   UseLocale(no);
-  snmpdevice::StoreDriveRow("d4", DriveRow{.Model = "M4", .BlockSize = "1073741824", .BlockCount = "3"});
+  snmpdevice::StoreDriveRow("d4",
+                            DriveRow{.Model = "M4", .BlockSize = "1073741824", .BlockCount = "3"});
   snmpdevice::ComposeRaidLists();
   EXPECT_EQ(Member(R().DiskRaidDisk), ";M4 - 3,00 GB");
 }

@@ -233,9 +233,12 @@ void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
       const int i = snmpbrowser::RecordMemberIndex(f[1].c_str());
       ASSERT_GE(i, 0) << line;
       std::string actual;
-      if (i == 73) actual = std::to_string(r.SystemStatus);
-      else if (i == 74) actual = std::to_string(r.SNMPClient);
-      else actual = snmpbrowser::RecordVariantMember(r, i)->text();
+      if (i == 73)
+        actual = std::to_string(r.SystemStatus);
+      else if (i == 74)
+        actual = std::to_string(r.SNMPClient);
+      else
+        actual = snmpbrowser::RecordVariantMember(r, i)->text();
       EXPECT_EQ(actual, Replace(f[2], "$HOST", host)) << "member " << f[1];
     } else if (line.rfind("node|", 0) == 0) {
       auto f = Fields(line, 5);

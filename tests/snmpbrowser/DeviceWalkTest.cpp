@@ -20,8 +20,8 @@ class DeviceWalk : public ::testing::Test {
     if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
     saved_ = snmpbrowser::GetSnmpSettings();
     snmpdevice::InstallDeviceKnowledge();
-    snmpdevice::SetDeviceSettings({[] { return text::Locale::kEnUs; },
-                                   [] { return text::DateSerial(2026, 12, 17); }});
+    snmpdevice::SetDeviceSettings(
+        {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});
   }
   void TearDown() override {
     snmpbrowser::SetSnmpSettings(saved_);

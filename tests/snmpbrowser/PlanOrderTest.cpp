@@ -65,10 +65,10 @@ class snmp_plan_order : public ::testing::Test {
     ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine, cipher::kSettingsKey, 0,
                                   reg::kKeySetValue, &k, nullptr),
               reg::kErrorSuccess);
-    ASSERT_EQ(reg::RegSetValueEx(k, name, reg::kRegSz,
-                                 reinterpret_cast<const std::uint8_t*>(data.data()),
-                                 static_cast<std::uint32_t>(data.size())),
-              reg::kErrorSuccess);
+    ASSERT_EQ(
+        reg::RegSetValueEx(k, name, reg::kRegSz, reinterpret_cast<const std::uint8_t*>(data.data()),
+                           static_cast<std::uint32_t>(data.size())),
+        reg::kErrorSuccess);
     reg::RegCloseKey(k);
   }
   // A drive row filed while a request runs, as a decoder of that answer would.
@@ -205,8 +205,8 @@ TEST_F(snmp_plan_order, DebugWithAddOid) {
   fake.sysObjectId = "1.3.6.1.4.1.8072.3.2.10";
   Run();
   ExpectGolden("debug_addoid");
-  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.8072."));    // OIDDebug
-  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.9."));       // CustomDebug
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.8072."));     // OIDDebug
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.9."));        // CustomDebug
   EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.11.2.23."));  // HP NSA
 }
 
@@ -230,7 +230,7 @@ TEST_F(snmp_plan_order, ShortSysObjectIdSkipsOnlyTheEnterpriseWalk) {
   fake.sysObjectId = "1.3.6.1.4.1.8072";
   Run();
   for (const auto& r : fake.requests) EXPECT_NE(r.caption, "OIDDebug");
-  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.9."));        // the entries after it still run
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.9."));  // the entries after it still run
   EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.2620."));
   EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.11.2.23."));
 }

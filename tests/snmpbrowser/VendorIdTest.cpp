@@ -21,6 +21,7 @@ struct VendorCase {
 };
 
 // One value per rule, in value form (enterprise 232 is "129.104", 128 is "129.0").
+// clang-format off
 const VendorCase kVendorCases[] = {
   {"1.3.6.1.4.1.11.2.3.7.5.1", "HP", "hp", "All", "", ""},
   {"1.3.6.1.4.1.11.2.3.10.1.2", "Sun Sparc", "sun", "ALL", "Server", ""},
@@ -55,6 +56,7 @@ const VendorCase kVendorCases[] = {
   {"1.3.6.1.4.1.8072.3.2.10", "", "default", "", "", ""},
   {"", "", "default", "", "", ""},
 };
+// clang-format on
 
 TEST(snmp_vendor_id, EachRuleOnValueTexts) {
   for (const VendorCase& c : kVendorCases) {
@@ -75,6 +77,7 @@ struct ClassCase {
   const char* os;
 };
 
+// clang-format off
 const ClassCase kClassCases[] = {
   {"1.3.6.1.4.1.9.1.98", "Network", "Cisco 761", ""},
   {"1.3.6.1.4.1.9.1.126", "Network", "Cisco 771", ""},
@@ -96,6 +99,7 @@ const ClassCase kClassCases[] = {
   {"1.3.6.1.4.1.9.1.981", "", "", ""},
   {"1.3.6.1.4.1.311.1.1.3.1.2(1.3.6.1.2.1.1.2.0)", "", "", ""},
 };
+// clang-format on
 
 TEST(snmp_vendor_id, ExactIdentifiersClassify) {
   for (const ClassCase& c : kClassCases) {
@@ -165,7 +169,9 @@ TEST_F(snmp_vendor_id_walk, AgentUnderEnterprise232IsCompaq) {
   Walk(agent.port(), config.community);
   EXPECT_EQ(tree.vendorText, "Compaq");
   EXPECT_EQ(State().VendorCategory, "ALL");
-  const snmptest::TreeNode* id = tree.Find("127.0.0.1" "1.3.6.1.2.1.1.2.0");
+  const snmptest::TreeNode* id = tree.Find(
+      "127.0.0.1"
+      "1.3.6.1.2.1.1.2.0");
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(id->text, "sysObjectID: 1.3.6.1.4.1.129.104.9.4.10");
 }
