@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text/VbDate.h"
+#include "platform/jet/Value.h"
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/AnswerDecoder.h"
 #include "snmpbrowser/device/DeviceSettings.h"
@@ -362,6 +363,10 @@ TEST_F(snmp_decoder, StatusEntryDateInTheProgramsLanguageReadsBack) {
     text::VbDate back = 0;
     ASSERT_TRUE(text::ParseDate(date, locale, &back));
     EXPECT_DOUBLE_EQ(back, text::DateSerial(2026, 12, 17) + text::TimeSerial(10, 0, 0));
+    // The import stores the entry's date through the database's conversion.
+    jet::Date stored{};
+    ASSERT_TRUE(jet::ParseDateText(date, &stored));
+    EXPECT_EQ(jet::DateToStorage(stored), "2026-12-17 10:00:00");
   }
 }
 
