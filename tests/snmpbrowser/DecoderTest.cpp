@@ -2,12 +2,14 @@
 // status, in English and Norwegian forms.
 #include <gtest/gtest.h>
 
+#include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "platform/jet/Value.h"
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/AnswerDecoder.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/DeviceTables.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -368,6 +370,17 @@ TEST_F(snmp_decoder, StatusEntryDateInTheProgramsLanguageReadsBack) {
     ASSERT_TRUE(jet::ParseDateText(date, &stored));
     EXPECT_EQ(jet::DateToStorage(stored), "2026-12-17 10:00:00");
   }
+}
+
+TEST_F(snmp_decoder, WithoutSettingsTheProgramsLanguagePicksTheForms) {
+  snmpdevice::SetDeviceSettings({});
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  EXPECT_EQ(Decode("1.3.6.1.4.1.9.3.6.6.0", "134217728").value, "134,22 MB");
+  strings::SetLanguageOverride(strings::Language::kEnglish);
+  EXPECT_EQ(Decode("1.3.6.1.4.1.9.3.6.6.0", "134217728").value, "134.22 MB");
+  strings::SetLanguageOverride(std::nullopt);
+  testsupport::ScopedEnv all("LC_ALL", "nb_NO.UTF-8");
+  EXPECT_EQ(Decode("1.3.6.1.2.1.25.3.7.1.4.1.1", "2048000").value, "2" + kNbsp + "048 MB");
 }
 
 TEST_F(snmp_decoder, RaiseSystemStatusOnlyRises) {

@@ -281,6 +281,35 @@ TEST_F(snmp_device_linux, StockSysObjectIdNamesNoVendor) {
   EXPECT_EQ(Member("UnitType"), "");
 }
 
+TEST_F(snmp_device_linux, WithoutTheDeviceKnowledgeOnlyTheSystemMib) {
+  snmpbrowser::SetDeviceKnowledge(nullptr);
+  testsupport::TempDir dir;
+  snmptest::SnmpdPeer agent(dir.path(), snmptest::SnmpdConfig{});
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  snmpbrowser::SnmpSettings s = saved_;
+  s.agentPort = agent.port();
+  snmpbrowser::SetSnmpSettings(s);
+  State().HostRecord.MaskinType = dat::Variant("stale");
+  std::string host = "127.0.0.1";
+  std::string community = "x," + agent.config().community;
+  snmpbrowser::Knowledge().WalkVendorSections(host, community);
+  EXPECT_TRUE(State().HostAnswered);
+  EXPECT_EQ(community, agent.config().community);
+  EXPECT_EQ(Member("SNMPCommunity"), agent.config().community);
+  EXPECT_EQ(Member("MaskinType"), "");
+  // The tree has the probe's seven answers and nothing more, undecoded.
+  EXPECT_TRUE(requests.requests.empty());
+  ASSERT_NE(tree.Find("127.0.0.1"
+                      "1.3.6.1.2.1.1.5.0"),
+            nullptr);
+  EXPECT_EQ(tree.Find("127.0.0.1"
+                      "1.3.6.1.2.1.1.5.0")
+                ->text,
+            agent.config().sysName);
+  EXPECT_EQ(tree.nodes.size(), 3u + 1u + 7u);  // host, community, vendor, the section, 7 answers
+}
+
 TEST_F(snmp_device_linux, HostThatDoesNotAnswerCostsOneProbe) {
   snmpbrowser::SnmpSettings s = saved_;
   s.agentPort = snmptest::FreeUdpPort();
