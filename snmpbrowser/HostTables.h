@@ -8,11 +8,11 @@
 namespace snmpbrowser {
 
 struct DriveRow {
-  std::string Key, Vendor, Model, Capacity, ExcludeMark, BlockSize, BlockCount;
+  std::string Key{}, Vendor{}, Model{}, Capacity{}, ExcludeMark{}, BlockSize{}, BlockCount{};
 };
 
 struct VolumeRow {
-  std::string Key, Name, Capacity, RaidLevel;
+  std::string Key{}, Name{}, Capacity{}, RaidLevel{};
 };
 
 constexpr std::size_t kHostTableRows = 101;  // rows 0 to 100

@@ -10,7 +10,7 @@
 namespace snmpbrowser {
 
 struct Record {
-  dat::Variant User, PCMAC, IPHost, ipAdr, CPU, MEM, Disk, OS, Pixel, Datoversjon;      // 0-9
+  dat::Variant User, PCMAC, IPHost, ipAdr, CPU, MEM, Disk, OS, Pixel, Datoversjon;       // 0-9
   dat::Variant CDROM, Lydkort, Nettverkskort, Display, BiosVer, BiosDato, RollOutImage;  // -16
   dat::Variant Datamaskinnavn, Tastatur, Mus, VGAChip, MAC, VGAMem, HDC, HardDisk;       // -24
   dat::Variant BackupEnhet, MaskinType, Serienummer, Ports, Monitor, USB, ISDN;          // -31

@@ -83,6 +83,7 @@ constexpr Lit kIfDescr = "1.3.6.1.2.1.2.2.1.2.";
 constexpr Lit kRouteDest = "1.3.6.1.2.1.4.21.1.1.";
 
 // System group and single objects: whole object identifiers.
+// clang-format off
 constexpr Row kSystemRows[] = {
   // contains             caption             value          image     parent  record
   {"1.3.6.1.2.1.1.5.0", "System Name: ",  nullptr,       nullptr,  nullptr, Assign<&Record::Datamaskinnavn>},
@@ -94,8 +95,10 @@ constexpr Row kSystemRows[] = {
   {"1.3.6.1.2.1.4.1.0", "ipForwarding: ", YesNo,         "router", nullptr, nullptr},
   {"1.3.6.1.2.1.2.1.0", "ifNumber: ",     nullptr,       "card",   nullptr, nullptr},
 };
+// clang-format on
 
 // Interfaces table: every column but ifDescr hangs under the interface's description node.
+// clang-format off
 constexpr Row kInterfaceRows[] = {
   {"1.3.6.1.2.1.2.2.1.2.",  "",                    nullptr,         "card",  nullptr,                  AddAdapter},
   {"1.3.6.1.2.1.2.2.1.3.",  "ifType: ",            InterfaceType,   nullptr, ParentCut<kIfDescr, 20>, nullptr},
@@ -119,28 +122,35 @@ constexpr Row kInterfaceRows[] = {
   {"1.3.6.1.2.1.2.2.1.21.", "ifOutQLen: ",         nullptr,         nullptr, ParentCut<kIfDescr, 21>, nullptr},
   {"1.3.6.1.2.1.2.2.1.22.", "ifSpecific: ",        nullptr,         nullptr, ParentCut<kIfDescr, 21>, nullptr},
 };
+// clang-format on
 
 // IP route table.
+// clang-format off
 constexpr Row kRouteRows[] = {
   {"1.3.6.1.2.1.4.21.1.1.",  "Route: ",    nullptr, "router", nullptr,                    nullptr},
   {"1.3.6.1.2.1.4.21.1.7.",  "Next hop: ", nullptr, "router", ParentCut<kRouteDest, 21>, nullptr},
   {"1.3.6.1.2.1.4.21.1.11.", "Mask: ",     nullptr, "router", ParentCut<kRouteDest, 22>, nullptr},
 };
+// clang-format on
 
 // UDP table.
+// clang-format off
 constexpr Row kUdpRows[] = {
   {"1.3.6.1.2.1.7.5.1.2.", "Port: ", nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 using Group = void (*)(Answer&);
 
 // The order in which the decoder tests the groups; the vendor roots follow Cisco.
+// clang-format off
 constexpr Group kGroups[] = {
     DecodeSystemGroup,
     DecodeLanManager,
     DecodeHostResources,
     DecodeCisco,
 };
+// clang-format on
 
 }  // namespace
 
@@ -153,12 +163,22 @@ void DecodeSystemGroup(Answer& a) {
 
 std::string DecodeDeviceInfo(std::string& snmpObject, std::string& snmpValue,
                              std::string& parentKey, std::string& imageKey, std::string& nodeKey,
-                             std::string& parentImage, bool& prependOnMerge,
-                             bool& replaceOnMerge) {
-  Answer a{snmpObject, snmpValue,   snmpValue, "",
-           parentKey,  imageKey,    nodeKey,   parentImage,
-           prependOnMerge, replaceOnMerge, snmpbrowser::State(), CurrentLocale(),
-           {},         {},          {}};
+                             std::string& parentImage, bool& prependOnMerge, bool& replaceOnMerge) {
+  Answer a{snmpObject,
+           snmpValue,
+           snmpValue,
+           "",
+           parentKey,
+           imageKey,
+           nodeKey,
+           parentImage,
+           prependOnMerge,
+           replaceOnMerge,
+           snmpbrowser::State(),
+           CurrentLocale(),
+           {},
+           {},
+           {}};
   for (Group g : kGroups) g(a);
   // Closing rules: the identifier after the value for one HP subtree, and for every answer
   // while debugging.

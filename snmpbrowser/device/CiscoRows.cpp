@@ -98,14 +98,16 @@ void Alarm(Answer& a, const char* text, std::int16_t level, std::string_view mes
 }
 
 bool MinorAlarm(Answer& a) {
-  if (a.value == "1") a.value = "Off";
+  if (a.value == "1")
+    a.value = "Off";
   else if (a.value == "2")
     Alarm(a, "On", 2, "|Warning|The chassis minor alarm status: On. Check the status of the unit");
   return true;
 }
 
 bool MajorAlarm(Answer& a) {
-  if (a.value == "1") a.value = "Off";
+  if (a.value == "1")
+    a.value = "Off";
   else if (a.value == "2")
     Alarm(a, "On", 3, "|Error|The chassis major alarm status: On. Check the status of the unit");
   return true;
@@ -150,6 +152,7 @@ constexpr Lit kCard = "1.3.6.1.4.1.9.3.6.11.1.3.";
 constexpr Lit kFlash = "1.3.6.1.4.1.9.9.10.1.1.2.1.7.";
 
 // Chassis MIB (sub-root "1.3.6.1.4.1.9.3."), the first matching row wins.
+// clang-format off
 constexpr Row kChassisRows[] = {
   // contains                  caption                                    value                              image        parent   record
   {"1.3.6.1.4.1.9.3.6.1.0", "Product: ",                                 ProductName,                       nullptr,     nullptr, Assign<&Record::MaskinType>},
@@ -162,9 +165,11 @@ constexpr Row kChassisRows[] = {
   {"1.3.6.1.4.1.9.3.6.8.0", "Used non-volatile configuration memory: ",  AppendText<" bytes">,              "ram",       nullptr, nullptr},
   {"1.3.6.1.4.1.9.3.6.9.0", "Current Configuration register: ",          ConfigRegister,                    nullptr,     nullptr, nullptr},
 };
+// clang-format on
 
 // Card table, tested only when the identifier contains "1.3.6.1.4.1.9.3.6.11."; a card's rows
 // hang under its description node.
+// clang-format off
 constexpr Row kCardRows[] = {
   {"1.3.6.1.4.1.9.3.6.11.1.3.",  "Card: ",                            nullptr, "pcmcia", nullptr,                 nullptr},
   {"1.3.6.1.4.1.9.3.6.11.1.4.",  "Serial number: ",                   nullptr, nullptr,  ParentFirstIndex<kCard>, nullptr},
@@ -174,8 +179,10 @@ constexpr Row kCardRows[] = {
   {"1.3.6.1.4.1.9.3.6.11.1.10.", "Number of slots on this card: ",    nullptr, nullptr,  ParentFirstIndex<kCard>, nullptr},
   {"1.3.6.1.4.1.9.3.6.11.1.12.", "Number of slots in this chassis: ", nullptr, nullptr,  ParentFirstIndex<kCard>, nullptr},
 };
+// clang-format on
 
 // Stack MIB chassis group (sub-root "1.3.6.1.4.1.9.5.1.2."), the first matching row wins.
+// clang-format off
 constexpr Row kStackChassisRows[] = {
   {"1.3.6.1.4.1.9.5.1.2.4.",  "Status of power supply number 1: ",       PartStatus<"power supply number 1">, nullptr, nullptr, nullptr},
   {"1.3.6.1.4.1.9.5.1.2.5.",  "Test result for power supply number 1: ", TestResult<"|Warning|Test result for power supply number 1 is NOT OK. Check the status of the unit">, nullptr, nullptr, nullptr},
@@ -192,15 +199,19 @@ constexpr Row kStackChassisRows[] = {
   {"1.3.6.1.4.1.9.5.1.2.17.", "The serial number of the chassis in a numeric format: ", nullptr,              nullptr, nullptr, nullptr},
   {"1.3.6.1.4.1.9.5.1.2.19.", "The serial number of the chassis: ",     nullptr,                             nullptr, nullptr, SerialIfEmpty},
 };
+// clang-format on
 
 // Old system MIB (sub-root "1.3.6.1.4.1.9.2.").
+// clang-format off
 constexpr Row kOldSystemRows[] = {
   {"1.3.6.1.4.1.9.2.1.2.0", "System returned to ROM by: ", nullptr,                            nullptr, nullptr, nullptr},
   {"1.3.6.1.4.1.9.2.1.3.0", "Systemname: ",                nullptr,                            nullptr, nullptr, Assign<&Record::Datamaskinnavn>},
   {"1.3.6.1.4.1.9.2.1.8.0", "Free Prosessor RAM: ",        Picture<"##,##.00 MB", 1000000>,    "ram",   nullptr, nullptr},
 };
+// clang-format on
 
 // Flash and image MIBs (sub-root "1.3.6.1.4.1.9.9."); flash rows hang under their device.
+// clang-format off
 constexpr Row kFlashRows[] = {
   {"1.3.6.1.4.1.9.9.10.1.1.2.1.7",     "",                   nullptr,               "ram",    nullptr,                  nullptr},
   {"1.3.6.1.4.1.9.9.10.1.1.2.1.8",     "Type flash: ",       nullptr,               "ram",    ParentFirstIndex<kFlash>, nullptr},
@@ -209,6 +220,7 @@ constexpr Row kFlashRows[] = {
   {"1.3.6.1.4.1.9.9.10.1.1.4.2.1.1.5", "Filename: ",         nullptr,               "folder", ParentFirstIndex<kFlash>, nullptr},
   {"1.3.6.1.4.1.9.9.25.",              "",                   nullptr,               nullptr,  nullptr,                  ImageString},
 };
+// clang-format on
 
 }  // namespace
 

@@ -19,12 +19,14 @@ struct IfTypeEntry {
 };
 
 // Interface types, compared exactly.
+// clang-format off
 constexpr IfTypeEntry kIfTypes[] = {
     {"0", "Unknown"},  {"1", "Unknown"},   {"2", "Serial"},    {"3", "Serial"},
     {"22", "Serial"},  {"4", "x.25"},      {"5", "x.25"},      {"6", "Ethernet"},
     {"7", "Ethernet"}, {"8", "Token Bus"}, {"9", "Token Ring"}, {"20", "ISDN"},
     {"21", "ISDN"},    {"23", "PPP"},      {"24", "Loopback"}, {"77", "ISDN BRI"},
 };
+// clang-format on
 
 struct ModelEntry {
   int number;
@@ -32,6 +34,7 @@ struct ModelEntry {
 };
 
 // Chassis types of the Cisco chassis MIB.
+// clang-format off
 constexpr ModelEntry kCiscoModels[] = {
     {2, "multibus"},
     {3, "agsplus"},
@@ -215,6 +218,7 @@ constexpr ModelEntry kCiscoModels[] = {
     {372, "VG200 chassis for Voice-over-IP (VoIP) Gateway"},
     {373, "1200 series WLAN Access Point on Cisco IOS"},
 };
+// clang-format on
 
 }  // namespace
 

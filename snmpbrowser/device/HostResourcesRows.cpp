@@ -49,11 +49,13 @@ struct DeviceKind {
 };
 
 // Device types by the published numbering of hrDeviceTypes.
+// clang-format off
 constexpr DeviceKind kDeviceKinds[] = {
     {3, "Processor", "processor"}, {4, "Network", "card"}, {5, "Printer", "printer"},
     {6, "Storage", "disk"},        {13, "Keyboard", "disk"}, {16, "Mouse", "disk"},
     {15, "I/O Port", "disk"},      {17, "I/O Port", "disk"},
 };
+// clang-format on
 
 bool DeviceType(Answer& a) {
   const std::size_t dot = a.value.rfind('.');
@@ -88,27 +90,34 @@ constexpr Lit kDeviceType = "1.3.6.1.2.1.25.3.2.1.2.";
 constexpr Lit kPartitionLabel = "1.3.6.1.2.1.25.3.7.1.2.";
 
 // LAN Manager (root "1.3.6.1.4.1.77.1.2.").
+// clang-format off
 constexpr Row kLanManagerRows[] = {
   // contains                  caption  value    image      parent   record
   {"1.3.6.1.4.1.77.1.2.3.",  "",      nullptr, "service", nullptr, Append<&Record::NTService>},
   {"1.3.6.1.4.1.77.1.2.25.", "",      nullptr, "user",    nullptr, Append<&Record::Shares>},
 };
+// clang-format on
 
 // Tested only when the identifier contains "1.3.6.1.4.1.77.1.2.27.".
+// clang-format off
 constexpr Row kShareRows[] = {
   {"1.3.6.1.4.1.77.1.2.27.1.1", "",           nullptr, "share", nullptr,                   Append<&Record::Shares>},
   {"1.3.6.1.4.1.77.1.2.27.1.2", "Config: ",   nullptr, "share", ParentCut<kShareName, 26>, nullptr},
   {"1.3.6.1.4.1.77.1.2.27.1.3", "Comments: ", nullptr, "share", ParentCut<kShareName, 26>, nullptr},
 };
+// clang-format on
 
 // Tested only when the identifier contains "1.3.6.1.4.1.77.1.2.29.".
+// clang-format off
 constexpr Row kPrintQueueRows[] = {
   {"1.3.6.1.4.1.77.1.2.29.1.1", "",           nullptr, "printer", nullptr,                   Append<&Record::Shares>},
   {"1.3.6.1.4.1.77.1.2.29.1.2", "Config: ",   nullptr, "printer", ParentCut<kQueueName, 26>, nullptr},
   {"1.3.6.1.4.1.77.1.2.29.1.3", "Comments: ", nullptr, "printer", ParentCut<kQueueName, 26>, nullptr},
 };
+// clang-format on
 
 // Host resources (root "1.3.6.1.2.1.25.").
+// clang-format off
 constexpr Row kHostResourcesRows[] = {
   // contains                   caption                              value                          image        parent                          record
   {"1.3.6.1.2.1.25.6.3.1.2.",  "",                                   nullptr,                       "software",  nullptr,                        AddSoftware},
@@ -122,6 +131,7 @@ constexpr Row kHostResourcesRows[] = {
   {"1.3.6.1.2.1.25.3.7.1.5.",  "Partisions nr: ",                    nullptr,                       nullptr,     ParentCut<kPartitionLabel, 23>, nullptr},
   {"1.3.6.1.2.1.25.3.3.1.2.",  "Average CPU load last minute : ",    AppendText<" %">,              "processor", nullptr,                        nullptr},
 };
+// clang-format on
 
 }  // namespace
 

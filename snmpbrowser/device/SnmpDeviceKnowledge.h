@@ -9,9 +9,9 @@ namespace snmpdevice {
 class SnmpDeviceKnowledge : public snmpbrowser::DeviceKnowledge {
  public:
   std::string DecodeDeviceInfo(std::string& snmpObject, std::string& snmpValue,
-                               std::string& parentKey, std::string& imageKey,
-                               std::string& nodeKey, std::string& parentImage,
-                               bool& prependOnMerge, bool& replaceOnMerge) override;
+                               std::string& parentKey, std::string& imageKey, std::string& nodeKey,
+                               std::string& parentImage, bool& prependOnMerge,
+                               bool& replaceOnMerge) override;
   std::string IdentifyVendor(std::string& sysObjectIdValue, std::string& imageKey) override;
   void WalkVendorSections(std::string& host, std::string& community) override;
 };

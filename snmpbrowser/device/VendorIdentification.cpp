@@ -18,6 +18,7 @@ struct VendorRule {
 
 // Independent tests in order; a later match overrides an earlier one. Compaq is matched in
 // the value form of enterprise 232, and Tektronix by its own enterprise 128 only.
+// clang-format off
 constexpr VendorRule kVendorRules[] = {
   // value contains                    vendor text                   image      category           unit type   OS
   {"1.3.6.1.4.1.11.",               "HP",                          "hp",      "All",              nullptr,    nullptr},
@@ -46,6 +47,7 @@ constexpr VendorRule kVendorRules[] = {
   {"1.3.6.1.4.1.2435.2.3.",         "Brother",                     "printer", "Brother-Print",    "Printer",  nullptr},
   {"1.3.6.1.4.1.2021.129.122.10",   "Linux",                       "linux",   "ALL",              "Server",   nullptr},
 };
+// clang-format on
 
 struct ExactRule {
   const char* equals;
@@ -55,6 +57,7 @@ struct ExactRule {
 };
 
 // Whole value, first equal one only.
+// clang-format off
 constexpr ExactRule kExactRules[] = {
   // value equals                        unit type     model                 OS
   {"1.3.6.1.4.1.9.1.98",              "Network",    "Cisco 761",          nullptr},
@@ -74,6 +77,7 @@ constexpr ExactRule kExactRules[] = {
   {"1.3.6.1.4.1.129.0.2.1.4.1.3.1",   "Printer",    "Tektronix Printer",  nullptr},
   {"1.3.6.1.4.1.2021.129.122.10",     "Server",     nullptr,              "Linux"},
 };
+// clang-format on
 
 void SetIf(dat::Variant& member, const char* value) {
   if (value) member = dat::Variant(value);

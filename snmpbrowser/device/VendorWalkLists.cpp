@@ -50,6 +50,7 @@ using enum Kind;
 constexpr const char* kN = nullptr;  // no marker
 
 // Table 1: every host that answered.
+// clang-format off
 constexpr PlanEntry kEveryHost[] = {
   {kAlways,        kN,              "Network",               kWalk,     "1.3.6.1.2.1.2.2.1.{N}.", nullptr, "2,3,4,5,6,7,8"},
   {kAlways,        kN,              "UDP Services",          kWalkFrom, "1.3.6.1.2.1.7.5.1.2.", "1.3.6.1.2.1.7.5.1.2"},
@@ -116,8 +117,10 @@ constexpr PlanEntry kEveryHost[] = {
   {kDebug,         kN,              "Wyse Technology",       kWalk,     "1.3.6.1.4.1.714.", nullptr},
   {kDebug,         kN,              "Lexmark",               kWalkFrom, "1.3.6.1.4.1.641.", "1.3.6.1.4.1.641"},
 };
+// clang-format on
 
 // Table 2: the last entries of the plan for a host of the Cisco category.
+// clang-format off
 constexpr PlanEntry kCiscoHost[] = {
   {kAlways, kN, "Cisco",           kWalk,     "1.3.6.1.4.1.9.2.", nullptr},
   {kAlways, kN, "Cards",           kWalk,     "1.3.6.1.4.1.9.3.6.11.", nullptr},
@@ -134,9 +137,13 @@ constexpr PlanEntry kCiscoHost[] = {
   {kDebug,  kN, "Cisco Stuff",     kWalkFrom, "1.3.6.1.4.1.9.", "1.3.6.1.4.1.9.3.0"},
   {kDebug,  kN, "Cisco Stuff",     kWalkFrom, "1.3.6.1.4.1.9.", "1.3.6.1.4.1.9.4.0"},
 };
+// clang-format on
 
 // Table 3: the probes, each with the list it opens.
+// clang-format off
 constexpr PlanEntry kVmwareProbe = {kAlways, kN, "VMWare System", kGet, "1.3.6.1.4.1.6876.1.1.0", nullptr};
+// clang-format on
+// clang-format off
 constexpr PlanEntry kVmwareList[] = {
   {kAlways, kN, "VMWare System",           kWalk, "1.3.6.1.4.1.6876.1.", nullptr},
   {kAlways, kN, "VMWare Virtual Machines", kWalk, "1.3.6.1.4.1.6876.2.", nullptr},
@@ -144,8 +151,12 @@ constexpr PlanEntry kVmwareList[] = {
   {kAlways, kN, "VMWare Product Specific", kWalk, "1.3.6.1.4.1.6876.4.", nullptr},
   {kDebug,  kN, "VMWare Debug",            kWalk, "1.3.6.1.4.1.6876.", nullptr},
 };
+// clang-format on
 
+// clang-format off
 constexpr PlanEntry kCompaqProbe = {kAlways, kN, "SystemInfo", kGet, "1.3.6.1.4.1.232.2.2.4.2.0", nullptr};
+// clang-format on
+// clang-format off
 constexpr PlanEntry kCompaqList[] = {
   {kAlways, kN, "SystemInfo",          kGet,      "1.3.6.1.4.1.232.2.2.2.1.0", nullptr},
   {kAlways, kN, "SystemInfo",          kGet,      "1.3.6.1.4.1.232.11.2.2.{N}.0", nullptr, "1,2,3"},
@@ -184,8 +195,12 @@ constexpr PlanEntry kCompaqList[] = {
   {kDebug,  kN, "Compaq DMI -150",          kWalk, "1.3.6.1.4.1.232.150.", nullptr},
   {kDebug,  kN, "Compaq SanAppliance -151", kWalk, "1.3.6.1.4.1.232.151.", nullptr},
 };
+// clang-format on
 
+// clang-format off
 constexpr PlanEntry kDellProbe = {kAlways, kN, "SystemInfo", kGet, "1.3.6.1.4.1.674.10892.1.300.10.1.9.1", nullptr};
+// clang-format on
+// clang-format off
 constexpr PlanEntry kDellList[] = {
   {kAlways, kN, "SystemInfo",    kGet,  "1.3.6.1.4.1.674.10892.1.300.10.1.11.1", nullptr},
   {kAlways, kN, "SystemInfo",    kGet,  "1.3.6.1.4.1.674.10892.1.300.50.1.{N}.1.1", nullptr, "7,8"},
@@ -218,9 +233,13 @@ constexpr PlanEntry kDellList[] = {
   {kDebug,  kN, "Dell",                         kWalkFrom, "1.3.6.1.4.1.674.", "1.3.6.1.4.1.674.1.0"},
   {kDebug,  kN, "Dell - Adaptec",               kWalkFrom, "1.3.6.1.4.1.795.", "1.3.6.1.4.1.795.1.0"},
 };
+// clang-format on
 
 // Answered when the answer lies under the probed identifier.
+// clang-format off
 constexpr PlanEntry kIbmProbe = {kAlways, kN, "IBM", kGetNext, "1.3.6.1.4.1.2", nullptr};
+// clang-format on
+// clang-format off
 constexpr PlanEntry kIbmList[] = {
   {kAlways, kN, "SystemInfo",               kWalk,     "1.3.6.1.4.1.2.6.71.200.1.1.{N}.", nullptr, "3,4,29,30,34"},
   {kAlways, kN, "SystemInfo",               kWalk,     "1.3.6.1.4.1.2.6.159.1.1.60.{N}.", nullptr, "2,3"},
@@ -229,11 +248,14 @@ constexpr PlanEntry kIbmList[] = {
   {kDebug,  kN, "IBM ServerRaid-Stuff-168", kWalkFrom, "1.3.6.1.4.1.2.6.168", "1.3.6.1.4.1.2.6.168.0"},
   {kDebug,  kN, "IBM-Stuff",                kWalk,     "1.3.6.1.4.1.2.", nullptr},
 };
+// clang-format on
 
 // When the IBM probe is not answered either.
+// clang-format off
 constexpr PlanEntry kHpNsaList[] = {
   {kDebug, kN, "HP NSA", kWalkFrom, "1.3.6.1.4.1.11.2.23.", "1.3.6.1.4.1.11.2.23.7.{N}.0", "1,2,3,4,5,6,7,8"},
 };
+// clang-format on
 
 PlanRequests tBrowserRequests;
 thread_local PlanRequests* tRequests = nullptr;
@@ -288,12 +310,18 @@ void Send(const Host& h, const PlanEntry& e, const std::string& oid, const std::
 bool Selected(const PlanEntry& e) {
   const snmpbrowser::SnmpState& s = snmpbrowser::State();
   switch (e.when) {
-    case kAlways: return true;
-    case kCategory: return Contains(s.VendorCategory, e.marker);
-    case kCategoryDebug: return Contains(s.VendorCategory, e.marker) && s.DebugOpt;
-    case kDebug: return s.DebugOpt;
-    case kOidDebug: return s.DebugOpt;
-    case kCustomDebug: return s.DebugOpt && !s.AddOid.empty();
+    case kAlways:
+      return true;
+    case kCategory:
+      return Contains(s.VendorCategory, e.marker);
+    case kCategoryDebug:
+      return Contains(s.VendorCategory, e.marker) && s.DebugOpt;
+    case kDebug:
+      return s.DebugOpt;
+    case kOidDebug:
+      return s.DebugOpt;
+    case kCustomDebug:
+      return s.DebugOpt && !s.AddOid.empty();
   }
   return false;
 }

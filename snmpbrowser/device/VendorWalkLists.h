@@ -17,9 +17,8 @@ class PlanRequests {
                    const std::string& caption);
   virtual bool GetNext(const std::string& host, const std::string& community,
                        const std::string& oid, const std::string& caption);
-  virtual void Walk(const std::string& host, const std::string& community,
-                    const std::string& start, const std::string& prefix,
-                    const std::string& caption);
+  virtual void Walk(const std::string& host, const std::string& community, const std::string& start,
+                    const std::string& prefix, const std::string& caption);
 };
 
 // This thread's requests; nullptr restores the browser's.

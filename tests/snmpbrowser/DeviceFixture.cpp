@@ -151,8 +151,13 @@ RecordingRequests::~RecordingRequests() {
   snmpdevice::SetPlanRequests(nullptr);
 }
 
+void RecordingRequests::Record(PlanRequest r) {
+  requests.push_back(std::move(r));
+  if (onRequest) onRequest(requests.back());
+}
+
 std::string RecordingRequests::ProbeSystemMib(const std::string& host, std::string& community) {
-  requests.push_back({"probe", "1.3.6.1.2.1.1.2.0", "", "System MIB", community});
+  Record({"probe", "1.3.6.1.2.1.1.2.0", "", "System MIB", community});
   if (forward_) return PlanRequests::ProbeSystemMib(host, community);
   if (sysObjectId.empty()) return {};
   community = answeringCommunity.empty() ? community : answeringCommunity;
@@ -164,7 +169,7 @@ std::string RecordingRequests::ProbeSystemMib(const std::string& host, std::stri
 
 void RecordingRequests::Get(const std::string& host, const std::string& community,
                             const std::string& oid, const std::string& caption) {
-  requests.push_back({"get", oid, "", caption, community});
+  Record({"get", oid, "", caption, community});
   if (forward_) return PlanRequests::Get(host, community, oid, caption);
   auto it = values.find(oid);
   if (it != values.end()) snmpbrowser::State().LastAnswerValue = it->second;
@@ -172,7 +177,7 @@ void RecordingRequests::Get(const std::string& host, const std::string& communit
 
 bool RecordingRequests::GetNext(const std::string& host, const std::string& community,
                                 const std::string& oid, const std::string& caption) {
-  requests.push_back({"getnext", oid, "", caption, community});
+  Record({"getnext", oid, "", caption, community});
   if (forward_) return PlanRequests::GetNext(host, community, oid, caption);
   for (const auto& hit : getNextHits) {
     if (hit == oid) return true;
@@ -183,7 +188,7 @@ bool RecordingRequests::GetNext(const std::string& host, const std::string& comm
 void RecordingRequests::Walk(const std::string& host, const std::string& community,
                              const std::string& start, const std::string& prefix,
                              const std::string& caption) {
-  requests.push_back({"walk", prefix, start, caption, community});
+  Record({"walk", prefix, start, caption, community});
   if (forward_) PlanRequests::Walk(host, community, start, prefix, caption);
 }
 
@@ -228,9 +233,12 @@ void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
       const int i = snmpbrowser::RecordMemberIndex(f[1].c_str());
       ASSERT_GE(i, 0) << line;
       std::string actual;
-      if (i == 73) actual = std::to_string(r.SystemStatus);
-      else if (i == 74) actual = std::to_string(r.SNMPClient);
-      else actual = snmpbrowser::RecordVariantMember(r, i)->text();
+      if (i == 73)
+        actual = std::to_string(r.SystemStatus);
+      else if (i == 74)
+        actual = std::to_string(r.SNMPClient);
+      else
+        actual = snmpbrowser::RecordVariantMember(r, i)->text();
       EXPECT_EQ(actual, Replace(f[2], "$HOST", host)) << "member " << f[1];
     } else if (line.rfind("node|", 0) == 0) {
       auto f = Fields(line, 5);

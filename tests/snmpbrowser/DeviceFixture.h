@@ -4,6 +4,7 @@
 // plan's requests recorded on their way out, and the hand-written expectations of a fixture.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,8 +76,10 @@ class RecordingRequests : public snmpdevice::PlanRequests {
   std::string answeringCommunity;
   std::map<std::string, std::string> values;
   std::vector<std::string> getNextHits;
+  std::function<void(const PlanRequest&)> onRequest;  // after each request is recorded
 
  private:
+  void Record(PlanRequest r);
   bool forward_;
 };
 

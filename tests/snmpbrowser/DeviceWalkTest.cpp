@@ -3,7 +3,16 @@
 // are compared with the fixture's hand-written expectations.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <algorithm>
+#include <map>
 
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/DeviceSettings.h"
@@ -20,8 +29,8 @@ class DeviceWalk : public ::testing::Test {
     if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
     saved_ = snmpbrowser::GetSnmpSettings();
     snmpdevice::InstallDeviceKnowledge();
-    snmpdevice::SetDeviceSettings({[] { return text::Locale::kEnUs; },
-                                   [] { return text::DateSerial(2026, 12, 17); }});
+    snmpdevice::SetDeviceSettings(
+        {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});
   }
   void TearDown() override {
     snmpbrowser::SetSnmpSettings(saved_);
@@ -72,6 +81,142 @@ TEST_F(snmp_device_cisco, Catalyst3750FromItsRecording) {
   EXPECT_FALSE(Sent("get", "1.3.6.1.4.1.6876.1.1.0"));
   EXPECT_FALSE(Sent("get", "1.3.6.1.4.1.232.2.2.4.2.0"));
   EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
+}
+
+// A capture of the loopback while a walk runs, read back by the protocol analyser.
+class LoopbackCapture {
+ public:
+  LoopbackCapture(const std::filesystem::path& dir, std::uint16_t port)
+      : pcap_(dir / "walk.pcap"), log_(dir / "dumpcap.log"), port_(port) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string filter = "udp port " + std::to_string(port);
+      freopen(log_.c_str(), "w", stderr);
+      execlp("dumpcap", "dumpcap", "-q", "-i", "lo", "-f", filter.c_str(), "-w", pcap_.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Capturing once it names its file.
+    for (int i = 0; i < 100 && pid_ > 0; ++i) {
+      if (testsupport::ReadFile(log_).find("File:") != std::string::npos) {
+        started_ = true;
+        break;
+      }
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~LoopbackCapture() { Stop(); }
+  bool started() const { return started_; }
+  std::string log() const { return testsupport::ReadFile(log_); }
+  void Stop() {
+    if (pid_ <= 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  // The object of every request, in order.
+  std::vector<std::string> RequestNames() {
+    Stop();
+    int status = 0;
+    const std::string out = testsupport::RunCommand(
+        "tshark -n -d udp.port==" + std::to_string(port_) + ",snmp -r '" + pcap_.string() +
+            "' -Y 'snmp.get_request_element || snmp.get_next_request_element'"
+            " -T fields -e snmp.name 2>/dev/null",
+        &status);
+    std::vector<std::string> names;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    return names;
+  }
+
+ private:
+  std::filesystem::path pcap_, log_;
+  std::uint16_t port_;
+  pid_t pid_ = -1;
+  bool started_ = false;
+};
+
+TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
+  if (!snmptest::HaveProgram("dumpcap") || !snmptest::HaveProgram("tshark")) {
+    GTEST_SKIP() << "tshark not installed";
+  }
+  std::string error;
+  snmptest::FixturePeer agent("cisco_3750", &error);
+  ASSERT_TRUE(agent.ok()) << error;
+  testsupport::TempDir dir;
+  LoopbackCapture capture(dir.path(), agent.peer().port());
+  if (!capture.started()) GTEST_SKIP() << "cannot capture on lo: " << capture.log();
+  Walk(agent.peer().port());
+  const std::vector<std::string> names = capture.RequestNames();
+  auto has = [&](const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "1.3.6.1.2.1.1.2.0");
+  EXPECT_TRUE(has("1.3.6.1.2.1.2.2.1.2.0"));     // Table 1: interfaces
+  EXPECT_TRUE(has("1.3.6.1.2.1.25.2.2.0"));      // Table 1: memory
+  EXPECT_TRUE(has("1.3.6.1.2.1.25.6.3.1.2.0"));  // Table 1: installed software
+  EXPECT_TRUE(has("1.3.6.1.4.1.9.2.0"));         // Table 2
+  EXPECT_TRUE(has("1.3.6.1.4.1.9.9.25.1.1.1.2.0"));
+  EXPECT_TRUE(has("1.3.6.1.4.1.9.5.1.2.0"));
+  EXPECT_FALSE(has("1.3.6.1.4.1.6876.1.1.0"));
+  EXPECT_FALSE(has("1.3.6.1.4.1.232.2.2.4.2.0"));
+  EXPECT_FALSE(has("1.3.6.1.4.1.674.10892.1.300.10.1.9.1"));
+  EXPECT_FALSE(has("1.3.6.1.4.1.2"));
+}
+
+TEST_F(snmp_device_cisco, ServedFixtureWalksBackUnchanged) {
+  if (!snmptest::HaveProgram("snmpwalk")) GTEST_SKIP() << "snmpwalk not installed";
+  std::string error;
+  snmptest::FixturePeer agent("cisco_3750", &error);
+  ASSERT_TRUE(agent.ok()) << error;
+  testsupport::TempDir dir;
+  int status = 0;
+  const std::string out = snmptest::RunClient(
+      dir.path(), "snmpwalk -v1 -c public -On -Ox " + agent.peer().Target() + " .1", &status);
+  ASSERT_EQ(status, 0);
+  // ".oid = TYPE: value" lines; hex strings as spaced pairs.
+  // Long hex strings go on over further lines.
+  std::map<std::string, std::string> served;
+  std::istringstream lines(out);
+  std::string oid;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "End of MIB") break;
+    std::string value = line;
+    const std::size_t eq = line.find(" = ");
+    if (eq != std::string::npos && line[0] == '.') {
+      oid = line.substr(1, eq - 1);
+      served[oid];
+      value = line.substr(eq + 3);
+      const std::size_t colon = value.find(": ");
+      value = colon == std::string::npos ? "" : value.substr(colon + 2);
+    }
+    for (char c : value) {
+      if (c != ' ' && c != '"') served[oid] += static_cast<char>(std::tolower(c));
+    }
+  }
+  int compared = 0;
+  for (const auto& r : snmptest::ReadSnmprec(snmptest::DeviceFixturePath("cisco_3750.snmprec"))) {
+    ASSERT_TRUE(served.count(r.oid)) << r.oid;
+    std::string expected = r.value;
+    if (r.tag == "4") {
+      expected.clear();
+      for (unsigned char c : r.value) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        expected += hex;
+      }
+    }
+    if (r.tag == "6") expected = "." + r.value;
+    EXPECT_EQ(served[r.oid], expected) << r.oid;
+    ++compared;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(compared), served.size());
 }
 
 TEST_F(snmp_device_windows, WindowsXpFromItsRecording) {
@@ -134,6 +279,35 @@ TEST_F(snmp_device_linux, StockSysObjectIdNamesNoVendor) {
   EXPECT_EQ(tree.vendorText, "");
   ASSERT_NE(tree.Find("127.0.0.1vendor"), nullptr);
   EXPECT_EQ(Member("UnitType"), "");
+}
+
+TEST_F(snmp_device_linux, WithoutTheDeviceKnowledgeOnlyTheSystemMib) {
+  snmpbrowser::SetDeviceKnowledge(nullptr);
+  testsupport::TempDir dir;
+  snmptest::SnmpdPeer agent(dir.path(), snmptest::SnmpdConfig{});
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  snmpbrowser::SnmpSettings s = saved_;
+  s.agentPort = agent.port();
+  snmpbrowser::SetSnmpSettings(s);
+  State().HostRecord.MaskinType = dat::Variant("stale");
+  std::string host = "127.0.0.1";
+  std::string community = "x," + agent.config().community;
+  snmpbrowser::Knowledge().WalkVendorSections(host, community);
+  EXPECT_TRUE(State().HostAnswered);
+  EXPECT_EQ(community, agent.config().community);
+  EXPECT_EQ(Member("SNMPCommunity"), agent.config().community);
+  EXPECT_EQ(Member("MaskinType"), "");
+  // The tree has the probe's seven answers and nothing more, undecoded.
+  EXPECT_TRUE(requests.requests.empty());
+  ASSERT_NE(tree.Find("127.0.0.1"
+                      "1.3.6.1.2.1.1.5.0"),
+            nullptr);
+  EXPECT_EQ(tree.Find("127.0.0.1"
+                      "1.3.6.1.2.1.1.5.0")
+                ->text,
+            agent.config().sysName);
+  EXPECT_EQ(tree.nodes.size(), 3u + 1u + 7u);  // host, community, vendor, the section, 7 answers
 }
 
 TEST_F(snmp_device_linux, HostThatDoesNotAnswerCostsOneProbe) {

@@ -17,10 +17,10 @@ struct SnmpdConfig {
   std::string sysLocation = "Test rack 7";
   std::string sysContact = "ops@example.test";
   std::string sysObjectId = ".1.3.6.1.4.1.8072.3.2.10";
-  std::string address = "127.0.0.1";  // listen address; the source of requests it accepts
-  std::uint16_t port = 0;             // 0: a free port of the loopback
-  std::string netns;                  // run inside this network namespace
-  std::string extraConfig;            // further configuration lines (override lines, ...)
+  std::string address = "127.0.0.1";   // listen address; the source of requests it accepts
+  std::uint16_t port = 0;              // 0: a free port of the loopback
+  std::string netns;                   // run inside this network namespace
+  std::string extraConfig;             // further configuration lines (override lines, ...)
   std::vector<std::string> extraArgs;  // further arguments ("-I", "override", ...)
 };
 
