@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,9 @@ struct AgentState {
   WMIInfo LocalWMIInfo;
   bool SnmpAgentAnswered = false;
   bool WmiAnswered = false;
+  // The system's standard beep (the custom registry search sounds it); empty: the terminal's
+  // bell when standard error is one.
+  std::function<void()> Beep;
   BiosReaderState Kovrinde;
   SoftInfoState SoftInfo;
   SoftwareWindow Form5;
