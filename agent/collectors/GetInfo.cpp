@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "agent/collectors/AgentSettings.h"
+#include "agent/collectors/Kovrinde.h"
 #include "agent/collectors/LumitaxProcedures.h"
 #include "agent/collectors/NetworkLogon.h"
 #include "agent/collectors/OsProcessor.h"
@@ -66,7 +67,7 @@ constexpr Step kSteps[] = {
     {"Printers", 118, kBar, PrintersStep},
     {"Device classes", 119, kBar, Nothing},
     {"WMI agent data", 0, 0, WmiStep},
-    {"BIOS and SMBIOS", 120, kBar | kLog | kYield, Nothing},
+    {"BIOS and SMBIOS", 120, kBar | kLog | kYield, BiosStep},
     {"Shares", 0, 0, SharesStep},
     {"WMI and SNMP values", 0, 0, ClosingMergeStep},
     {"Value formatting", 0, 0, FormatCollectedValues},

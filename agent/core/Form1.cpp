@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "agent/collectors/AgentSettings.h"
+#include "agent/collectors/CustomSearch.h"
 #include "agent/collectors/GetInfo.h"
 #include "agent/core/HardwareList.h"
 #include "agent/exchange/SaveInfo.h"
@@ -33,8 +34,7 @@ int NWCallsInit() {
   return kErrorFileNotFound;
 }
 
-// The software steps that fill the custom-search slots and the program lists.
-void RunCustomSearch(AgentState&) {}
+// The software step that fills the program lists.
 void CollectSoftware(AgentState&) {}
 
 int Output(AgentState& state, const CommandLine& cl) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,15 @@
 
 class QSocketNotifier;
 
+namespace ui {
+class KeyedList;
+class Prompt;
+}  // namespace ui
+
 namespace agent {
 
 class SnmpClient;
+class SoftwareWindowView;
 
 // Where the server exchange talks; only tests change these.
 struct ExchangeSettings {
@@ -51,6 +58,38 @@ struct StartWindow {
   std::string OSFamily;        // "NT", "WIN95", "WIN98" or empty
   bool IsWin2000OrLater = false;
   std::string RegValueText;  // the last registry value read, a text keeping its NUL
+};
+
+// The BIOS reader's module state: the dump it works on and what its search found.
+struct BiosReaderState {
+  std::string BiosDump;  // bytes, one character each
+  std::string BiosModelText;
+  std::string BiosSerialText;
+  double CompanionWaitSeconds = 30;  // the wait for a companion program; only tests change it
+};
+
+// The software inventory's module state.
+struct SoftInfoState {
+  static constexpr std::size_t kTableSize = 256;
+  struct Program {
+    std::string DisplayName, DisplayVersion, InstallLocation, Publisher, ParentDisplayName,
+        ReleaseType;
+  };
+  std::vector<std::string> ProgramNames;  // distinct file-name patterns, at most kTableSize
+  std::vector<Program> Installed;         // at most kTableSize
+  bool SearchRunning = false;
+  // The interactive run's question box, result list and search window; none in other runs.
+  ui::Prompt* Prompt = nullptr;
+  ui::KeyedList* ListView2 = nullptr;
+  SoftwareWindowView* Window = nullptr;
+};
+
+// What the software search window holds, kept without a window.
+struct SoftwareWindow {
+  bool Loaded = false;
+  bool Visible = false;
+  std::string Label1;                      // the folder being searched
+  std::vector<std::string> lstFoundFiles;  // full paths, in the order found
 };
 
 struct AgentState {
@@ -92,6 +131,12 @@ struct AgentState {
   WMIInfo LocalWMIInfo;
   bool SnmpAgentAnswered = false;
   bool WmiAnswered = false;
+  // The system's standard beep (the custom registry search sounds it); empty: the terminal's
+  // bell when standard error is one.
+  std::function<void()> Beep;
+  BiosReaderState Kovrinde;
+  SoftInfoState SoftInfo;
+  SoftwareWindow Form5;
   // The agent's SMBIOS walker, whose table and version the unit record reads.
   smbios::SMBiosDecoder SMBios;
   // Steps of the collector run that failed, "step: what", in the order they failed.

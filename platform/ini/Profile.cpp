@@ -98,14 +98,28 @@ std::vector<Line> SplitLines(const std::string& bytes) {
   return lines;
 }
 
+// Only a regular file is read, and without waiting: a FIFO or a device named as a settings
+// file must not hang the reader. Larger files than any settings file are refused.
+constexpr std::size_t kMaxProfileFile = 16u << 20;
+
 bool ReadAll(const fs::path& p, std::string* out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  *out = ss.str();
-  return true;
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::uint64_t>(st.st_size) <= kMaxProfileFile;
+  std::string bytes;
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxProfileFile) ok = false;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (ok) *out = std::move(bytes);
+  return ok;
 }
 
 // The file itself, or the one entry of its folder whose name differs only in case.

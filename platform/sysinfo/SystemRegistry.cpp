@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/text/Cp1252.h"
+#include "platform/sysinfo/BiosFacts.h"
+#include "platform/sysinfo/InstalledPrograms.h"
 #include "platform/sysinfo/SystemFacts.h"
 
 namespace sysinfo {
@@ -109,7 +111,11 @@ std::shared_ptr<reg::RegistryProvider> PrintersProvider() {
 }
 
 long MountSystemRegistry() {
-  long st = reg::MountProvider(kComputerNameKey, ComputerNameProvider());
+  long st = reg::MountProvider(kDescriptionSystemKey, DescriptionSystemProvider());
+  if (st != reg::kErrorSuccess) return st;
+  st = reg::MountProvider(kUninstallKey, UninstallProvider());
+  if (st != reg::kErrorSuccess) return st;
+  st = reg::MountProvider(kComputerNameKey, ComputerNameProvider());
   if (st != reg::kErrorSuccess) return st;
   st = reg::MountProvider(kCentralProcessorKey, CentralProcessorProvider());
   if (st != reg::kErrorSuccess) return st;

@@ -1,7 +1,9 @@
 #pragma once
 // Read-only views of the machine root that answer from this system's own facts, in the keys
-// and values where the programs look for them: the computer name, the processors and the
-// print queues. Values are read afresh at every look, from the files below the system root.
+// and values where the programs look for them: the computer name, the processors, the
+// print queues, the firmware (BiosFacts.h) and the installed programs (InstalledPrograms.h).
+// Values are read afresh at every look, from the files below the system root (the installed
+// programs once per process).
 
 #include <memory>
 

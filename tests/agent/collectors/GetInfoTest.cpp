@@ -77,8 +77,9 @@ TEST_F(GetInfo, ClosingCollapsesDoubleSpacesOfThreeSlotsOnly) {
   testsupport::TempDir tree;
   Put(tree / "proc/cpuinfo", "processor\t: 0\nmodel name\t: Intel  Xeon   Gold\n");
   testsupport::ScopedEnv root("ZENVOLTA_SYSROOT", tree.path().c_str());
-  state.Info[13] = dat::Variant("BIOS  1.0");
-  state.Info[25] = dat::Variant("Model  X");
+  // The BIOS step takes these two from the local SNMP agent's values.
+  state.AgentFields.BiosVer = dat::Variant("BIOS  1.0");
+  state.AgentFields.MaskinType = dat::Variant("Model  X");
   state.Info[12] = dat::Variant("Display  Y");
   agent::GetInfo(state);
   EXPECT_EQ(Slot(1), "Intel Xeon Gold");

@@ -63,6 +63,16 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
   EXPECT_EQ(Get("", "", ""), "");
 }
 
+TEST_F(Profile, OnlyRegularFilesAreReadAndNothingWaits) {
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);  // a FIFO nobody writes to
+  EXPECT_EQ(Get("Options", "Debug", "0"), "0");
+  fs::remove(file_);
+  fs::create_directory(file_);
+  EXPECT_EQ(Get("Options", "Debug", "0"), "0");
+  fs::remove(file_);
+  EXPECT_EQ(GetPrivateProfileString("Options", "Debug", "0", "/dev/zero"), "0");
+}
+
 TEST_F(Profile, LinesAreReadAsTheProfileFunctionsDo) {
   Write(
       "; leading comment\r\n"
