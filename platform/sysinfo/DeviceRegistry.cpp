@@ -276,6 +276,14 @@ std::vector<std::string> StorageDrivers() {
   return drivers;
 }
 
+constexpr const char* kViewKeys[] = {kDrivers32Key, kDriversDescKey, kVideoMapKey, kVideoKey,
+                                     kScsiMapKey,   kEnumKey,        kClassKey};
+
+std::vector<std::string>& ServiceMounts() {
+  static std::vector<std::string> mounts;
+  return mounts;
+}
+
 long MountDeviceRegistry() {
   const std::pair<const char*, std::shared_ptr<reg::RegistryProvider>> views[] = {
       {kDrivers32Key, Drivers32Provider()}, {kDriversDescKey, DriversDescProvider()},
@@ -290,11 +298,18 @@ long MountDeviceRegistry() {
   // A driver's key holds other values on Windows; only its Enum key is answered here.
   for (const std::string& driver : StorageDrivers()) {
     if (driver.find('\\') != std::string::npos) continue;
-    const long st = reg::MountProvider(std::string(kServicesKey) + "\\" + driver + "\\Enum",
-                                       ServiceEnumProvider(driver));
+    const std::string key = std::string(kServicesKey) + "\\" + driver + "\\Enum";
+    const long st = reg::MountProvider(key, ServiceEnumProvider(driver));
     if (st != reg::kErrorSuccess) return st;
+    ServiceMounts().push_back(key);
   }
   return reg::kErrorSuccess;
+}
+
+void UnmountDeviceRegistry() {
+  for (const char* key : kViewKeys) reg::MountProvider(key, nullptr);
+  for (const std::string& key : ServiceMounts()) reg::MountProvider(key, nullptr);
+  ServiceMounts().clear();
 }
 
 }  // namespace sysinfo

@@ -49,5 +49,7 @@ std::vector<std::string> StorageDrivers();
 
 // Mounts every view above; 0, or the status of the first mount that failed.
 long MountDeviceRegistry();
+// Removes what MountDeviceRegistry mounted.
+void UnmountDeviceRegistry();
 
 }  // namespace sysinfo
