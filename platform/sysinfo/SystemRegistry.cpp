@@ -7,6 +7,7 @@
 #include "base/text/Cp1252.h"
 #include "platform/sysinfo/BiosFacts.h"
 #include "platform/sysinfo/InstalledPrograms.h"
+#include "platform/sysinfo/DeviceRegistry.h"
 #include "platform/sysinfo/SystemFacts.h"
 
 namespace sysinfo {
@@ -119,7 +120,9 @@ long MountSystemRegistry() {
   if (st != reg::kErrorSuccess) return st;
   st = reg::MountProvider(kCentralProcessorKey, CentralProcessorProvider());
   if (st != reg::kErrorSuccess) return st;
-  return reg::MountProvider(kPrintersKey, PrintersProvider());
+  st = reg::MountProvider(kPrintersKey, PrintersProvider());
+  if (st != reg::kErrorSuccess) return st;
+  return MountDeviceRegistry();
 }
 
 }  // namespace sysinfo

@@ -12,6 +12,7 @@
 #include "agent/state/AgentState.h"
 #include "common/strings/StringTables.h"
 #include "platform/registry/Registry.h"
+#include "platform/sysinfo/DeviceRegistry.h"
 #include "platform/sysinfo/SystemRegistry.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,6 +41,7 @@ class CollectorTest : public ::testing::Test {
     reg::MountProvider(sysinfo::kComputerNameKey, nullptr);
     reg::MountProvider(sysinfo::kCentralProcessorKey, nullptr);
     reg::MountProvider(sysinfo::kPrintersKey, nullptr);
+    sysinfo::UnmountDeviceRegistry();
     reg::CloseRegistry();
   }
   void MountSystem() { ASSERT_EQ(sysinfo::MountSystemRegistry(), 0); }
