@@ -13,6 +13,7 @@ packages=(
   ieee-data fonts-liberation2 fontconfig
   snmpd snmp dmidecode edid-decode poppler-utils tshark iproute2
   util-linux coreutils procps gzip zlib1g-dev
+  libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
 )
 
 missing=()
@@ -27,6 +28,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   export DEBIAN_FRONTEND=noninteractive
   echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections || true
+  # The tests start slapd with a configuration of their own; the package makes none and starts
+  # no directory server.
+  echo "slapd slapd/no_configuration boolean true" | debconf-set-selections || true
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
