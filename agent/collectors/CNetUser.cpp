@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/netapi/NetUser.h"
 #include "agent/collectors/LumitaxProcedures.h"
+#include "platform/netapi/NetUser.h"
 #include "platform/sysinfo/SystemFacts.h"
 
 namespace agent {

@@ -88,9 +88,8 @@ double RunOnce(const std::vector<std::string>& argv, const std::vector<std::stri
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-void Measure(benchmark::State& state, const std::string& name,
-             const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             const fs::path& output) {
+void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv,
+             const std::vector<std::string>& env, const fs::path& output) {
   Figures& f = Results()[name];
   for (auto _ : state) {
     long kb = 0;
@@ -109,9 +108,12 @@ void Measure(benchmark::State& state, const std::string& name,
 
 std::vector<std::string> AgentEnvironment() {
   const fs::path& r = Work().root;
-  return {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-          "HOME=" + r.string(),                 "TEMP=" + (r / "temp").string(),
-          "TMP=" + (r / "temp").string(),       "XDG_RUNTIME_DIR=" + (r / "temp").string(),
+  return {"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+          "LANG=C",
+          "HOME=" + r.string(),
+          "TEMP=" + (r / "temp").string(),
+          "TMP=" + (r / "temp").string(),
+          "XDG_RUNTIME_DIR=" + (r / "temp").string(),
           "ZENVOLTA_REGISTRY_DIR=" + (r / "registry").string()};
 }
 
@@ -161,10 +163,7 @@ void BM_FusionInventorySameCategories(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LumitaxFolderRun)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LumitaxSameCategories)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumitaxSameCategories)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FusionInventorySameCategories)
     ->UseManualTime()
     ->Iterations(3)
@@ -188,8 +187,9 @@ int main(int argc, char** argv) {
   if (same != results.end() && peer != results.end() && same->second.runs && peer->second.runs) {
     const double a = same->second.seconds / same->second.runs;
     const double p = peer->second.seconds / peer->second.runs;
-    std::printf("\nsame categories: agent/peer time %.3f, peak memory %.3f\n", a / p,
-                static_cast<double>(same->second.peakKb) / static_cast<double>(peer->second.peakKb));
+    std::printf(
+        "\nsame categories: agent/peer time %.3f, peak memory %.3f\n", a / p,
+        static_cast<double>(same->second.peakKb) / static_cast<double>(peer->second.peakKb));
   }
   const auto agent = results.find("lumitax");
   if (agent == results.end() || agent->second.runs == 0) return 0;

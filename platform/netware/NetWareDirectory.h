@@ -12,12 +12,12 @@
 
 namespace netware {
 
-constexpr int kDirectoryMissing = 53;           // what a call into a missing library gives
+constexpr int kDirectoryMissing = 53;  // what a call into a missing library gives
 constexpr std::uint16_t kConnectionAuthenticated = 0x100;  // flag of an authenticated connection
-constexpr int kUnicodeTablesLoaded = -489;      // the tables were loaded before
-constexpr int kNameContextKey = 3;              // the context key of the name context
-constexpr int kReadOperation = 3;               // a request buffer for a read
-constexpr int kAttributeValues = 1;             // a read that returns the values
+constexpr int kUnicodeTablesLoaded = -489;                 // the tables were loaded before
+constexpr int kNameContextKey = 3;                         // the context key of the name context
+constexpr int kReadOperation = 3;                          // a request buffer for a read
+constexpr int kAttributeValues = 1;                        // a read that returns the values
 constexpr std::size_t kConnectionStatusSize = 122;
 constexpr std::size_t kAttributeValueSize = 1024;  // one value is read into a buffer this size
 constexpr std::size_t kDirectoryNameSize = 256;

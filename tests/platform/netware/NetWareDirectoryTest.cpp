@@ -37,8 +37,7 @@ TEST(NetWareDirectory, ValuesAreReadWithinTheirBuffer) {
   NWDSInitBuf(7, kReadOperation, request.get());
   NWDSPutAttrName(7, request.get(), "Description");
   std::int32_t iteration = -1;
-  ASSERT_EQ(NWDSRead(7, "CN=kari", kAttributeValues, false, request.get(), &iteration,
-                     reply.get()),
+  ASSERT_EQ(NWDSRead(7, "CN=kari", kAttributeValues, false, request.get(), &iteration, reply.get()),
             0);
   std::uint32_t count = 0, values = 0, syntax = 0;
   std::string name;
@@ -51,7 +50,7 @@ TEST(NetWareDirectory, ValuesAreReadWithinTheirBuffer) {
   ASSERT_EQ(NWDSGetAttrVal(7, reply.get(), syntax, &value), 0);
   EXPECT_EQ(std::string(value.data(), value.size()), std::string(1024, 'x'));  // cut, no NUL
   ASSERT_EQ(NWDSGetAttrVal(7, reply.get(), syntax, &value), 0);
-  EXPECT_STREQ(value.data(), "short");  // the rest of the buffer is NUL
+  EXPECT_STREQ(value.data(), "short");                           // the rest of the buffer is NUL
   EXPECT_NE(NWDSGetAttrVal(7, reply.get(), syntax, &value), 0);  // no third value
   EXPECT_NE(NWDSGetAttrName(7, reply.get(), &name, &values, &syntax), 0);
   NWDSFreeBuf(&request);
