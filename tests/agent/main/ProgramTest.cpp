@@ -318,4 +318,32 @@ TEST_F(Program, NamespaceWithADummyLink) {
   EXPECT_EQ(r.IPHost.text(), "localhost");
 }
 
+// The system root holds Debian's default smb.conf with one more section, a usershare and an
+// NFS export: the record lists what testparm shows, then the usershare, IPC$ and the export.
+TEST_F(Program, SharesOfSambaAndNfs) {
+  Put(sysroot / "usr/sbin/smbd", "");
+  Put(sysroot / "usr/sbin/exportfs", "");
+  Put(sysroot / "etc/samba/smb.conf",
+      ReadFile("/usr/share/samba/smb.conf") + "\n[Data]\n   path=/srv/data\n");
+  Put(sysroot / "var/lib/samba/usershares/docs",
+      "#VERSION "
+      "2\npath=/srv/docs\ncomment=\nusershare_acl=S-1-1-0:R\nguest_ok=n\nsharename=Docs\n");
+  Put(sysroot / "etc/exports", "/srv/nfs 127.0.0.1(ro)\n");
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  const auto files = DatFiles();
+  ASSERT_EQ(files.size(), 1u);
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
+  EXPECT_EQ(
+      r.Shares.text(),
+      ";homes (Path: );printers (Path: /var/tmp);print$ (Path: /var/lib/samba/printers)"
+      ";Data (Path: /srv/data);Docs (Path: /srv/docs);IPC$ (Path: );/srv/nfs (Path: /srv/nfs)");
+
+  std::filesystem::remove(sysroot / "usr/sbin/smbd");
+  std::filesystem::remove(files[0]);
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.Shares.text(), ";/srv/nfs (Path: /srv/nfs)");
+}
+
 }  // namespace
