@@ -136,4 +136,8 @@ std::string CNetUser::GetLocalComputerName() {
   return name.size() < kComputerNameChars ? name : std::string();
 }
 
+std::string NetUserFullName(AgentState&) {
+  return CNetUser().FullName();
+}
+
 }  // namespace agent

@@ -3,13 +3,19 @@
 #include <exception>
 
 #include "agent/collectors/AgentSettings.h"
+#include "agent/collectors/DeviceClasses.h"
+#include "agent/collectors/DeviceEnumeration.h"
 #include "agent/collectors/LumitaxProcedures.h"
+#include "agent/collectors/NetworkKeyboardMouse.h"
 #include "agent/collectors/NetworkLogon.h"
 #include "agent/collectors/OsProcessor.h"
 #include "agent/collectors/RollOutNamePrinters.h"
+#include "agent/collectors/ScreenMemoryDrives.h"
 #include "agent/collectors/Shares.h"
+#include "agent/collectors/SoundDevices.h"
 #include "agent/collectors/TcpIpAddress.h"
 #include "agent/collectors/ValueFormatting.h"
+#include "agent/collectors/VideoSerialScsi.h"
 #include "agent/log/AgentLog.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
@@ -49,22 +55,22 @@ constexpr Step kSteps[] = {
     {"SNMP agent data", 101, kBar | kLog, Nothing},
     {"Processor", 102, kLog, ProcessorStep},
     {"Operating system", 103, kLog | kYield, OperatingSystemStep},
-    {"Screen", 104, kBar | kLog | kYield, Nothing},
-    {"Memory", 107, kBar | kLog | kYield, Nothing},
-    {"Optical drives", 108, kBar | kLog | kYield, Nothing},
-    {"Disks", 109, kBar | kLog | kYield, Nothing},
-    {"NetWare logon", 110, kBar | kLog | kYield, Nothing},
+    {"Screen", 104, kBar | kLog | kYield, ScreenStep},
+    {"Memory", 107, kBar | kLog | kYield, MemoryStep},
+    {"Optical drives", 108, kBar | kLog | kYield, OpticalDrivesStep},
+    {"Disks", 109, kBar | kLog | kYield, DisksStep},
+    {"NetWare logon", 110, kBar | kLog | kYield, NetWareLogonStep},
     {"MAC address and user", 111, kBar | kLog | kYield, MacUserStep},
     {"TCP/IP address", 112, kBar | kLog | kYield, TcpIpAddressStep},
-    {"Sound devices", 113, kBar | kLog | kYield, Nothing},
-    {"Network cards, keyboard, mouse", 0, 0, Nothing},
-    {"Video, serial ports, SCSI", 115, kBar | kLog | kYield, Nothing},
-    {"Device enumeration", 0, 0, Nothing},
-    {"Display driver", 0, 0, Nothing},
+    {"Sound devices", 113, kBar | kLog | kYield, SoundStep},
+    {"Network cards, keyboard, mouse", 0, 0, NetworkKeyboardMouseStep},
+    {"Video, serial ports, SCSI", 115, kBar | kLog | kYield, VideoSerialScsiStep},
+    {"Device enumeration", 0, 0, DeviceWalkStep},
+    {"Display driver", 0, 0, DisplayFallbackStep},
     {"RollOut line", 116, kBar, RollOutStep},
     {"Computer name", 117, kBar, ComputerNameStep},
     {"Printers", 118, kBar, PrintersStep},
-    {"Device classes", 119, kBar, Nothing},
+    {"Device classes", 119, kBar, DeviceClassesStep},
     {"WMI agent data", 0, 0, WmiStep},
     {"BIOS and SMBIOS", 120, kBar | kLog | kYield, Nothing},
     {"Shares", 0, 0, SharesStep},

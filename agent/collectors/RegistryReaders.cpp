@@ -1,9 +1,12 @@
 #include "agent/collectors/RegistryReaders.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
-#include "common/strings/StringTables.h"
 #include "base/text/Cp1252.h"
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
 
 namespace agent {
@@ -12,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kOpenAccess = 0x3F;
 constexpr std::uint32_t kOtherTypeBuffer = 255;
+constexpr long kKeyNotOpened = 1019;
 
 std::string ValueText(const dat::Variant& v) {
   if (v.type() == dat::VarType::kDouble)
@@ -79,6 +83,35 @@ void ReadRegValue(AgentState& state, reg::HKey hive, std::string_view keyPath,
     reg::RegCloseKey(key);
   }
   state.Form1.RegValueText = ValueText(value);
+}
+
+bool RegTextOf(const AgentState& state, std::string* text) {
+  const std::string& t = state.Form1.RegValueText;
+  const auto nul = t.find('\0');
+  if (nul == std::string::npos) return false;
+  *text = t.substr(0, nul);
+  return true;
+}
+
+std::string EnumReg(AgentState& state, reg::HKey hive, std::string_view keyPath) {
+  if (state.Form1.RegValueText.size() < 2) return "";
+  state.Form1.RegValueText.clear();
+  std::vector<std::string> names;
+  // Every subkey is walked, however many the key has.
+  const long last = registry::EnumRegKeys(hive, keyPath, names);
+  if (last == kKeyNotOpened) throw std::runtime_error("the key cannot be opened");
+  std::string result;
+  for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
+    ReadRegValue(state, hive, std::string(keyPath) + "\\" + names[static_cast<std::size_t>(i)],
+                 "DriverDesc");
+    if (state.Form1.RegValueText.empty()) continue;
+    std::string text;
+    if (!RegTextOf(state, &text)) throw std::runtime_error("a DriverDesc is not a text");
+    result += ";" + text;
+  }
+  if (state.Form1.RegValueText.empty()) state.Form1.RegValueText = std::string("dummy") + '\0';
+  if (result.size() > 2 && last == 0) result.erase(0, 1);
+  return result;
 }
 
 std::string RegText(const AgentState& state) {

@@ -25,4 +25,14 @@ void ReadRegValue(AgentState& state, reg::HKey hive, std::string_view keyPath,
 // The text of a value read: RegValueText before its first NUL, or all of it.
 std::string RegText(const AgentState& state);
 
+// The text of a value read, as the collectors take it: RegValueText before its first NUL.
+// False when RegValueText holds no NUL (absent, a number, or a text of another type), which
+// fails the statement that takes it.
+bool RegTextOf(const AgentState& state, std::string* text);
+
+// The DriverDesc texts of a device-class key's subkeys, each behind ";" (without the first ";"
+// when the key has exactly one subkey); "" without reading anything when RegValueText holds
+// fewer than 2 characters. Throws when the key cannot be listed or a DriverDesc is no text.
+std::string EnumReg(AgentState& state, reg::HKey hive, std::string_view keyPath);
+
 }  // namespace agent

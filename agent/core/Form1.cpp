@@ -10,6 +10,7 @@
 #include "agent/log/AgentLog.h"
 #include "common/net/wsockbas.h"
 #include "base/text/VbStrings.h"
+#include "platform/netware/NetWare.h"
 
 namespace agent {
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kProgressSteps = 19;
 constexpr int kErrorInvalidUseOfNull = 94;
-constexpr int kErrorFileNotFound = 53;
 
 void Debug(const std::string& line) {
   if (DebugOption == "1") WriteAgentLog(line, 0, "");
@@ -25,12 +25,6 @@ void Debug(const std::string& line) {
 
 void StartError(const std::string& step, int number, const std::string& description) {
   WriteAgentLog("Starterror/" + step + ":", static_cast<std::int16_t>(number), description);
-}
-
-// The NetWare client's libraries do not exist on this system: its start fails as a missing
-// file (and leaves no result code), so the run takes the other network's paths.
-int NWCallsInit() {
-  return kErrorFileNotFound;
 }
 
 // The software steps that fill the custom-search slots and the program lists.
@@ -97,7 +91,7 @@ int Start(AgentState& state) {
   std::string step = "Nwcalls";
   int code = 1;
   try {
-    if (state.Form1.NetworkOS == "NW" && NWCallsInit() == kErrorFileNotFound)
+    if (state.Form1.NetworkOS == "NW" && netware::NWCallsInit() == netware::kErrorFileNotFound)
       state.Form1.NetworkOS = "NT";
     step = "GetInfo";
     Debug("Start - GetInfo");

@@ -51,6 +51,7 @@ struct StartWindow {
   std::string OSFamily;        // "NT", "WIN95", "WIN98" or empty
   bool IsWin2000OrLater = false;
   std::string RegValueText;  // the last registry value read, a text keeping its NUL
+  std::string FixedDrives;   // the fixed drives' roots run together ("C:D:"); never cleared
 };
 
 struct AgentState {

@@ -158,8 +158,18 @@ bool IsPrefix(const std::vector<std::string>& prefix, const std::vector<std::str
   return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
+// The dynamic-data root lives in the machine root's tree under a name no caller can give (it
+// is longer than a key name may be), so only mounts answer there.
+const std::string& DynDataPart() {
+  static const std::string part(kMaxKeyNameLength + 1, '~');
+  return part;
+}
+
 long FindHandle(HKey key, Handle* out) {
   switch (key) {
+    case kHkeyDynData:
+      *out = Handle{kMachine, {DynDataPart()}, 0, kKeyRead};
+      return kErrorSuccess;
     case kHkeyLocalMachine:
       *out = Handle{kMachine, {}, 0, kKeyAllAccess};
       return kErrorSuccess;
@@ -192,6 +202,7 @@ std::vector<std::string> MountChildren(int root, const std::vector<std::string>&
   std::vector<std::string> out;
   if (root != kMachine) return out;
   for (const auto& m : Global().mounts) {
+    if (fold.empty() && m.parts[0] == DynDataPart()) continue;  // another root's
     if (m.fold.size() > fold.size() && IsPrefix(fold, m.fold)) out.push_back(m.parts[fold.size()]);
   }
   return out;
@@ -693,8 +704,15 @@ long RegEnumKeyEx(HKey key, std::uint32_t index, char* name, std::uint32_t* name
 }
 
 long MountProvider(std::string_view keyPath, std::shared_ptr<RegistryProvider> provider) {
+  return MountProvider(kHkeyLocalMachine, keyPath, std::move(provider));
+}
+
+long MountProvider(HKey root, std::string_view keyPath,
+                   std::shared_ptr<RegistryProvider> provider) {
+  if (root != kHkeyLocalMachine && root != kHkeyDynData) return kErrorInvalidHandle;
   std::lock_guard lock(Global().mutex);
   std::vector<std::string> parts;
+  if (root == kHkeyDynData) parts.push_back(DynDataPart());
   long st = SplitPath(keyPath, &parts);
   if (st != kErrorSuccess) return st;
   auto& mounts = Global().mounts;

@@ -20,6 +20,8 @@ constexpr HKey kHkeyClassesRoot = 0x80000000u;  // the machine's SOFTWARE\Classe
 constexpr HKey kHkeyCurrentUser = 0x80000001u;
 constexpr HKey kHkeyLocalMachine = 0x80000002u;
 constexpr HKey kHkeyUsers = 0x80000003u;  // not kept: every call on it gives status 6
+// The dynamic data of Windows 95 and 98: read only, nothing stored; only mounted views answer.
+constexpr HKey kHkeyDynData = 0x80000006u;
 
 // Win32 status numbers.
 constexpr long kErrorSuccess = 0;
@@ -119,6 +121,9 @@ class RegistryProvider {
 // Mounts a provider at a key path of the machine root; a later mount at the same path
 // replaces it, a null provider removes it.
 long MountProvider(std::string_view keyPath, std::shared_ptr<RegistryProvider> provider);
+// The same at a key path of another root: the machine root or kHkeyDynData.
+long MountProvider(HKey root, std::string_view keyPath,
+                   std::shared_ptr<RegistryProvider> provider);
 
 // Where the layer reports failed writes and unreadable files (one line each); stderr unless
 // set. Null restores stderr. The sink is called with the layer locked and must not call it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text/Cp1252.h"
+#include "platform/sysinfo/DeviceRegistry.h"
 #include "platform/sysinfo/SystemFacts.h"
 
 namespace sysinfo {
@@ -113,7 +114,9 @@ long MountSystemRegistry() {
   if (st != reg::kErrorSuccess) return st;
   st = reg::MountProvider(kCentralProcessorKey, CentralProcessorProvider());
   if (st != reg::kErrorSuccess) return st;
-  return reg::MountProvider(kPrintersKey, PrintersProvider());
+  st = reg::MountProvider(kPrintersKey, PrintersProvider());
+  if (st != reg::kErrorSuccess) return st;
+  return MountDeviceRegistry();
 }
 
 }  // namespace sysinfo

@@ -22,7 +22,7 @@ std::shared_ptr<reg::RegistryProvider> CentralProcessorProvider();
 // One subkey per print queue with its Printer Driver; no subkeys when the queues cannot be read.
 std::shared_ptr<reg::RegistryProvider> PrintersProvider();
 
-// Mounts the three views; 0, or the status of the first mount that failed.
+// Mounts the three views and the device views; 0, or the status of the first mount that failed.
 long MountSystemRegistry();
 
 }  // namespace sysinfo
