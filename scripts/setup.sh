@@ -15,6 +15,7 @@ packages=(
   util-linux coreutils procps gzip zlib1g-dev
   xvfb xauth imagemagick libcanberra-dev
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
+  libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
 )
 
 missing=()
@@ -29,6 +30,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   export DEBIAN_FRONTEND=noninteractive
   echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections || true
+  # The tests start slapd with a configuration of their own; the package makes none and starts
+  # no directory server.
+  echo "slapd slapd/no_configuration boolean true" | debconf-set-selections || true
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi

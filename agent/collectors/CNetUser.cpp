@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/netapi/NetUser.h"
 #include "agent/collectors/LumitaxProcedures.h"
+#include "platform/netapi/NetUser.h"
 #include "platform/sysinfo/SystemFacts.h"
 
 namespace agent {
@@ -134,6 +134,10 @@ std::string CNetUser::GetLogonUserName() {
 std::string CNetUser::GetLocalComputerName() {
   const std::string name = sysinfo::HostName();
   return name.size() < kComputerNameChars ? name : std::string();
+}
+
+std::string NetUserFullName(AgentState&) {
+  return CNetUser().FullName();
 }
 
 }  // namespace agent

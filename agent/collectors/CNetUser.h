@@ -11,6 +11,8 @@
 
 namespace agent {
 
+struct AgentState;
+
 // An error raised by a class member, with the number, description and source it reports.
 struct ClassError : std::runtime_error {
   ClassError(std::uint32_t number, const std::string& description, std::string source)
@@ -101,5 +103,8 @@ class CNetUser {
   std::vector<std::string> groups_, localGroups_;
   bool isNt_ = false;
 };
+
+// The full name of a new account object for the logged-on user (the logon step's NT source).
+std::string NetUserFullName(AgentState& state);
 
 }  // namespace agent

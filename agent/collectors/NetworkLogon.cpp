@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "agent/collectors/ADUserInfo.h"
+#include "agent/collectors/CNetUser.h"
 #include "agent/collectors/GetInfo.h"
+#include "agent/collectors/NWGetFullName.h"
 #include "agent/collectors/RegistryReaders.h"
 #include "agent/collectors/ifNetInfo.h"
 #include "common/strings/StringTables.h"
@@ -29,7 +32,8 @@ bool WNetGetUser(std::string* name) {
 }  // namespace
 
 UserInfoSources& UserSources() {
-  static UserInfoSources sources;
+  static UserInfoSources sources{GetNetWareUserInfo, NetUserFullName, nullptr,
+                                 GetDirectoryUserInfo};
   return sources;
 }
 

@@ -70,11 +70,21 @@ void ClosingMergeStep(AgentState& state) {
   if (IsEmptyValue(snmp.CPU) && !IsEmptyValue(wmi.CPU)) info[1] = wmi.CPU;
 
   const std::pair<const dat::Variant*, int> wmiSlots[] = {
-      {&wmi.Memory, 4},         {&wmi.HardDisk, 23},      {&wmi.HDC, 22},
-      {&wmi.Keyboard, 18},      {&wmi.Monitor, 29},       {&wmi.NetworkAdapter, 15},
-      {&wmi.Shares, 41},        {&wmi.Mouse, 19},         {&wmi.SoundDevice, 10},
-      {&wmi.CDROM, 9},          {&wmi.CPUSpeed, 53},      {&wmi.MemoryTotal, 54},
-      {&wmi.VideoController, 12}, {&wmi.VideoChip, 20},   {&wmi.VideoMemory, 21},
+      {&wmi.Memory, 4},
+      {&wmi.HardDisk, 23},
+      {&wmi.HDC, 22},
+      {&wmi.Keyboard, 18},
+      {&wmi.Monitor, 29},
+      {&wmi.NetworkAdapter, 15},
+      {&wmi.Shares, 41},
+      {&wmi.Mouse, 19},
+      {&wmi.SoundDevice, 10},
+      {&wmi.CDROM, 9},
+      {&wmi.CPUSpeed, 53},
+      {&wmi.MemoryTotal, 54},
+      {&wmi.VideoController, 12},
+      {&wmi.VideoChip, 20},
+      {&wmi.VideoMemory, 21},
   };
   for (const auto& [member, slot] : wmiSlots)
     if (!IsEmptyValue(*member)) info[static_cast<std::size_t>(slot)] = *member;
@@ -97,7 +107,8 @@ void ClosingMergeStep(AgentState& state) {
 
   if (wmi.SystemStatus > snmp.SystemStatus) snmp.SystemStatus = wmi.SystemStatus;
   if (!IsEmptyValue(wmi.ErrorMessage))
-    snmp.ErrorMessage = dat::Variant(VariantText(snmp.ErrorMessage) + VariantText(wmi.ErrorMessage));
+    snmp.ErrorMessage =
+        dat::Variant(VariantText(snmp.ErrorMessage) + VariantText(wmi.ErrorMessage));
 
   if (!IsEmptyValue(snmp.Monitor) && IsEmptyValue(wmi.Monitor)) info[29] = snmp.Monitor;
   // A WMI memory text that names memory chips outranks the SNMP agent's; no other does.

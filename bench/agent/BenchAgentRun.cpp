@@ -45,6 +45,10 @@ struct Workspace {
     fs::create_directories(root / "temp");
     fs::copy_file(fs::path(LT_BINARY_DIR) / "dist/agent/lumitax", root / "agent/lumitax");
     std::ofstream(root / "share/LUMITAX.INI") << "[Options]\r\nStartDelay=0\r\n";
+    // The run beside the peer's same categories: software without definitions, no SNMP.
+    fs::create_directories(root / "share-same");
+    std::ofstream(root / "share-same/LUMITAX.INI")
+        << "[Options]\r\nStartDelay=0\r\nSoftInfo=1\r\nSNMPAgent=0\r\n";
   }
   ~Workspace() {
     std::error_code ec;
@@ -84,9 +88,8 @@ double RunOnce(const std::vector<std::string>& argv, const std::vector<std::stri
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-void Measure(benchmark::State& state, const std::string& name,
-             const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             const fs::path& output) {
+void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& argv,
+             const std::vector<std::string>& env, const fs::path& output) {
   Figures& f = Results()[name];
   for (auto _ : state) {
     long kb = 0;
@@ -105,9 +108,12 @@ void Measure(benchmark::State& state, const std::string& name,
 
 std::vector<std::string> AgentEnvironment() {
   const fs::path& r = Work().root;
-  return {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-          "HOME=" + r.string(),                 "TEMP=" + (r / "temp").string(),
-          "TMP=" + (r / "temp").string(),       "XDG_RUNTIME_DIR=" + (r / "temp").string(),
+  return {"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+          "LANG=C",
+          "HOME=" + r.string(),
+          "TEMP=" + (r / "temp").string(),
+          "TMP=" + (r / "temp").string(),
+          "XDG_RUNTIME_DIR=" + (r / "temp").string(),
           "ZENVOLTA_REGISTRY_DIR=" + (r / "registry").string()};
 }
 
@@ -134,7 +140,34 @@ void BM_FusionInventoryLocalNoSoftware(benchmark::State& state) {
           r / "temp/inventory-nosw.xml");
 }
 
+// The agent and the peer on the same categories (hardware, system, network, users and groups,
+// shares, software).
+constexpr char kPeerSameCategories[] =
+    "--no-category=environment,process,slot,battery,psu,firewall,antivirus,licenseinfo,"
+    "remote_mgmt,lvm,virtualmachine";
+
+void BM_LumitaxSameCategories(benchmark::State& state) {
+  const fs::path& r = Work().root;
+  Measure(state, "lumitax (SoftInfo=1, SNMPAgent=0)",
+          {(r / "agent/lumitax").string(), (r / "share-same").string()}, AgentEnvironment(),
+          r / "temp/agent-same.out");
+}
+
+void BM_FusionInventorySameCategories(benchmark::State& state) {
+  const fs::path& r = Work().root;
+  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
+                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
+  Measure(state, std::string("fusioninventory-inventory ") + kPeerSameCategories,
+          {"/usr/bin/fusioninventory-inventory", kPeerSameCategories}, env,
+          r / "temp/inventory-same.xml");
+}
+
 BENCHMARK(BM_LumitaxFolderRun)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumitaxSameCategories)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FusionInventorySameCategories)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FusionInventoryLocal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FusionInventoryLocalNoSoftware)
     ->UseManualTime()
@@ -149,6 +182,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const auto& results = Results();
+  const auto same = results.find("lumitax (SoftInfo=1, SNMPAgent=0)");
+  const auto peer = results.find(std::string("fusioninventory-inventory ") + kPeerSameCategories);
+  if (same != results.end() && peer != results.end() && same->second.runs && peer->second.runs) {
+    const double a = same->second.seconds / same->second.runs;
+    const double p = peer->second.seconds / peer->second.runs;
+    std::printf(
+        "\nsame categories: agent/peer time %.3f, peak memory %.3f\n", a / p,
+        static_cast<double>(same->second.peakKb) / static_cast<double>(peer->second.peakKb));
+  }
   const auto agent = results.find("lumitax");
   if (agent == results.end() || agent->second.runs == 0) return 0;
   const double agentMean = agent->second.seconds / agent->second.runs;

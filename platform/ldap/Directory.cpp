@@ -91,8 +91,7 @@ Directory::~Directory() {
   ldap_unbind_ext_s(ld_, nullptr, nullptr);
 }
 
-std::unique_ptr<Directory> Directory::Open(const DirectorySettings& settings,
-                                           std::string* error) {
+std::unique_ptr<Directory> Directory::Open(const DirectorySettings& settings, std::string* error) {
   if (settings.uri.empty()) {
     *error = "no directory URI";
     return nullptr;
@@ -108,15 +107,21 @@ std::unique_ptr<Directory> Directory::Open(const DirectorySettings& settings,
   ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
   // Referrals lead to other servers that the settings did not name.
   ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-  struct timeval network {settings.networkTimeoutSeconds, 0};
+  struct timeval network {
+    settings.networkTimeoutSeconds, 0
+  };
   ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &network);
-  struct timeval operation {settings.timeoutSeconds, 0};
+  struct timeval operation {
+    settings.timeoutSeconds, 0
+  };
   ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operation);
   if (text::UCase(settings.saslMech) == "GSSAPI") {
     rc = ldap_sasl_interactive_bind_s(ld, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET,
                                       NoInteraction, nullptr);
   } else {
-    struct berval anonymous {0, nullptr};
+    struct berval anonymous {
+      0, nullptr
+    };
     rc = ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &anonymous, nullptr, nullptr, nullptr);
   }
   if (rc != LDAP_SUCCESS) {
@@ -152,7 +157,9 @@ bool Directory::Read(const std::string& base, int scope, const std::string& filt
   std::vector<char*> names;
   for (const std::string& a : attributes) names.push_back(const_cast<char*>(a.c_str()));
   names.push_back(nullptr);
-  struct timeval limit {settings_.timeoutSeconds, 0};
+  struct timeval limit {
+    settings_.timeoutSeconds, 0
+  };
   LDAPMessage* result = nullptr;
   const int rc = ldap_search_ext_s(ld_, base.c_str(), scope, filter.c_str(), names.data(), 0,
                                    nullptr, nullptr, &limit, sizeLimit, &result);
@@ -185,8 +192,12 @@ bool Directory::Read(const std::string& base, int scope, const std::string& filt
 }
 
 std::string EscapeFilterValue(std::string_view value) {
-  struct berval in {value.size(), const_cast<char*>(value.data())};
-  struct berval out {0, nullptr};
+  struct berval in {
+    value.size(), const_cast<char*>(value.data())
+  };
+  struct berval out {
+    0, nullptr
+  };
   // Only when memory runs out; an empty value then makes the filter invalid and matches nothing.
   if (ldap_bv2escaped_filter_value(&in, &out) != 0 || !out.bv_val) return {};
   std::string escaped(out.bv_val, out.bv_len);

@@ -56,11 +56,16 @@ DirectorySettings ParseDirectorySettings(const std::string& text) {
     if (gap == std::string::npos) continue;
     const std::string key = text::UCase(line.substr(0, gap));
     const std::string value = TrimBlanks(line.substr(gap));
-    if (key == "URI") s.uri = value;
-    else if (key == "BASE") s.base = value;
-    else if (key == "SASL_MECH") s.saslMech = value;
-    else if (key == "NETWORK_TIMEOUT") SetSeconds(value, &s.networkTimeoutSeconds);
-    else if (key == "TIMEOUT") SetSeconds(value, &s.timeoutSeconds);
+    if (key == "URI")
+      s.uri = value;
+    else if (key == "BASE")
+      s.base = value;
+    else if (key == "SASL_MECH")
+      s.saslMech = value;
+    else if (key == "NETWORK_TIMEOUT")
+      SetSeconds(value, &s.networkTimeoutSeconds);
+    else if (key == "TIMEOUT")
+      SetSeconds(value, &s.timeoutSeconds);
   }
   return s;
 }

@@ -126,8 +126,8 @@ bool UserGroups(const std::string& user, std::vector<std::string>* names) {
   return true;
 }
 
-std::uint32_t ReadGroupLists(std::string_view server, std::string_view user,
-                             std::uint32_t level, bool local, std::vector<std::string>* groups) {
+std::uint32_t ReadGroupLists(std::string_view server, std::string_view user, std::uint32_t level,
+                             bool local, std::vector<std::string>* groups) {
   groups->clear();
   if (level != 0) return kErrorInvalidLevel;
   if (!IsLocalServer(server)) return kErrorBadNetPath;

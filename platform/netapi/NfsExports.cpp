@@ -61,8 +61,8 @@ std::vector<std::string> ReadNfsExports() {
   ReadExportsFile("etc/exports", &paths);
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(sysinfo::SysRoot() / "etc/exports.d", ec), end;
-       !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(sysinfo::SysRoot() / "etc/exports.d", ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() > 8 && name.ends_with(".exports") && name[0] != '.') names.push_back(name);
   }

@@ -16,7 +16,8 @@ TEST_F(SharesStep, NtListsThisComputersSharesInOrder) {
   testsupport::TempDir tree;
   testsupport::ScopedEnv root("ZENVOLTA_SYSROOT", tree.path().c_str());
   Put(tree / "usr/sbin/smbd", "");
-  Put(tree / "etc/samba/smb.conf", "[global]\nworkgroup = W\n[C$]\npath = /\n[Data]\npath = /srv/data\n");
+  Put(tree / "etc/samba/smb.conf",
+      "[global]\nworkgroup = W\n[C$]\npath = /\n[Data]\npath = /srv/data\n");
   state.Form1.OSFamily = "NT";
   agent::DebugOption = "1";
   agent::SharesStep(state);
@@ -202,8 +203,7 @@ const MergeCase kMergeCases[] = {
      }},
 };
 
-class ClosingMerge : public CollectorTest,
-                     public ::testing::WithParamInterface<MergeCase> {};
+class ClosingMerge : public CollectorTest, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(ClosingMerge, Rule) {
   GetParam().given(state);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "common/dat/DatFile.h"
@@ -20,6 +21,7 @@
 #include "common/text/VbDate.h"
 #include "platform/sysinfo/SystemFacts.h"
 #include "tests/common/dat/LzssUnpack.h"
+#include "tests/platform/ldap/SlapdPeer.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/support/TestSupport.h"
 
@@ -317,5 +319,102 @@ TEST_F(Program, NamespaceWithADummyLink) {
   EXPECT_EQ(r.Datamaskinnavn.text(), "localhost");
   EXPECT_EQ(r.IPHost.text(), "localhost");
 }
+
+// The system root holds Debian's default smb.conf with one more section, a usershare and an
+// NFS export: the record lists what testparm shows, then the usershare, IPC$ and the export.
+TEST_F(Program, SharesOfSambaAndNfs) {
+  Put(sysroot / "usr/sbin/smbd", "");
+  Put(sysroot / "usr/sbin/exportfs", "");
+  Put(sysroot / "etc/samba/smb.conf",
+      ReadFile("/usr/share/samba/smb.conf") + "\n[Data]\n   path=/srv/data\n");
+  Put(sysroot / "var/lib/samba/usershares/docs",
+      "#VERSION "
+      "2\npath=/srv/docs\ncomment=\nusershare_acl=S-1-1-0:R\nguest_ok=n\nsharename=Docs\n");
+  Put(sysroot / "etc/exports", "/srv/nfs 127.0.0.1(ro)\n");
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  const auto files = DatFiles();
+  ASSERT_EQ(files.size(), 1u);
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
+  EXPECT_EQ(
+      r.Shares.text(),
+      ";homes (Path: );printers (Path: /var/tmp);print$ (Path: /var/lib/samba/printers)"
+      ";Data (Path: /srv/data);Docs (Path: /srv/docs);IPC$ (Path: );/srv/nfs (Path: /srv/nfs)");
+
+  std::filesystem::remove(sysroot / "usr/sbin/smbd");
+  std::filesystem::remove(files[0]);
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.Shares.text(), ";/srv/nfs (Path: /srv/nfs)");
+}
+
+#ifdef LT_NSS_WRAPPER_LIBRARY
+// The name service under nss_wrapper, where the user the agent runs as is the given account
+// (Debian's base-passwd masters for the rest); the environment for Run.
+std::string NameServiceAs(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& gecos) {
+  std::string passwd = "";
+  std::istringstream master(ReadFile("/usr/share/base-passwd/passwd.master"));
+  const std::string uid = std::to_string(geteuid());
+  for (std::string line; std::getline(master, line);) {
+    std::istringstream fields(line);
+    std::string user, pw, id;
+    std::getline(fields, user, ':');
+    std::getline(fields, pw, ':');
+    std::getline(fields, id, ':');
+    if (id != uid) passwd += line + "\n";
+  }
+  passwd += name + ":x:" + uid + ":" + std::to_string(getegid()) + ":" + gecos + ":/home/" + name +
+            ":/bin/sh\n";
+  Put(folder / "passwd", passwd);
+  Put(folder / "group", ReadFile("/usr/share/base-passwd/group.master") + name +
+                            ":x:" + std::to_string(getegid()) + ":\n");
+  return std::string("LD_PRELOAD=") + LT_NSS_WRAPPER_LIBRARY +
+         " NSS_WRAPPER_PASSWD=" + Quote((folder / "passwd").string()) +
+         " NSS_WRAPPER_GROUP=" + Quote((folder / "group").string());
+}
+
+TEST_F(Program, UserAndFullNameFromTheNameService) {
+  const std::string nss = NameServiceAs(dir / "nss", "kari", "Kari Nordmann,,,");
+  EXPECT_EQ(testsupport::RunCommand("env " + nss + " id -un"), "kari\n");
+  EXPECT_EQ(testsupport::RunCommand("env " + nss + " getent passwd kari | cut -d: -f5"),
+            "Kari Nordmann,,,\n");
+  ASSERT_EQ(Run({share.string()}, nullptr, "", nss), 0) << Log();
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.User.text(), "kari");
+  EXPECT_EQ(r.FulltNavn.text(), "Kari Nordmann");
+  EXPECT_EQ(r.UserInfo.text(), "");  // a full name was found, so the directory is not asked
+}
+
+// An account without a full name: the directory that ldap.conf names gives the details.
+TEST_F(Program, DirectoryDetailsForAnAccountWithoutAFullName) {
+  const std::string nss = NameServiceAs(dir / "nss", "ola", "");
+  testsupport::SlapdPeer slapd;
+  if (!slapd.ok()) GTEST_SKIP() << "slapd could not be started";
+  Put(dir / "ldap.conf", "URI " + slapd.uri() + "\n");
+  const std::string env = nss + " TZ=UTC LDAPCONF=" + Quote((dir / "ldap.conf").string());
+  ASSERT_EQ(Run({share.string()}, nullptr, "", env), 0) << Log();
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.User.text(), "ola");
+  EXPECT_EQ(r.FulltNavn.text(), "Ola Nordmann");
+  EXPECT_EQ(r.UserInfo.text(),
+            ";First Name|Ola;Last Name|Nordmann;Description|Accounts payable;Title|Controller"
+            ";Office|Floor 2;Department|Finance;Company|Zenvolta;Phone Number|+47 22 00 00 01"
+            ";Telephone Home|+47 22 00 00 02;Telephone Mobile|+47 900 00 001"
+            ";Fax Number|+47 22 00 00 03;Email Address|ola@zenvolta.test"
+            ";Web Page|http://www.zenvolta.test/ola;Street|Storgata 1;P.O. Box|123;City|Oslo"
+            ";State/Province|Viken;ZIP/Postal Code|0155;Last Login|6/1/2025 12:00:00 PM");
+
+  // With the directory stopped the account keeps its empty full name and no details.
+  slapd.Stop();
+  std::filesystem::remove(DatFiles().at(0));
+  ASSERT_EQ(Run({share.string()}, nullptr, "", env), 0) << Log();
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.FulltNavn.text(), "");
+  EXPECT_EQ(r.UserInfo.text(), "");
+}
+#endif
 
 }  // namespace

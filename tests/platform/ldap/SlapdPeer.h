@@ -37,12 +37,17 @@ class SlapdPeer {
         "include /etc/ldap/schema/core.schema\n"
         "include /etc/ldap/schema/cosine.schema\n"
         "include /etc/ldap/schema/inetorgperson.schema\n"
-        "include " + (fixtures / "directory.schema").string() + "\n"
-        "pidfile " + (dir_ / "slapd.pid").string() + "\n";
+        "include " +
+        (fixtures / "directory.schema").string() +
+        "\n"
+        "pidfile " +
+        (dir_ / "slapd.pid").string() + "\n";
     if (withRootDse) conf += "rootDSE " + (fixtures / "rootdse.ldif").string() + "\n";
-    conf += "modulepath /usr/lib/ldap\nmoduleload back_mdb\ndatabase mdb\n"
-            "suffix \"dc=zenvolta,dc=test\"\nmaxsize 10485760\n"
-            "directory " + (dir_ / "db").string() + "\n";
+    conf +=
+        "modulepath /usr/lib/ldap\nmoduleload back_mdb\ndatabase mdb\n"
+        "suffix \"dc=zenvolta,dc=test\"\nmaxsize 10485760\n"
+        "directory " +
+        (dir_ / "db").string() + "\n";
     WriteFile(dir_ / "slapd.conf", conf);
     int status = -1;
     RunCommand("slapadd -f " + (dir_ / "slapd.conf").string() + " -l " +
@@ -52,14 +57,14 @@ class SlapdPeer {
     port_ = FreePort();
     const std::string conffile = (dir_ / "slapd.conf").string();
     const std::string url = "ldap://127.0.0.1:" + std::to_string(port_) + "/";
-    const char* argv[] = {"/usr/sbin/slapd", "-f", conffile.c_str(), "-h", url.c_str(),
-                          "-d", "0", nullptr};
+    const char* argv[] = {
+        "/usr/sbin/slapd", "-f", conffile.c_str(), "-h", url.c_str(), "-d", "0", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int err = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv),
-                                environ);
+    const int err =
+        posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       pid_ = -1;

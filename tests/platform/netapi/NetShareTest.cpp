@@ -55,9 +55,7 @@ std::string TestparmListing(const fs::path& conf) {
 
 class Shares : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Put(tree / "proc/sys/kernel/hostname", "ws-042\n");
-  }
+  void SetUp() override { Put(tree / "proc/sys/kernel/hostname", "ws-042\n"); }
   void InstallSamba(std::string_view extra) {
     Put(tree / "usr/sbin/smbd", "");
     Put(tree / "etc/samba/smb.conf", ReadFile("/usr/share/samba/smb.conf") + std::string(extra));
@@ -86,9 +84,9 @@ bool AddUsershareWithNet(const fs::path& folder, const std::string& name, const 
                              "\nusershare max shares = 10\nusershare owner only = no\n");
   chmod(folder.c_str(), 01770);
   int status = -1;
-  RunCommand("unshare -m sh -c 'mount -t tmpfs none /srv && mkdir -p " + path +
-                 " && net -s " + (conf / "net.conf").string() + " usershare add " + name + " " +
-                 path + "' >/dev/null 2>&1",
+  RunCommand("unshare -m sh -c 'mount -t tmpfs none /srv && mkdir -p " + path + " && net -s " +
+                 (conf / "net.conf").string() + " usershare add " + name + " " + path +
+                 "' >/dev/null 2>&1",
              &status);
   return status == 0;
 }
@@ -100,7 +98,8 @@ TEST_F(Shares, SambaSectionsUsersharesIpcThenNfsExports) {
   if (!AddUsershareWithNet(usershares, "Docs", "/srv/docs")) {
     std::cerr << "net usershare needs root and a mount namespace; writing its file by hand\n";
     Put(usershares / "docs",
-        "#VERSION 2\npath=/srv/docs\ncomment=\nusershare_acl=S-1-1-0:R\nguest_ok=n\nsharename=Docs\n");
+        "#VERSION "
+        "2\npath=/srv/docs\ncomment=\nusershare_acl=S-1-1-0:R\nguest_ok=n\nsharename=Docs\n");
   }
   InstallNfs("# exports of this PC\n/srv/nfs 127.0.0.1(ro,sync)\n");
 
@@ -109,8 +108,9 @@ TEST_F(Shares, SambaSectionsUsersharesIpcThenNfsExports) {
   EXPECT_EQ(status, 0u);
   const std::string samba = TestparmListing(tree / "etc/samba/smb.conf");
   ASSERT_FALSE(samba.empty());
-  EXPECT_EQ(samba, ";homes (Path: );printers (Path: /var/tmp);print$ (Path: /var/lib/samba/printers)"
-                   ";Data (Path: /srv/data)");
+  EXPECT_EQ(samba,
+            ";homes (Path: );printers (Path: /var/tmp);print$ (Path: /var/lib/samba/printers)"
+            ";Data (Path: /srv/data)");
   EXPECT_EQ(listing, samba + ";Docs (Path: /srv/docs);IPC$ (Path: );/srv/nfs (Path: /srv/nfs)");
 }
 
@@ -164,9 +164,9 @@ TEST_F(Shares, UsershareRules) {
   Put(tree / "shares/a", "#VERSION 1\npath=/srv/a\n");  // version 1 has no sharename
   Put(tree / "shares/data", "#VERSION 2\npath=/srv/other\nsharename=Data\n");  // smb.conf wins
   Put(tree / "shares/b", "#VERSION 2\npath=/srv/b\nsharename=B\n");
-  EXPECT_EQ(Enumerate(),
-            ";Data (Path: /srv/data);a (Path: /srv/a);B (Path: /srv/b);IPC$ (Path: )");
-  Put(tree / "etc/samba/smb.conf", "[global]\nusershare path = /shares\nusershare max shares = 0\n");
+  EXPECT_EQ(Enumerate(), ";Data (Path: /srv/data);a (Path: /srv/a);B (Path: /srv/b);IPC$ (Path: )");
+  Put(tree / "etc/samba/smb.conf",
+      "[global]\nusershare path = /shares\nusershare max shares = 0\n");
   EXPECT_EQ(Enumerate(), ";IPC$ (Path: )");
 }
 

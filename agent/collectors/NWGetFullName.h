@@ -1,0 +1,25 @@
+#pragma once
+// Who the logged-on user is beyond the logon name: on a NetWare network the user's own object
+// in the directory (full name and contact attributes), for a Windows logon the full name that
+// the companion program Sovrak reports.
+
+#include <cstdint>
+#include <string>
+
+#include "agent/state/AgentState.h"
+
+namespace agent {
+
+// Every value of the attribute of the user's own directory object, each preceded by ",", the
+// text of each from the 1-based start position up to its first NUL; empty when the attribute
+// has no value or the directory cannot be read. A start of 0 becomes 1, in start too.
+std::string ReadNdsAttribute(const std::string& attributeName, std::int16_t& start);
+
+// Sets Info slot 38 to the user's "Full Name" (its values joined by ",") and returns the
+// UserInfo text of the 14 attributes after it, each ";caption|" and its values.
+std::string GetNetWareUserInfo(AgentState& state);
+
+// The full name that Sovrak (beside the agent) writes into its output file, empty when none.
+std::string GetNtFullName(AgentState& state);
+
+}  // namespace agent
