@@ -65,7 +65,7 @@ bool Element(const std::string& type, const std::string& text, Value* v, CimType
     return true;
   }
   if (type == "ref") {
-    *v = Value(Unescaped(text));
+    *v = Value(text);  // a path keeps its own escapes
     *cim = CimType::kReference;
     return true;
   }

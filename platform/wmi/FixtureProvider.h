@@ -15,7 +15,8 @@
 //
 // Types: s (text, the default), key (a text key), i, u8, u16, u32, u64 (text), b (true or
 // false), r (real), dt (a date-time text), ref (an object path); "[]" makes an array of
-// "|"-separated elements. In values "\\" is a backslash and "\n" a line break.
+// "|"-separated elements. In texts "\\" is a backslash and "\n" a line break; a ref keeps the
+// escapes of object paths.
 
 #include <map>
 #include <string>
