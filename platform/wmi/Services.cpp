@@ -169,15 +169,24 @@ Error Services::ExecQuery(const std::string& wql, std::vector<Object>* out) cons
   std::vector<Object> all;
   Error e = InstancesOf(q.className, &all);
   if (!e.ok()) return e;
+  bool known = all.empty();
   for (Object& o : all) {
     if (q.whereProperty.empty()) {
       out->push_back(std::move(o));
       continue;
     }
+    // An instance without the property counts as null; a class none of whose instances has
+    // it does not have it.
     const Property* p = o.Find(q.whereProperty);
-    if (!p) return MakeError(kInvalidQuery);
+    known = known || p;
     // WQL compares strings without regard to case.
-    if (!p->value.IsNull() && SameName(p->value.ToText(), q.whereValue)) out->push_back(std::move(o));
+    if (p && !p->value.IsNull() && SameName(p->value.ToText(), q.whereValue)) {
+      out->push_back(std::move(o));
+    }
+  }
+  if (!known) {
+    out->clear();
+    return MakeError(kInvalidQuery);
   }
   return {};
 }
