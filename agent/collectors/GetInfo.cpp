@@ -17,6 +17,7 @@
 #include "agent/collectors/TcpIpAddress.h"
 #include "agent/collectors/ValueFormatting.h"
 #include "agent/collectors/VideoSerialScsi.h"
+#include "agent/collectors/WmiAgentData.h"
 #include "agent/log/AgentLog.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
@@ -28,13 +29,6 @@ namespace {
 using Body = void (*)(AgentState&);
 
 void Nothing(AgentState&) {}
-
-// Step 20: the WMI text shows only when the WMI part would run.
-void WmiStep(AgentState& state) {
-  if (ReadAgentSetting(state, "WMIAgent") == "0") return;
-  if (!state.Form1.IsWin2000OrLater && ReadAgentSetting(state, "PreWMIAgent") == "0") return;
-  ProgressStep(state, 126, kLog | kYield);
-}
 
 void ClosingStep(AgentState& state) {
   ProgressStep(state, 0, kBar | kLog | kYield);
@@ -72,7 +66,7 @@ constexpr Step kSteps[] = {
     {"Computer name", 117, kBar, ComputerNameStep},
     {"Printers", 118, kBar, PrintersStep},
     {"Device classes", 119, kBar, DeviceClassesStep},
-    {"WMI agent data", 0, 0, WmiStep},
+    {"WMI agent data", 0, 0, WmiAgentDataStep},
     {"BIOS and SMBIOS", 120, kBar | kLog | kYield, BiosStep},
     {"Shares", 0, 0, SharesStep},
     {"WMI and SNMP values", 0, 0, ClosingMergeStep},

@@ -13,6 +13,7 @@
 #include "common/dat/UnitRecord.h"
 #include "common/dat/Variant.h"
 #include "common/smbios/m_SMBiosBios.h"
+#include "platform/com/WMIBrowser.h"
 #include "platform/net/Sockets.h"
 
 class QSocketNotifier;
@@ -38,14 +39,7 @@ struct ExchangeSettings {
 };
 
 // The WMI host record of the local PC, in the WMI browser's member order.
-struct WMIInfo {
-  dat::Variant SystemName, ComputerType, SerialNumber, CPU, CPUSpeed, CDROM, BiosVersion, Memory,
-      MemoryTotal, Disk, HDC, Keyboard, Mouse, Monitor, OS, NetworkAdapter, MAC, HardDisk, Shares,
-      SoundDevice, USBController, VideoController, VideoChip, VideoMemory, AssetTag, ChassisType,
-      TapeDrive, UserName, SMBios, ThermalZoneTemperature;
-  std::int16_t SystemStatus = 0;
-  dat::Variant StoragePreFailure, ErrorMessage, MonitorEDID;
-};
+using WMIInfo = com::BasicWMIInfo<dat::Variant>;
 
 // What the start window holds for the run, kept without a window.
 struct StartWindow {

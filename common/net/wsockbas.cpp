@@ -67,6 +67,21 @@ std::string LocalHostName() {
   return name;
 }
 
+net::SocketHandle ConnectSock(const std::string& host, int port, std::string& peer,
+                              int timeoutMs) {
+  std::uint32_t address = 0;
+  if (!ResolveHost(host, &address)) return net::kInvalidSocket;
+  const auto p = static_cast<std::uint16_t>(port);
+  peer = AddressToText(address) + ":" + std::to_string(p);
+  net::SocketHandle s = net::Socket(net::SocketType::kStream);
+  if (s == net::kInvalidSocket) return s;
+  if (net::SetLinger(s, true, 0) != 0 || net::ConnectWithin(s, address, p, timeoutMs) != 0) {
+    net::CloseSocket(s);
+    return net::kInvalidSocket;
+  }
+  return s;
+}
+
 int SendData(net::SocketHandle s, std::string_view bytes, const SendRetry& retry) {
   if (bytes.empty()) return 0;
   for (int attempt = 1;; ++attempt) {

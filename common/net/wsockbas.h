@@ -64,6 +64,13 @@ std::string SockAddrText(const net::SockAddrIn& address);
 std::unique_ptr<QSocketNotifier> SelectReadNotify(net::SocketHandle s,
                                                   std::function<void()> onReadable);
 
+// A TCP connection to host:port (a dotted address or a name), lingering with a time-out of 0,
+// connected blocking but for at most timeoutMs; peer becomes "address:port". -1 when the name
+// does not resolve or the socket, option or connection fails (an opened socket is closed).
+constexpr int kConnectWaitMs = 3000;
+net::SocketHandle ConnectSock(const std::string& host, int port, std::string& peer,
+                              int timeoutMs = kConnectWaitMs);
+
 // Lets pending events run once (nothing without an application object).
 void LetEventsRun();
 // Waits, letting events run all the while.

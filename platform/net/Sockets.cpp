@@ -236,6 +236,13 @@ int SetReuseAddress(SocketHandle s, bool on) {
   return ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0 ? 0 : Fail();
 }
 
+int SetLinger(SocketHandle s, bool on, int seconds) {
+  linger l{};
+  l.l_onoff = on ? 1 : 0;
+  l.l_linger = seconds;
+  return ::setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? 0 : Fail();
+}
+
 int SetNonBlocking(SocketHandle s, bool on) {
   int flags = ::fcntl(s, F_GETFL, 0);
   if (flags < 0) return Fail();

@@ -76,6 +76,8 @@ int RecvFrom(SocketHandle s, void* buf, std::size_t len, int flags, SockAddrIn* 
 int SetBroadcast(SocketHandle s, bool on);
 int SetReuseAddress(SocketHandle s, bool on);
 int SetNonBlocking(SocketHandle s, bool on);
+// SO_LINGER: with on and 0 seconds a close resets the connection at once.
+int SetLinger(SocketHandle s, bool on, int seconds);
 int GetPeerName(SocketHandle s, SockAddrIn* addr);
 int GetSockName(SocketHandle s, SockAddrIn* addr);
 

@@ -65,7 +65,7 @@ bool Element(const std::string& type, const std::string& text, Value* v, CimType
     return true;
   }
   if (type == "ref") {
-    *v = Value(Unescaped(text));
+    *v = Value(text);  // a path keeps its own escapes
     *cim = CimType::kReference;
     return true;
   }
@@ -115,8 +115,21 @@ FixtureProvider::NamespaceData* FixtureProvider::FindNamespace(const std::string
   for (NamespaceData& n : namespaces_) {
     if (SameName(n.name, nameSpace)) return &n;
   }
-  if (!create) return nullptr;
+  if (!create) {
+    // Every machine has the three namespaces the callers open, unless the file says otherwise.
+    bool standard = false;
+    for (const char* s : {"root\\cimv2", "root\\WMI", "root\\default"}) {
+      standard = standard || SameName(s, nameSpace);
+    }
+    for (const std::string& m : missing_) standard = standard && !SameName(m, nameSpace);
+    if (!standard) return nullptr;
+  }
   namespaces_.push_back(NamespaceData{nameSpace, {}});
+  if (SameName(nameSpace, "root\\default")) {
+    ClassData reg;
+    reg.info.name = "StdRegProv";
+    namespaces_.back().classes.push_back(std::move(reg));
+  }
   return &namespaces_.back();
 }
 
@@ -154,6 +167,8 @@ bool FixtureProvider::Parse(const std::string& text) {
         c->unsupported = w[0] == "@unsupported";
         current = nullptr;
         instance = nullptr;
+      } else if (w[0] == "@missing" && w.size() == 2) {
+        missing_.push_back(w[1]);
       } else if (w[0] == "@namespace" && w.size() == 2) {
         FindNamespace(w[1], true);
       } else {

@@ -6,6 +6,8 @@
 //   @login pc17 pc17\admin secret   that host takes only these credentials
 //   @class root\WMI MSSmBios_RawSMBiosTables    a class without instances
 //   @unsupported root\WMI MSStorageDriver_FailurePredictStatus
+//   @missing root\WMI              the machine lacks one of the namespaces every one has
+//                                   (root\cimv2, root\WMI, root\default with StdRegProv)
 //   [root\cimv2:Win32_Processor]    one instance of the class follows
 //   Name = Intel(R) Xeon(TM) CPU 2.40GHz
 //   DeviceID : key = CPU0
@@ -15,7 +17,8 @@
 //
 // Types: s (text, the default), key (a text key), i, u8, u16, u32, u64 (text), b (true or
 // false), r (real), dt (a date-time text), ref (an object path); "[]" makes an array of
-// "|"-separated elements. In values "\\" is a backslash and "\n" a line break.
+// "|"-separated elements. In texts "\\" is a backslash and "\n" a line break; a ref keeps the
+// escapes of object paths.
 
 #include <map>
 #include <string>
@@ -55,6 +58,7 @@ class FixtureProvider : public Provider {
 
   std::vector<NamespaceData> namespaces_;
   std::vector<std::string> hosts_;
+  std::vector<std::string> missing_;
   std::map<std::string, std::pair<std::string, std::string>> logins_;  // upper-cased host
   int badLines_ = 0;
 };

@@ -56,5 +56,7 @@ struct SmbiosStructure {
   unsigned long DWord(std::size_t offset) const;
 };
 std::vector<SmbiosStructure> WalkSmbios(const std::string& table);
+// The memory devices (type 17) of a table that hold a module.
+void PhysicalMemoryOf(const std::string& table, std::vector<Object>* out);
 
 }  // namespace wmi::local

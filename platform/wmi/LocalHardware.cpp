@@ -251,7 +251,10 @@ void LogicalMemoryConfiguration(std::vector<Object>* out) {
 void PhysicalMemory(std::vector<Object>* out) {
   int major = 0, minor = 0;
   std::string table;
-  if (!LocalSmbiosTable(&major, &minor, &table)) return;
+  if (LocalSmbiosTable(&major, &minor, &table)) PhysicalMemoryOf(table, out);
+}
+
+void PhysicalMemoryOf(const std::string& table, std::vector<Object>* out) {
   int n = 0;
   for (const SmbiosStructure& s : WalkSmbios(table)) {
     if (s.type != 17 || s.formatted.size() < 0x15) continue;

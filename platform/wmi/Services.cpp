@@ -169,15 +169,24 @@ Error Services::ExecQuery(const std::string& wql, std::vector<Object>* out) cons
   std::vector<Object> all;
   Error e = InstancesOf(q.className, &all);
   if (!e.ok()) return e;
+  bool known = all.empty();
   for (Object& o : all) {
     if (q.whereProperty.empty()) {
       out->push_back(std::move(o));
       continue;
     }
+    // An instance without the property counts as null; a class none of whose instances has
+    // it does not have it.
     const Property* p = o.Find(q.whereProperty);
-    if (!p) return MakeError(kInvalidQuery);
+    known = known || p;
     // WQL compares strings without regard to case.
-    if (!p->value.IsNull() && SameName(p->value.ToText(), q.whereValue)) out->push_back(std::move(o));
+    if (p && !p->value.IsNull() && SameName(p->value.ToText(), q.whereValue)) {
+      out->push_back(std::move(o));
+    }
+  }
+  if (!known) {
+    out->clear();
+    return MakeError(kInvalidQuery);
   }
   return {};
 }
@@ -261,12 +270,21 @@ Error Services::AssociatorsOf(const Object& object, std::vector<Object>* out) co
   out->clear();
   std::vector<ClassInfo> classes;
   if (!provider_->Classes(namespace_, &classes)) return MakeError(kInvalidNamespace);
-  const std::string self = object.RelPath();
+  ObjectPath self;
+  if (ParsePath(object.RelPath(), &self) != kOk) return MakeError(kInvalidSyntax);
   auto samePath = [&](const std::string& ref) {
     ObjectPath p;
-    if (ParsePath(ref, &p) != kOk) return false;
-    std::string rel = ref.substr(ref.rfind(':') == std::string::npos ? 0 : ref.rfind(':') + 1);
-    return SameName(rel, self);
+    if (ParsePath(ref, &p) != kOk || !SameName(p.className, self.className) ||
+        p.keys.size() != self.keys.size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < p.keys.size(); ++i) {
+      if (!SameName(p.keys[i].first, self.keys[i].first) ||
+          !SameName(p.keys[i].second, self.keys[i].second)) {
+        return false;
+      }
+    }
+    return true;
   };
   for (const ClassInfo& c : classes) {
     if (!c.association) continue;

@@ -32,9 +32,39 @@ class TestWmiBrowser : public com::WMIBrowser {
  public:
   std::string host() const override { return host_; }
   void SetHost(const std::string& value) override { host_ = value; }
+  std::string User() const override { return {}; }
+  void SetUser(const std::string&) override {}
+  std::string UserPassword() const override { return {}; }
+  void SetUserPassword(const std::string&) override {}
   void Connect() override { host_ = "connected:" + host_; }
+  void Clear() override {}
+  bool apDebug() const override { return false; }
+  void SetapDebug(bool) override {}
+  com::WMIInfo GetHostWMIInfo(const std::string&, const std::string&, std::string&,
+                              bool& getRes) override {
+    getRes = false;
+    return {};
+  }
+  wmi::Value GetHostWMIValue(const std::string&, const std::string&, std::string&, bool& getRes,
+                             std::string&, std::string&) override {
+    getRes = false;
+    return {};
+  }
+  std::int16_t GetHostSystemStatus(const std::string&, const std::string&, std::string&,
+                                   bool& getRes) override {
+    getRes = false;
+    return 0;
+  }
   int BorderStyle() const override { return borderStyle_; }
   void SetBorderStyle(int value) override { borderStyle_ = value; }
+  int Appearance() const override { return 1; }
+  void SetAppearance(int) override {}
+  std::string GetEDIDData(std::string&, std::string&) override { return {}; }
+  std::string GetInstalledSoftware(const std::string&, const std::string&, std::string&,
+                                   bool& getRes) override {
+    getRes = false;
+    return {};
+  }
 
  private:
   std::string host_ = ".";

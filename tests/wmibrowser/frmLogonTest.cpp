@@ -1,0 +1,120 @@
+// The logon window: its texts in both languages, the masked password, and what Connect,
+// Cancel and closing leave in the module. Screenshots go to the build tree.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/strings/StringTables.h"
+#include "tests/support/TestSupport.h"
+#include "wmibrowser/frmLogon.h"
+
+namespace {
+
+using wmibrowser::Module;
+
+class FrmLogonTest : public ::testing::TestWithParam<strings::Language> {
+ protected:
+  void SetUp() override {
+    strings::SetLanguageOverride(GetParam());
+    Module() = wmibrowser::WmiModule();
+    Module().host = "pc17";
+    Module().user = "pc17\\admin";
+    Module().password = "wrong";
+  }
+  void TearDown() override {
+    Module() = wmibrowser::WmiModule();
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  bool norwegian() const { return GetParam() == strings::Language::kNorwegian; }
+};
+
+TEST_P(FrmLogonTest, OpensFilledAndMasked) {
+  wmibrowser::frmLogon form;
+  form.Load();
+  EXPECT_EQ(form.window()->windowTitle(), "Logon");
+  EXPECT_EQ(form.Command1()->text(), norwegian() ? "Koble til" : "Connect");
+  EXPECT_EQ(form.Command2()->text(), norwegian() ? "Avbryt" : "Cancel");
+  EXPECT_EQ(form.txtHost()->text(), "pc17");
+  EXPECT_EQ(form.txtUser()->text(), "pc17\\admin");
+  EXPECT_EQ(form.txtPassword()->text(), "wrong");
+  EXPECT_EQ(form.txtPassword()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(form.txtPassword()->displayText(), QString(5, form.txtPassword()->displayText().at(0)));
+  EXPECT_NE(form.txtPassword()->displayText(), "wrong");
+  // Rows one below the other, the boxes right of their labels; Connect left of Cancel, below.
+  form.window()->show();
+  QApplication::processEvents();
+  EXPECT_LT(form.txtHost()->y(), form.txtUser()->y());
+  EXPECT_LT(form.txtUser()->y(), form.txtPassword()->y());
+  EXPECT_LT(form.txtPassword()->y(), form.Command1()->y());
+  EXPECT_LT(form.Command1()->x(), form.Command2()->x());
+  const QImage shot = form.window()->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  const auto file = testsupport::BinaryDir() / "tests/wmibrowser" /
+                    (norwegian() ? "frmLogon.no.png" : "frmLogon.en.png");
+  EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
+  form.window()->hide();
+}
+
+TEST_P(FrmLogonTest, ConnectCancelAndClose) {
+  {
+    wmibrowser::frmLogon form;
+    QTimer::singleShot(0, [&] {
+      form.txtPassword()->setText("secret");
+      form.Command1()->click();
+    });
+    form.ShowModal();
+    EXPECT_FALSE(Module().LogonCancelled);
+    EXPECT_EQ(Module().password, "secret");
+    EXPECT_EQ(form.txtPassword()->text(), "");
+  }
+  {
+    wmibrowser::frmLogon form;
+    QTimer::singleShot(0, [&] {
+      form.txtPassword()->setText("typed");
+      form.Command2()->click();
+    });
+    form.ShowModal();
+    EXPECT_TRUE(Module().LogonCancelled);
+    EXPECT_EQ(Module().password, "secret");  // the typed text is dropped
+  }
+  {
+    Module().LogonCancelled = false;
+    wmibrowser::frmLogon form;
+    QTimer::singleShot(0, [&] { form.window()->close(); });
+    form.ShowModal();
+    EXPECT_TRUE(Module().LogonCancelled);  // closing is Cancel
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrmLogonTest,
+                         ::testing::Values(strings::Language::kEnglish,
+                                           strings::Language::kNorwegian),
+                         [](const auto& info) {
+                           return info.param == strings::Language::kEnglish ? "English"
+                                                                            : "Norwegian";
+                         });
+
+class QtWidgetsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "lt-test";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] testing::Environment* const kApp =
+    testing::AddGlobalTestEnvironment(new QtWidgetsEnvironment);
+
+}  // namespace

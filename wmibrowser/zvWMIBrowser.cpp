@@ -1,0 +1,40 @@
+// The entries of the control library zvWMIBrowser.ocx.
+
+#include <cstring>
+#include <string>
+
+#include "platform/com/ClassId.h"
+#include "platform/com/ControlLibrary.h"
+#include "wmibrowser/WMIBrowser.h"
+
+namespace {
+
+const com::ClassEntry kClasses[] = {
+    {"WMIBrowser", "zvWMIBrowser.WMIBrowser", "{3F6B2A41-8C1D-4E7A-9B52-6D0E1F7A2C31}",
+     "WMIBrowser"},
+};
+
+}  // namespace
+
+extern "C" int DllListClasses(const com::ClassEntry** classes) {
+  *classes = kClasses;
+  return 1;
+}
+
+extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfaceId,
+                               void** object) {
+  *object = nullptr;
+  com::ClassId id;
+  if (!com::ClassIdFromText(kClasses[0].ClassId, &id) || std::memcmp(id.data(), classId, 16) != 0) {
+    return com::kClassNotAvailable;
+  }
+  if (std::strcmp(interfaceId, kClasses[0].InterfaceId) != 0) return com::kNoInterface;
+  *object = static_cast<com::WMIBrowser*>(new wmibrowser::WMIBrowser);
+  return com::kSOk;
+}
+
+extern "C" int DllRegisterServer() {
+  return com::RegisterClasses(reinterpret_cast<const void*>(&DllRegisterServer), kClasses, 1);
+}
+
+extern "C" int DllUnregisterServer() { return com::UnregisterClasses(kClasses, 1); }
