@@ -26,6 +26,8 @@ class GetInfo : public CollectorTest {
 };
 
 TEST_F(GetInfo, FillsTheSlotsOfThisSystem) {
+  // The steps' own texts; with the WMI part on, the closing merge puts the WMI values over them.
+  Put(program / "LUMITAX.INI", "[Options]\r\nWMIAgent=0\r\n");
   state.CommandLine = "/tmp/share";
   agent::GetInfo(state);
   EXPECT_TRUE(state.CollectorErrors.empty());
@@ -81,6 +83,7 @@ TEST_F(GetInfo, ClosingCollapsesDoubleSpacesOfThreeSlotsOnly) {
   state.AgentFields.BiosVer = dat::Variant("BIOS  1.0");
   state.AgentFields.MaskinType = dat::Variant("Model  X");
   state.Info[12] = dat::Variant("Display  Y");
+  Put(program / "LUMITAX.INI", "[Options]\r\nWMIAgent=0\r\n");
   agent::GetInfo(state);
   EXPECT_EQ(Slot(1), "Intel Xeon Gold");
   EXPECT_EQ(Slot(13), "BIOS 1.0");

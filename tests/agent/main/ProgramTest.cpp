@@ -173,8 +173,9 @@ TEST_F(Program, FolderRunWritesTheDatFileOfThisPc) {
   dat::UnitRecord r;
   ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
   EXPECT_EQ(r.Datamaskinnavn.text(), "ws-042");
-  EXPECT_EQ(r.OS.text(), "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64");
-  EXPECT_EQ(r.CPU.text(), "Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz, 3000 MHz");
+  // The WMI part is on by default, so the closing merge takes its operating system and processor.
+  EXPECT_EQ(r.OS.text(), "Debian GNU/Linux 12 (bookworm)");
+  EXPECT_EQ(r.CPU.text(), "1 x Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz 3000 MHz");
   EXPECT_EQ(r.CPUSpeed.text(), "3000");
   EXPECT_EQ(r.User.text(), sysinfo::UserName());
   ASSERT_EQ(r.Datoversjon.type(), dat::VarType::kDate);
