@@ -17,14 +17,15 @@ using Value = reg::RegistryProvider::Value;
 
 // A key of a view: its subkeys in the order they are listed, and its values.
 struct Node {
-  std::vector<std::pair<std::string, Node>> keys;
+  std::string name;
+  std::vector<Node> keys;  // a vector of the type being defined is allowed; a pair of it is not
   std::vector<Value> values;
 
-  Node& Key(const std::string& name) {
-    for (auto& [n, node] : keys)
-      if (n == name) return node;
-    keys.emplace_back(name, Node{});
-    return keys.back().second;
+  Node& Key(const std::string& subkey) {
+    for (auto& node : keys)
+      if (node.name == subkey) return node;
+    keys.push_back(Node{subkey, {}, {}});
+    return keys.back();
   }
 };
 
@@ -44,7 +45,7 @@ class TreeView : public reg::RegistryProvider {
     std::vector<std::string> names;
     const Node tree = build_();
     if (const Node* n = Find(tree, path))
-      for (const auto& k : n->keys) names.push_back(k.first);
+      for (const auto& k : n->keys) names.push_back(k.name);
     return names;
   }
   std::vector<Value> Values(std::string_view path) const override {
@@ -61,7 +62,7 @@ class TreeView : public reg::RegistryProvider {
       const std::string_view part = path.substr(0, sep);
       const Node* next = nullptr;
       for (const auto& k : n->keys)
-        if (SameName(k.first, part)) next = &k.second;
+        if (SameName(k.name, part)) next = &k;
       if (!next) return nullptr;
       n = next;
       path = sep == std::string_view::npos ? std::string_view() : path.substr(sep + 1);
