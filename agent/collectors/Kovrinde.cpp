@@ -230,8 +230,8 @@ void FindBiosSerial(AgentState& state) {
   }
 }
 
-bool RunCompanion(const std::filesystem::path& program, const std::string& outputName,
-                  double waitSeconds, std::string* output, int* exitCode) {
+bool RunCompanionFile(const std::filesystem::path& program, const std::string& outputName,
+                      double waitSeconds, std::string* output, int* exitCode) {
   int code = proc::kStartErrorBase + 53;
   auto done = [&](bool ok) {
     if (exitCode) *exitCode = code;
@@ -255,12 +255,21 @@ bool RunCompanion(const std::filesystem::path& program, const std::string& outpu
   code = proc::ShellAndWait(program.string(), file.string(), "", 0, waitSeconds, wait);
 
   std::string bytes;
-  const bool read = ReadRegularFile(file, kMaxOutput, &bytes) && bytes.size() >= 2;
+  const bool read = ReadRegularFile(file, kMaxOutput, &bytes);
   std::filesystem::remove_all(folder, ec);
   if (!read) return done(false);
-  bytes.resize(bytes.size() - 2);
   *output = std::move(bytes);
   return done(true);
+}
+
+bool RunCompanion(const std::filesystem::path& program, const std::string& outputName,
+                  double waitSeconds, std::string* output, int* exitCode) {
+  std::string bytes;
+  if (!RunCompanionFile(program, outputName, waitSeconds, &bytes, exitCode) || bytes.size() < 2)
+    return false;
+  bytes.resize(bytes.size() - 2);
+  *output = std::move(bytes);
+  return true;
 }
 
 void ReadBiosData(AgentState& state, std::string& date, std::string& model, std::string& serial) {

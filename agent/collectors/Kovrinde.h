@@ -39,5 +39,8 @@ std::string FindMaskInBios(std::string_view dump, std::string_view mask);
 // read; *exitCode gets ShellAndWait's result when asked.
 bool RunCompanion(const std::filesystem::path& program, const std::string& outputName,
                   double waitSeconds, std::string* output, int* exitCode = nullptr);
+// The same with the output file whole.
+bool RunCompanionFile(const std::filesystem::path& program, const std::string& outputName,
+                      double waitSeconds, std::string* output, int* exitCode = nullptr);
 
 }  // namespace agent

@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "agent/collectors/GetInfo.h"
+#include "agent/collectors/Kovrinde.h"
 #include "base/text/Cp1252.h"
+#include "common/net/wsockbas.h"
+#include "platform/ini/Profile.h"
 #include "platform/netware/NetWare.h"
 #include "platform/netware/NetWareDirectory.h"
 
@@ -13,6 +16,8 @@ namespace agent {
 namespace {
 
 constexpr std::size_t kDirectoryBufferSize = 4096;
+constexpr const char* kSovrakOutput = "sovrak.dat";
+constexpr double kSovrakWaitSeconds = 30;
 
 struct Attribute {
   const char* name;
@@ -116,6 +121,18 @@ std::string GetNetWareUserInfo(AgentState& state) {
     result += ";" + std::string(a.caption) + "|" + ReadNdsAttribute(a.name, from);
   }
   return result;
+}
+
+// Sovrak writes into a fresh private folder, so a stale or planted sovrak.dat is never read,
+// and the folder goes with its file.
+std::string GetNtFullName(AgentState& state) {
+  std::string output;
+  if (!RunCompanionFile(state.ProgramFolder / kSovrakProgram, kSovrakOutput, kSovrakWaitSeconds,
+                        &output))
+    return {};
+  std::string fullName = ini::GetProfileStringOfText("Sovrak", "FullName", "", output);
+  wsock::LetEventsRun();
+  return fullName;
 }
 
 }  // namespace agent

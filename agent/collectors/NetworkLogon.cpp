@@ -32,7 +32,7 @@ bool WNetGetUser(std::string* name) {
 }  // namespace
 
 UserInfoSources& UserSources() {
-  static UserInfoSources sources{GetNetWareUserInfo, NetUserFullName, nullptr,
+  static UserInfoSources sources{GetNetWareUserInfo, NetUserFullName, GetNtFullName,
                                  GetDirectoryUserInfo};
   return sources;
 }
@@ -91,7 +91,7 @@ void MacUserStep(AgentState& state) {
     state.Info[38] = dat::Variant(Ask(UserSources().NetUserFullName, state));
   if (os == "NT" && (family == "WIN95" || family == "WIN98") && InfoText(state, 38).empty()) {
     std::error_code ec;
-    if (std::filesystem::exists(state.ProgramFolder / "SOVRAK.EXE", ec))
+    if (std::filesystem::exists(state.ProgramFolder / kSovrakProgram, ec))
       state.Info[38] = dat::Variant(Ask(UserSources().GetNtFullName, state));
   }
   if (InfoText(state, 7).empty()) {

@@ -199,27 +199,36 @@ std::mutex& WriteMutex() {
   return m;
 }
 
+// The default as a caller finds it: trailing blanks dropped, cut like a value.
+std::string Fallback(std::string_view defaultValue, std::size_t bufferSize) {
+  std::string def = text::Utf8ToCp1252(defaultValue);
+  while (!def.empty() && def.back() == ' ') def.pop_back();
+  return text::Cp1252ToUtf8(Cut(def, bufferSize));
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const fs::path& file,
                                     std::size_t bufferSize) {
-  std::string def = text::Utf8ToCp1252(defaultValue);
-  while (!def.empty() && def.back() == ' ') def.pop_back();
-  std::string fallback = text::Cp1252ToUtf8(Cut(def, bufferSize));
-
   std::string bytes;
-  if (!ReadAll(Resolve(file), &bytes)) return fallback;
+  if (!ReadAll(Resolve(file), &bytes)) return Fallback(defaultValue, bufferSize);
+  return GetProfileStringOfText(section, key, defaultValue, bytes, bufferSize);
+}
+
+std::string GetProfileStringOfText(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue, const std::string& bytes,
+                                   std::size_t bufferSize) {
   std::vector<Line> lines = SplitLines(bytes);
   std::size_t at = FindSection(lines, Fold(text::Utf8ToCp1252(section)));
-  if (at == std::string::npos) return fallback;
+  if (at == std::string::npos) return Fallback(defaultValue, bufferSize);
   const std::string wantKey = Fold(text::Utf8ToCp1252(key));
   for (std::size_t i = at + 1; i < lines.size() && lines[i].kind != Line::kSection; ++i) {
     if (lines[i].kind == Line::kEntry && Fold(lines[i].name) == wantKey) {
       return text::Cp1252ToUtf8(Cut(lines[i].value, bufferSize));
     }
   }
-  return fallback;
+  return Fallback(defaultValue, bufferSize);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

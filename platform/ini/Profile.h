@@ -24,6 +24,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     const std::filesystem::path& file,
                                     std::size_t bufferSize = kDefaultBufferSize);
 
+// The same lookup in the bytes of a profile file that the caller has read itself.
+std::string GetProfileStringOfText(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue, const std::string& bytes,
+                                   std::size_t bufferSize = kDefaultBufferSize);
+
 // Creates or replaces key=value in section; creates the section (at the end of the file) and
 // the file when missing. The rest of the file stays as it was, byte for byte. The file is
 // replaced whole through a temporary file in the same folder, so a reader never sees half a

@@ -24,6 +24,9 @@ TEST_F(SharesStep, NtListsThisComputersSharesInOrder) {
   EXPECT_EQ(Slot(41), ";C$ (Path: /);Data (Path: /srv/data);IPC$ (Path: )");
   EXPECT_EQ(state.Form1.ProgressValue, 1);
   EXPECT_EQ(Log(), "Getting Shares Information\r\n");
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  agent::SharesStep(state);
+  EXPECT_EQ(Log(), "Getting Shares Information\r\nIdentifiserer Ressurser\r\n");
 
   std::string list = ";kept";
   EXPECT_EQ(agent::GetShares("127.0.0.1", list), 4);
