@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,16 @@ namespace fsys {
 // The file of that name in the folder: the exact name when it exists, else the first entry (in
 // name order) that matches it without regard to case; empty when there is none.
 std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::string_view name);
+
+// A file-name pattern of "*" and "?", matched without regard to case.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern);
+  bool Matches(std::string_view name) const;
+
+ private:
+  std::u32string upper_;
+};
 
 // The entries of the folder whose names match a pattern of "*" and "?" without regard to case,
 // in name order.
