@@ -7,11 +7,11 @@
 #include "agent/collectors/GetInfo.h"
 #include "agent/collectors/SoftInfo.h"
 #include "agent/core/HardwareList.h"
-#include "agent/core/TextReport.h"
 #include "agent/exchange/SaveInfo.h"
+#include "agent/core/TextReport.h"
 #include "agent/log/AgentLog.h"
-#include "base/text/VbStrings.h"
 #include "common/net/wsockbas.h"
+#include "base/text/VbStrings.h"
 #include "platform/netware/NetWare.h"
 
 namespace agent {
