@@ -10,21 +10,15 @@ namespace wmi {
 // layer, the shares with the share list and the names with the PCI ids reader; until they are
 // there these give nothing.
 
-std::vector<VolumeFacts> LocalVolumes() {
-  return {};
-}
+std::vector<VolumeFacts> LocalVolumes() { return {}; }
 
-std::vector<ShareFacts> LocalShares() {
-  return {};
-}
+std::vector<ShareFacts> LocalShares() { return {}; }
 
 bool LocalSmbiosTable(int* major, int* minor, std::string* bytes) {
   return sysinfo::ReadSMBiosTable(major, minor, bytes);
 }
 
-std::uint64_t LocalMemoryKb() {
-  return 0;
-}
+std::uint64_t LocalMemoryKb() { return 0; }
 
 void PciNames(std::uint16_t vendor, std::uint16_t device, std::string* vendorName,
               std::string* deviceName) {
