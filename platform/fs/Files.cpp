@@ -93,6 +93,12 @@ std::vector<std::filesystem::path> FindAllNoCase(const std::filesystem::path& fo
   return out;
 }
 
+std::string ShortPathName(const std::filesystem::path& path) {
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) != 0) return {};
+  return path.string();
+}
+
 int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t createMode) {
   // Non-blocking for the open only, so that a FIFO put in the file's place cannot hang us.
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;

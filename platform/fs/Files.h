@@ -29,6 +29,10 @@ class NamePattern {
 std::vector<std::filesystem::path> FindAllNoCase(const std::filesystem::path& folder,
                                                  std::string_view pattern);
 
+// A path's short form: Linux names have no 8.3 forms, so the path itself when it exists (a
+// dangling link counts), else the empty text.
+std::string ShortPathName(const std::filesystem::path& path);
+
 enum class WriteMode { kTruncate, kAppend };
 
 // Opens a regular file for writing, created with the mode when missing, refusing a symbolic
