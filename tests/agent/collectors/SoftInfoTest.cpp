@@ -1,14 +1,10 @@
 #include "agent/collectors/SoftInfo.h"
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 #include "agent/collectors/Form5.h"
@@ -17,6 +13,7 @@
 #include "common/ui/Prompt.h"
 #include "platform/sysinfo/InstalledPrograms.h"
 #include "tests/agent/collectors/CollectorFixture.h"
+#include "tests/support/MountNamespace.h"
 
 namespace {
 
@@ -322,47 +319,22 @@ TEST_F(SoftInfo, TheWalkFollowsNoLinkAndEndsOverALoop) {
   EXPECT_EQ(state.Form5.lstFoundFiles, (Files{d + "/link.bin", d + "/a/near.bin"}));
 }
 
-// Runs body in a private mount namespace of a child; nothing when it cannot be made.
-std::optional<std::string> InMountNamespace(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string out = "-";
-    const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
-    if (unshare(flags) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
-      out = "+" + body();
-    (void)!write(fds[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (out.empty() || out[0] != '+') return std::nullopt;
-  return out.substr(1);
-}
-
 TEST_F(SoftInfo, TheWalkStaysOnItsMountAndEndsOverABindMount) {
   state.SoftInfo.ProgramNames = {"*.bin"};
   state.SoftInfo.SearchRunning = true;
   Put(disk / "top.bin", "x");
   stdfs::create_directories(disk / "a/again");
   const std::string d = disk.path().string();
-  const auto found = InMountNamespace([&]() -> std::string {
+  const auto found = testsupport::InMountNamespace([&]() -> std::optional<std::string> {
     // The folder bound below itself: a walk that entered it would never end.
-    if (mount(d.c_str(), (d + "/a/again").c_str(), nullptr, MS_BIND, nullptr) != 0) return "?";
+    if (mount(d.c_str(), (d + "/a/again").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return std::nullopt;
     agent::ScanFolder(state, d);
     std::string out;
     for (const auto& f : state.Form5.lstFoundFiles) out += f + "\n";
     return out;
   });
-  if (!found || *found == "?") GTEST_SKIP() << "no mount namespace for a bind mount";
+  if (!found) GTEST_SKIP() << "no mount namespace for a bind mount";
   EXPECT_EQ(*found, d + "/top.bin\n");
 }
 
