@@ -66,8 +66,8 @@ void BM_ScanFolder(benchmark::State& state) {
 }
 
 void BM_FindXdevIname(benchmark::State& state) {
-  const std::string command = "find '" + Work().root.string() +
-                              "' -xdev \\( -iname lumitax -o -iname '*.exe' \\) | wc -l";
+  const std::string command =
+      "find '" + Work().root.string() + "' -xdev \\( -iname lumitax -o -iname '*.exe' \\) | wc -l";
   for (auto _ : state) {
     FILE* p = popen(command.c_str(), "r");
     int count = 0;
