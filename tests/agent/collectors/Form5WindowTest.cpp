@@ -10,6 +10,9 @@
 #include <QScreen>
 
 #include "agent/collectors/Form5.h"
+#include "agent/collectors/SoftInfo.h"
+#include "common/ui/Prompt.h"
+#include "tests/agent/collectors/CollectorFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -82,6 +85,44 @@ TEST(Form5Window, LeavesTheStateWhenDestroyed) {
   EXPECT_EQ(state.SoftInfo.Window, nullptr);
   agent::AddFoundFile(state, "/x");  // no window to tell
   EXPECT_EQ(state.Form5.lstFoundFiles.size(), 1u);
+}
+
+// An interactive run with the real window: No shows nothing, Yes shows it for the search.
+class Form5Run : public collectortest::CollectorTest {};
+
+TEST_F(Form5Run, TheAnswerDecidesWhetherTheWindowSearches) {
+  testsupport::TempDir disk, sysroot;
+  testsupport::ScopedEnv root("ZENVOLTA_SYSROOT", sysroot.path().c_str());
+  collectortest::Put(sysroot / "proc/self/mountinfo",
+                     "27 1 0:61 / " + disk.path().string() + " rw - ext4 /dev/vda1 rw\n");
+  std::filesystem::create_directories(sysroot / "sys/class/block/vda1");
+  collectortest::Put(disk / "sub/tool.bin", "x");
+  collectortest::Put(program / "SOFTINFO.INI",
+                     "[General]\r\nSoftware1=A\r\n[A]\r\nProgName=tool.bin\r\n");
+  state.Form1.FixedDrives = "C:";
+  agent::Form5Window window(state);
+
+  ui::ScriptedPrompt no({ui::kVbNo});
+  state.SoftInfo.Prompt = &no;
+  agent::CollectSoftware(state);
+  EXPECT_EQ(no.asked().size(), 1u);
+  EXPECT_EQ(window.lstFoundFiles()->count(), 0);
+  EXPECT_FALSE(window.isVisible());
+
+  ui::ScriptedPrompt yes({ui::kVbYes});
+  state.SoftInfo.Prompt = &yes;
+  bool shownWhileSearching = false;
+  // The walk turns the event loop at every folder; the window is up by then.
+  QObject guard;
+  QMetaObject::invokeMethod(
+      &guard, [&] { shownWhileSearching = window.isVisible(); }, Qt::QueuedConnection);
+  agent::CollectSoftware(state);
+  EXPECT_TRUE(shownWhileSearching);
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_EQ(window.lstFoundFiles()->count(), 1);
+  EXPECT_EQ(window.lstFoundFiles()->item(0)->text().toStdString(),
+            disk.path().string() + "/sub/tool.bin");
+  EXPECT_EQ(window.Label1()->text().toStdString(), disk.path().string() + "/sub/");
 }
 
 }  // namespace
