@@ -5,6 +5,7 @@
 #include "agent/collectors/AgentSettings.h"
 #include "agent/collectors/CustomSearch.h"
 #include "agent/collectors/GetInfo.h"
+#include "agent/collectors/SoftInfo.h"
 #include "agent/core/HardwareList.h"
 #include "agent/exchange/SaveInfo.h"
 #include "agent/core/TextReport.h"
@@ -28,14 +29,15 @@ void StartError(const std::string& step, int number, const std::string& descript
   WriteAgentLog("Starterror/" + step + ":", static_cast<std::int16_t>(number), description);
 }
 
-// The software step that fills the program lists.
-void CollectSoftware(AgentState&) {}
-
 int Output(AgentState& state, const CommandLine& cl) {
+  SaveInfoContext context;
+  context.buildSoftwareLists = [&state](std::string& files, std::string& installed) {
+    BuildSoftwareLists(state, files, installed);
+  };
   switch (cl.kind) {
     case RunKind::kServer: {
       std::string error;
-      const SaveInfoResult r = SaveInfo(state, "", "", cl.argument, SaveInfoContext{}, &error);
+      const SaveInfoResult r = SaveInfo(state, "", "", cl.argument, context, &error);
       if (r == SaveInfoResult::kBuildFailed) {
         StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + error + ")");
       } else if (r == SaveInfoResult::kNotSent) {
@@ -49,7 +51,7 @@ int Output(AgentState& state, const CommandLine& cl) {
           cl.kind == RunKind::kWeb ? (state.ProgramFolder / "lumitax.web").string() : "";
       const std::string folder = cl.kind == RunKind::kFolder ? cl.argument : "";
       std::string error;
-      const SaveInfoResult r = SaveInfo(state, folder, path, "", SaveInfoContext{}, &error);
+      const SaveInfoResult r = SaveInfo(state, folder, path, "", context, &error);
       if (r == SaveInfoResult::kBuildFailed)
         StartError("TXTLagre", kErrorInvalidUseOfNull, "Invalid use of Null (" + error + ")");
       return r == SaveInfoResult::kSaved ? 0 : 1;

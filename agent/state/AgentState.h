@@ -53,6 +53,7 @@ struct StartWindow {
   bool IsWin2000OrLater = false;
   std::string RegValueText;  // the last registry value read, a text keeping its NUL
   std::string FixedDrives;   // the fixed drives' roots run together ("C:D:"); never cleared
+  bool Hidden = false;       // the software search hides the window before its disk search
 };
 
 // The BIOS reader's module state: the dump it works on and what its search found.

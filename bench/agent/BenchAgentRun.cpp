@@ -140,11 +140,10 @@ void BM_FusionInventoryLocalNoSoftware(benchmark::State& state) {
           r / "temp/inventory-nosw.xml");
 }
 
-// The agent and the peer on the same categories (hardware, system, network, users and groups,
-// shares, software).
+// The agent and the peer on the same categories (hardware, system, network, shares, software).
 constexpr char kPeerSameCategories[] =
-    "--no-category=environment,process,slot,battery,psu,firewall,antivirus,licenseinfo,"
-    "remote_mgmt,lvm,virtualmachine";
+    "--no-category=environment,process,local_user,local_group,slot,battery,psu,firewall,"
+    "antivirus,licenseinfo,remote_mgmt,lvm,virtualmachine";
 
 void BM_LumitaxSameCategories(benchmark::State& state) {
   const fs::path& r = Work().root;

@@ -77,14 +77,26 @@ std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::strin
   return {};
 }
 
+NamePattern::NamePattern(std::string_view pattern) : upper_(Upper(pattern)) {}
+
+bool NamePattern::Matches(std::string_view name) const {
+  return Match(upper_, Upper(name));
+}
+
 std::vector<std::filesystem::path> FindAllNoCase(const std::filesystem::path& folder,
                                                  std::string_view pattern) {
   std::vector<std::filesystem::path> out;
-  const std::u32string want = Upper(pattern);
+  const NamePattern want(pattern);
   for (const auto& entry : Entries(folder)) {
-    if (Match(want, Upper(entry.filename().string()))) out.push_back(entry);
+    if (want.Matches(entry.filename().string())) out.push_back(entry);
   }
   return out;
+}
+
+std::string ShortPathName(const std::filesystem::path& path) {
+  struct stat st;
+  if (path.empty() || lstat(path.c_str(), &st) != 0) return {};
+  return path.string();
 }
 
 int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t createMode) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,10 +14,24 @@ namespace fsys {
 // name order) that matches it without regard to case; empty when there is none.
 std::filesystem::path FindNoCase(const std::filesystem::path& folder, std::string_view name);
 
+// A file-name pattern of "*" and "?", matched without regard to case.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern);
+  bool Matches(std::string_view name) const;
+
+ private:
+  std::u32string upper_;
+};
+
 // The entries of the folder whose names match a pattern of "*" and "?" without regard to case,
 // in name order.
 std::vector<std::filesystem::path> FindAllNoCase(const std::filesystem::path& folder,
                                                  std::string_view pattern);
+
+// A path's short form: Linux names have no 8.3 forms, so the path itself when it exists (a
+// dangling link counts), else the empty text.
+std::string ShortPathName(const std::filesystem::path& path);
 
 enum class WriteMode { kTruncate, kAppend };
 

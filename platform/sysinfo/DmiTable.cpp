@@ -12,19 +12,26 @@ namespace {
 // which no firmware comes near this bound.
 constexpr std::size_t kMaxTable = 1 << 20;
 
+// The version of a 2.x or 3.x entry point; false for any other.
+bool EntryVersion(std::string_view entryPoint, int* major, int* minor) {
+  if (entryPoint.size() >= 8 && entryPoint.substr(0, 4) == "_SM_") {
+    *major = static_cast<unsigned char>(entryPoint[6]);
+    *minor = static_cast<unsigned char>(entryPoint[7]);
+    return true;
+  }
+  if (entryPoint.size() >= 9 && entryPoint.substr(0, 5) == "_SM3_") {
+    *major = static_cast<unsigned char>(entryPoint[7]);
+    *minor = static_cast<unsigned char>(entryPoint[8]);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SMBiosText(std::string_view entryPoint, std::string_view table) {
   int major = 0, minor = 0;
-  if (entryPoint.size() >= 8 && entryPoint.substr(0, 4) == "_SM_") {
-    major = static_cast<unsigned char>(entryPoint[6]);
-    minor = static_cast<unsigned char>(entryPoint[7]);
-  } else if (entryPoint.size() >= 9 && entryPoint.substr(0, 5) == "_SM3_") {
-    major = static_cast<unsigned char>(entryPoint[7]);
-    minor = static_cast<unsigned char>(entryPoint[8]);
-  } else {
-    return {};
-  }
+  if (!EntryVersion(entryPoint, &major, &minor)) return {};
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out = "_SM_";
   out += static_cast<char>('0' + std::min(major, 9));
@@ -36,6 +43,13 @@ std::string SMBiosText(std::string_view entryPoint, std::string_view table) {
     out += kDigits[c & 15];
   }
   return out;
+}
+
+bool ReadSMBiosTable(int* major, int* minor, std::string* table) {
+  std::string entry;
+  return ReadSysFile("sys/firmware/dmi/tables/smbios_entry_point", &entry, 64) &&
+         EntryVersion(entry, major, minor) &&
+         ReadSysFile("sys/firmware/dmi/tables/DMI", table, kMaxTable);
 }
 
 std::string ReadSMBiosText() {

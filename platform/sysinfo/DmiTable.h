@@ -12,6 +12,10 @@ namespace sysinfo {
 // when the entry point is neither. A minor version above 9 is written as 9.
 std::string SMBiosText(std::string_view entryPoint, std::string_view table);
 
+// This machine's table: the entry point's version and the structure bytes; false when the
+// files are missing, unreadable (as they are for a user who is not root) or of no known form.
+bool ReadSMBiosTable(int* major, int* minor, std::string* table);
+
 // The stored text of this machine's table; empty when the files are missing or unreadable
 // (as they are for a user who is not root).
 std::string ReadSMBiosText();

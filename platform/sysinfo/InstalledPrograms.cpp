@@ -1,6 +1,14 @@
 #include "platform/sysinfo/InstalledPrograms.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,7 +24,10 @@ namespace {
 
 constexpr std::size_t kMaxStatusFile = 256u << 20;
 
+// Only the fields the list needs are kept of a paragraph.
 using Stanza = std::map<std::string, std::string, std::less<>>;
+constexpr std::string_view kFields[] = {"Package", "Status",     "Priority",   "Architecture",
+                                        "Version", "Maintainer", "Multi-Arch", "Auto-Installed"};
 
 std::string_view Trim(std::string_view s) {
   const auto b = s.find_first_not_of(" \t\r");
@@ -26,28 +37,77 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Calls each with the single-line fields of one paragraph; continuation lines are passed over.
-template <typename Each>
-void ForEachStanza(std::string_view text, Each each) {
+// nextLine gives one line (without its end) at a time and false at the end.
+template <typename NextLine, typename Each>
+void ForEachStanza(NextLine nextLine, Each each) {
   Stanza fields;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
+  std::string_view line;
+  while (nextLine(&line)) {
     if (Trim(line).empty()) {
       if (!fields.empty()) each(fields);
       fields.clear();
     } else if (line[0] != ' ' && line[0] != '\t') {
       const auto colon = line.find(':');
-      if (colon != std::string_view::npos) {
-        fields[std::string(line.substr(0, colon))] = std::string(Trim(line.substr(colon + 1)));
-      }
+      if (colon == std::string_view::npos) continue;
+      const std::string_view key = line.substr(0, colon);
+      if (std::find(std::begin(kFields), std::end(kFields), key) == std::end(kFields)) continue;
+      fields[std::string(key)] = std::string(Trim(line.substr(colon + 1)));
     }
-    if (end == text.size()) break;
-    pos = end + 1;
   }
   if (!fields.empty()) each(fields);
 }
+
+// The lines of a text.
+auto TextLines(std::string_view text) {
+  return [text, pos = std::size_t{0}](std::string_view* line) mutable {
+    if (pos > text.size()) return false;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    *line = text.substr(pos, end - pos);
+    pos = end + 1;
+    return true;
+  };
+}
+
+// The lines of a regular file below the system root, read a line at a time (the status file
+// can be large); no lines when it cannot be opened.
+class FileLines {
+ public:
+  explicit FileLines(std::string_view relative) {
+    const std::filesystem::path path = SysRoot() / std::filesystem::path(relative);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > kMaxStatusFile) {
+      ::close(fd);
+      return;
+    }
+    file_ = ::fdopen(fd, "r");
+    if (!file_) ::close(fd);
+  }
+  ~FileLines() {
+    if (file_) std::fclose(file_);
+    std::free(buffer_);
+  }
+  FileLines(const FileLines&) = delete;
+  FileLines& operator=(const FileLines&) = delete;
+  bool ok() const { return file_ != nullptr; }
+  bool operator()(std::string_view* line) {
+    if (!file_) return false;
+    const ssize_t n = ::getline(&buffer_, &size_, file_);
+    if (n < 0) return false;
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > 0 && buffer_[len - 1] == '\n') --len;
+    *line = std::string_view(buffer_, len);
+    return true;
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 std::string Field(const Stanza& s, std::string_view key) {
   const auto it = s.find(key);
@@ -65,6 +125,52 @@ bool Installed(const std::string& status) {
 
 std::string MaintainerName(const std::string& maintainer) {
   return std::string(Trim(std::string_view(maintainer).substr(0, maintainer.find('<'))));
+}
+
+// The programs of the status file's lines, given apt's record of automatic installs.
+template <typename StatusLines, typename StateLines>
+std::vector<InstalledProgram> Parse(StatusLines statusLines, StateLines stateLines) {
+  std::set<std::pair<std::string, std::string>> automatic;  // package, architecture
+  ForEachStanza(stateLines, [&](const Stanza& s) {
+    if (Field(s, "Auto-Installed") == "1") {
+      automatic.insert({Field(s, "Package"), Field(s, "Architecture")});
+    }
+  });
+
+  struct Candidate {
+    InstalledProgram program;
+    std::string arch;
+    bool multiArchSame = false;
+  };
+  std::vector<Candidate> candidates;
+  std::string native;  // dpkg's own architecture
+  ForEachStanza(statusLines, [&](const Stanza& s) {
+    const std::string package = Field(s, "Package");
+    if (native.empty() && package == "dpkg") native = Field(s, "Architecture");
+    if (package.empty() || !Installed(Field(s, "Status"))) return;
+    const std::string priority = Field(s, "Priority");
+    if (priority == "required" || priority == "important") return;
+    Candidate c;
+    c.program.name = package;
+    c.program.version = Field(s, "Version");
+    c.program.publisher = MaintainerName(Field(s, "Maintainer"));
+    c.arch = Field(s, "Architecture");
+    c.multiArchSame = Field(s, "Multi-Arch") == "same";
+    candidates.push_back(std::move(c));
+  });
+
+  std::vector<InstalledProgram> out;
+  for (Candidate& c : candidates) {
+    const std::string& package = c.program.name;
+    // apt keeps an "all" package's record under the native architecture.
+    const std::string aptArch = c.arch == "all" && !native.empty() ? native : c.arch;
+    if (automatic.count({package, aptArch}) || automatic.count({package, c.arch})) continue;
+    if (c.arch != "all" && (c.multiArchSame || (!native.empty() && c.arch != native))) {
+      c.program.name += ":" + c.arch;
+    }
+    out.push_back(std::move(c.program));
+  }
+  return out;
 }
 
 class Uninstall : public reg::RegistryProvider {
@@ -110,47 +216,14 @@ class Uninstall : public reg::RegistryProvider {
 
 std::vector<InstalledProgram> ParseInstalledPrograms(std::string_view status,
                                                      std::string_view extendedStates) {
-  std::set<std::pair<std::string, std::string>> automatic;  // package, architecture
-  ForEachStanza(extendedStates, [&](const Stanza& s) {
-    if (Field(s, "Auto-Installed") == "1") {
-      automatic.insert({Field(s, "Package"), Field(s, "Architecture")});
-    }
-  });
-
-  // The native architecture is dpkg's own.
-  std::string native;
-  ForEachStanza(status, [&](const Stanza& s) {
-    if (native.empty() && Field(s, "Package") == "dpkg") native = Field(s, "Architecture");
-  });
-
-  std::vector<InstalledProgram> out;
-  ForEachStanza(status, [&](const Stanza& s) {
-    const std::string package = Field(s, "Package");
-    if (package.empty() || !Installed(Field(s, "Status"))) return;
-    const std::string priority = Field(s, "Priority");
-    if (priority == "required" || priority == "important") return;
-    const std::string arch = Field(s, "Architecture");
-    // apt keeps an "all" package's record under the native architecture.
-    const std::string aptArch = arch == "all" && !native.empty() ? native : arch;
-    if (automatic.count({package, aptArch}) || automatic.count({package, arch})) return;
-    InstalledProgram p;
-    p.name = package;
-    if (arch != "all" &&
-        (Field(s, "Multi-Arch") == "same" || (!native.empty() && arch != native))) {
-      p.name += ":" + arch;
-    }
-    p.version = Field(s, "Version");
-    p.publisher = MaintainerName(Field(s, "Maintainer"));
-    out.push_back(std::move(p));
-  });
-  return out;
+  return Parse(TextLines(status), TextLines(extendedStates));
 }
 
 std::vector<InstalledProgram> ReadInstalledPrograms() {
-  std::string status, states;
-  if (!ReadSysFile("var/lib/dpkg/status", &status, kMaxStatusFile)) return {};
-  ReadSysFile("var/lib/apt/extended_states", &states, kMaxStatusFile);
-  return ParseInstalledPrograms(status, states);
+  FileLines status("var/lib/dpkg/status");
+  if (!status.ok()) return {};
+  FileLines states("var/lib/apt/extended_states");
+  return Parse(std::ref(status), std::ref(states));
 }
 
 std::shared_ptr<reg::RegistryProvider> UninstallProvider() {

@@ -2,17 +2,21 @@
 
 #include <cstdio>
 
+#include "platform/sysinfo/DmiTable.h"
+
 namespace wmi {
 
 // The volume map and the memory figure come with the disk and memory facts of the system
-// layer, the shares with the share list, the table with the DMI table reader and the names
-// with the PCI ids reader; until they are there these give nothing.
+// layer, the shares with the share list and the names with the PCI ids reader; until they are
+// there these give nothing.
 
 std::vector<VolumeFacts> LocalVolumes() { return {}; }
 
 std::vector<ShareFacts> LocalShares() { return {}; }
 
-bool LocalSmbiosTable(int*, int*, std::string*) { return false; }
+bool LocalSmbiosTable(int* major, int* minor, std::string* bytes) {
+  return sysinfo::ReadSMBiosTable(major, minor, bytes);
+}
 
 std::uint64_t LocalMemoryKb() { return 0; }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/MountNamespace.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -23,30 +24,12 @@ inline std::optional<std::string> InShadowNamespace(const std::function<std::str
   const char* passwd = std::getenv("NSS_WRAPPER_PASSWD");
   if (geteuid() != 0 || !passwd) return std::nullopt;
   const std::filesystem::path shadow = SourceDir() / "tests/support/nss/users.shadow";
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string out = "-";
-    if (unshare(CLONE_NEWNS) == 0 &&
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-        mount(shadow.c_str(), "/etc/shadow", nullptr, MS_BIND, nullptr) == 0 &&
-        mount(passwd, "/etc/passwd", nullptr, MS_BIND, nullptr) == 0)
-      out = "+" + body();
-    (void)!write(fds[1], out.data(), out.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (out.empty() || out[0] != '+') return std::nullopt;
-  return out.substr(1);
+  return InMountNamespace([&]() -> std::optional<std::string> {
+    if (mount(shadow.c_str(), "/etc/shadow", nullptr, MS_BIND, nullptr) != 0 ||
+        mount(passwd, "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+      return std::nullopt;
+    return body();
+  });
 }
 
 // A date of a chage -l report line ("Last password change : Oct 04, 2024") as days since

@@ -13,14 +13,17 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "common/dat/DatFile.h"
 #include "common/dat/Variant.h"
+#include "common/fileinfo/FileInfoModule.h"
 #include "common/text/VbDate.h"
 #include "platform/sysinfo/SystemFacts.h"
 #include "tests/common/dat/LzssUnpack.h"
+#include "tests/common/smbios/SMBiosFixture.h"
 #include "tests/platform/ldap/SlapdPeer.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/support/TestSupport.h"
@@ -276,6 +279,126 @@ TEST_F(Program, ServerThatCannotBeFoundFailsTheRun) {
                     " ZENVOLTA_AGENT_EXCHANGE_WAIT_MS=0"),
             1);
   EXPECT_NE(Log().find("Upload - "), std::string::npos) << Log();
+}
+
+// name|version of each user-installed package as dpkg-query and apt-mark tell them: installed
+// (ii, hi), chosen by hand, priority neither required nor important.
+std::set<std::string> PackagesByDpkgQuery() {
+  int status = 0;
+  std::set<std::string> manual;
+  std::istringstream m(testsupport::RunCommand("/usr/bin/apt-mark showmanual", &status));
+  for (std::string line; std::getline(m, line);) manual.insert(line);
+  std::istringstream all(testsupport::RunCommand(
+      "/usr/bin/dpkg-query -W -f '${db:Status-Abbrev}|${Priority}|${Package}|${binary:Package}|"
+      "${Version}\\n'",
+      &status));
+  std::set<std::string> out;
+  for (std::string line; std::getline(all, line);) {
+    std::vector<std::string> f;
+    std::istringstream ls(line);
+    for (std::string part; std::getline(ls, part, '|');) f.push_back(part);
+    if (f.size() != 5 || (f[0].substr(0, 2) != "ii" && f[0].substr(0, 2) != "hi")) continue;
+    if (f[1] == "required" || f[1] == "important") continue;
+    if (manual.count(f[2]) || manual.count(f[3])) out.insert(f[3] + "|" + f[4]);
+  }
+  return out;
+}
+
+// The name|version pairs of a RegSoftWare text; every entry ends with its two empty fields.
+std::set<std::string> NameVersionPairs(const std::string& list, bool* wellFormed) {
+  std::set<std::string> out;
+  *wellFormed = list.empty() || list[0] == ';';
+  std::istringstream in(list.empty() ? "" : list.substr(1));
+  for (std::string entry; std::getline(in, entry, ';');) {
+    std::vector<std::string> f;
+    std::istringstream es(entry + "|");
+    for (std::string part; std::getline(es, part, '|');) f.push_back(part);
+    *wellFormed = *wellFormed && f.size() == 6 && f[2].empty() && f[4].empty() && f[5].empty();
+    if (f.size() >= 2) out.insert(f[0] + "|" + f[1]);
+  }
+  return out;
+}
+
+// This PC's dpkg files below the fixture root, the agent's folder as its one fixed drive.
+TEST_F(Program, SoftwareListsOfThisPcsPackagesAndTheAgentFile) {
+  if (!std::filesystem::exists("/usr/bin/dpkg-query") ||
+      !std::filesystem::exists("/usr/bin/apt-mark")) {
+    GTEST_SKIP() << "dpkg-query or apt-mark is missing";
+  }
+  for (const char* f : {"var/lib/dpkg/status", "var/lib/apt/extended_states"}) {
+    std::filesystem::create_directories((sysroot / f).parent_path());
+    if (std::filesystem::exists(std::filesystem::path("/") / f))
+      std::filesystem::copy_file(std::filesystem::path("/") / f, sysroot / f);
+  }
+  Put(sysroot / "proc/self/mountinfo",
+      "27 1 0:99 / " + agentDir.string() + " rw - ext4 /dev/vdz1 rw\n");
+  std::filesystem::create_directories(sysroot / "sys/class/block/vdz1");
+  Put(share / "SOFTINFO.INI", "[General]\r\nSoftware1=Agent\r\n[Agent]\r\nProgName=lumitax\r\n");
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+
+  bool wellFormed = false;
+  const std::set<std::string> got = NameVersionPairs(r.RegSoftWare.text(), &wellFormed);
+  EXPECT_TRUE(wellFormed) << r.RegSoftWare.text();
+  const std::set<std::string> want = PackagesByDpkgQuery();
+  std::vector<std::string> onlyAgent, onlyDpkg;
+  std::set_difference(got.begin(), got.end(), want.begin(), want.end(),
+                      std::back_inserter(onlyAgent));
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                      std::back_inserter(onlyDpkg));
+  EXPECT_TRUE(onlyAgent.empty() && onlyDpkg.empty())
+      << onlyAgent.size() << " only in the agent's list, " << onlyDpkg.size() << " only in dpkg's";
+  EXPECT_FALSE(got.empty());
+
+  // The program file: its size in kB, its last write, no version (an ELF file holds none).
+  const std::filesystem::path agent = agentDir / "lumitax";
+  std::string size, attributes, created, accessed, written;
+  fileinfo::GetFileInfo(agent, size, attributes, created, accessed, written, text::Locale::kEnUs);
+  EXPECT_EQ(size.substr(size.size() - 3), " kB");
+  EXPECT_EQ(r.SoftWare.text(), ";" + agent.string() + ";" + size + ";" + written + ";");
+}
+
+// The firmware files of a QEMU PC: the WMI part's SMBIOS table decides the model and the
+// serial number; without the WMI part the BIOS texts come from the firmware's id files.
+TEST_F(Program, FirmwareOfAQemuPcWithAndWithoutTheWmiPart) {
+  const auto fixtures = testsupport::SourceDir() / "tests/platform/sysinfo/fixtures";
+  std::filesystem::copy(
+      fixtures / "qemu-seabios", sysroot,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const smbiosfixture::Table t = smbiosfixture::LoadFixture(fixtures / "qemu-seabios.smb");
+  const std::string dump = t.Dump();
+  Put(sysroot / "sys/firmware/dmi/tables/smbios_entry_point", dump.substr(0, 31));
+  Put(sysroot / "sys/firmware/dmi/tables/DMI", t.Bytes());
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.MaskinType.text(), "QEMU Standard PC (i440FX + PIIX, 1996)");
+  EXPECT_EQ(r.Serienummer.text(), "VM-0042");
+  EXPECT_EQ(r.BiosVer.text(), "1.16.2-debian-1.16.2-1");
+  EXPECT_EQ(r.BiosDato.text(), "04/01/2014");
+  const std::string smbios = r.SMBios.text();
+  EXPECT_EQ(smbios, t.StoredText());
+  if (std::filesystem::exists("/usr/sbin/dmidecode")) {
+    // The stored table back into a dump, as dmidecode reads it.
+    std::string bytes;
+    for (std::size_t i = smbios.find('|') + 1; i + 1 < smbios.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(smbios.substr(i, 2), nullptr, 16));
+    Put(dir / "dump.bin", dump.substr(0, 32) + bytes);
+    const std::string cmd = "/usr/sbin/dmidecode --from-dump " + Quote((dir / "dump.bin").string());
+    EXPECT_EQ(testsupport::RunCommand(cmd + " -s system-manufacturer") + "|" +
+                  testsupport::RunCommand(cmd + " -s system-serial-number"),
+              "QEMU\n|VM-0042\n");
+  }
+
+  std::filesystem::remove(DatFiles().at(0));
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nWMIAgent=0\r\n");
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+  EXPECT_EQ(r.BiosVer.text(), "SeaBIOS - 1.16.2-debian-1.16.2-1");
+  EXPECT_EQ(r.BiosDato.text(), "04/01/2014");
+  EXPECT_EQ(r.MaskinType.text(), "IBM Compatible PC/AT");
+  EXPECT_EQ(r.SMBios.text(), "");
 }
 
 TEST_F(Program, InteractiveRunWithoutDisplayEndsWithAMessage) {

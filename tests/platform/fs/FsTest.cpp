@@ -158,6 +158,17 @@ TEST(FilesTest, FindsNamesWithoutRegardToCase) {
   EXPECT_TRUE(fsys::FindAllNoCase(dir.path(), "*.mdb").empty());
 }
 
+TEST(FilesTest, ShortPathNameIsThePathWhenItExists) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "Long File Name.txt", "x");
+  stdfs::create_symlink(dir / "gone", dir / "dangling");
+  EXPECT_EQ(fsys::ShortPathName(dir.path()), dir.path().string());
+  EXPECT_EQ(fsys::ShortPathName(dir / "Long File Name.txt"), (dir / "Long File Name.txt").string());
+  EXPECT_EQ(fsys::ShortPathName(dir / "dangling"), (dir / "dangling").string());
+  EXPECT_EQ(fsys::ShortPathName(dir / "missing"), "");
+  EXPECT_EQ(fsys::ShortPathName(""), "");
+}
+
 TEST(FilesTest, OpenForWriteAppendsTruncatesAndRefusesLinks) {
   TempDir dir;
   const stdfs::path file = dir / "log.err";
