@@ -14,6 +14,14 @@ namespace {
 
 struct Table {
   std::unordered_map<Handle, std::unique_ptr<Object>> objects;
+  // The objects found last, by the low bits of their handle: drawing asks for the same few
+  // contexts, pens and bitmaps over and over. Handles are never reused, so an entry is only
+  // wrong after its object is removed, which clears it.
+  struct Recent {
+    Handle handle = 0;
+    Object* object = nullptr;
+  };
+  Recent recent[64];
   Handle next = 0x100;
   std::size_t live = 0;
   Handle stock[18] = {};
@@ -69,9 +77,13 @@ void MakeStock() {
 }  // namespace
 
 Object* Find(Handle h) {
-  auto& objects = T().objects;
-  auto it = objects.find(h);
-  return it == objects.end() ? nullptr : it->second.get();
+  Table& t = T();
+  Table::Recent& r = t.recent[h & 63];
+  if (h != 0 && r.handle == h) return r.object;
+  auto it = t.objects.find(h);
+  if (it == t.objects.end()) return nullptr;
+  r = {h, it->second.get()};
+  return r.object;
 }
 
 Handle Add(std::unique_ptr<Object> object) {
@@ -84,6 +96,7 @@ Handle Add(std::unique_ptr<Object> object) {
 
 void Remove(Handle h) {
   Table& t = T();
+  if (t.recent[h & 63].handle == h) t.recent[h & 63] = {};
   if (t.objects.erase(h)) --t.live;
 }
 
@@ -169,14 +182,24 @@ bool DeleteDC(HDC h) {
 
 QImage* DCImage(HDC h) { return Surface(AsDC(h)); }
 
+namespace {
+
+// The desktop's image: one for the process, as the screen is, made on first use. Contexts of
+// the screen borrow it, so taking one costs no copy of the display.
+QImage* ScreenImage() {
+  static QImage* const image = [] {
+    auto* i = new QImage(GetSystemMetrics(kSmCxScreen), GetSystemMetrics(kSmCyScreen),
+                         QImage::Format_RGB32);
+    i->fill(0xFF000000u | ToPixel(GetSysColor(kColorBackground)));
+    return i;
+  }();
+  return image;
+}
+
+}  // namespace
+
 HDC GetScreenDC() {
-  auto bitmap = std::make_unique<Bitmap>();
-  bitmap->own = QImage(GetSystemMetrics(kSmCxScreen), GetSystemMetrics(kSmCyScreen),
-                       QImage::Format_RGB32);
-  bitmap->own.fill(0xFF000000u | ToPixel(GetSysColor(kColorBackground)));
-  HBITMAP b = Add(std::move(bitmap));
-  HDC h = NewDC(b);
-  AsDC(h)->ownBitmap = b;
+  HDC h = CreateImageDC(ScreenImage());
   AsDC(h)->screen = true;
   return h;
 }

@@ -100,4 +100,35 @@ inline ColorRef FromPixel(std::uint32_t p) {
 // gets 0 as the platform's drawing writes into a 32-bit section.
 void Put(QImage& image, int x, int y, std::uint32_t rgb);
 
+// The same for many pixels of one image: the image is asked for its layout once.
+class PixelWriter {
+ public:
+  explicit PixelWriter(QImage& image)
+      : bits_(image.bits()),
+        stride_(image.bytesPerLine()),
+        width_(image.width()),
+        height_(image.height()),
+        opaque_(image.hasAlphaChannel() ? 0u : 0xFF000000u) {}
+  void Put(int x, int y, std::uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    reinterpret_cast<std::uint32_t*>(bits_ + y * stride_)[x] = (rgb & 0xFFFFFF) | opaque_;
+  }
+  // Pixels x0 .. x1 - 1 of row y.
+  void Span(int x0, int x1, int y, std::uint32_t rgb) {
+    if (y < 0 || y >= height_) return;
+    x0 = x0 < 0 ? 0 : x0;
+    x1 = x1 > width_ ? width_ : x1;
+    auto* line = reinterpret_cast<std::uint32_t*>(bits_ + y * stride_);
+    const std::uint32_t v = (rgb & 0xFFFFFF) | opaque_;
+    for (int x = x0; x < x1; ++x) line[x] = v;
+  }
+
+ private:
+  uchar* bits_;
+  qsizetype stride_;
+  int width_;
+  int height_;
+  std::uint32_t opaque_;
+};
+
 }  // namespace gdi::detail
