@@ -339,11 +339,12 @@ bool DrawState(HDC h, HBRUSH hb, Handle picture, int x, int y, int cx, int cy, u
   auto foreground = [&](std::uint32_t p) {
     return icon ? ((p >> 24) & 0xFF) >= 128 : (p & 0xFFFFFF) != 0xFFFFFF;
   };
+  PixelWriter out(*di);
   auto paintShape = [&](int ox, int oy, ColorRef c) {
     const std::uint32_t rgb = ToPixel(c);
     for (int j = 0; j < cy; ++j)
       for (int i = 0; i < cx; ++i)
-        if (foreground(pixel(i, j))) Put(*di, ox + i, oy + j, rgb);
+        if (foreground(pixel(i, j))) out.Put(ox + i, oy + j, rgb);
   };
   if (flags & kDssDisabled) {
     paintShape(x + 1, y + 1, GetSysColor(kColorBtnHighlight));
@@ -359,18 +360,18 @@ bool DrawState(HDC h, HBRUSH hb, Handle picture, int x, int y, int cx, int cy, u
     for (int i = 0; i < cx; ++i) {
       const std::uint32_t p = pixel(i, j);
       if (!icon) {
-        Put(*di, x + i, y + j, p);
+        out.Put(x + i, y + j, p);
         continue;
       }
       const int a = (p >> 24) & 0xFF;
-      if (a == 0 || !Inside(*di, x + i, y + j)) continue;
-      const std::uint32_t d = Line(*di, y + j)[x + i];
-      std::uint32_t out = 0;
+      if (a == 0 || !out.Inside(x + i, y + j)) continue;
+      const std::uint32_t d = out.At(x + i, y + j);
+      std::uint32_t mixed = 0;
       for (int shift : {0, 8, 16}) {
         const int v = (((p >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255;
-        out |= static_cast<std::uint32_t>(v) << shift;
+        mixed |= static_cast<std::uint32_t>(v) << shift;
       }
-      Put(*di, x + i, y + j, out);
+      out.Put(x + i, y + j, mixed);
     }
   }
   return true;

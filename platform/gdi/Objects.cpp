@@ -1,7 +1,7 @@
 // The handle table, contexts and objects.
 #include <QImage>
 
-#include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/System.h"
@@ -12,17 +12,20 @@ namespace detail {
 
 namespace {
 
+// Objects sit in cells; a handle is the slot's number with the slot's generation above it,
+// so a handle of a deleted object finds nothing even after its slot holds another object
+// (until the generation wraps, after 2048 reuses of one slot, as the platform reuses handles).
+constexpr Handle kIndexBits = 20;
+constexpr Handle kIndexMask = (1u << kIndexBits) - 1;
+constexpr Handle kGenerationMask = 0x7FF;
+
 struct Table {
-  std::unordered_map<Handle, std::unique_ptr<Object>> objects;
-  // The objects found last, by the low bits of their handle: drawing asks for the same few
-  // contexts, pens and bitmaps over and over. Handles are never reused, so an entry is only
-  // wrong after its object is removed, which clears it.
-  struct Recent {
-    Handle handle = 0;
-    Object* object = nullptr;
+  struct Slot {
+    std::unique_ptr<Object> object;
+    Handle generation = 0;
   };
-  Recent recent[64];
-  Handle next = 0x100;
+  std::vector<Slot> cells = std::vector<Slot>(1);  // slot 0 stays empty: no handle is 0
+  std::vector<Handle> free;
   std::size_t live = 0;
   Handle stock[18] = {};
   Handle monoStock = 0;
@@ -78,26 +81,39 @@ void MakeStock() {
 
 Object* Find(Handle h) {
   Table& t = T();
-  Table::Recent& r = t.recent[h & 63];
-  if (h != 0 && r.handle == h) return r.object;
-  auto it = t.objects.find(h);
-  if (it == t.objects.end()) return nullptr;
-  r = {h, it->second.get()};
-  return r.object;
+  const Handle index = h & kIndexMask;
+  if (index == 0 || index >= t.cells.size()) return nullptr;
+  const Table::Slot& slot = t.cells[index];
+  return slot.generation == (h >> kIndexBits) ? slot.object.get() : nullptr;
 }
 
 Handle Add(std::unique_ptr<Object> object) {
   Table& t = T();
-  Handle h = t.next++;
-  t.objects.emplace(h, std::move(object));
+  Handle index;
+  if (!t.free.empty()) {
+    index = t.free.back();
+    t.free.pop_back();
+  } else {
+    index = static_cast<Handle>(t.cells.size());
+    if (index > kIndexMask) return 0;
+    t.cells.emplace_back();
+  }
+  Table::Slot& slot = t.cells[index];
+  slot.object = std::move(object);
   ++t.live;
-  return h;
+  return slot.generation << kIndexBits | index;
 }
 
 void Remove(Handle h) {
+  if (!Find(h)) return;
   Table& t = T();
-  if (t.recent[h & 63].handle == h) t.recent[h & 63] = {};
-  if (t.objects.erase(h)) --t.live;
+  const Handle index = h & kIndexMask;
+  Table::Slot& slot = t.cells[index];
+  std::unique_ptr<Object> gone = std::move(slot.object);
+  slot.generation = (slot.generation + 1) & kGenerationMask;
+  t.free.push_back(index);
+  --t.live;
+  gone.reset();  // with the table in order, in case freeing it frees others
 }
 
 std::size_t Live() { return T().live; }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -113,6 +114,11 @@ class PixelWriter {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     reinterpret_cast<std::uint32_t*>(bits_ + y * stride_)[x] = (rgb & 0xFFFFFF) | opaque_;
   }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // A pixel inside the image.
+  std::uint32_t At(int x, int y) const {
+    return reinterpret_cast<const std::uint32_t*>(bits_ + y * stride_)[x];
+  }
   // Pixels x0 .. x1 - 1 of row y.
   void Span(int x0, int x1, int y, std::uint32_t rgb) {
     if (y < 0 || y >= height_) return;
@@ -120,7 +126,7 @@ class PixelWriter {
     x1 = x1 > width_ ? width_ : x1;
     auto* line = reinterpret_cast<std::uint32_t*>(bits_ + y * stride_);
     const std::uint32_t v = (rgb & 0xFFFFFF) | opaque_;
-    for (int x = x0; x < x1; ++x) line[x] = v;
+    if (x1 > x0) std::fill_n(line + x0, x1 - x0, v);
   }
 
  private:
