@@ -232,7 +232,7 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
           s = (s & 0xFFFFFF) == srcBk ? 0xFFFFFFu : 0u;
         }
       }
-      const std::uint32_t r = Rop3(rop, pattern, s, dline[tx]) & keep;
+      const std::uint32_t r = (rop == kSrcCopy ? s : Rop3(rop, pattern, s, dline[tx])) & keep;
       if (mono) {
         dline[tx] = 0xFF000000u | ((r & 0xFFFFFF) ? 0xFFFFFFu : 0u);
       } else {
@@ -272,14 +272,18 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
       const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
       const std::uint32_t s = sline[sxx];
       const std::uint32_t d = dline[tx];
-      // At full constant alpha a clear source pixel keeps the destination and an opaque one
-      // replaces it, whatever the rounding.
-      if (perPixel && blend.constantAlpha == 255 && s == 0) {
-        if (!dstAlpha) dline[tx] = d | 0xFF000000u;
-        continue;
-      }
-      if (perPixel && blend.constantAlpha == 255 && (s >> 24) == 0xFF) {
-        dline[tx] = dstAlpha ? s : s | 0xFF000000u;
+      if (perPixel && blend.constantAlpha == 255) {
+        // source + destination x (255 - alpha) / 255, rounded: the exact quotient is never a
+        // half, so whole numbers give what the general form below gives.
+        const std::uint32_t keep = 255 - (s >> 24);
+        std::uint32_t mixed = 0;
+        for (int shift : {0, 8, 16, 24}) {
+          if (shift == 24 && !dstAlpha) break;
+          const std::uint32_t v =
+              ((s >> shift) & 0xFF) + (2 * ((d >> shift) & 0xFF) * keep + 255) / 510;
+          mixed |= std::min(v, 255u) << shift;
+        }
+        dline[tx] = dstAlpha ? mixed : mixed | 0xFF000000u;
         continue;
       }
       const double sa = perPixel ? ((s >> 24) & 0xFF) * ca : 255.0 * ca;

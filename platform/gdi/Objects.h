@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QRegion>
 
-#include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -126,7 +129,13 @@ class PixelWriter {
     x1 = x1 > width_ ? width_ : x1;
     auto* line = reinterpret_cast<std::uint32_t*>(bits_ + y * stride_);
     const std::uint32_t v = (rgb & 0xFFFFFF) | opaque_;
-    if (x1 > x0) std::fill_n(line + x0, x1 - x0, v);
+    int x = x0;
+#ifdef __SSE2__
+    // Rows are the bulk of every face: four pixels a store.
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; x + 4 <= x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), four);
+#endif
+    for (; x < x1; ++x) line[x] = v;
   }
 
  private:
