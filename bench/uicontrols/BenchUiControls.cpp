@@ -16,21 +16,10 @@
 
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/ctlhost/Window.h"
+#include "tests/uicontrols/TestIcon.h"
 #include "uicontrols/zvButton.h"
 
 namespace {
-
-QImage IconImage() {
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x20, 0x50, 0xC0));
-  p.drawEllipse(1, 1, 14, 14);
-  p.setBrush(Qt::white);
-  p.drawEllipse(5, 5, 6, 6);
-  return image;
-}
 
 void BM_RefreshHoveredNavigationButton(benchmark::State& state) {
   zv::zvButton b;
@@ -41,7 +30,8 @@ void BM_RefreshHoveredNavigationButton(benchmark::State& state) {
   b.SetOffice2003Border(true);
   b.SetCaption("Maskinvare");
   b.SetPictureSize(zv::zvButton::size16x16);
-  const auto icon = ctlhost::StdPicture::FromImage(IconImage(), ctlhost::StdPicture::kIcon);
+  const auto icon =
+      ctlhost::StdPicture::FromImage(zvtest::TestIconImage(), ctlhost::StdPicture::kIcon);
   b.SetPicture(icon);
   b.SetPictureHover(icon);
   const long handle = b.hWnd();
@@ -68,7 +58,7 @@ void BM_QPushButtonRenderFusion(benchmark::State& state) {
   QPushButton b("Maskinvare");
   b.setStyle(fusion.get());
   b.resize(200, 32);
-  b.setIcon(QIcon(QPixmap::fromImage(IconImage())));
+  b.setIcon(QIcon(QPixmap::fromImage(zvtest::TestIconImage())));
   b.setIconSize(QSize(16, 16));
   b.setAttribute(Qt::WA_UnderMouse);
   b.show();

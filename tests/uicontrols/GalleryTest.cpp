@@ -31,6 +31,7 @@
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/ctlhost/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/uicontrols/TestIcon.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
 #include "uicontrols/zvSplit.h"
@@ -95,18 +96,8 @@ void Wait(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// A 16 x 16 icon: a blue disc with a white centre on a transparent ground.
 ctlhost::Picture Icon() {
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x20, 0x50, 0xC0));
-  p.drawEllipse(1, 1, 14, 14);
-  p.setBrush(Qt::white);
-  p.drawEllipse(5, 5, 6, 6);
-  p.end();
-  return ctlhost::StdPicture::FromImage(image, ctlhost::StdPicture::kIcon);
+  return ctlhost::StdPicture::FromImage(zvtest::TestIconImage(), ctlhost::StdPicture::kIcon);
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button) {

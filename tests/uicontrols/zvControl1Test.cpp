@@ -14,30 +14,12 @@
 #include "platform/com/LibraryLoader.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class RegistryEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<testsupport::TempDir>();
-    setenv("ZENVOLTA_REGISTRY_DIR", dir_->path().c_str(), 1);
-    reg::CloseRegistry();
-  }
-  void TearDown() override {
-    reg::CloseRegistry();
-    dir_.reset();
-  }
-
- private:
-  std::unique_ptr<testsupport::TempDir> dir_;
-};
-
-const testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new RegistryEnvironment);
 
 int RunEntry(const char* name) {
   com::LibraryHandle lib = com::LoadControlLibrary(ZV_CONTROL1);
