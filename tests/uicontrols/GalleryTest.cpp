@@ -159,6 +159,7 @@ TEST(uicontrols_gallery, TheScreenShowsTheBackImagesOfEveryStyleStateHolderAndSp
           style == zvButton::ToolBar || style == zvButton::CommandBar) {
         b->SetPictureSize(zvButton::size16x16);
         b->SetPicture(icon);
+        b->SetPictureHover(icon);  // else the hover shows the empty hover picture
       }
       if (state == 3) b->SetChecked(true);
       if (state == 4) b->SetEnabled(false);
