@@ -212,7 +212,8 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
   for (int j = 0; j < hgt; ++j) {
     const int ty = y + j;
     if (ty < 0 || ty >= dh) continue;
-    const int syy = si ? sy + static_cast<int>(static_cast<long long>(j) * sh / hgt) : 0;
+    const int syy =
+        !si ? 0 : sh == hgt ? sy + j : sy + static_cast<int>(static_cast<long long>(j) * sh / hgt);
     // Outside the source the platform copies nothing of it: keep the destination.
     if (si && (syy < 0 || syy >= shAll)) continue;
     const auto* sline =
@@ -223,7 +224,7 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
       if (tx < 0 || tx >= dw) continue;
       std::uint32_t s = 0;
       if (sline) {
-        const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+        const int sxx = sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
         if (sxx < 0 || sxx >= swAll) continue;
         s = sline[sxx];
         if (srcMono && !mono) {
@@ -263,18 +264,22 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   for (int j = 0; j < h; ++j) {
     const int ty = y + j;
     if (ty < 0 || ty >= dh) continue;
-    const int syy = sy + static_cast<int>(static_cast<long long>(j) * sh / h);
+    const int syy = sh == h ? sy + j : sy + static_cast<int>(static_cast<long long>(j) * sh / h);
     const auto* sline = reinterpret_cast<const std::uint32_t*>(si->constScanLine(syy));
     std::uint32_t* dline = Line(*di, ty);
     for (int i = 0; i < w; ++i) {
       const int tx = x + i;
       if (tx < 0 || tx >= dw) continue;
-      const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+      const int sxx = sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
       const std::uint32_t s = sline[sxx];
       const std::uint32_t d = dline[tx];
       if (perPixel && blend.constantAlpha == 255) {
         // source + destination x (255 - alpha) / 255, rounded: the exact quotient is never a
         // half, so whole numbers give what the general form below gives.
+        if (s == 0) {  // a clear pixel keeps the destination
+          if (!dstAlpha) dline[tx] = d | 0xFF000000u;
+          continue;
+        }
         const std::uint32_t keep = 255 - (s >> 24);
         std::uint32_t mixed = 0;
         for (int shift : {0, 8, 16, 24}) {

@@ -10,31 +10,13 @@ namespace gdi {
 
 namespace detail {
 
+constinit HandleTable gHandles;
+
 namespace {
 
-// Objects sit in cells; a handle is the slot's number with the slot's generation above it,
-// so a handle of a deleted object finds nothing even after its slot holds another object
-// (until the generation wraps, after 2048 reuses of one slot, as the platform reuses handles).
-constexpr Handle kIndexBits = 20;
-constexpr Handle kIndexMask = (1u << kIndexBits) - 1;
-constexpr Handle kGenerationMask = 0x7FF;
+using Table = HandleTable;
 
-struct Table {
-  struct Slot {
-    std::unique_ptr<Object> object;
-    Handle generation = 0;
-  };
-  std::vector<Slot> cells = std::vector<Slot>(1);  // slot 0 stays empty: no handle is 0
-  std::vector<Handle> free;
-  std::size_t live = 0;
-  Handle stock[18] = {};
-  Handle monoStock = 0;
-};
-
-Table& T() {
-  static Table table;
-  return table;
-}
+Table& T() { return gHandles; }
 
 Handle AddStock(std::unique_ptr<Object> o) {
   o->stock = true;
@@ -79,14 +61,6 @@ void MakeStock() {
 
 }  // namespace
 
-Object* Find(Handle h) {
-  Table& t = T();
-  const Handle index = h & kIndexMask;
-  if (index == 0 || index >= t.cells.size()) return nullptr;
-  const Table::Slot& slot = t.cells[index];
-  return slot.generation == (h >> kIndexBits) ? slot.object.get() : nullptr;
-}
-
 Handle Add(std::unique_ptr<Object> object) {
   Table& t = T();
   Handle index;
@@ -94,23 +68,24 @@ Handle Add(std::unique_ptr<Object> object) {
     index = t.free.back();
     t.free.pop_back();
   } else {
+    if (t.cells.empty()) t.cells.emplace_back();
     index = static_cast<Handle>(t.cells.size());
     if (index > kIndexMask) return 0;
     t.cells.emplace_back();
   }
-  Table::Slot& slot = t.cells[index];
-  slot.object = std::move(object);
+  Table::Cell& cell = t.cells[index];
+  cell.object = std::move(object);
   ++t.live;
-  return slot.generation << kIndexBits | index;
+  return cell.generation << kIndexBits | index;
 }
 
 void Remove(Handle h) {
   if (!Find(h)) return;
   Table& t = T();
   const Handle index = h & kIndexMask;
-  Table::Slot& slot = t.cells[index];
-  std::unique_ptr<Object> gone = std::move(slot.object);
-  slot.generation = (slot.generation + 1) & kGenerationMask;
+  Table::Cell& cell = t.cells[index];
+  std::unique_ptr<Object> gone = std::move(cell.object);
+  cell.generation = (cell.generation + 1) & kGenerationMask;
   t.free.push_back(index);
   --t.live;
   gone.reset();  // with the table in order, in case freeing it frees others

@@ -80,7 +80,34 @@ struct DC : Object {
   bool screen = false;
 };
 
-Object* Find(Handle h);
+// Objects sit in cells; a handle is the cell's number with the cell's generation above it,
+// so a handle of a deleted object finds nothing even after its cell holds another object
+// (until the generation wraps, after 2048 reuses of one cell, as the platform reuses handles).
+constexpr Handle kIndexBits = 20;
+constexpr Handle kIndexMask = (1u << kIndexBits) - 1;
+constexpr Handle kGenerationMask = 0x7FF;
+
+struct HandleTable {
+  struct Cell {
+    std::unique_ptr<Object> object;
+    Handle generation = 0;
+  };
+  std::vector<Cell> cells;  // cell 0 stays empty: no handle is 0
+  std::vector<Handle> free;
+  std::size_t live = 0;
+  Handle stock[18] = {};
+  Handle monoStock = 0;
+};
+// Constant-initialised, so it is there before any other object's constructor runs.
+extern constinit HandleTable gHandles;
+
+// Every drawing call looks its handles up: kept inline.
+inline Object* Find(Handle h) {
+  const Handle index = h & kIndexMask;
+  if (index == 0 || index >= gHandles.cells.size()) return nullptr;
+  const HandleTable::Cell& cell = gHandles.cells[index];
+  return cell.generation == (h >> kIndexBits) ? cell.object.get() : nullptr;
+}
 template <class T>
 T* As(Handle h, Kind k) {
   Object* o = Find(h);
