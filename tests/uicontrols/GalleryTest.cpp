@@ -226,7 +226,8 @@ TEST(uicontrols_gallery, TheScreenShowsTheBackImagesOfEveryStyleStateHolderAndSp
     Compose(p, form, QPoint(0, 0), QRegion(form->rect()));
   }
   const char* binary = std::getenv("LT_BINARY_DIR");
-  const fs::path artifacts = fs::path(binary ? binary : ".") / "test-artifacts";
+  const fs::path artifacts =
+      (binary ? fs::path(binary) : fs::temp_directory_path()) / "test-artifacts";
   fs::create_directories(artifacts);
   const fs::path root = artifacts / "gallery-root.png";
   const fs::path shown = artifacts / "gallery.png";
