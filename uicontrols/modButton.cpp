@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/text/Cp1252.h"
@@ -173,16 +174,21 @@ std::unique_ptr<cAlphaBitmap> FadeToAlpha(const ctlhost::Picture& picture) {
   dib->CreateFromPicture(picture);
   std::uint8_t* bits = dib->DIBSectionBitsPtr();
   if (!bits) return dib;
+  // round(v x 64 / 255) for every byte value, worked out once.
+  static const auto quarter = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(RoundEven(v * 64 / 255.0));
+    return t;
+  }();
   const long stride = dib->BytesPerScanLine();
   for (long y = 0; y < dib->Height(); ++y) {
     std::uint8_t* row = bits + y * stride;
     for (long x = 0; x <= stride - 4; x += 4) {
       const bool black = row[x] == 0 && row[x + 1] == 0 && row[x + 2] == 0;
-      const int alpha = black ? 0 : 64;
-      row[x + 3] = static_cast<std::uint8_t>(alpha);
-      for (int k = 0; k < 3; ++k) {
-        row[x + k] = static_cast<std::uint8_t>(RoundEven(row[x + k] * alpha / 255.0));
-      }
+      // Black becomes fully clear (its bytes are 0 already), the rest a quarter opaque.
+      row[x + 3] = black ? 0 : 64;
+      if (black) continue;
+      for (int k = 0; k < 3; ++k) row[x + k] = quarter[row[x + k]];
     }
   }
   return dib;

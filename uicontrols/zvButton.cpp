@@ -26,6 +26,9 @@ bool Inside(float x, float y, int w, int h) { return x >= 0 && x < w && y >= 0 &
 zvButton::zvButton(QWidget* parent) : DrawnControl(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // The control's child timer, found by its name as the designer's child controls are.
+  OverTimer.setParent(this);
+  OverTimer.setObjectName("OverTimer");
   OverTimer.setInterval(10);
   QObject::connect(&OverTimer, &QTimer::timeout, [this] { OverTimerTick(); });
   NormalPicture = std::make_shared<ctlhost::StdPicture>();

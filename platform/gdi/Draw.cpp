@@ -23,28 +23,13 @@ bool Inside(const QImage& image, int x, int y) {
   return x >= 0 && y >= 0 && x < image.width() && y < image.height();
 }
 
-void PaintDot(QImage& image, int x, int y, int width, std::uint32_t rgb) {
+void PaintDot(PixelWriter& out, int x, int y, int width, std::uint32_t rgb) {
   if (width <= 1) {
-    Put(image, x, y, rgb);
+    out.Put(x, y, rgb);
     return;
   }
   const int from = -(width / 2);
-  for (int dy = from; dy < from + width; ++dy)
-    for (int dx = from; dx < from + width; ++dx) Put(image, x + dx, y + dy, rgb);
-}
-
-// The colour of a source pixel as the destination sees it: a monochrome source paints its
-// black bits in the destination's text colour and its white bits in its background colour.
-std::uint32_t SourceAsDest(DC* src, DC* dst, std::uint32_t pixel) {
-  const bool srcMono = IsMono(src);
-  const bool dstMono = IsMono(dst);
-  if (srcMono && !dstMono) {
-    return (pixel & 0xFFFFFF) ? ToPixel(dst->bk) : ToPixel(dst->text);
-  }
-  if (!srcMono && dstMono) {
-    return (pixel & 0xFFFFFF) == ToPixel(src->bk) ? 0xFFFFFFu : 0u;
-  }
-  return pixel;
+  for (int dy = from; dy < from + width; ++dy) out.Span(x + from, x + from + width, y + dy, rgb);
 }
 
 std::uint32_t PatternOf(DC* dst) {
@@ -59,17 +44,6 @@ std::uint32_t PatternOf(DC* dst) {
 bool UsesSource(std::uint32_t rop) {
   const std::uint32_t r = (rop >> 16) & 0xFF;
   return ((r >> 2) & 0x33) != (r & 0x33);
-}
-
-void Store(QImage& image, int x, int y, std::uint32_t value, bool mono) {
-  auto* line = Line(image, y);
-  if (mono) {
-    line[x] = 0xFF000000u | ((value & 0xFFFFFF) ? 0xFFFFFFu : 0u);
-  } else if (image.hasAlphaChannel()) {
-    line[x] = value;
-  } else {
-    line[x] = value | 0xFF000000u;
-  }
 }
 
 }  // namespace
@@ -115,6 +89,13 @@ bool LineTo(HDC h, int x, int y) {
   dc->pos = {x, y};
   if (!image || !pen || pen->style == kPsNull) return true;
   const std::uint32_t rgb = ToPixel(pen->color);
+  PixelWriter out(*image);
+  // A plain row: one span from the start to the end point, which is left out.
+  if (from.y == y && pen->style != kPsDot && pen->width <= 1) {
+    if (x > from.x) out.Span(from.x, x, y, rgb);
+    if (x < from.x) out.Span(x + 1, from.x + 1, y, rgb);
+    return true;
+  }
   // Bresenham from the start to the end point, which is left out.
   int x0 = from.x, y0 = from.y;
   const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
@@ -122,7 +103,7 @@ bool LineTo(HDC h, int x, int y) {
   int err = dx + dy;
   int n = 0;
   while (x0 != x || y0 != y) {
-    if (pen->style != kPsDot || (n % 2) == 0) PaintDot(*image, x0, y0, pen->width, rgb);
+    if (pen->style != kPsDot || (n % 2) == 0) PaintDot(out, x0, y0, pen->width, rgb);
     ++n;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -146,8 +127,8 @@ int FillRect(HDC h, const Rect& r, HBRUSH hb) {
   const std::uint32_t rgb = ToPixel(brush->color);
   const int l = std::max(r.left, 0), t = std::max(r.top, 0);
   const int rr = std::min(r.right, image->width()), b = std::min(r.bottom, image->height());
-  for (int y = t; y < b; ++y)
-    for (int x = l; x < rr; ++x) Put(*image, x, y, rgb);
+  PixelWriter out(*image);
+  for (int y = t; y < b; ++y) out.Span(l, rr, y, rgb);
   return 1;
 }
 
@@ -158,13 +139,12 @@ int FrameRect(HDC h, const Rect& r, HBRUSH hb) {
   if (!image || !brush) return 0;
   if (brush->null || r.right <= r.left || r.bottom <= r.top) return 1;
   const std::uint32_t rgb = ToPixel(brush->color);
-  for (int x = r.left; x < r.right; ++x) {
-    Put(*image, x, r.top, rgb);
-    Put(*image, x, r.bottom - 1, rgb);
-  }
+  PixelWriter out(*image);
+  out.Span(r.left, r.right, r.top, rgb);
+  out.Span(r.left, r.right, r.bottom - 1, rgb);
   for (int y = r.top; y < r.bottom; ++y) {
-    Put(*image, r.left, y, rgb);
-    Put(*image, r.right - 1, y, rgb);
+    out.Put(r.left, y, rgb);
+    out.Put(r.right - 1, y, rgb);
   }
   return 1;
 }
@@ -218,24 +198,47 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
     copy = si->copy();
     si = &copy;
   }
+  // A monochrome source paints its black bits in the destination's text colour and its white
+  // bits in its background colour; a monochrome destination takes white for the source's
+  // background colour and black for the rest.
+  const bool srcMono = src && IsMono(src);
+  const bool dstAlpha = di->hasAlphaChannel();
+  const std::uint32_t srcBk = src ? ToPixel(src->bk) : 0;
+  const std::uint32_t dstBk = ToPixel(dst->bk);
+  const std::uint32_t dstText = ToPixel(dst->text);
+  const std::uint32_t keep = dstAlpha && si ? 0xFFFFFFFFu : 0xFFFFFFu;
+  const int dw = di->width(), dh = di->height();
+  const int swAll = si ? si->width() : 0, shAll = si ? si->height() : 0;
   for (int j = 0; j < hgt; ++j) {
     const int ty = y + j;
-    if (ty < 0 || ty >= di->height()) continue;
-    const int syy = si ? sy + static_cast<int>(static_cast<long long>(j) * sh / hgt) : 0;
+    if (ty < 0 || ty >= dh) continue;
+    const int syy =
+        !si ? 0 : sh == hgt ? sy + j : sy + static_cast<int>(static_cast<long long>(j) * sh / hgt);
+    // Outside the source the platform copies nothing of it: keep the destination.
+    if (si && (syy < 0 || syy >= shAll)) continue;
+    const auto* sline =
+        si ? reinterpret_cast<const std::uint32_t*>(si->constScanLine(syy)) : nullptr;
+    std::uint32_t* dline = Line(*di, ty);
     for (int i = 0; i < w; ++i) {
       const int tx = x + i;
-      if (tx < 0 || tx >= di->width()) continue;
+      if (tx < 0 || tx >= dw) continue;
       std::uint32_t s = 0;
-      if (si) {
-        const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
-        // Outside the source the platform copies nothing of it: keep the destination.
-        if (!Inside(*si, sxx, syy)) continue;
-        s = SourceAsDest(src, dst, Line(*si, syy)[sxx]);
+      if (sline) {
+        const int sxx = sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+        if (sxx < 0 || sxx >= swAll) continue;
+        s = sline[sxx];
+        if (srcMono && !mono) {
+          s = (s & 0xFFFFFF) ? dstBk : dstText;
+        } else if (!srcMono && mono) {
+          s = (s & 0xFFFFFF) == srcBk ? 0xFFFFFFu : 0u;
+        }
       }
-      std::uint32_t d = Line(*di, ty)[tx];
-      std::uint32_t r = Rop3(rop, pattern, s, d);
-      if (!di->hasAlphaChannel() || !si) r &= 0xFFFFFF;
-      Store(*di, tx, ty, r, mono);
+      const std::uint32_t r = (rop == kSrcCopy ? s : Rop3(rop, pattern, s, dline[tx])) & keep;
+      if (mono) {
+        dline[tx] = 0xFF000000u | ((r & 0xFFFFFF) ? 0xFFFFFFu : 0u);
+      } else {
+        dline[tx] = dstAlpha ? r : r | 0xFF000000u;
+      }
     }
   }
   return true;
@@ -256,28 +259,51 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return true;
   const double ca = blend.constantAlpha / 255.0;
   const bool perPixel = blend.alphaFormat == 1;
+  const bool dstAlpha = di->hasAlphaChannel();
+  const int dw = di->width(), dh = di->height();
   for (int j = 0; j < h; ++j) {
     const int ty = y + j;
-    if (ty < 0 || ty >= di->height()) continue;
-    const int syy = sy + static_cast<int>(static_cast<long long>(j) * sh / h);
+    if (ty < 0 || ty >= dh) continue;
+    const int syy = sh == h ? sy + j : sy + static_cast<int>(static_cast<long long>(j) * sh / h);
+    const auto* sline = reinterpret_cast<const std::uint32_t*>(si->constScanLine(syy));
+    std::uint32_t* dline = Line(*di, ty);
     for (int i = 0; i < w; ++i) {
       const int tx = x + i;
-      if (tx < 0 || tx >= di->width()) continue;
-      const int sxx = sx + static_cast<int>(static_cast<long long>(i) * sw / w);
-      const std::uint32_t s = Line(*si, syy)[sxx];
-      const std::uint32_t d = Line(*di, ty)[tx];
+      if (tx < 0 || tx >= dw) continue;
+      const int sxx = sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+      const std::uint32_t s = sline[sxx];
+      const std::uint32_t d = dline[tx];
+      if (perPixel && blend.constantAlpha == 255) {
+        // source + destination x (255 - alpha) / 255, rounded: the exact quotient is never a
+        // half, so whole numbers give what the general form below gives.
+        if (s == 0) {  // a clear pixel keeps the destination
+          if (!dstAlpha) dline[tx] = d | 0xFF000000u;
+          continue;
+        }
+        const std::uint32_t keep = 255 - (s >> 24);
+        std::uint32_t mixed = 0;
+        for (int shift : {0, 8, 16, 24}) {
+          if (shift == 24 && !dstAlpha) break;
+          const std::uint32_t v =
+              ((s >> shift) & 0xFF) + (2 * ((d >> shift) & 0xFF) * keep + 255) / 510;
+          mixed |= std::min(v, 255u) << shift;
+        }
+        dline[tx] = dstAlpha ? mixed : mixed | 0xFF000000u;
+        continue;
+      }
       const double sa = perPixel ? ((s >> 24) & 0xFF) * ca : 255.0 * ca;
       std::uint32_t out = 0;
       for (int shift : {0, 8, 16, 24}) {
-        if (shift == 24 && !di->hasAlphaChannel()) break;
+        if (shift == 24 && !dstAlpha) break;
         const double sc = ((s >> shift) & 0xFF) * ca;
         const double dc = (d >> shift) & 0xFF;
         const double v = perPixel ? sc + dc * (1.0 - sa / 255.0)
                                   : (shift == 24 ? sa : sc) + dc * (1.0 - ca);
-        out |= static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << shift;
+        // v is never negative: adding a half and truncating rounds as lround does.
+        out |= static_cast<std::uint32_t>(std::min(static_cast<int>(v + 0.5), 255)) << shift;
       }
-      if (!di->hasAlphaChannel()) out |= 0xFF000000u;
-      Line(*di, ty)[tx] = out;
+      if (!dstAlpha) out |= 0xFF000000u;
+      dline[tx] = out;
     }
   }
   return true;
@@ -322,11 +348,12 @@ bool DrawState(HDC h, HBRUSH hb, Handle picture, int x, int y, int cx, int cy, u
   auto foreground = [&](std::uint32_t p) {
     return icon ? ((p >> 24) & 0xFF) >= 128 : (p & 0xFFFFFF) != 0xFFFFFF;
   };
+  PixelWriter out(*di);
   auto paintShape = [&](int ox, int oy, ColorRef c) {
     const std::uint32_t rgb = ToPixel(c);
     for (int j = 0; j < cy; ++j)
       for (int i = 0; i < cx; ++i)
-        if (foreground(pixel(i, j))) Put(*di, ox + i, oy + j, rgb);
+        if (foreground(pixel(i, j))) out.Put(ox + i, oy + j, rgb);
   };
   if (flags & kDssDisabled) {
     paintShape(x + 1, y + 1, GetSysColor(kColorBtnHighlight));
@@ -342,18 +369,18 @@ bool DrawState(HDC h, HBRUSH hb, Handle picture, int x, int y, int cx, int cy, u
     for (int i = 0; i < cx; ++i) {
       const std::uint32_t p = pixel(i, j);
       if (!icon) {
-        Put(*di, x + i, y + j, p);
+        out.Put(x + i, y + j, p);
         continue;
       }
       const int a = (p >> 24) & 0xFF;
-      if (a == 0 || !Inside(*di, x + i, y + j)) continue;
-      const std::uint32_t d = Line(*di, y + j)[x + i];
-      std::uint32_t out = 0;
+      if (a == 0 || !out.Inside(x + i, y + j)) continue;
+      const std::uint32_t d = out.At(x + i, y + j);
+      std::uint32_t mixed = 0;
       for (int shift : {0, 8, 16}) {
         const int v = (((p >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255;
-        out |= static_cast<std::uint32_t>(v) << shift;
+        mixed |= static_cast<std::uint32_t>(v) << shift;
       }
-      Put(*di, x + i, y + j, out);
+      out.Put(x + i, y + j, mixed);
     }
   }
   return true;

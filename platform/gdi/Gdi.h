@@ -98,8 +98,8 @@ HDC CreateCompatibleDC(HDC dc);
 bool DeleteDC(HDC dc);
 // The image the context draws on now, or null.
 QImage* DCImage(HDC dc);
-// A context standing for the screen (the desktop window's): a small image of the display's
-// depth. Released with ReleaseDC.
+// A context standing for the screen (the desktop window's): it draws on the one image of the
+// display that every screen context shares. Released with ReleaseDC.
 HDC GetScreenDC();
 int ReleaseDC(HDC dc);
 

@@ -1,7 +1,7 @@
 // The handle table, contexts and objects.
 #include <QImage>
 
-#include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/System.h"
@@ -10,20 +10,13 @@ namespace gdi {
 
 namespace detail {
 
+constinit HandleTable gHandles;
+
 namespace {
 
-struct Table {
-  std::unordered_map<Handle, std::unique_ptr<Object>> objects;
-  Handle next = 0x100;
-  std::size_t live = 0;
-  Handle stock[18] = {};
-  Handle monoStock = 0;
-};
+using Table = HandleTable;
 
-Table& T() {
-  static Table table;
-  return table;
-}
+Table& T() { return gHandles; }
 
 Handle AddStock(std::unique_ptr<Object> o) {
   o->stock = true;
@@ -68,23 +61,34 @@ void MakeStock() {
 
 }  // namespace
 
-Object* Find(Handle h) {
-  auto& objects = T().objects;
-  auto it = objects.find(h);
-  return it == objects.end() ? nullptr : it->second.get();
-}
-
 Handle Add(std::unique_ptr<Object> object) {
   Table& t = T();
-  Handle h = t.next++;
-  t.objects.emplace(h, std::move(object));
+  Handle index;
+  if (!t.free.empty()) {
+    index = t.free.back();
+    t.free.pop_back();
+  } else {
+    if (t.cells.empty()) t.cells.emplace_back();
+    index = static_cast<Handle>(t.cells.size());
+    if (index > kIndexMask) return 0;
+    t.cells.emplace_back();
+  }
+  Table::Cell& cell = t.cells[index];
+  cell.object = std::move(object);
   ++t.live;
-  return h;
+  return cell.generation << kIndexBits | index;
 }
 
 void Remove(Handle h) {
+  if (!Find(h)) return;
   Table& t = T();
-  if (t.objects.erase(h)) --t.live;
+  const Handle index = h & kIndexMask;
+  Table::Cell& cell = t.cells[index];
+  std::unique_ptr<Object> gone = std::move(cell.object);
+  cell.generation = (cell.generation + 1) & kGenerationMask;
+  t.free.push_back(index);
+  --t.live;
+  gone.reset();  // with the table in order, in case freeing it frees others
 }
 
 std::size_t Live() { return T().live; }
@@ -169,14 +173,24 @@ bool DeleteDC(HDC h) {
 
 QImage* DCImage(HDC h) { return Surface(AsDC(h)); }
 
+namespace {
+
+// The desktop's image: one for the process, as the screen is, made on first use. Contexts of
+// the screen borrow it, so taking one costs no copy of the display.
+QImage* ScreenImage() {
+  static QImage* const image = [] {
+    auto* i = new QImage(GetSystemMetrics(kSmCxScreen), GetSystemMetrics(kSmCyScreen),
+                         QImage::Format_RGB32);
+    i->fill(0xFF000000u | ToPixel(GetSysColor(kColorBackground)));
+    return i;
+  }();
+  return image;
+}
+
+}  // namespace
+
 HDC GetScreenDC() {
-  auto bitmap = std::make_unique<Bitmap>();
-  bitmap->own = QImage(GetSystemMetrics(kSmCxScreen), GetSystemMetrics(kSmCyScreen),
-                       QImage::Format_RGB32);
-  bitmap->own.fill(0xFF000000u | ToPixel(GetSysColor(kColorBackground)));
-  HBITMAP b = Add(std::move(bitmap));
-  HDC h = NewDC(b);
-  AsDC(h)->ownBitmap = b;
+  HDC h = CreateImageDC(ScreenImage());
   AsDC(h)->screen = true;
   return h;
 }

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QRegion>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,7 +80,34 @@ struct DC : Object {
   bool screen = false;
 };
 
-Object* Find(Handle h);
+// Objects sit in cells; a handle is the cell's number with the cell's generation above it,
+// so a handle of a deleted object finds nothing even after its cell holds another object
+// (until the generation wraps, after 2048 reuses of one cell, as the platform reuses handles).
+constexpr Handle kIndexBits = 20;
+constexpr Handle kIndexMask = (1u << kIndexBits) - 1;
+constexpr Handle kGenerationMask = 0x7FF;
+
+struct HandleTable {
+  struct Cell {
+    std::unique_ptr<Object> object;
+    Handle generation = 0;
+  };
+  std::vector<Cell> cells;  // cell 0 stays empty: no handle is 0
+  std::vector<Handle> free;
+  std::size_t live = 0;
+  Handle stock[18] = {};
+  Handle monoStock = 0;
+};
+// Constant-initialised, so it is there before any other object's constructor runs.
+extern constinit HandleTable gHandles;
+
+// Every drawing call looks its handles up: kept inline.
+inline Object* Find(Handle h) {
+  const Handle index = h & kIndexMask;
+  if (index == 0 || index >= gHandles.cells.size()) return nullptr;
+  const HandleTable::Cell& cell = gHandles.cells[index];
+  return cell.generation == (h >> kIndexBits) ? cell.object.get() : nullptr;
+}
 template <class T>
 T* As(Handle h, Kind k) {
   Object* o = Find(h);
@@ -99,5 +130,47 @@ inline ColorRef FromPixel(std::uint32_t p) {
 // Stores the colour bits of a pixel: an opaque image keeps alpha 0xFF, an image with alpha
 // gets 0 as the platform's drawing writes into a 32-bit section.
 void Put(QImage& image, int x, int y, std::uint32_t rgb);
+
+// The same for many pixels of one image: the image is asked for its layout once.
+class PixelWriter {
+ public:
+  explicit PixelWriter(QImage& image)
+      : bits_(image.bits()),
+        stride_(image.bytesPerLine()),
+        width_(image.width()),
+        height_(image.height()),
+        opaque_(image.hasAlphaChannel() ? 0u : 0xFF000000u) {}
+  void Put(int x, int y, std::uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    reinterpret_cast<std::uint32_t*>(bits_ + y * stride_)[x] = (rgb & 0xFFFFFF) | opaque_;
+  }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // A pixel inside the image.
+  std::uint32_t At(int x, int y) const {
+    return reinterpret_cast<const std::uint32_t*>(bits_ + y * stride_)[x];
+  }
+  // Pixels x0 .. x1 - 1 of row y.
+  void Span(int x0, int x1, int y, std::uint32_t rgb) {
+    if (y < 0 || y >= height_) return;
+    x0 = x0 < 0 ? 0 : x0;
+    x1 = x1 > width_ ? width_ : x1;
+    auto* line = reinterpret_cast<std::uint32_t*>(bits_ + y * stride_);
+    const std::uint32_t v = (rgb & 0xFFFFFF) | opaque_;
+    int x = x0;
+#ifdef __SSE2__
+    // Rows are the bulk of every face: four pixels a store.
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; x + 4 <= x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), four);
+#endif
+    for (; x < x1; ++x) line[x] = v;
+  }
+
+ private:
+  uchar* bits_;
+  qsizetype stride_;
+  int width_;
+  int height_;
+  std::uint32_t opaque_;
+};
 
 }  // namespace gdi::detail

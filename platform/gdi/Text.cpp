@@ -54,7 +54,6 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
   DC* dc = AsDC(h);
   if (!dc || !rect) return 0;
   const QFont& font = FontIn(dc);
-  const QFontMetrics metrics(font);
   const QString s = QString::fromStdString(text);
   const int lm = params ? params->leftMargin : 0;
   const int rm = params ? params->rightMargin : 0;
@@ -62,6 +61,7 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
   const QRect box(rect->left + lm, rect->top, std::max(0, rect->right - rect->left - lm - rm),
                   std::max(0, rect->bottom - rect->top));
   if (format & kDtCalcRect) {
+    const QFontMetrics metrics(font);
     const bool wrap = (format & kDtWordBreak) && !(format & kDtSingleLine);
     const QRect room(box.left(), box.top(), wrap ? std::max(1, box.width()) : 1 << 20, 1 << 20);
     const QRect used = metrics.boundingRect(room, flags & ~(Qt::AlignHCenter | Qt::AlignRight |
@@ -76,12 +76,14 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
   if (!image) return 0;
   QPainter painter(image);
   painter.setFont(font);
-  const QRect used = painter.boundingRect(box, flags, s);
+  QRect used;
+  // An opaque background needs the text's rectangle first; else drawing lays it out once.
   if (dc->bkMode == kOpaque && !s.isEmpty()) {
+    used = painter.boundingRect(box, flags, s);
     painter.fillRect(used, QColor(RValue(dc->bk), GValue(dc->bk), BValue(dc->bk)));
   }
   painter.setPen(QColor(RValue(dc->text), GValue(dc->text), BValue(dc->text)));
-  painter.drawText(box, flags, s);
+  painter.drawText(box, flags, s, &used);
   return used.height();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using controls::RegisterServer;
-
-// One registry for the whole process, as the test library's copy of the layer keeps its file.
-class RegistryEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<testsupport::TempDir>();
-    setenv("ZENVOLTA_REGISTRY_DIR", dir_->path().c_str(), 1);
-    reg::CloseRegistry();
-  }
-  void TearDown() override {
-    reg::CloseRegistry();
-    dir_.reset();
-  }
-
- private:
-  std::unique_ptr<testsupport::TempDir> dir_;
-};
-
-const testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new RegistryEnvironment);
 
 std::vector<std::string>& Logged() {
   static std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One registry for the whole process: the test library's own copy of the registry layer opens
-// it on first use and keeps it.
-class RegistryEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<testsupport::TempDir>();
-    setenv("ZENVOLTA_REGISTRY_DIR", dir_->path().c_str(), 1);
-    reg::CloseRegistry();
-  }
-  void TearDown() override {
-    reg::CloseRegistry();
-    dir_.reset();
-  }
-
- private:
-  std::unique_ptr<testsupport::TempDir> dir_;
-};
-
-const testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new RegistryEnvironment);
 
 int RunEntry(const fs::path& library, const char* name) {
   com::LibraryHandle lib = com::LoadControlLibrary(library);

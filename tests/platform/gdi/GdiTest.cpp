@@ -188,6 +188,12 @@ TEST(gdi_Objects, HandlesAreCountedAndSelectedOnesAreKept) {
   EXPECT_TRUE(DeleteObject(pen));
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_EQ(LiveObjectCount(), before);
+  // A deleted handle stays dead while newer objects take its place.
+  HPEN next = CreatePen(kPsSolid, 1, 0);
+  EXPECT_NE(next, pen);
+  EXPECT_FALSE(DeleteObject(pen));
+  EXPECT_TRUE(DeleteObject(next));
+  EXPECT_EQ(LiveObjectCount(), before);
   // A bitmap selected into one context cannot go into a second.
   HDC a = CreateCompatibleDC(0), b2 = CreateCompatibleDC(0);
   HBITMAP bm = CreateCompatibleBitmap(Canvas::GetScreenDCOnce(), 2, 2);
