@@ -14,6 +14,7 @@
 #include "common/dat/DatFile.h"
 #include "common/dat/UnitRecord.h"
 #include "platform/registry/Registry.h"
+#include "tests/platform/sysinfo/Lspci.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -128,33 +129,6 @@ TEST_F(DeviceRun, FixtureTreesFillTheirMembers) {
   }
 }
 
-struct LspciDevice {
-  std::string classCode;  // "0106"
-  std::string device;     // the device's name alone
-  std::string name;       // "<vendor> <device>"
-};
-// "lspci -mm" names beside "lspci -mm -n" numbers, by slot ("00:02.0").
-std::map<std::string, LspciDevice> LspciDevices() {
-  std::map<std::string, LspciDevice> out;
-  auto fields = [](const std::string& line) {
-    std::vector<std::string> f{line.substr(0, line.find(' '))};
-    for (std::size_t at = 0; (at = line.find('"', at)) != std::string::npos;) {
-      const std::size_t end = line.find('"', at + 1);
-      if (end == std::string::npos) break;
-      f.push_back(line.substr(at + 1, end - at - 1));
-      at = end + 1;
-    }
-    return f;
-  };
-  std::istringstream numbers(testsupport::RunCommand("lspci -mm -n"));
-  std::istringstream names(testsupport::RunCommand("lspci -mm"));
-  for (std::string n, m; std::getline(numbers, n) && std::getline(names, m);) {
-    const auto a = fields(n), b = fields(m);
-    if (a.size() >= 4 && b.size() >= 4) out[a[0]] = {a[1], b[3], b[2] + " " + b[3]};
-  }
-  return out;
-}
-
 // The lspci slot ("00:02.0") of the PCI device above a sysfs folder.
 std::string PciSlotAbove(const fs::path& sysfs) {
   std::error_code ec;
@@ -229,19 +203,21 @@ TEST_F(DeviceRun, ThisMachineBesideItsOwnTools) {
   EXPECT_EQ(m.at("Ports"), expectedPorts);
 
   if (!fs::exists("/usr/bin/lspci")) GTEST_SKIP() << "lspci is not installed";
-  const auto lspci = LspciDevices();
-  for (const auto& [slot, device] : lspci) {
-    const std::string& cls = device.classCode;
-    const std::string& name = device.name;
-    SCOPED_TRACE(slot + " " + cls + " " + name);
-    if (cls.rfind("01", 0) == 0) EXPECT_NE(m.at("HDC").find(name), std::string::npos);
-    if (cls.rfind("05", 0) == 0 || cls.rfind("06", 0) == 0 || cls.rfind("08", 0) == 0)
-      EXPECT_NE(m.at("System").find(name), std::string::npos);
+  std::map<std::string, testsupport::LspciDevice> lspci;
+  for (const auto& d : testsupport::LspciDevices()) lspci[d.slot] = d;
+  for (const auto& [slot, d] : lspci) {
+    const std::string name = d.vendor + " " + d.device;
+    SCOPED_TRACE(slot + " " + d.classCode + " " + name);
+    if (d.classCode.rfind("01", 0) == 0) EXPECT_NE(m.at("HDC").find(name), std::string::npos);
+    for (const char* system : {"05", "06", "08"})
+      if (d.classCode.rfind(system, 0) == 0)
+        EXPECT_NE(m.at("System").find(name), std::string::npos);
   }
   for (fs::directory_iterator it("/sys/class/net", ec), end; !ec && it != end; it.increment(ec)) {
     const auto found = lspci.find(PciSlotAbove(it->path() / "device"));
     if (found != lspci.end())
-      EXPECT_NE(m.at("Nettverkskort").find(found->second.name), std::string::npos);
+      EXPECT_NE(m.at("Nettverkskort").find(found->second.vendor + " " + found->second.device),
+                std::string::npos);
   }
   for (fs::directory_iterator it("/sys/block", ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename().string().rfind("vd", 0) != 0) continue;

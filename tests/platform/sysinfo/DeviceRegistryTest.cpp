@@ -9,6 +9,7 @@
 
 #include "platform/sysinfo/HardwareFacts.h"
 #include "platform/sysinfo/HardwareIds.h"
+#include "tests/platform/sysinfo/Lspci.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -39,6 +40,11 @@ std::string ValueOf(const reg::RegistryProvider& view, std::string_view key,
 }
 
 using Names = std::vector<std::string>;
+
+void Put(const fs::path& file, std::string_view text) {
+  fs::create_directories(file.parent_path());
+  testsupport::WriteFile(file, text);
+}
 
 TEST(DeviceViews, QemuPc) {
   ScopedEnv root("ZENVOLTA_SYSROOT", Tree("qemu-pc").c_str());
@@ -179,10 +185,7 @@ TEST(HardwareFacts, MemoryScreenAndSoundOfSmallTrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir t;
-    for (const auto& [file, text] : c.files) {
-      fs::create_directories((t / file).parent_path());
-      testsupport::WriteFile(t / file, text);
-    }
+    for (const auto& [file, text] : c.files) Put(t / file, text);
     ScopedEnv root("ZENVOLTA_SYSROOT", t.path().c_str());
     EXPECT_EQ(sysinfo::MemTotalBytes(), c.memory);
     sysinfo::ScreenMode mode;
@@ -196,15 +199,14 @@ TEST(HardwareFacts, MemoryScreenAndSoundOfSmallTrees) {
 
 TEST(HardwareFacts, PlaybackCardsNameTheirDriverValues) {
   testsupport::TempDir t;
-  fs::create_directories(t / "proc/asound/card1");
-  testsupport::WriteFile(t / "proc/asound/pcm",
-                         "00-00: ALC : ALC : capture 1\n01-03: HDMI 0 : HDMI 0 : playback 1\n"
-                         "01-07: HDMI 1 : HDMI 1 : playback 1\n");
-  testsupport::WriteFile(t / "proc/asound/cards",
-                         " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
-                         "                      HDA Intel PCH at 0xf7f10000 irq 32\n"
-                         " 1 [NVidia         ]: HDA-Intel - HDA NVidia\n"
-                         "                      HDA NVidia at 0xf7080000 irq 17\n");
+  Put(t / "proc/asound/pcm",
+      "00-00: ALC : ALC : capture 1\n01-03: HDMI 0 : HDMI 0 : playback 1\n"
+      "01-07: HDMI 1 : HDMI 1 : playback 1\n");
+  Put(t / "proc/asound/cards",
+      " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
+      "                      HDA Intel PCH at 0xf7f10000 irq 32\n"
+      " 1 [NVidia         ]: HDA-Intel - HDA NVidia\n"
+      "                      HDA NVidia at 0xf7080000 irq 17\n");
   ScopedEnv root("ZENVOLTA_SYSROOT", t.path().c_str());
   // Only card 1 plays; without its id file the id comes from the cards list.
   const auto cards = sysinfo::PlaybackCards();
@@ -237,29 +239,14 @@ TEST(HardwareFacts, MonitorNameOfAnEdidBlock) {
   EXPECT_EQ(sysinfo::EdidMonitorName(edid.substr(0, 127)), "");
 }
 
-// lspci -mm -n and lspci -mm list the same devices in the same order: the names side by side.
 TEST(HardwareIds, NamesAsLspciShowsThemOnThisMachine) {
   if (!fs::exists("/usr/bin/lspci")) GTEST_SKIP() << "lspci is not installed";
   ScopedEnv root("ZENVOLTA_SYSROOT", nullptr);
-  std::istringstream numbers(testsupport::RunCommand("lspci -mm -n"));
-  std::istringstream names(testsupport::RunCommand("lspci -mm"));
-  auto fields = [](const std::string& line) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; (at = line.find('"', at)) != std::string::npos;) {
-      const std::size_t end = line.find('"', at + 1);
-      if (end == std::string::npos) break;
-      out.push_back(line.substr(at + 1, end - at - 1));
-      at = end + 1;
-    }
-    return out;
-  };
   int compared = 0;
-  for (std::string n, m; std::getline(numbers, n) && std::getline(names, m);) {
-    const auto ids = fields(n), text = fields(m);
-    if (ids.size() < 3 || text.size() < 3) continue;
-    const auto vendor = static_cast<std::uint16_t>(std::stoul(ids[1], nullptr, 16));
-    const auto device = static_cast<std::uint16_t>(std::stoul(ids[2], nullptr, 16));
-    EXPECT_EQ(sysinfo::PciName(vendor, device), text[1] + " " + text[2]) << n;
+  for (const auto& d : testsupport::LspciDevices()) {
+    const auto vendor = static_cast<std::uint16_t>(std::stoul(d.vendorId, nullptr, 16));
+    const auto device = static_cast<std::uint16_t>(std::stoul(d.deviceId, nullptr, 16));
+    EXPECT_EQ(sysinfo::PciName(vendor, device), d.vendor + " " + d.device) << d.slot;
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "this machine shows no PCI devices";
@@ -267,10 +254,9 @@ TEST(HardwareIds, NamesAsLspciShowsThemOnThisMachine) {
 
 TEST(HardwareIds, UnknownIdsReadAsLspciShowsThem) {
   testsupport::TempDir t;
-  fs::create_directories(t / "usr/share/misc");
-  testsupport::WriteFile(t / "usr/share/misc/pci.ids",
-                         "# comment\n1af4  Red Hat, Inc.\n\t1041  Virtio 1.0 network device\n"
-                         "\t\t1af4 1100  subsystem line\n");
+  Put(t / "usr/share/misc/pci.ids",
+      "# comment\n1af4  Red Hat, Inc.\n\t1041  Virtio 1.0 network device\n"
+      "\t\t1af4 1100  subsystem line\n");
   ScopedEnv root("ZENVOLTA_SYSROOT", t.path().c_str());
   EXPECT_EQ(sysinfo::PciName(0x1af4, 0x1041), "Red Hat, Inc. Virtio 1.0 network device");
   EXPECT_EQ(sysinfo::PciName(0x1af4, 0x1045), "Red Hat, Inc. Device 1045");
