@@ -121,6 +121,12 @@ std::vector<std::string> AgentEnvironment() {
           "ZENVOLTA_REGISTRY_DIR=" + (r / "registry").string()};
 }
 
+std::vector<std::string> PeerEnvironment() {
+  const fs::path& r = Work().root;
+  return {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C", "HOME=" + r.string(),
+          "TMPDIR=" + (r / "temp").string()};
+}
+
 void BM_LumitaxFolderRun(benchmark::State& state) {
   const fs::path& r = Work().root;
   Measure(state, "lumitax", {(r / "agent/lumitax").string(), (r / "share").string()},
@@ -129,18 +135,14 @@ void BM_LumitaxFolderRun(benchmark::State& state) {
 
 void BM_FusionInventoryLocal(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
-  Measure(state, "fusioninventory-inventory", {"/usr/bin/fusioninventory-inventory"}, env,
-          r / "temp/inventory.xml");
+  Measure(state, "fusioninventory-inventory", {"/usr/bin/fusioninventory-inventory"},
+          PeerEnvironment(), r / "temp/inventory.xml");
 }
 
 void BM_FusionInventoryLocalNoSoftware(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
   Measure(state, "fusioninventory-inventory --no-category=software",
-          {"/usr/bin/fusioninventory-inventory", "--no-category=software"}, env,
+          {"/usr/bin/fusioninventory-inventory", "--no-category=software"}, PeerEnvironment(),
           r / "temp/inventory-nosw.xml");
 }
 
@@ -159,10 +161,8 @@ void BM_LumitaxSameCategories(benchmark::State& state) {
 
 void BM_FusionInventorySameCategories(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
   Measure(state, std::string("fusioninventory-inventory ") + kPeerSameCategories,
-          {"/usr/bin/fusioninventory-inventory", kPeerSameCategories}, env,
+          {"/usr/bin/fusioninventory-inventory", kPeerSameCategories}, PeerEnvironment(),
           r / "temp/inventory-same.xml");
 }
 
@@ -180,10 +180,8 @@ void BM_LumitaxDeviceCategories(benchmark::State& state) {
 
 void BM_FusionInventoryDeviceCategories(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
   Measure(state, std::string("fusioninventory-inventory ") + kPeerDeviceCategories,
-          {"/usr/bin/fusioninventory-inventory", kPeerDeviceCategories}, env,
+          {"/usr/bin/fusioninventory-inventory", kPeerDeviceCategories}, PeerEnvironment(),
           r / "temp/inventory-devices.xml");
 }
 
