@@ -214,6 +214,10 @@ TEST_F(DeviceRun, ThisMachineBesideItsOwnTools) {
         EXPECT_NE(m.at("System").find(name), std::string::npos);
   }
   for (fs::directory_iterator it("/sys/class/net", ec), end; !ec && it != end; it.increment(ec)) {
+    // A card on USB is named by the USB list, not by lspci.
+    std::error_code linkEc;
+    if (fs::canonical(it->path() / "device", linkEc).string().find("/usb") != std::string::npos)
+      continue;
     const auto found = lspci.find(PciSlotAbove(it->path() / "device"));
     if (found != lspci.end())
       EXPECT_NE(m.at("Nettverkskort").find(found->second.vendor + " " + found->second.device),
