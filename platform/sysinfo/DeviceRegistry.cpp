@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/sysinfo/HardwareFacts.h"
@@ -38,41 +39,25 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// A view whose whole tree is built from the machine's facts. One collector step opens, reads
-// and lists the keys of a view many times over; a tree is kept for a second, so that those
-// looks share one reading of the files instead of walking sysfs at each of them.
+// A view whose whole tree is built from the machine's facts at every look.
 class TreeView : public reg::RegistryProvider {
  public:
   explicit TreeView(std::function<Node()> build) : build_(std::move(build)) {}
 
   std::vector<std::string> SubKeys(std::string_view path) const override {
     std::vector<std::string> names;
-    const std::shared_ptr<const Node> tree = Tree();
-    if (const Node* n = Find(*tree, path))
+    const Node tree = build_();
+    if (const Node* n = Find(tree, path))
       for (const auto& k : n->keys) names.push_back(k.first);
     return names;
   }
   std::vector<Value> Values(std::string_view path) const override {
-    const std::shared_ptr<const Node> tree = Tree();
-    const Node* n = Find(*tree, path);
+    const Node tree = build_();
+    const Node* n = Find(tree, path);
     return n ? n->values : std::vector<Value>{};
   }
 
  private:
-  static constexpr std::chrono::milliseconds kKeep{1000};
-
-  std::shared_ptr<const Node> Tree() const {
-    const auto now = std::chrono::steady_clock::now();
-    const std::string root = SysRoot().string();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!tree_ || root != root_ || now - built_ > kKeep) {
-      tree_ = std::make_shared<const Node>(build_());
-      root_ = root;
-      built_ = now;
-    }
-    return tree_;
-  }
-
   static const Node* Find(const Node& root, std::string_view path) {
     const Node* n = &root;
     while (!path.empty()) {
@@ -89,14 +74,34 @@ class TreeView : public reg::RegistryProvider {
   }
 
   std::function<Node()> build_;
-  mutable std::mutex mutex_;
-  mutable std::shared_ptr<const Node> tree_;
-  mutable std::string root_;
-  mutable std::chrono::steady_clock::time_point built_;
 };
 
+// One collector step opens, reads and lists the keys of a view many times over; a tree is
+// kept for a second, so that those looks share one reading of the files instead of walking
+// sysfs at each of them. Another root builds afresh.
+std::function<Node()> Kept(std::function<Node()> build) {
+  struct Cache {
+    std::mutex mutex;
+    std::optional<Node> tree;
+    std::string root;
+    std::chrono::steady_clock::time_point built;
+  };
+  auto cache = std::make_shared<Cache>();
+  return [build = std::move(build), cache] {
+    const auto now = std::chrono::steady_clock::now();
+    const std::string root = SysRoot().string();
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    if (!cache->tree || root != cache->root || now - cache->built > std::chrono::seconds(1)) {
+      cache->tree = build();
+      cache->root = root;
+      cache->built = now;
+    }
+    return *cache->tree;
+  };
+}
+
 std::shared_ptr<reg::RegistryProvider> View(std::function<Node()> build) {
-  return std::make_shared<TreeView>(std::move(build));
+  return std::make_shared<TreeView>(Kept(std::move(build)));
 }
 
 std::string WaveName(std::size_t i) {
