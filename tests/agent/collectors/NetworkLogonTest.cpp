@@ -157,7 +157,9 @@ TEST_F(LogonChain, MicrosoftNetworkOnWindows98AsksTheCompanionWhenItIsThere) {
   Run("NT", "WIN98", false);
   EXPECT_EQ(asked, "");
   EXPECT_EQ(Slot(38), "");
+  // The companion beside the agent, under its Windows name and under its name here.
   Put(program / "SOVRAK.EXE", "MZ");
+  Put(program / "sovrak", "#!/bin/sh\n");
   Run("NT", "WIN98", false);
   EXPECT_EQ(asked, "companion,");
   EXPECT_EQ(Slot(38), "Companion Name");
