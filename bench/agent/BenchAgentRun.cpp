@@ -49,6 +49,10 @@ struct Workspace {
     fs::create_directories(root / "share-same");
     std::ofstream(root / "share-same/LUMITAX.INI")
         << "[Options]\r\nStartDelay=0\r\nSoftInfo=1\r\nSNMPAgent=0\r\n";
+    // The hardware collectors alone: no software list, no SNMP.
+    fs::create_directories(root / "share-devices");
+    std::ofstream(root / "share-devices/LUMITAX.INI")
+        << "[Options]\r\nStartDelay=0\r\nSoftInfo=0\r\nSNMPAgent=0\r\n";
   }
   ~Workspace() {
     std::error_code ec;
@@ -117,6 +121,12 @@ std::vector<std::string> AgentEnvironment() {
           "ZENVOLTA_REGISTRY_DIR=" + (r / "registry").string()};
 }
 
+std::vector<std::string> PeerEnvironment() {
+  const fs::path& r = Work().root;
+  return {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C", "HOME=" + r.string(),
+          "TMPDIR=" + (r / "temp").string()};
+}
+
 void BM_LumitaxFolderRun(benchmark::State& state) {
   const fs::path& r = Work().root;
   Measure(state, "lumitax", {(r / "agent/lumitax").string(), (r / "share").string()},
@@ -125,18 +135,14 @@ void BM_LumitaxFolderRun(benchmark::State& state) {
 
 void BM_FusionInventoryLocal(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
-  Measure(state, "fusioninventory-inventory", {"/usr/bin/fusioninventory-inventory"}, env,
-          r / "temp/inventory.xml");
+  Measure(state, "fusioninventory-inventory", {"/usr/bin/fusioninventory-inventory"},
+          PeerEnvironment(), r / "temp/inventory.xml");
 }
 
 void BM_FusionInventoryLocalNoSoftware(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
   Measure(state, "fusioninventory-inventory --no-category=software",
-          {"/usr/bin/fusioninventory-inventory", "--no-category=software"}, env,
+          {"/usr/bin/fusioninventory-inventory", "--no-category=software"}, PeerEnvironment(),
           r / "temp/inventory-nosw.xml");
 }
 
@@ -154,16 +160,41 @@ void BM_LumitaxSameCategories(benchmark::State& state) {
 
 void BM_FusionInventorySameCategories(benchmark::State& state) {
   const fs::path& r = Work().root;
-  std::vector<std::string> env = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C",
-                                  "HOME=" + r.string(), "TMPDIR=" + (r / "temp").string()};
   Measure(state, std::string("fusioninventory-inventory ") + kPeerSameCategories,
-          {"/usr/bin/fusioninventory-inventory", kPeerSameCategories}, env,
+          {"/usr/bin/fusioninventory-inventory", kPeerSameCategories}, PeerEnvironment(),
           r / "temp/inventory-same.xml");
+}
+
+// The peer without the categories that the agent leaves out with SoftInfo=0 and SNMPAgent=0.
+constexpr char kPeerDeviceCategories[] =
+    "--no-category=software,environment,process,local_user,local_group,slot,battery,psu,firewall,"
+    "antivirus,licenseinfo,remote_mgmt,lvm,virtualmachine";
+constexpr char kAgentDevices[] = "lumitax (SoftInfo=0, SNMPAgent=0)";
+
+void BM_LumitaxDeviceCategories(benchmark::State& state) {
+  const fs::path& r = Work().root;
+  Measure(state, kAgentDevices, {(r / "agent/lumitax").string(), (r / "share-devices").string()},
+          AgentEnvironment(), r / "temp/agent-devices.out");
+}
+
+void BM_FusionInventoryDeviceCategories(benchmark::State& state) {
+  const fs::path& r = Work().root;
+  Measure(state, std::string("fusioninventory-inventory ") + kPeerDeviceCategories,
+          {"/usr/bin/fusioninventory-inventory", kPeerDeviceCategories}, PeerEnvironment(),
+          r / "temp/inventory-devices.xml");
 }
 
 BENCHMARK(BM_LumitaxFolderRun)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LumitaxSameCategories)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FusionInventorySameCategories)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LumitaxDeviceCategories)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FusionInventoryDeviceCategories)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -189,6 +220,17 @@ int main(int argc, char** argv) {
     std::printf(
         "\nsame categories: agent/peer time %.3f, peak memory %.3f\n", a / p,
         static_cast<double>(same->second.peakKb) / static_cast<double>(peer->second.peakKb));
+  }
+  const auto devices = results.find(kAgentDevices);
+  const auto devicePeer =
+      results.find(std::string("fusioninventory-inventory ") + kPeerDeviceCategories);
+  if (devices != results.end() && devicePeer != results.end() && devices->second.runs &&
+      devicePeer->second.runs) {
+    const double a = devices->second.seconds / devices->second.runs;
+    const double p = devicePeer->second.seconds / devicePeer->second.runs;
+    std::printf("hardware categories: agent/peer time %.3f, peak memory %.3f\n", a / p,
+                static_cast<double>(devices->second.peakKb) /
+                    static_cast<double>(devicePeer->second.peakKb));
   }
   const auto agent = results.find("lumitax");
   if (agent == results.end() || agent->second.runs == 0) return 0;

@@ -1,13 +1,17 @@
 #include "platform/sysinfo/DeviceRegistry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/sysinfo/HardwareFacts.h"
 #include "platform/sysinfo/RegistryValues.h"
+#include "platform/sysinfo/SysRoot.h"
 
 namespace sysinfo {
 
@@ -73,8 +77,32 @@ class TreeView : public reg::RegistryProvider {
   std::function<Node()> build_;
 };
 
+// One collector step opens, reads and lists the keys of a view many times over; a tree is
+// kept for a second, so that those looks share one reading of the files instead of walking
+// sysfs at each of them. Another root builds afresh.
+std::function<Node()> Kept(std::function<Node()> build) {
+  struct Cache {
+    std::mutex mutex;
+    std::optional<Node> tree;
+    std::string root;
+    std::chrono::steady_clock::time_point built;
+  };
+  auto cache = std::make_shared<Cache>();
+  return [build = std::move(build), cache] {
+    const auto now = std::chrono::steady_clock::now();
+    const std::string root = SysRoot().string();
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    if (!cache->tree || root != cache->root || now - cache->built > std::chrono::seconds(1)) {
+      cache->tree = build();
+      cache->root = root;
+      cache->built = now;
+    }
+    return *cache->tree;
+  };
+}
+
 std::shared_ptr<reg::RegistryProvider> View(std::function<Node()> build) {
-  return std::make_shared<TreeView>(std::move(build));
+  return std::make_shared<TreeView>(Kept(std::move(build)));
 }
 
 std::string WaveName(std::size_t i) {

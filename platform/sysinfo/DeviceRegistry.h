@@ -2,7 +2,8 @@
 // Read-only views of the machine root that answer where Windows' NT line keeps its device
 // information: the wave drivers, the video and SCSI device maps, the driver instances of the
 // storage port drivers, the device tree entries they point to and the device setup classes.
-// Every look reads the files below the system root afresh.
+// A view reads the files below the system root afresh when its last reading is a second old,
+// or the root has changed.
 
 #include <memory>
 #include <string>

@@ -1,6 +1,8 @@
 #include "platform/sysinfo/HardwareIds.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -11,9 +13,13 @@ namespace sysinfo {
 
 namespace {
 
+// A list is read once for its vendors and where each vendor's devices begin; a device's
+// name is looked up in its vendor's lines when first asked, so that the tens of thousands of
+// device lines are never held in memory.
 struct IdList {
-  std::unordered_map<std::uint32_t, std::string> vendors;  // vendor
-  std::unordered_map<std::uint32_t, std::string> devices;  // vendor << 16 | device
+  std::filesystem::path file;
+  std::unordered_map<std::uint32_t, std::pair<std::string, std::streamoff>> vendors;
+  std::unordered_map<std::uint32_t, std::string> devices;  // vendor << 16 | device, as found
 };
 
 int HexDigit(char c) {
@@ -39,47 +45,59 @@ bool IdLine(std::string_view line, std::uint16_t* id, std::string* name) {
   return !name->empty();
 }
 
-// Vendors at the start of a line, their devices one tab in, subsystems two tabs in (not
-// kept); the classes and other tables after the vendors have lines of another shape.
-IdList Parse(const std::string& text) {
-  IdList list;
-  std::uint16_t vendor = 0;
-  bool inVendor = false;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    const std::string_view line(text.data() + pos, nl - pos);
-    pos = nl + 1;
-    if (line.empty() || line[0] == '#') continue;
-    std::uint16_t id = 0;
-    std::string name;
-    if (line[0] != '\t') {
-      if (!IdLine(line, &id, &name)) {
-        inVendor = false;  // "C 00  ...": a class, or another table
-        continue;
-      }
-      vendor = id;
-      inVendor = true;
-      list.vendors.emplace(vendor, std::move(name));
-    } else if (inVendor && line.size() > 1 && line[1] != '\t' &&
-               IdLine(line.substr(1), &id, &name)) {
-      list.devices.emplace(std::uint32_t{vendor} << 16 | id, std::move(name));
-    }
-  }
-  return list;
+bool OpenList(const std::filesystem::path& file, std::ifstream* in) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  in->open(file, std::ios::binary);
+  return in->is_open();
 }
 
-const IdList& List(const char* file) {
-  static std::mutex mutex;
+// Vendors at the start of a line, their devices one tab in, subsystems two tabs in; the
+// classes and other tables after the vendors have lines of another shape.
+void ReadVendors(IdList* list) {
+  std::ifstream in;
+  if (!OpenList(list->file, &in)) return;
+  std::streamoff offset = 0;
+  for (std::string line; std::getline(in, line);) {
+    offset += static_cast<std::streamoff>(line.size()) + 1;
+    if (line.empty() || line[0] == '#' || line[0] == '\t') continue;
+    std::uint16_t id = 0;
+    std::string name;
+    if (IdLine(line, &id, &name))
+      list->vendors.emplace(id, std::make_pair(std::move(name), offset));
+  }
+}
+
+// The device lines that follow a vendor's line, up to the next line that is not indented.
+std::string FindDevice(const IdList& list, std::streamoff at, std::uint16_t device) {
+  std::ifstream in;
+  if (!OpenList(list.file, &in) || !in.seekg(at)) return {};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] != '\t') break;
+    std::uint16_t id = 0;
+    std::string name;
+    if (line.size() > 1 && line[1] != '\t' &&
+        IdLine(std::string_view(line).substr(1), &id, &name) && id == device)
+      return name;
+  }
+  return {};
+}
+
+std::mutex& ListMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// The list of a file below the root; the caller holds ListMutex.
+IdList& List(const char* file) {
   static std::map<std::string, IdList> lists;
-  const std::string key = (SysRoot() / file).string();
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = lists.find(key);
+  const std::filesystem::path path = SysRoot() / file;
+  auto it = lists.find(path.string());
   if (it == lists.end()) {
-    std::string text;
-    ReadSysFile(file, &text, 16 << 20);
-    it = lists.emplace(key, Parse(text)).first;
+    it = lists.emplace(path.string(), IdList{}).first;
+    it->second.file = path;
+    ReadVendors(&it->second);
   }
   return it->second;
 }
@@ -91,15 +109,25 @@ std::string Hex4(std::uint16_t v) {
 }
 
 std::string Vendor(const char* file, std::uint16_t vendor) {
+  std::lock_guard<std::mutex> lock(ListMutex());
   const IdList& list = List(file);
   const auto it = list.vendors.find(vendor);
-  return it != list.vendors.end() ? it->second : "Vendor " + Hex4(vendor);
+  return it != list.vendors.end() ? it->second.first : "Vendor " + Hex4(vendor);
 }
 
 std::string Device(const char* file, std::uint16_t vendor, std::uint16_t device) {
-  const IdList& list = List(file);
-  const auto it = list.devices.find(std::uint32_t{vendor} << 16 | device);
-  return it != list.devices.end() ? it->second : "Device " + Hex4(device);
+  std::lock_guard<std::mutex> lock(ListMutex());
+  IdList& list = List(file);
+  const std::uint32_t key = std::uint32_t{vendor} << 16 | device;
+  auto found = list.devices.find(key);
+  if (found == list.devices.end()) {
+    const auto v = list.vendors.find(vendor);
+    found = list.devices
+                .emplace(key, v == list.vendors.end() ? std::string()
+                                                      : FindDevice(list, v->second.second, device))
+                .first;
+  }
+  return !found->second.empty() ? found->second : "Device " + Hex4(device);
 }
 
 constexpr const char* kPciIds = "usr/share/misc/pci.ids";

@@ -102,6 +102,21 @@ TEST_F(DeviceSteps, SoundOnWin98ListsEveryMediaResource) {
   EXPECT_EQ(Slot(10), ";Card a;Card b;Card c");
 }
 
+// A test whose value holds no NUL (a number) cannot be taken; it counts as false, so the
+// statements it guards do not run.
+TEST_F(DeviceSteps, FailedTestsCountAsFalse) {
+  SetDword(kDrivers32, "Wave", 5);
+  SetText(kDesc, "5", "Five");
+  Win2000();
+  agent::SoundStep(state);
+  EXPECT_EQ(Slot(10), "");
+
+  // A Null display compares as neither empty nor not: the fallback does not run.
+  state.Info[12] = dat::Variant::Null();
+  agent::DisplayFallbackStep(state);
+  EXPECT_TRUE(state.Info[12].IsNull());
+}
+
 // --- Network card, keyboard and mouse ----------------------------------------------------
 
 TEST_F(DeviceSteps, Nt4NetworkCardIsTheFirstVisibleOne) {

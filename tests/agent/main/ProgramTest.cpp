@@ -511,6 +511,20 @@ TEST_F(Program, UserAndFullNameFromTheNameService) {
   EXPECT_EQ(r.UserInfo.text(), "");  // a full name was found, so the directory is not asked
 }
 
+// With neither network client the user is the Windows logon name, whose buffer holds 24
+// characters.
+TEST_F(Program, LogonNameOfNeitherClientFitsItsBuffer) {
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nNetworkOS=XX\r\nWMIAgent=0\r\n");
+  for (const std::string& name : {std::string(24, 'k'), std::string(25, 'k')}) {
+    const std::string nss = NameServiceAs(dir / ("nss" + std::to_string(name.size())), name, "");
+    for (const auto& f : DatFiles()) std::filesystem::remove(f);
+    ASSERT_EQ(Run({share.string()}, nullptr, "", nss), 0) << Log();
+    dat::UnitRecord r;
+    ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+    EXPECT_EQ(r.User.text(), name.size() < 25 ? name : "") << name.size();
+  }
+}
+
 // An account without a full name: the directory that ldap.conf names gives the details.
 TEST_F(Program, DirectoryDetailsForAnAccountWithoutAFullName) {
   const std::string nss = NameServiceAs(dir / "nss", "ola", "");
