@@ -94,9 +94,11 @@ void SnmpTree::FileAnswer(const std::string& host, std::string& oid, std::string
                                                          parentImage, prepend, replace);
   if (!keyOid.empty()) oid = keyOid;
   if (value.empty()) return;
-  // An empty caption gives the host's own key: refused, so the values go under the host.
-  tree_.AddNode(host, host + caption, caption, image);
-  const std::string parent = parentOid.empty() ? host + caption : host + parentOid;
+  // The section is the request's caption; an empty one gives the host's own key, refused,
+  // so its values go under the host.
+  const std::string section = State().RequestCaption;
+  tree_.AddNode(host, host + section, section, image);
+  const std::string parent = parentOid.empty() ? host + section : host + parentOid;
   const std::string key = host + oid;
   if (tree_.AddNode(parent, key, caption + value, image) == ui::kErrKeyNotUnique) {
     const BrowserNode* n = tree_.Find(key);
