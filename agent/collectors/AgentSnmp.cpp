@@ -84,8 +84,7 @@ std::string ValueText(unsigned char tag, std::string_view content) {
     case snmp::kTagOid:
       return DottedName(snmp::OctetDottedName(content));
     default:
-      return "Ukjent format:" + std::to_string(tag) + "  Data: " +
-             text::Cp1252ToUtf8(content);
+      return "Ukjent format:" + std::to_string(tag) + "  Data: " + text::Cp1252ToUtf8(content);
   }
 }
 
@@ -117,7 +116,9 @@ AgentSnmp::AgentSnmp(AgentState& state) : state_(state), previous_(state.Snmp) {
   state_.Snmp = this;
 }
 
-AgentSnmp::~AgentSnmp() { state_.Snmp = previous_; }
+AgentSnmp::~AgentSnmp() {
+  state_.Snmp = previous_;
+}
 
 bool AgentSnmp::DecodeSnmpResponse(const std::string& message, std::string& version,
                                    std::string& community, std::string& pduType,
@@ -150,8 +151,8 @@ void AgentSnmp::SnmpVendorOf(std::string& value, std::string&) {
   agent::SnmpVendorOf(state_.AgentFields, value);
 }
 
-void AgentSnmp::SnmpSystemReport(std::string& oid, std::string& value, std::string&,
-                                 std::string&, std::string&) {
+void AgentSnmp::SnmpSystemReport(std::string& oid, std::string& value, std::string&, std::string&,
+                                 std::string&) {
   try {
     agent::SnmpSystemReport(state_.AgentFields, oid, value);
   } catch (const std::exception& e) {
@@ -159,7 +160,9 @@ void AgentSnmp::SnmpSystemReport(std::string& oid, std::string& value, std::stri
   }
 }
 
-std::string AgentSnmp::SnmpValueText(std::string& oid) { return DottedName(oid); }
+std::string AgentSnmp::SnmpValueText(std::string& oid) {
+  return DottedName(oid);
+}
 
 void AgentSnmp::StoreLastAnswer(const std::string& oid, std::int16_t requestId,
                                 std::int16_t errorStatus, const std::string& value) {
@@ -218,10 +221,9 @@ bool AgentSnmp::WaitForAnswer() {
 }
 
 std::string AgentSnmp::ProbeSystemMib(const std::string& host, const std::string& community) {
-  static const char* const kNames[] = {"1.3.6.1.2.1.1.2.0", "1.3.6.1.2.1.1.5.0",
-                                       "1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.4.0",
-                                       "1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.3.0",
-                                       "1.3.6.1.2.1.4.1.0"};
+  static const char* const kNames[] = {
+      "1.3.6.1.2.1.1.2.0", "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.4.0",
+      "1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.3.0", "1.3.6.1.2.1.4.1.0"};
   m_.caption = "System MIB";
   OpenSocket(host);
   std::string result;

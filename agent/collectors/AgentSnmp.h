@@ -31,10 +31,10 @@ class AgentSnmp : public SnmpClient {
 
   // Only a whole GetResponse carrying the id awaited is taken; anything else gives false
   // (a datagram that does not decode is logged as "103-" in debug runs).
-  bool DecodeSnmpResponse(const std::string& message, std::string& version,
-                          std::string& community, std::string& pduType, std::string& requestId,
-                          std::string& errorStatus, std::string& oid, std::string& value,
-                          int* errorNumber, std::string* errorDescription) override;
+  bool DecodeSnmpResponse(const std::string& message, std::string& version, std::string& community,
+                          std::string& pduType, std::string& requestId, std::string& errorStatus,
+                          std::string& oid, std::string& value, int* errorNumber,
+                          std::string* errorDescription) override;
   void SnmpVendorOf(std::string& value, std::string& vendorText) override;
   void SnmpSystemReport(std::string& oid, std::string& value, std::string& text,
                         std::string& vendorText, std::string& more) override;

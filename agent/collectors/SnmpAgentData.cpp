@@ -22,21 +22,76 @@ void Debug(const std::string& line, std::int16_t number = 0) {
   if (DebugOption == "1") WriteAgentLog(line, number, "");
 }
 
-constexpr const char* kCopied[] = {
-    "BackupEnhet", "BiosDato",    "BiosVer",      "CDROM",       "CPU",
-    "CPUSpeed",    "Datamaskinnavn", "Datoversjon", "Disk",      "Display",
-    "FulltNavn",   "HardDisk",    "HDC",          "Infrared",    "ipAdr",
-    "IPHost",      "IPMask",      "ISDN",         "Lydkort",     "MAC",
-    "MaskinType",  "MEM",         "MemoryTotal",  "MIBContact",  "MIBDescription",
-    "MIBLocation", "Modem",       "Monitor",      "Mus",         "Nettverkskort",
-    "NTService",   "OS",          "PCMAC",        "PCMCIA",      "Pixel",
-    "Ports",       "Printer",     "RegSoftWare",  "RollOutImage", "Serienummer",
-    "Shares",      "SNMPStat",    "SoftWare",     "System",      "Tastatur",
-    "UnitType",    "USB",         "User",         "VGAChip",     "VGAMem",
-    "UserInfo",    "UserValue1",  "UserValue2",   "UserValue3",  "UserValue4",
-    "UserValue5",  "UserValue6",  "UserValue7",   "UserValue8",  "UserValue9",
-    "UserValue10", "WBEMStat",    "AssetTag",     "ChassisType", "DiskRaidController",
-    "DiskRaidDisk", "DiskRaidVolume", "SystemStatus", "SNMPClient", "SNMPCommunity"};
+constexpr const char* kCopied[] = {"BackupEnhet",
+                                   "BiosDato",
+                                   "BiosVer",
+                                   "CDROM",
+                                   "CPU",
+                                   "CPUSpeed",
+                                   "Datamaskinnavn",
+                                   "Datoversjon",
+                                   "Disk",
+                                   "Display",
+                                   "FulltNavn",
+                                   "HardDisk",
+                                   "HDC",
+                                   "Infrared",
+                                   "ipAdr",
+                                   "IPHost",
+                                   "IPMask",
+                                   "ISDN",
+                                   "Lydkort",
+                                   "MAC",
+                                   "MaskinType",
+                                   "MEM",
+                                   "MemoryTotal",
+                                   "MIBContact",
+                                   "MIBDescription",
+                                   "MIBLocation",
+                                   "Modem",
+                                   "Monitor",
+                                   "Mus",
+                                   "Nettverkskort",
+                                   "NTService",
+                                   "OS",
+                                   "PCMAC",
+                                   "PCMCIA",
+                                   "Pixel",
+                                   "Ports",
+                                   "Printer",
+                                   "RegSoftWare",
+                                   "RollOutImage",
+                                   "Serienummer",
+                                   "Shares",
+                                   "SNMPStat",
+                                   "SoftWare",
+                                   "System",
+                                   "Tastatur",
+                                   "UnitType",
+                                   "USB",
+                                   "User",
+                                   "VGAChip",
+                                   "VGAMem",
+                                   "UserInfo",
+                                   "UserValue1",
+                                   "UserValue2",
+                                   "UserValue3",
+                                   "UserValue4",
+                                   "UserValue5",
+                                   "UserValue6",
+                                   "UserValue7",
+                                   "UserValue8",
+                                   "UserValue9",
+                                   "UserValue10",
+                                   "WBEMStat",
+                                   "AssetTag",
+                                   "ChassisType",
+                                   "DiskRaidController",
+                                   "DiskRaidDisk",
+                                   "DiskRaidVolume",
+                                   "SystemStatus",
+                                   "SNMPClient",
+                                   "SNMPCommunity"};
 
 // The unit record's member of the same name (the names of the two records agree).
 dat::Variant* UnitMemberNamed(dat::UnitRecord& r, const std::string& name) {
@@ -52,8 +107,7 @@ std::string Text(const dat::Variant& v) {
   return s;
 }
 
-bool Query(com::SNMPBrowser& browser, const std::string& community,
-           snmpbrowser::Record* hostInfo) {
+bool Query(com::SNMPBrowser& browser, const std::string& community, snmpbrowser::Record* hostInfo) {
   bool res = false;
   *hostInfo = browser.GetHostSNMPInfo(kLocalHost, community, res);
   return res;
@@ -143,8 +197,7 @@ void SnmpAgentDataStep(AgentState& state) {
   bool snmpRes = false;
   snmpbrowser::Record hostInfo;
   long error = 0;
-  std::unique_ptr<com::SNMPBrowser> browser =
-      com::CreateObject<com::SNMPBrowser>(kProgId, &error);
+  std::unique_ptr<com::SNMPBrowser> browser = com::CreateObject<com::SNMPBrowser>(kProgId, &error);
   if (browser) {
     Debug("Getting SNMP OCX data");
     snmpRes = Query(*browser, community, &hostInfo);

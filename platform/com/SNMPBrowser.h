@@ -24,8 +24,7 @@ class SNMPBrowser {
   virtual void Broadcast(const std::string& community) = 0;
   virtual void AddHostObject(const std::string& hostName, const std::string& community) = 0;
   // Walks the host into the tree; getRes becomes true when it answered.
-  virtual void AddHost(const std::string& hostName, const std::string& community,
-                       bool& getRes) = 0;
+  virtual void AddHost(const std::string& hostName, const std::string& community, bool& getRes) = 0;
   virtual snmpbrowser::Record GetHostSNMPInfo(const std::string& hostName,
                                               const std::string& community, bool& getRes) = 0;
   // The value's text; nullopt stands for the empty variant.
@@ -37,9 +36,8 @@ class SNMPBrowser {
                                                          const std::string& community,
                                                          bool& getRes) = 0;
   virtual void Clear() = 0;
-  virtual void AddTreeview(std::string& host, std::string& snmpErrorStatus,
-                           std::string& snmpObject, std::string& snmpValue,
-                           std::string& SNMPCommunity) = 0;
+  virtual void AddTreeview(std::string& host, std::string& snmpErrorStatus, std::string& snmpObject,
+                           std::string& snmpValue, std::string& SNMPCommunity) = 0;
   virtual std::string GetDataFile() = 0;
   virtual snmpbrowser::Record GetSNMPRecord() = 0;
   virtual void SaveToFile() = 0;

@@ -36,8 +36,8 @@ class BrowserTree : public ui::KeyedTree {
   int AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
               const std::string& image) override;
   // The image given as a number of the image list (1 to 60); kErrIndexOutOfBounds otherwise.
-  int AddNodeNumbered(const std::string& parentKey, const std::string& key,
-                      const std::string& text, int imageNumber);
+  int AddNodeNumbered(const std::string& parentKey, const std::string& key, const std::string& text,
+                      int imageNumber);
   int RemoveNode(const std::string& key) override;
   int MoveNode(const std::string& key, const std::string& newParentKey) override;
   int SetNodeImage(const std::string& key, const std::string& image) override;

@@ -7,14 +7,14 @@ namespace {
 
 std::vector<std::string> MakeKeys() {
   std::vector<std::string> keys = {
-      "computer", "default",  "card",     "user",          "service",       "share",
-      "router",   "green",    "red",      "netware",       "windows",       "printer",
-      "3com1",    "3com",     "hp",       "software",      "processor",     "ram",
-      "pcmcia",   "folder",   "cpu",      "chip",          "keyboard",      "monitor",
-      "disk",     "ide",      "cdrom",    "process",       "tape",          "sun",
-      "linux",    "volume",   "ok",       "warning",       "fail",          "cisco",
-      "redhat",   "canon",    "statusok", "statuswarning", "statusfail",    "switch",
-      "scsi",     "vmware",   "suspended"};
+      "computer", "default", "card",     "user",          "service",    "share",
+      "router",   "green",   "red",      "netware",       "windows",    "printer",
+      "3com1",    "3com",    "hp",       "software",      "processor",  "ram",
+      "pcmcia",   "folder",  "cpu",      "chip",          "keyboard",   "monitor",
+      "disk",     "ide",     "cdrom",    "process",       "tape",       "sun",
+      "linux",    "volume",  "ok",       "warning",       "fail",       "cisco",
+      "redhat",   "canon",   "statusok", "statuswarning", "statusfail", "switch",
+      "scsi",     "vmware",  "suspended"};
   for (const char* base : {"card", "disk", "volume", "computer", "switch"}) {
     for (const char* mark : {"ok", "warning", "fail"}) {
       keys.push_back(std::string(base) + "-" + mark);

@@ -66,7 +66,9 @@ SNMPBrowser::~SNMPBrowser() {
   }
 }
 
-int SNMPBrowser::ControlsOnThread() { return tControls; }
+int SNMPBrowser::ControlsOnThread() {
+  return tControls;
+}
 
 void SNMPBrowser::ForgetWidget() {
   widget_ = nullptr;
@@ -74,7 +76,9 @@ void SNMPBrowser::ForgetWidget() {
   tree_.SetObserver(nullptr);
 }
 
-void SNMPBrowser::StoreWindowHandles() { SetAnswerTree(&answers_); }
+void SNMPBrowser::StoreWindowHandles() {
+  SetAnswerTree(&answers_);
+}
 
 void SNMPBrowser::Notify() {
   if (observer_) observer_->StateChanged();
@@ -127,8 +131,7 @@ bool SNMPBrowser::WalkHost(const std::string& hostName, const std::string& commu
   return State().HostAnswered;
 }
 
-void SNMPBrowser::AddHost(const std::string& hostName, const std::string& community,
-                          bool& getRes) {
+void SNMPBrowser::AddHost(const std::string& hostName, const std::string& community, bool& getRes) {
   getRes = false;
   OperationGuard guard;
   if (!guard.taken()) return;
@@ -234,12 +237,20 @@ void SNMPBrowser::AddTreeview(std::string& host, std::string& snmpErrorStatus,
   answers_.AddTreeview(host, snmpErrorStatus, snmpObject, snmpValue, SNMPCommunity);
 }
 
-std::string SNMPBrowser::GetDataFile() { return answers_.GetDataFile(); }
+std::string SNMPBrowser::GetDataFile() {
+  return answers_.GetDataFile();
+}
 
-Record SNMPBrowser::GetSNMPRecord() { return State().HostRecord; }
+Record SNMPBrowser::GetSNMPRecord() {
+  return State().HostRecord;
+}
 
-std::string SNMPBrowser::ShowOpenDialog() { return WithZvbExtension(chooser_->ShowOpenDialog()); }
-std::string SNMPBrowser::ShowSaveDialog() { return WithZvbExtension(chooser_->ShowSaveDialog()); }
+std::string SNMPBrowser::ShowOpenDialog() {
+  return WithZvbExtension(chooser_->ShowOpenDialog());
+}
+std::string SNMPBrowser::ShowSaveDialog() {
+  return WithZvbExtension(chooser_->ShowSaveDialog());
+}
 
 void SNMPBrowser::SaveToFile() {
   const std::string path = ShowSaveDialog();
@@ -256,10 +267,18 @@ void SNMPBrowser::OpenFile(std::string& zvbData) {
   answers_.LoadText(zvbData, State().DebugOpt);
 }
 
-bool SNMPBrowser::DebugOpt() const { return State().DebugOpt; }
-void SNMPBrowser::SetDebugOpt(bool value) { State().DebugOpt = value; }
-std::string SNMPBrowser::AddOid() const { return State().AddOid; }
-void SNMPBrowser::SetAddOid(const std::string& value) { State().AddOid = value; }
+bool SNMPBrowser::DebugOpt() const {
+  return State().DebugOpt;
+}
+void SNMPBrowser::SetDebugOpt(bool value) {
+  State().DebugOpt = value;
+}
+std::string SNMPBrowser::AddOid() const {
+  return State().AddOid;
+}
+void SNMPBrowser::SetAddOid(const std::string& value) {
+  State().AddOid = value;
+}
 
 void SNMPBrowser::SetDetailView(bool value) {
   detailView_ = value;

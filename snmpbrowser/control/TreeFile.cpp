@@ -65,7 +65,8 @@ int LeadingNumber(const std::string& s) {
 void SnmpTree::AddTreeview(std::string& host, std::string&, std::string& snmpObject,
                            std::string& snmpValue, std::string& SNMPCommunity) {
   const SnmpState& s = State();
-  const bool inWalk = !s.LastAnswerOid.empty() && s.LastAnswerOid.find(s.WalkRoot) != std::string::npos;
+  const bool inWalk =
+      !s.LastAnswerOid.empty() && s.LastAnswerOid.find(s.WalkRoot) != std::string::npos;
   if (!inWalk && s.RequestKind != "GetRequest") return;
   FileAnswer(host, snmpObject, snmpValue, SNMPCommunity);
 }
@@ -135,8 +136,8 @@ std::string SafeField(const std::string& field) {
   return out;
 }
 
-std::string TreeTextLine(const std::string& parent, const std::string& key,
-                         const std::string& text, const std::string& image) {
+std::string TreeTextLine(const std::string& parent, const std::string& key, const std::string& text,
+                         const std::string& image) {
   return SafeField(parent) + "|P|" + SafeField(key) + "|K|" + SafeField(text) + "|T|" +
          SafeField(image) + "|I|" + kCrLf;
 }

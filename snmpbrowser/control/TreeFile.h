@@ -36,8 +36,8 @@ class SnmpTree : public AnswerTree {
 
 // One line of the tree text. CR and LF in a field become a blank and a marker inside a field
 // is broken with a blank, so a stored text cannot make lines or nodes of its own.
-std::string TreeTextLine(const std::string& parent, const std::string& key,
-                         const std::string& text, const std::string& image);
+std::string TreeTextLine(const std::string& parent, const std::string& key, const std::string& text,
+                         const std::string& image);
 std::string SafeField(const std::string& field);
 
 // The file's text, line by line, each line ended by CR LF; false when it cannot be read.

@@ -41,4 +41,6 @@ extern "C" int DllRegisterServer() {
   return com::RegisterClasses(reinterpret_cast<const void*>(&DllRegisterServer), kClasses, 1);
 }
 
-extern "C" int DllUnregisterServer() { return com::UnregisterClasses(kClasses, 1); }
+extern "C" int DllUnregisterServer() {
+  return com::UnregisterClasses(kClasses, 1);
+}

@@ -79,15 +79,15 @@ void Mark(QPainter& p, const std::string& key) {
 
 void Draw(QPainter& p, const std::string& k) {
   static const std::map<std::string, std::pair<QColor, const char*>> badges = {
-      {"netware", {QColor(200, 0, 0), "N"}},   {"windows", {QColor(0, 90, 200), "W"}},
-      {"3com1", {QColor(0, 110, 60), "3C"}},   {"3com", {QColor(0, 140, 70), "3C"}},
-      {"hp", {QColor(0, 80, 160), "hp"}},      {"sun", {QColor(90, 40, 140), "S"}},
-      {"linux", {QColor(40, 40, 40), "L"}},    {"cisco", {QColor(0, 130, 170), "C"}},
-      {"redhat", {QColor(190, 0, 0), "RH"}},   {"canon", {QColor(180, 20, 30), "Ca"}},
+      {"netware", {QColor(200, 0, 0), "N"}},     {"windows", {QColor(0, 90, 200), "W"}},
+      {"3com1", {QColor(0, 110, 60), "3C"}},     {"3com", {QColor(0, 140, 70), "3C"}},
+      {"hp", {QColor(0, 80, 160), "hp"}},        {"sun", {QColor(90, 40, 140), "S"}},
+      {"linux", {QColor(40, 40, 40), "L"}},      {"cisco", {QColor(0, 130, 170), "C"}},
+      {"redhat", {QColor(190, 0, 0), "RH"}},     {"canon", {QColor(180, 20, 30), "Ca"}},
       {"vmware", {QColor(100, 100, 100), "vm"}}, {"user", {QColor(60, 120, 200), "U"}},
-      {"service", {QColor(120, 120, 60), "S"}}, {"software", {QColor(70, 130, 180), "SW"}},
-      {"process", {QColor(130, 80, 30), "P"}}, {"keyboard", {QColor(90, 90, 90), "K"}},
-      {"chip", {QColor(20, 90, 40), "IC"}},    {"pcmcia", {QColor(80, 80, 140), "PC"}}};
+      {"service", {QColor(120, 120, 60), "S"}},  {"software", {QColor(70, 130, 180), "SW"}},
+      {"process", {QColor(130, 80, 30), "P"}},   {"keyboard", {QColor(90, 90, 90), "K"}},
+      {"chip", {QColor(20, 90, 40), "IC"}},      {"pcmcia", {QColor(80, 80, 140), "PC"}}};
   if (k == "computer" || k == "default") {
     Monitor(p, k == "computer" ? QColor(0, 110, 180) : QColor(0, 128, 128));
   } else if (k == "monitor") {
@@ -111,9 +111,10 @@ void Draw(QPainter& p, const std::string& k) {
     p.drawRect(1, 2, 6, 2);
     if (k == "share") p.fillRect(2, 12, 4, 3, QColor(0, 0, 160));
   } else if (k == "disk" || k == "ide" || k == "scsi" || k == "volume") {
-    Cylinder(p, k == "disk" ? QColor(160, 160, 170)
-                : k == "ide" ? QColor(120, 160, 200)
-                : k == "scsi" ? QColor(200, 160, 120) : QColor(170, 200, 150));
+    Cylinder(p, k == "disk"   ? QColor(160, 160, 170)
+                : k == "ide"  ? QColor(120, 160, 200)
+                : k == "scsi" ? QColor(200, 160, 120)
+                              : QColor(170, 200, 150));
   } else if (k == "cdrom") {
     p.setPen(QColor(80, 80, 80));
     p.setBrush(QColor(220, 220, 250));

@@ -15,7 +15,9 @@ namespace {
 
 const char* const kKeyProperty = "nodeKey";
 
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel); }
+int Px(double twips) {
+  return static_cast<int>(twips / kTwipsPerPixel);
+}
 
 // The runtime's button code: 1 left, 2 right, 4 middle, added.
 int ButtonCode(Qt::MouseButtons b) {
@@ -35,8 +37,7 @@ MessageBoxPrompt& Boxes() {
 
 std::string RunDialog(bool open) {
   QFileDialog dialog(nullptr, open ? "Open File" : "Save File",
-                     QString::fromStdString(LibraryFolder().string()),
-                     "SnmpBrowserFile (*.ZVB)");
+                     QString::fromStdString(LibraryFolder().string()), "SnmpBrowserFile (*.ZVB)");
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   // Only the open dialog needs a file that exists.
   dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -48,8 +49,12 @@ std::string RunDialog(bool open) {
 
 }  // namespace
 
-std::string DialogFileChooser::ShowOpenDialog() { return RunDialog(true); }
-std::string DialogFileChooser::ShowSaveDialog() { return RunDialog(false); }
+std::string DialogFileChooser::ShowOpenDialog() {
+  return RunDialog(true);
+}
+std::string DialogFileChooser::ShowSaveDialog() {
+  return RunDialog(false);
+}
 
 int MessageBoxPrompt::MsgBox(const std::string& text, int, const std::string& title) {
   QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));

@@ -27,10 +27,9 @@ class BrowserDouble : public snmpbrowser::DeviceKnowledge {
     if (name.rfind("1.3.6.1.2.1.2.2.1.2.", 0) == 0) imageKey = "card";
     if (name == "1.3.6.1.2.1.1.3.0") value.clear();  // the up time is not filed
     // The agents' status objects raise the host's status to their value.
-    for (const char* status : {"1.3.6.1.4.1.129.104.11.2.10.1.0",
-                               "1.3.6.1.4.1.133.34.213.12.1.129.72.10.1.2.1",
-                               "1.3.6.1.4.1.133.34.213.13.1.1.110.1.0",
-                               "1.3.6.1.4.1.11.2.3.9.1.1.2."}) {
+    for (const char* status :
+         {"1.3.6.1.4.1.129.104.11.2.10.1.0", "1.3.6.1.4.1.133.34.213.12.1.129.72.10.1.2.1",
+          "1.3.6.1.4.1.133.34.213.13.1.1.110.1.0", "1.3.6.1.4.1.11.2.3.9.1.1.2."}) {
       if (name.rfind(status, 0) != 0 || value.empty()) continue;
       auto& record = snmpbrowser::State().HostRecord;
       const int level = std::atoi(value.c_str());

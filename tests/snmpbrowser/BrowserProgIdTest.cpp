@@ -22,20 +22,11 @@ std::string Text(const dat::Variant& v) {
 class BrowserByProgId : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!snmptest::HaveProgram("snmpd")) return;
     dir = new testsupport::TempDir;
     snmptest::SnmpdConfig config;
     config.community = "public";
-    peer = new snmptest::SnmpdPeer(dir->path(), config);
-    std::string error;
-    if (!peer->Start(&error)) {
-      delete peer;
-      peer = nullptr;
-      return;
-    }
-    setenv(snmpbrowser::kAgentPortVariable, std::to_string(peer->port()).c_str(), 1);
-    setenv(snmpbrowser::kDefaultWaitVariable, "600", 1);
-    setenv("ZENVOLTA_REGISTRY_DIR", dir->path().c_str(), 1);
+    peer = snmptest::StartLibraryPeer(dir->path(), config, 600);
+    if (peer) setenv("ZENVOLTA_REGISTRY_DIR", dir->path().c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete peer;

@@ -33,9 +33,7 @@ class BrowserTree : public ::testing::Test {
     std::string status = "0";
     c.AddTreeview(host, status, oid, value, community);
   }
-  const snmpbrowser::BrowserNode* Node(const std::string& key) {
-    return control.tree().Find(key);
-  }
+  const snmpbrowser::BrowserNode* Node(const std::string& key) { return control.tree().Find(key); }
   snmptest::BrowserDouble knowledge;
   snmpbrowser::SNMPBrowser control{false};
 };
@@ -113,14 +111,27 @@ TEST_F(BrowserTree, OpenFileCases) {
     std::string check;              // key|text|image of one node
   };
   const std::vector<Case> cases = {
-      {"image number", "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|42|I|\r\n", false, {"a", "b"},
+      {"image number",
+       "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|42|I|\r\n",
+       false,
+       {"a", "b"},
        "b|B|42"},
-      {"missing parent", "root|P|a|K|A|T|default|I|\r\nx|P|b|K|B|T|default|I|\r\nb|P|c|K|C|T|default|I|\r\na|P|d|K|D|T|card|I|\r\n",
-       false, {"a", "d"}, "d|D|card"},
-      {"debug keys", "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|disk|I|\r\n", true, {"a", "b"},
+      {"missing parent",
+       "root|P|a|K|A|T|default|I|\r\nx|P|b|K|B|T|default|I|\r\nb|P|c|K|C|T|default|I|\r\na|P|d|K|D|"
+       "T|card|I|\r\n",
+       false,
+       {"a", "d"},
+       "d|D|card"},
+      {"debug keys",
+       "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|disk|I|\r\n",
+       true,
+       {"a", "b"},
        "b|B - b|disk"},
-      {"last line without CR LF", "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|cpu|I|", false,
-       {"a", "b"}, "b|B|cpu"},
+      {"last line without CR LF",
+       "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|cpu|I|",
+       false,
+       {"a", "b"},
+       "b|B|cpu"},
       {"neither form", "junk|P|a|K|A|T|default|I|\r\n", false, {}, ""},
       {"no image number", "root|P|a|K|A|T|nosuch|I|\r\n", false, {}, ""},
   };
@@ -145,11 +156,13 @@ TEST_F(BrowserTree, OpenFileCases) {
 
 TEST_F(BrowserTree, StoredTextsCannotForgeLinesOrNodes) {
   State().RequestKind = "GetRequest";
-  Answer(control, "h", "1.3.6.1.2.1.1.1.0", "Cisco IOS\r\nline two|I|\r\nroot|P|evil|K|x|T|default");
+  Answer(control, "h", "1.3.6.1.2.1.1.1.0",
+         "Cisco IOS\r\nline two|I|\r\nroot|P|evil|K|x|T|default");
   const std::string text = control.GetDataFile();
   // One line per node, and the value's line keeps its text on one line.
   std::size_t lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
     ++lines;
   }
   EXPECT_EQ(lines, control.tree().size());
@@ -186,9 +199,13 @@ class ScriptedChooser : public snmpbrowser::FileChooser {
 };
 
 TEST_F(BrowserTree, FileAndDialogs) {
-  for (const auto& [chosen, result] : std::vector<std::pair<std::string, std::string>>{
-           {"data.txt", "data.txt.zvb"}, {"data.ZVB", "data.ZVB"}, {"DATA.zvb", "DATA.zvb"},
-           {".zvb", ".zvb.zvb"}, {"", ""}, {"/t/ø.Zvb", "/t/ø.Zvb"}}) {
+  for (const auto& [chosen, result] :
+       std::vector<std::pair<std::string, std::string>>{{"data.txt", "data.txt.zvb"},
+                                                        {"data.ZVB", "data.ZVB"},
+                                                        {"DATA.zvb", "DATA.zvb"},
+                                                        {".zvb", ".zvb.zvb"},
+                                                        {"", ""},
+                                                        {"/t/ø.Zvb", "/t/ø.Zvb"}}) {
     EXPECT_EQ(snmpbrowser::WithZvbExtension(chosen), result) << chosen;
   }
   testsupport::TempDir dir;
@@ -227,7 +244,8 @@ TEST_F(BrowserTree, FileAndDialogs) {
 // A small reader of the tree text: split at CR LF, then at the four markers.
 std::vector<std::vector<std::string>> ReadTreeText(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
-  for (std::size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+  for (std::size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos;
+       pos = end + 2) {
     std::string line = text.substr(pos, end - pos);
     std::vector<std::string> fields;
     for (const char* m : {"|P|", "|K|", "|T|", "|I|"}) {

@@ -50,29 +50,40 @@ TEST(SnmpAnswerRows, RawNamesIntoTheRecord) {
       {"loopback left out",
        {{"1.3.6.1.2.1.2.2.1.2.1", "MS TCP Loopback interface"},
         {"1.3.6.1.2.1.2.2.1.2.2", "Intel PRO/100"}},
-       "Nettverkskort", ";Intel PRO/100"},
+       "Nettverkskort",
+       ";Intel PRO/100"},
       {"memory size", {{"1.3.6.1.2.1.25.2.2.0", "523760"}}, "MEM", ";Total Memory: 511 MB"},
       {"memory not a number", {{"1.3.6.1.2.1.25.2.2.0", "lots"}}, "MEM", ";Total Memory: lots"},
       {"memory empty", {{"1.3.6.1.2.1.25.2.2.0", ""}}, "MEM", ""},
       {"two Compaq processors",
-       {{cq + "1.2.2.1.1.3.0", "Xeon"}, {cq + "1.2.2.1.1.3.1", "Xeon"},
-        {cq + "1.2.2.1.1.4.0", "1000"}, {cq + "1.2.2.1.1.4.1", "1000"},
-        {cq + "1.2.2.3.1.3.0.1", "16"}, {cq + "1.2.2.3.1.3.0.2", "256"},
+       {{cq + "1.2.2.1.1.3.0", "Xeon"},
+        {cq + "1.2.2.1.1.3.1", "Xeon"},
+        {cq + "1.2.2.1.1.4.0", "1000"},
+        {cq + "1.2.2.1.1.4.1", "1000"},
+        {cq + "1.2.2.3.1.3.0.1", "16"},
+        {cq + "1.2.2.3.1.3.0.2", "256"},
         {cq + "1.2.2.3.1.3.1.2", "256"}},
-       "CPU", "2 x Xeon 1000 MHz (256 Kb L2Cache)"},
+       "CPU",
+       "2 x Xeon 1000 MHz (256 Kb L2Cache)"},
       {"ten processors", {{cq + "1.2.2.1.1.3.9", "Xeon"}}, "CPU", "10 x Xeon"},
       {"Compaq memory modules",
-       {{cq + "2.2.4.5.1.3.1", "262144"}, {cq + "2.2.4.5.1.3.2", "262144"}}, "MEM",
+       {{cq + "2.2.4.5.1.3.1", "262144"}, {cq + "2.2.4.5.1.3.2", "262144"}},
+       "MEM",
        ";Memory Slot 1: 256 MB;Memory Slot 2: 256 MB"},
-      {"Compaq OS", {{cq + "11.2.2.1.0", "Windows"}, {cq + "11.2.2.2.0", "2000"}}, "OS",
+      {"Compaq OS",
+       {{cq + "11.2.2.1.0", "Windows"}, {cq + "11.2.2.2.0", "2000"}},
+       "OS",
        "Windows 2000"},
       {"Dell total after modules",
-       {{dl + "136.76.50.1.14.1.1", "524288"}, {dl + "131.16.20.1.5.1", "524288"}}, "MEM",
+       {{dl + "136.76.50.1.14.1.1", "524288"}, {dl + "131.16.20.1.5.1", "524288"}},
+       "MEM",
        ";Memory Slot 1: 512 MB"},
       {"Dell processor",
-       {{dl + "136.76.30.1.8.1.1", "Pentium"}, {dl + "136.76.30.1.12.1.1", "933"},
+       {{dl + "136.76.30.1.8.1.1", "Pentium"},
+        {dl + "136.76.30.1.12.1.1", "933"},
         {dl + "136.76.40.1.12.1.2", "256"}},
-       "CPU", "Pentium 933 MHz (256 Kb L2Cache)"},
+       "CPU",
+       "Pentium 933 MHz (256 Kb L2Cache)"},
       {"sysDescr", {{"1.3.6.1.2.1.1.1.0", "Linux box"}}, "MIBDescription", "Linux box"},
   };
   for (const Case& c : cases) {
@@ -98,7 +109,7 @@ TEST(SnmpAnswerRows, DottedNames) {
            {"1.3.6.1.4.1.133.34.213.12.1", "1.3.6.1.4.1.674.10892.1"},
            {"1.3.6.1.4.1.255.127", "1.3.6.1.4.1.16383"},
            {"1.3.6.1.4.1.129.128.0", "1.3.6.1.4.1.16384"},  // three octets
-           {"1.3.6.1.2.1.126.5", "1.3.6.1.2.1.126.5"}}) {  // 126 drops nothing
+           {"1.3.6.1.2.1.126.5", "1.3.6.1.2.1.126.5"}}) {   // 126 drops nothing
     EXPECT_EQ(agent::DottedName(raw), dotted) << raw;
   }
 }
@@ -171,12 +182,12 @@ TEST_F(OwnClient, LateAndStrayAnswersAreIgnored) {
   spec.value = "late";
   std::string version, community, pdu, id, status, oid, value;
   // Nothing awaited: not taken.
-  EXPECT_FALSE(client.DecodeSnmpResponse(snmptest::BuildResponse(spec), version, community, pdu,
-                                         id, status, oid, value, nullptr, nullptr));
+  EXPECT_FALSE(client.DecodeSnmpResponse(snmptest::BuildResponse(spec), version, community, pdu, id,
+                                         status, oid, value, nullptr, nullptr));
   // Cut short: dropped.
   std::string whole = snmptest::BuildResponse(spec);
-  EXPECT_FALSE(client.DecodeSnmpResponse(whole.substr(0, whole.size() - 1), version, community,
-                                         pdu, id, status, oid, value, nullptr, nullptr));
+  EXPECT_FALSE(client.DecodeSnmpResponse(whole.substr(0, whole.size() - 1), version, community, pdu,
+                                         id, status, oid, value, nullptr, nullptr));
   EXPECT_TRUE(state.AgentFields.MIBDescription.IsEmpty());
 }
 
@@ -197,20 +208,10 @@ TEST_F(OwnClient, WindowsXpWalkOfItsRecording) {
 class SnmpStep : public OwnClient {
  protected:
   static void SetUpTestSuite() {
-    if (!snmptest::HaveProgram("snmpd")) return;
     dir = new testsupport::TempDir;
     snmptest::SnmpdConfig config;
     config.community = "public";
-    peer = new snmptest::SnmpdPeer(dir->path(), config);
-    std::string error;
-    if (!peer->Start(&error)) {
-      delete peer;
-      peer = nullptr;
-      return;
-    }
-    // The control library's own copy of the settings reads them from here.
-    setenv(snmpbrowser::kAgentPortVariable, std::to_string(peer->port()).c_str(), 1);
-    setenv(snmpbrowser::kDefaultWaitVariable, "600", 1);
+    peer = snmptest::StartLibraryPeer(dir->path(), config, 600);
   }
   static void TearDownTestSuite() {
     delete peer;
@@ -242,11 +243,10 @@ TEST_F(SnmpStep, SwitchedOffSendsNothing) {
 
 TEST_F(SnmpStep, UnregisteredControlGivesWayToTheOwnClient) {
   agent::SnmpAgentDataStep(state);
-  EXPECT_EQ(Lines(Log()),
-            (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
-                                      "Register SNMP OCX: 429:", "SNMPRes = False",
-                                      "Unloading SNMP OCX", "SNMPComputer: ",
-                                      "SNMPSerialnumber: "}));
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
+                                                    "Register SNMP OCX: 429:", "SNMPRes = False",
+                                                    "Unloading SNMP OCX",
+                                                    "SNMPComputer: ", "SNMPSerialnumber: "}));
   EXPECT_EQ(Slot(39), "1");
   EXPECT_EQ(Slot(58), "public");
   EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
@@ -255,14 +255,12 @@ TEST_F(SnmpStep, UnregisteredControlGivesWayToTheOwnClient) {
 TEST_F(SnmpStep, ControlRegisteredFromTheCommonFilesFolder) {
   std::filesystem::create_directories(common / "Zenvolta");
   std::filesystem::copy_file(ZV_SNMPBROWSER, common / "Zenvolta/zvSNMPBrowser.ocx");
-  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
-          common.path().string());
+  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common.path().string());
   agent::SnmpAgentDataStep(state);
-  EXPECT_EQ(Lines(Log()),
-            (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
-                                      "Register SNMP OCX: 429:", "Loading SNMP OCX",
-                                      "SNMPRes = True", "Unloading SNMP OCX", "SNMPComputer: ",
-                                      "SNMPSerialnumber: "}));
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
+                                                    "Register SNMP OCX: 429:", "Loading SNMP OCX",
+                                                    "SNMPRes = True", "Unloading SNMP OCX",
+                                                    "SNMPComputer: ", "SNMPSerialnumber: "}));
   EXPECT_EQ(Slot(39), "1");
   EXPECT_EQ(Slot(58), "public");
   EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
