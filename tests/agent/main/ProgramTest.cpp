@@ -141,6 +141,7 @@ class Program : public ::testing::Test {
     command += " TEMP=" + Quote(temp.string()) + " TMP=" + Quote(temp.string());
     command += " XDG_RUNTIME_DIR=" + Quote(runtime.string());
     command += " ZENVOLTA_REGISTRY_DIR=" + Quote(registry.string());
+    command += " ZENVOLTA_SNMP_WAIT_MS=200";  // no agent on this PC: its probe ends soon
     if (useSysroot) command += " ZENVOLTA_SYSROOT=" + Quote(sysroot.string());
     command += " " + extraEnv + " " + Quote((agentDir / "lumitax").string());
     for (const auto& a : args) command += " " + Quote(a);
