@@ -126,8 +126,10 @@ std::string SafeField(const std::string& field) {
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < field.size() && field[i + 1] == '\n') ++i;
       out += ' ';
-    } else if (c == '|' && i + 2 < field.size() && field[i + 2] == '|' &&
-               std::string_view("PKTI").find(field[i + 1]) != std::string_view::npos) {
+    } else if (c == '|' && i + 1 < field.size() &&
+               std::string_view("PKTI").find(field[i + 1]) != std::string_view::npos &&
+               (i + 2 == field.size() || field[i + 2] == '|')) {
+      // Also at the field's end, where the marker that follows would complete it.
       out += "| ";
     } else {
       out += c;
