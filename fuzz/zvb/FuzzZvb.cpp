@@ -9,7 +9,7 @@
 
 #include "base/text/Cp1252.h"
 #include "snmpbrowser/SnmpRequests.h"
-#include "snmpbrowser/control/SNMPBrowser.h"
+#include "snmpbrowser/control/TreeFile.h"
 
 namespace {
 
@@ -33,18 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((flags & 3) == 1) text = "root|" + text;
   if ((flags & 3) == 2) text = "Host:" + text;
   snmpbrowser::ResetSnmpState();
-  snmpbrowser::SNMPBrowser first{false};
-  first.SetDebugOpt(flags & 4);
-  first.OpenFile(text);
-  first.SetDebugOpt(false);
+  snmpbrowser::BrowserTree firstTree;
+  snmpbrowser::SnmpTree first(firstTree);
+  first.LoadText(text, flags & 4);
   const std::string written = first.GetDataFile();
-  if (!RoundTrips(first.tree())) return 0;
+  if (!RoundTrips(firstTree)) return 0;
 
-  snmpbrowser::SNMPBrowser second{false};
-  std::string again = written;
-  second.OpenFile(again);
-  const auto& a = first.tree().Nodes();
-  const auto& b = second.tree().Nodes();
+  snmpbrowser::BrowserTree secondTree;
+  snmpbrowser::SnmpTree second(secondTree);
+  second.LoadText(written, false);
+  const auto& a = firstTree.Nodes();
+  const auto& b = secondTree.Nodes();
   if (a.size() != b.size()) __builtin_trap();
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::string parentA = a[i]->parent ? snmpbrowser::SafeField(a[i]->parent->key) : "";

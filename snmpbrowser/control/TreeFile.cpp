@@ -120,7 +120,12 @@ void SnmpTree::FileAnswer(const std::string& host, std::string& oid, std::string
 
 std::string SafeField(const std::string& field) {
   std::string out;
-  out.reserve(field.size());
+  out.reserve(field.size() + 1);
+  // At the field's start the marker before it would complete one.
+  if (!field.empty() && std::string_view("PKTI").find(field[0]) != std::string_view::npos &&
+      (field.size() == 1 || field[1] == '|')) {
+    out += ' ';
+  }
   for (std::size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
     if (c == '\r' || c == '\n') {

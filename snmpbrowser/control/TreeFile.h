@@ -34,8 +34,9 @@ class SnmpTree : public AnswerTree {
   BrowserTree& tree_;
 };
 
-// One line of the tree text. CR and LF in a field become a blank and a marker inside a field
-// is broken with a blank, so a stored text cannot make lines or nodes of its own.
+// One line of the tree text. CR and LF in a field become a blank, and a marker inside a field
+// (or one that the field would complete with the marker beside it) is broken with a blank, so
+// a stored text cannot make lines or nodes of its own.
 std::string TreeTextLine(const std::string& parent, const std::string& key, const std::string& text,
                          const std::string& image);
 std::string SafeField(const std::string& field);

@@ -175,6 +175,14 @@ TEST_F(BrowserTree, StoredTextsCannotForgeLinesOrNodes) {
             "Cisco IOS line two| I| root| P|evil| K|x| T|default");
 }
 
+TEST(TreeTextField, MarkersCannotFormAtTheFieldsEdges) {
+  for (const auto& [field, safe] : std::vector<std::pair<std::string, std::string>>{
+           {"T", " T"}, {"K|x", " K|x"}, {"x|P", "x| P"}, {"a|I|b", "a| I|b"},
+           {"|P|K|", "| P| K|"}, {"Tx", "Tx"}, {"x|", "x|"}, {"a\r\nb\rc\nd", "a b c d"}}) {
+    EXPECT_EQ(snmpbrowser::SafeField(field), safe) << field;
+  }
+}
+
 TEST_F(BrowserTree, OlderHostTextReplaysIntoAFreshControl) {
   snmpbrowser::ResetSnmpState();  // no request since: still filed
   const std::string older =
