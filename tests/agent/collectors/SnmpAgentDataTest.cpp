@@ -11,6 +11,7 @@
 #include "tests/agent/collectors/CollectorFixture.h"
 #include "tests/snmpbrowser/DeviceFixture.h"
 #include "tests/snmpbrowser/TestResponder.h"
+#include "tests/snmpbrowser/TsharkRows.h"
 
 namespace {
 
@@ -172,6 +173,30 @@ TEST_F(OwnClient, ACompaqServerIsNeverAskedForDell) {
   }
   EXPECT_FALSE(dell);
   EXPECT_TRUE(compaqTables);
+}
+
+TEST_F(OwnClient, TheGoldenRequestOnTheWire) {
+  snmptest::TestResponder agentPeer(snmptest::EchoScript("lt-test-host"));
+  UsePort(agentPeer.port(), 300);
+  agent::AgentSnmp client(state);
+  client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.5.0", "System MIB");
+  EXPECT_EQ(client.module().answerValue, "lt-test-host");
+  const auto requests = agentPeer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string golden = snmptest::Octets(
+      {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C, 0x69, 0x63, 0xA0,
+       0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C,
+       0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00, 0x05, 0x00});
+  EXPECT_EQ(requests[0].bytes, golden);
+  if (!snmptest::HaveProgram("tshark") || !snmptest::HaveProgram("text2pcap")) return;
+  testsupport::TempDir dir;
+  const auto rows = snmptest::DecodeWithTshark(requests, dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].version, "0");
+  EXPECT_EQ(rows[0].community, "public");
+  EXPECT_EQ(rows[0].pdu, "0");  // get-request
+  EXPECT_EQ(rows[0].requestId, "1");
+  EXPECT_EQ(rows[0].name, "1.3.6.1.2.1.1.5.0");
 }
 
 TEST_F(OwnClient, LateAndStrayAnswersAreIgnored) {
