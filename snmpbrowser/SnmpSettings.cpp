@@ -19,8 +19,8 @@ long EnvNumber(const char* name, long fallback, long low, long high) {
 SnmpSettings FromEnvironment() {
   SnmpSettings s;
   s.agentPort = static_cast<std::uint16_t>(EnvNumber(kAgentPortVariable, s.agentPort, 1, 65535));
-  s.defaultWait = std::chrono::milliseconds(
-      EnvNumber(kDefaultWaitVariable, s.defaultWait.count(), 1, 60000));
+  s.defaultWait =
+      std::chrono::milliseconds(EnvNumber(kDefaultWaitVariable, s.defaultWait.count(), 1, 60000));
   return s;
 }
 

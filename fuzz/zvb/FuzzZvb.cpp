@@ -28,8 +28,8 @@ bool RoundTrips(const snmpbrowser::BrowserTree& tree) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t flags = data[0];
-  std::string text = text::Cp1252ToUtf8(
-      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  std::string text =
+      text::Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   if ((flags & 3) == 1) text = "root|" + text;
   if ((flags & 3) == 2) text = "Host:" + text;
   snmpbrowser::ResetSnmpState();

@@ -176,9 +176,15 @@ TEST_F(BrowserTree, StoredTextsCannotForgeLinesOrNodes) {
 }
 
 TEST(TreeTextField, MarkersCannotFormAtTheFieldsEdges) {
-  for (const auto& [field, safe] : std::vector<std::pair<std::string, std::string>>{
-           {"T", " T"}, {"K|x", " K|x"}, {"x|P", "x| P"}, {"a|I|b", "a| I|b"},
-           {"|P|K|", "| P| K|"}, {"Tx", "Tx"}, {"x|", "x|"}, {"a\r\nb\rc\nd", "a b c d"}}) {
+  for (const auto& [field, safe] :
+       std::vector<std::pair<std::string, std::string>>{{"T", " T"},
+                                                        {"K|x", " K|x"},
+                                                        {"x|P", "x| P"},
+                                                        {"a|I|b", "a| I|b"},
+                                                        {"|P|K|", "| P| K|"},
+                                                        {"Tx", "Tx"},
+                                                        {"x|", "x|"},
+                                                        {"a\r\nb\rc\nd", "a b c d"}}) {
     EXPECT_EQ(snmpbrowser::SafeField(field), safe) << field;
   }
 }
