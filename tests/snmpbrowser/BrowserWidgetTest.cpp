@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "snmpbrowser/SnmpRequests.h"
@@ -93,6 +94,35 @@ TEST(BrowserWidget, PanesTreeAndScreenshotAfterAddHost) {
     green = c.green() > 100 && c.red() < 60 && c.blue() < 110;
   }
   EXPECT_TRUE(green);
+  // A drag on the bar with the left button widens the tree; with the right one nothing moves.
+  const auto drag = [&](Qt::MouseButtons buttons, int x) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 5),
+                     widget->splitterBar()->mapToGlobal(QPointF(x, 5)), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget->splitterBar(), &move);
+  };
+  drag(Qt::RightButton, 20);
+  EXPECT_DOUBLE_EQ(control.layout().treeWidth, 4475);
+  drag(Qt::LeftButton, 20);
+  EXPECT_DOUBLE_EQ(control.layout().treeWidth, 4475 + 300);
+  EXPECT_EQ(widget->treePane()->width(), (4475 + 300) / 15);
+
+  // A found host is walked by a click on its row.
+  control.Clear();
+  knowledge.walks = 0;
+  control.AddHostObject("127.0.0.1", "");
+  QApplication::processEvents();
+  QTreeWidgetItem* found = widget->treeView()->topLevelItem(0);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->childCount(), 3);
+  const QPoint at = widget->treeView()->visualItemRect(found).center();
+  QMouseEvent release(QEvent::MouseButtonRelease, at,
+                      widget->treeView()->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget->treeView()->viewport(), &release);
+  EXPECT_EQ(knowledge.walks, 1);
+  EXPECT_GT(found->childCount(), 3);
+  EXPECT_TRUE(widget->treeView()->isEnabled());
   delete widget;
   snmpbrowser::SetSnmpSettings(saved);
 }
