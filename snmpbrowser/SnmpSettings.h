@@ -17,6 +17,10 @@ struct SnmpSettings {
   wsock::SendRetry sendRetry;  // a send that would block
 };
 
+// Test-only: the agent port and the default wait in milliseconds, read once at first use.
+inline constexpr const char* kAgentPortVariable = "ZENVOLTA_SNMP_PORT";
+inline constexpr const char* kDefaultWaitVariable = "ZENVOLTA_SNMP_WAIT_MS";
+
 const SnmpSettings& GetSnmpSettings();
 void SetSnmpSettings(const SnmpSettings& settings);
 

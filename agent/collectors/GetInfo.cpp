@@ -12,6 +12,7 @@
 #include "agent/collectors/OsProcessor.h"
 #include "agent/collectors/RollOutNamePrinters.h"
 #include "agent/collectors/ScreenMemoryDrives.h"
+#include "agent/collectors/SnmpAgentData.h"
 #include "agent/collectors/Shares.h"
 #include "agent/collectors/SoundDevices.h"
 #include "agent/collectors/TcpIpAddress.h"
@@ -27,8 +28,6 @@ namespace agent {
 namespace {
 
 using Body = void (*)(AgentState&);
-
-void Nothing(AgentState&) {}
 
 void ClosingStep(AgentState& state) {
   ProgressStep(state, 0, kBar | kLog | kYield);
@@ -47,7 +46,7 @@ struct Step {
 
 // The order is part of the behaviour: later steps overwrite or extend what earlier ones wrote.
 constexpr Step kSteps[] = {
-    {"SNMP agent data", 101, kBar | kLog, Nothing},
+    {"SNMP agent data", 101, kBar | kLog, SnmpAgentDataStep},
     {"Processor", 102, kLog, ProcessorStep},
     {"Operating system", 103, kLog | kYield, OperatingSystemStep},
     {"Screen", 104, kBar | kLog | kYield, ScreenStep},

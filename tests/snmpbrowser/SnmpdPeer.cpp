@@ -1,5 +1,7 @@
 #include "tests/snmpbrowser/SnmpdPeer.h"
 
+#include "snmpbrowser/SnmpSettings.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -144,6 +146,19 @@ void SnmpdPeer::Stop() {
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
+}
+
+SnmpdPeer* StartLibraryPeer(const std::filesystem::path& dir, SnmpdConfig config, int waitMs) {
+  if (!HaveProgram("snmpd")) return nullptr;
+  auto* peer = new SnmpdPeer(dir, std::move(config));
+  std::string error;
+  if (!peer->Start(&error)) {
+    delete peer;
+    return nullptr;
+  }
+  setenv(snmpbrowser::kAgentPortVariable, std::to_string(peer->port()).c_str(), 1);
+  setenv(snmpbrowser::kDefaultWaitVariable, std::to_string(waitMs).c_str(), 1);
+  return peer;
 }
 
 }  // namespace snmptest

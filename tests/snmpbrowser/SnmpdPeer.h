@@ -45,6 +45,10 @@ class SnmpdPeer {
   pid_t pid_ = -1;
 };
 
+// For a test program whose control library reads the request settings from the environment:
+// starts a peer and exports its port and the wait; null (nothing exported) when it cannot run.
+SnmpdPeer* StartLibraryPeer(const std::filesystem::path& dir, SnmpdConfig config, int waitMs);
+
 // A UDP port of 127.0.0.1 that was free a moment ago.
 std::uint16_t FreeUdpPort();
 

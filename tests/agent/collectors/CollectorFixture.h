@@ -79,6 +79,8 @@ class CollectorTest : public ::testing::Test {
   testsupport::ScopedEnv tempEnv{"TEMP", temp.path().c_str()};
   testsupport::ScopedEnv registryEnv{"ZENVOLTA_REGISTRY_DIR", registryDir.path().c_str()};
   testsupport::ScopedEnv rootEnv{"ZENVOLTA_SYSROOT", SysinfoFixture("debian-workstation").c_str()};
+  // No agent on this PC: the SNMP step's probes end soon.
+  testsupport::ScopedEnv snmpWaitEnv{"ZENVOLTA_SNMP_WAIT_MS", "200"};
   agent::AgentState state;
 };
 

@@ -45,7 +45,7 @@ TEST_F(GetInfo, FillsTheSlotsOfThisSystem) {
 
 TEST_F(GetInfo, DebugLogFollowsTheProgressTexts) {
   agent::DebugOption = "1";
-  Put(program / "LUMITAX.INI", "[Options]\r\nWMIAgent=0\r\n");
+  Put(program / "LUMITAX.INI", "[Options]\r\nWMIAgent=0\r\nSNMPAgent=0\r\n");
   agent::GetInfo(state);
   const std::vector<std::string> expected = {
       "Getting SNMP Information",       "Getting Prosessor Information",

@@ -26,6 +26,7 @@
 #include "tests/common/smbios/SMBiosFixture.h"
 #include "tests/platform/ldap/SlapdPeer.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
+#include "tests/snmpbrowser/SnmpdPeer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -144,6 +145,7 @@ class Program : public ::testing::Test {
     command += " TEMP=" + Quote(temp.string()) + " TMP=" + Quote(temp.string());
     command += " XDG_RUNTIME_DIR=" + Quote(runtime.string());
     command += " ZENVOLTA_REGISTRY_DIR=" + Quote(registry.string());
+    command += " ZENVOLTA_SNMP_WAIT_MS=200";  // no agent on this PC: its probe ends soon
     if (useSysroot) command += " ZENVOLTA_SYSROOT=" + Quote(sysroot.string());
     command += " " + extraEnv + " " + Quote((agentDir / "lumitax").string());
     for (const auto& a : args) command += " " + Quote(a);
@@ -554,5 +556,50 @@ TEST_F(Program, DirectoryDetailsForAnAccountWithoutAFullName) {
   EXPECT_EQ(r.UserInfo.text(), "");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The SNMP step of a folder run against snmpd on a loopback port; with SNMPAgent=0 nothing is
+// asked and the record's SNMP members stay empty.
+TEST_F(Program, SnmpStepOfAFolderRun) {
+  if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
+  snmptest::SnmpdConfig config;
+  config.community = "public";
+  snmptest::SnmpdPeer peer(dir / "snmpd", config);
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  const std::string env = "ZENVOLTA_SNMP_PORT=" + std::to_string(peer.port());
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=1\r\nWMIAgent=0\r\n");
+  ASSERT_EQ(Run({share.string()}, nullptr, "", env), 0) << Log();
+  const std::string log = Log();
+  std::size_t at = 0;
+  for (const char* line : {"Getting SNMP Information", "Checking SNMP OCX", "Loading SNMP OCX",
+                           "SNMPRes = ", "Unloading SNMP OCX", "SNMPComputer: ",
+                           "SNMPSerialnumber: ", "Getting Prosessor Information"}) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << log;
+    at = found;
+  }
+  auto files = DatFiles();
+  ASSERT_EQ(files.size(), 1u);
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
+  EXPECT_EQ(r.SNMPStat.text(), "1");
+  EXPECT_EQ(r.SNMPCommunity.text(), "public");
+  EXPECT_EQ(r.MIBLocation.text(), "Test rack 7");
+
+  std::filesystem::remove(files[0]);
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nSNMPAgent=0\r\nWMIAgent=0\r\n");
+  ASSERT_EQ(Run({share.string()}, nullptr, "", env), 0) << Log();
+  files = DatFiles();
+  ASSERT_EQ(files.size(), 1u);
+  ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
+  EXPECT_EQ(r.SNMPStat.text(), "");
+  EXPECT_EQ(r.SNMPCommunity.text(), "");
+  EXPECT_EQ(r.MIBLocation.text(), "");
+}
 
 }  // namespace

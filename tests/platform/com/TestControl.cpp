@@ -5,9 +5,11 @@
 #include "platform/com/ControlLibrary.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
+#include "snmpbrowser/Record.h"
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,13 +17,45 @@ namespace {
 
 class TestSnmpBrowser : public com::SNMPBrowser {
  public:
-  bool DetailView() const override { return detailView_; }
-  void SetDetailView(bool value) override { detailView_ = value; }
-  int BorderStyle() const override { return borderStyle_; }
-  void SetBorderStyle(int value) override { borderStyle_ = value; }
+  void Broadcast(const std::string&) override {}
+  void AddHostObject(const std::string&, const std::string&) override {}
   void AddHost(const std::string& hostName, const std::string& community, bool& answered) override {
     answered = hostName == "127.0.0.1" && community == "public";
   }
+  snmpbrowser::Record GetHostSNMPInfo(const std::string&, const std::string&,
+                                      bool& getRes) override {
+    getRes = false;
+    return {};
+  }
+  std::optional<std::string> GetSingleSNMPValue(const std::string&, const std::string&,
+                                                const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<std::int16_t> GetSNMPSystemState(std::int16_t, const std::string&,
+                                                 const std::string&, bool& getRes) override {
+    getRes = false;
+    return std::nullopt;
+  }
+  void Clear() override {}
+  void AddTreeview(std::string&, std::string&, std::string&, std::string&,
+                   std::string&) override {}
+  std::string GetDataFile() override { return {}; }
+  snmpbrowser::Record GetSNMPRecord() override { return {}; }
+  void SaveToFile() override {}
+  void OpenFile(std::string&) override {}
+  bool DebugOpt() const override { return false; }
+  void SetDebugOpt(bool) override {}
+  bool DetailView() const override { return detailView_; }
+  void SetDetailView(bool value) override { detailView_ = value; }
+  std::string AddOid() const override { return {}; }
+  void SetAddOid(const std::string&) override {}
+  bool DisableRefreshView() const override { return false; }
+  void SetDisableRefreshView(bool) override {}
+  int BorderStyle() const override { return borderStyle_; }
+  void SetBorderStyle(int value) override { borderStyle_ = value; }
+  int Appearance() const override { return 1; }
+  void SetAppearance(int) override {}
+  QWidget* Widget(QWidget*) override { return nullptr; }
 
  private:
   bool detailView_ = true;

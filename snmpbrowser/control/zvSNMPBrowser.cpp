@@ -1,0 +1,46 @@
+// The entries of the control library zvSNMPBrowser.ocx.
+
+#include <cstring>
+#include <string>
+
+#include "platform/com/ClassId.h"
+#include "platform/com/ControlLibrary.h"
+#include "snmpbrowser/control/SNMPBrowser.h"
+#include "snmpbrowser/widget/SNMPBrowserWidget.h"
+
+namespace {
+
+const com::ClassEntry kClasses[] = {
+    {"SNMPBrowser", "zvSNMPBrowser.SNMPBrowser", "{8C2E5B17-4A6D-4F3B-A1C9-2E7D0B5F6A41}",
+     "SNMPBrowser"},
+};
+
+}  // namespace
+
+extern "C" int DllListClasses(const com::ClassEntry** classes) {
+  *classes = kClasses;
+  return 1;
+}
+
+extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfaceId,
+                               void** object) {
+  *object = nullptr;
+  com::ClassId id;
+  if (!com::ClassIdFromText(kClasses[0].ClassId, &id) || std::memcmp(id.data(), classId, 16) != 0) {
+    return com::kClassNotAvailable;
+  }
+  if (std::strcmp(interfaceId, kClasses[0].InterfaceId) != 0) return com::kNoInterface;
+  auto* control = new snmpbrowser::SNMPBrowser;
+  control->InitProperties();
+  control->SetWidgetFactory(&snmpbrowser::CreateBrowserWidget);
+  *object = static_cast<com::SNMPBrowser*>(control);
+  return com::kSOk;
+}
+
+extern "C" int DllRegisterServer() {
+  return com::RegisterClasses(reinterpret_cast<const void*>(&DllRegisterServer), kClasses, 1);
+}
+
+extern "C" int DllUnregisterServer() {
+  return com::UnregisterClasses(kClasses, 1);
+}

@@ -1,0 +1,295 @@
+// The agent's SNMP step: the answer rows, the own client against a scripted agent and a
+// recorded Windows XP walk, and the step through the control library and without it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "agent/collectors/AgentSnmp.h"
+#include "agent/collectors/SnmpAgentData.h"
+#include "agent/collectors/SnmpAnswers.h"
+#include "snmpbrowser/SnmpSettings.h"
+#include "tests/agent/collectors/CollectorFixture.h"
+#include "tests/snmpbrowser/DeviceFixture.h"
+#include "tests/snmpbrowser/TestResponder.h"
+#include "tests/snmpbrowser/TsharkRows.h"
+
+namespace {
+
+using collectortest::Put;
+
+std::string Text(const dat::Variant& v) {
+  std::string s;
+  v.ToText(&s);
+  return s;
+}
+
+std::vector<std::string> Lines(const std::string& log) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The log writer puts the date in front: keep the text after it.
+    const std::size_t tab = line.find('\t');
+    out.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+  }
+  return out;
+}
+
+TEST(SnmpAnswerRows, RawNamesIntoTheRecord) {
+  struct Row {
+    std::string name, value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> answers;
+    const char* member;
+    std::string expected;
+  };
+  const std::string cq = "1.3.6.1.4.1.129.104.";
+  const std::string dl = "1.3.6.1.4.1.133.34.213.12.1.";
+  const std::vector<Case> cases = {
+      {"loopback left out",
+       {{"1.3.6.1.2.1.2.2.1.2.1", "MS TCP Loopback interface"},
+        {"1.3.6.1.2.1.2.2.1.2.2", "Intel PRO/100"}},
+       "Nettverkskort",
+       ";Intel PRO/100"},
+      {"memory size", {{"1.3.6.1.2.1.25.2.2.0", "523760"}}, "MEM", ";Total Memory: 511 MB"},
+      {"memory not a number", {{"1.3.6.1.2.1.25.2.2.0", "lots"}}, "MEM", ";Total Memory: lots"},
+      {"memory empty", {{"1.3.6.1.2.1.25.2.2.0", ""}}, "MEM", ""},
+      {"two Compaq processors",
+       {{cq + "1.2.2.1.1.3.0", "Xeon"},
+        {cq + "1.2.2.1.1.3.1", "Xeon"},
+        {cq + "1.2.2.1.1.4.0", "1000"},
+        {cq + "1.2.2.1.1.4.1", "1000"},
+        {cq + "1.2.2.3.1.3.0.1", "16"},
+        {cq + "1.2.2.3.1.3.0.2", "256"},
+        {cq + "1.2.2.3.1.3.1.2", "256"}},
+       "CPU",
+       "2 x Xeon 1000 MHz (256 Kb L2Cache)"},
+      {"ten processors", {{cq + "1.2.2.1.1.3.9", "Xeon"}}, "CPU", "10 x Xeon"},
+      {"Compaq memory modules",
+       {{cq + "2.2.4.5.1.3.1", "262144"}, {cq + "2.2.4.5.1.3.2", "262144"}},
+       "MEM",
+       ";Memory Slot 1: 256 MB;Memory Slot 2: 256 MB"},
+      {"Compaq OS",
+       {{cq + "11.2.2.1.0", "Windows"}, {cq + "11.2.2.2.0", "2000"}},
+       "OS",
+       "Windows 2000"},
+      {"Dell total after modules",
+       {{dl + "136.76.50.1.14.1.1", "524288"}, {dl + "131.16.20.1.5.1", "524288"}},
+       "MEM",
+       ";Memory Slot 1: 512 MB"},
+      {"Dell processor",
+       {{dl + "136.76.30.1.8.1.1", "Pentium"},
+        {dl + "136.76.30.1.12.1.1", "933"},
+        {dl + "136.76.40.1.12.1.2", "256"}},
+       "CPU",
+       "Pentium 933 MHz (256 Kb L2Cache)"},
+      {"sysDescr", {{"1.3.6.1.2.1.1.1.0", "Linux box"}}, "MIBDescription", "Linux box"},
+  };
+  for (const Case& c : cases) {
+    dat::UnitRecord r;
+    for (const Row& a : c.answers) agent::SnmpSystemReport(r, a.name, a.value);
+    const int index = [&] {
+      for (int i = 0; i < dat::kUnitMemberCount; ++i)
+        if (std::string(dat::UnitMemberName(i)) == c.member) return i;
+      return -1;
+    }();
+    EXPECT_EQ(Text(*dat::UnitVariantMember(r, index)), c.expected) << c.what;
+  }
+  dat::UnitRecord r;
+  agent::SnmpVendorOf(r, "1.3.6.1.4.1.311.1.1.3.1.1");
+  EXPECT_TRUE(r.OS.IsEmpty());
+  agent::SnmpVendorOf(r, "1.3.6.1.4.1.23.1.6");
+  EXPECT_EQ(Text(r.OS), "Novell Netware");
+}
+
+TEST(SnmpAnswerRows, DottedNames) {
+  for (const auto& [raw, dotted] : std::vector<std::pair<std::string, std::string>>{
+           {"1.3.6.1.4.1.129.104.1.2.2.1.1.3.0", "1.3.6.1.4.1.232.1.2.2.1.1.3.0"},
+           {"1.3.6.1.4.1.133.34.213.12.1", "1.3.6.1.4.1.674.10892.1"},
+           {"1.3.6.1.4.1.255.127", "1.3.6.1.4.1.16383"},
+           {"1.3.6.1.4.1.129.128.0", "1.3.6.1.4.1.16384"},  // three octets
+           {"1.3.6.1.2.1.126.5", "1.3.6.1.2.1.126.5"}}) {   // 126 drops nothing
+    EXPECT_EQ(agent::DottedName(raw), dotted) << raw;
+  }
+}
+
+class OwnClient : public collectortest::CollectorTest {
+ protected:
+  void SetUp() override {
+    CollectorTest::SetUp();
+    saved = snmpbrowser::GetSnmpSettings();
+  }
+  void TearDown() override {
+    snmpbrowser::SetSnmpSettings(saved);
+    CollectorTest::TearDown();
+  }
+  void UsePort(std::uint16_t port, int waitMs) {
+    snmpbrowser::SnmpSettings s = saved;
+    s.agentPort = port;
+    s.defaultWait = std::chrono::milliseconds(waitMs);
+    snmpbrowser::SetSnmpSettings(s);
+  }
+  snmpbrowser::SnmpSettings saved;
+};
+
+TEST_F(OwnClient, ACompaqServerIsNeverAskedForDell) {
+  const std::string compaqName = snmptest::NameOctets("1.3.6.1.4.1.129.104.2.2.4.2.0");
+  snmptest::TestResponder agentPeer([&](const snmptest::Received& r) {
+    std::vector<snmptest::Reply> replies;
+    if (r.id < 0) return replies;
+    snmptest::ResponseSpec spec;
+    spec.id = r.id;
+    spec.nameOctets = r.nameOctets;
+    spec.value = r.nameOctets == compaqName ? "ProLiant DL380" : "x";
+    if (r.message.name == "1.3.6.1.2.1.1.2.0") {
+      // A forged answer with another id first: not this request's.
+      snmptest::ResponseSpec forged = spec;
+      forged.id = (r.id + 7) % 256;
+      forged.nameOctets = snmptest::NameOctets("1.3.6.1.2.1.1.1.0");
+      forged.value = "forged";
+      replies.push_back({snmptest::BuildResponse(forged)});
+      spec.valueTag = 0x06;
+      spec.value = snmptest::NameOctets("1.3.6.1.4.1.129.104.1");
+    }
+    replies.push_back({snmptest::BuildResponse(spec)});
+    return replies;
+  });
+  UsePort(agentPeer.port(), 300);
+  agent::AgentSnmp client(state);
+  std::string host = "127.0.0.1", community = "public";
+  EXPECT_EQ(client.ProbeSystemMib(host, community), "1.3.6.1.4.1.232.1");
+  agent::QueryServerMibs(client, host, community);
+  EXPECT_EQ(Text(state.AgentFields.MaskinType), "ProLiant DL380");
+  EXPECT_NE(Text(state.AgentFields.MIBDescription), "forged");
+  bool dell = false, compaqTables = false;
+  int lastId = -1;
+  for (const auto& r : agentPeer.Requests()) {
+    if (r.message.name.find("133.34") != std::string::npos) dell = true;
+    if (r.message.name.find("129.104.14.2.2.1.1") != std::string::npos) compaqTables = true;
+    if (lastId >= 0) EXPECT_EQ(r.id, (lastId + 1) % 256);  // one past the last sent
+    lastId = r.id;
+  }
+  EXPECT_FALSE(dell);
+  EXPECT_TRUE(compaqTables);
+}
+
+TEST_F(OwnClient, TheGoldenRequestOnTheWire) {
+  snmptest::TestResponder agentPeer(snmptest::EchoScript("lt-test-host"));
+  UsePort(agentPeer.port(), 300);
+  agent::AgentSnmp client(state);
+  client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.5.0", "System MIB");
+  EXPECT_EQ(client.module().answerValue, "lt-test-host");
+  const auto requests = agentPeer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string golden = snmptest::Octets(
+      {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 0x70, 0x75, 0x62, 0x6C, 0x69, 0x63, 0xA0,
+       0x19, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C,
+       0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x05, 0x00, 0x05, 0x00});
+  EXPECT_EQ(requests[0].bytes, golden);
+  if (!snmptest::HaveProgram("tshark") || !snmptest::HaveProgram("text2pcap")) return;
+  testsupport::TempDir dir;
+  const auto rows = snmptest::DecodeWithTshark(requests, dir);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].version, "0");
+  EXPECT_EQ(rows[0].community, "public");
+  EXPECT_EQ(rows[0].pdu, "0");  // get-request
+  EXPECT_EQ(rows[0].requestId, "1");
+  EXPECT_EQ(rows[0].name, "1.3.6.1.2.1.1.5.0");
+}
+
+TEST_F(OwnClient, LateAndStrayAnswersAreIgnored) {
+  agent::AgentSnmp client(state);
+  snmptest::ResponseSpec spec;
+  spec.id = 5;
+  spec.nameOctets = snmptest::NameOctets("1.3.6.1.2.1.1.1.0");
+  spec.value = "late";
+  std::string version, community, pdu, id, status, oid, value;
+  // Nothing awaited: not taken.
+  EXPECT_FALSE(client.DecodeSnmpResponse(snmptest::BuildResponse(spec), version, community, pdu, id,
+                                         status, oid, value, nullptr, nullptr));
+  // Cut short: dropped.
+  std::string whole = snmptest::BuildResponse(spec);
+  EXPECT_FALSE(client.DecodeSnmpResponse(whole.substr(0, whole.size() - 1), version, community, pdu,
+                                         id, status, oid, value, nullptr, nullptr));
+  EXPECT_TRUE(state.AgentFields.MIBDescription.IsEmpty());
+}
+
+TEST_F(OwnClient, WindowsXpWalkOfItsRecording) {
+  std::string error;
+  snmptest::FixturePeer xp("windows_xp", &error);
+  ASSERT_TRUE(xp.ok()) << error;
+  UsePort(xp.peer().port(), 1000);
+  agent::AgentSnmp client(state);
+  std::string host = "127.0.0.1", community = "public";
+  agent::QueryServerMibs(client, host, community);
+  const std::string cards = Text(state.AgentFields.Nettverkskort);
+  EXPECT_EQ(cards.find("Loopback"), std::string::npos) << cards;
+  EXPECT_NE(cards.find("Intel(R) PRO/Wireless 2200BG"), std::string::npos) << cards;
+  EXPECT_EQ(Text(state.AgentFields.MEM), ";Total Memory: 991 MB");
+}
+
+class SnmpStep : public OwnClient {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new testsupport::TempDir;
+    snmptest::SnmpdConfig config;
+    config.community = "public";
+    peer = snmptest::StartLibraryPeer(dir->path(), config, 600);
+  }
+  static void TearDownTestSuite() {
+    delete peer;
+    delete dir;
+    peer = nullptr;
+    dir = nullptr;
+  }
+  void SetUp() override {
+    if (!peer) GTEST_SKIP() << "snmpd not available";
+    OwnClient::SetUp();
+    UsePort(peer->port(), 600);
+    agent::DebugOption = "1";
+  }
+  testsupport::TempDir common;
+  static testsupport::TempDir* dir;
+  static snmptest::SnmpdPeer* peer;
+};
+
+testsupport::TempDir* SnmpStep::dir = nullptr;
+snmptest::SnmpdPeer* SnmpStep::peer = nullptr;
+
+TEST_F(SnmpStep, SwitchedOffSendsNothing) {
+  Put(program / "LUMITAX.INI", "[Options]\r\nSNMPAgent=0\r\n");
+  agent::SnmpAgentDataStep(state);
+  EXPECT_TRUE(state.Info[39].IsEmpty());
+  EXPECT_TRUE(state.Info[58].IsEmpty());
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(SnmpStep, UnregisteredControlGivesWayToTheOwnClient) {
+  agent::SnmpAgentDataStep(state);
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
+                                                    "Register SNMP OCX: 429:", "SNMPRes = False",
+                                                    "Unloading SNMP OCX",
+                                                    "SNMPComputer: ", "SNMPSerialnumber: "}));
+  EXPECT_EQ(Slot(39), "1");
+  EXPECT_EQ(Slot(58), "public");
+  EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
+}
+
+TEST_F(SnmpStep, ControlRegisteredFromTheCommonFilesFolder) {
+  std::filesystem::create_directories(common / "Zenvolta");
+  std::filesystem::copy_file(ZV_SNMPBROWSER, common / "Zenvolta/zvSNMPBrowser.ocx");
+  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common.path().string());
+  agent::SnmpAgentDataStep(state);
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
+                                                    "Register SNMP OCX: 429:", "Loading SNMP OCX",
+                                                    "SNMPRes = True", "Unloading SNMP OCX",
+                                                    "SNMPComputer: ", "SNMPSerialnumber: "}));
+  EXPECT_EQ(Slot(39), "1");
+  EXPECT_EQ(Slot(58), "public");
+  EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
+  EXPECT_EQ(Text(state.AgentFields.SNMPCommunity), "public");
+}
+
+}  // namespace
