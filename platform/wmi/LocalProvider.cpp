@@ -1,17 +1,7 @@
 #include "platform/wmi/LocalProvider.h"
 
-#include <utmp.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <map>
-#include <set>
-
-#include "platform/registry/Registry.h"
-#include "platform/sysinfo/SysRoot.h"
-#include "platform/sysinfo/SystemFacts.h"
 #include "platform/wmi/LocalClasses.h"
+#include "platform/wmi/LocalSources.h"
 #include "platform/wmi/Wql.h"
 
 namespace wmi {
@@ -88,6 +78,10 @@ bool LocalProvider::Classes(const std::string& nameSpace, std::vector<ClassInfo>
     if (SameName(c.nameSpace, nameSpace)) out->push_back(ClassInfo{c.name, "", c.association});
   }
   return true;
+}
+
+void LocalProvider::OpenRegistry() {
+  MountUninstallView();
 }
 
 }  // namespace wmi

@@ -1,28 +1,67 @@
 #include "platform/wmi/LocalSources.h"
 
-#include <cstdio>
+#include <mutex>
+
+#include "platform/netapi/NetShare.h"
+#include "platform/sysinfo/DmiTable.h"
+#include "platform/sysinfo/HardwareFacts.h"
+#include "platform/sysinfo/HardwareIds.h"
+#include "platform/sysinfo/InstalledPrograms.h"
 
 namespace wmi {
+namespace {
 
-// The volume map and the memory figure come with the disk and memory facts of the system
-// layer, the shares with the share list, the table with the DMI table reader and the names
-// with the PCI ids reader; until they are there these give nothing.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 
-std::vector<VolumeFacts> LocalVolumes() { return {}; }
+}  // namespace
 
-std::vector<ShareFacts> LocalShares() { return {}; }
+std::vector<sysinfo::Volume> LocalVolumes() {
+  return sysinfo::ReadVolumeMap();
+}
 
-bool LocalSmbiosTable(int*, int*, std::string*) { return false; }
+std::vector<ShareFacts> LocalShares() {
+  std::vector<netapi::ShareInfo2> shares;
+  std::vector<ShareFacts> out;
+  if (netapi::NetShareEnum("", 2, &shares) != 0) return out;
+  for (const netapi::ShareInfo2& s : shares) out.push_back({s.netname, s.path});
+  return out;
+}
 
-std::uint64_t LocalMemoryKb() { return 0; }
+bool LocalSmbiosTable(int* major, int* minor, std::string* bytes) {
+  // The stored form "_SM_" major minor "|" hex, from the one table reader.
+  const std::string text = sysinfo::ReadSMBiosText();
+  if (text.size() < 7 || text.compare(0, 4, "_SM_") != 0 || text[6] != '|') return false;
+  *major = text[4] - '0';
+  *minor = text[5] - '0';
+  bytes->clear();
+  bytes->reserve((text.size() - 7) / 2);
+  for (std::size_t i = 7; i + 1 < text.size(); i += 2) {
+    const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes->push_back(static_cast<char>(hi << 4 | lo));
+  }
+  return true;
+}
+
+std::uint64_t LocalMemoryKb() {
+  return sysinfo::MemTotalBytes() / 1024;
+}
 
 void PciNames(std::uint16_t vendor, std::uint16_t device, std::string* vendorName,
               std::string* deviceName) {
-  char v[16], d[16];
-  std::snprintf(v, sizeof v, "%04x", vendor);
-  std::snprintf(d, sizeof d, "%04x", device);
-  *vendorName = std::string("Vendor ") + v;
-  *deviceName = std::string("Device ") + d;
+  *vendorName = sysinfo::PciVendorName(vendor);
+  *deviceName = sysinfo::PciDeviceName(vendor, device);
+}
+
+void MountUninstallView() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { reg::MountProvider(sysinfo::kUninstallKey, sysinfo::UninstallProvider()); });
 }
 
 }  // namespace wmi

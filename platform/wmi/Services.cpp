@@ -308,6 +308,7 @@ Error Services::AssociatorsOf(const Object& object, std::vector<Object>* out) co
 
 Error Services::GetStdRegProv(std::shared_ptr<StdRegProv>* out) const {
   if (!SameName(namespace_, "root\\default")) return MakeError(kInvalidClass);
+  provider_->OpenRegistry();
   *out = std::make_shared<StdRegProv>();
   return {};
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "base/text/Cp1252.h"
 #include "common/controls/m_zvControl.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/registry/Registry.h"
+#include "platform/sysinfo/InstalledPrograms.h"
 #include "platform/sysinfo/SystemFacts.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,25 +79,31 @@ TEST_F(ControlTest, PropertiesAndInstalledSoftware) {
   EXPECT_EQ(browser->BorderStyle(), 0);
   EXPECT_EQ(browser->Appearance(), 1);
 
-  reg::HKey h = 0;
-  std::uint32_t disposition = 0;
-  ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine,
-                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zlib1g",
-                                0, reg::kKeyAllAccess, &h, &disposition),
-            0);
-  const std::string name = "zlib1g";
-  reg::RegSetValueEx(h, "DisplayName", reg::kRegSz,
-                     reinterpret_cast<const std::uint8_t*>(name.data()),
-                     static_cast<std::uint32_t>(name.size()));
-  reg::RegCloseKey(h);
-  reg::CloseRegistry();
+  // This PC's software is dpkg's user-installed packages, through the one Uninstall view.
+  auto programs = sysinfo::ReadInstalledPrograms();
+  std::sort(programs.begin(), programs.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::string list, names;
+  // Registry data is in the code page: characters outside it read back as "?".
+  for (auto& p : programs) {
+    for (std::string* t : {&p.name, &p.version, &p.publisher}) {
+      *t = text::Cp1252ToUtf8(text::Utf8ToCp1252(*t));
+    }
+    list += ";" + p.name + "|" + p.version + "||" + p.publisher + "||";
+    names += ";" + p.name + "|||";
+  }
+  ASSERT_FALSE(programs.empty());
   std::string password;
   bool res = false;
-  EXPECT_EQ(browser->GetInstalledSoftware("127.0.0.1", "", password, res), ";zlib1g|||||");
+  const std::string software = browser->GetInstalledSoftware("127.0.0.1", "", password, res);
   EXPECT_TRUE(res);
+  EXPECT_EQ(software, list);
+  for (std::size_t at = 0; (at = software.find(';', at)) != std::string::npos; ++at) {
+    const std::string entry = software.substr(at, software.find(';', at + 1) - at);
+    EXPECT_EQ(std::count(entry.begin(), entry.end(), '|'), 5) << entry;
+  }
   std::string cls = "Win32_Product", property;
-  EXPECT_EQ(browser->GetHostWMIValue("", "", password, res, cls, property).ToText(),
-            ";zlib1g|||");
+  EXPECT_EQ(browser->GetHostWMIValue("", "", password, res, cls, property).ToText(), names);
   cls = "Win32_OperatingSystem";
   property = "OSLanguage";
   const wmi::Value language = browser->GetHostWMIValue("", "", password, res, cls, property);
