@@ -333,6 +333,26 @@ void TapeDrive(std::vector<Object>* out) {
 }
 
 void SystemEnclosure(std::vector<Object>* out) {
+  // The enclosure structures of the table where it can be read, else the kernel's attributes.
+  int major = 0, minor = 0;
+  std::string table;
+  if (LocalSmbiosTable(&major, &minor, &table)) {
+    int n = 0;
+    for (const SmbiosStructure& s : WalkSmbios(table)) {
+      if (s.type != 3 || s.formatted.size() < 0x09) continue;
+      Object o("Win32_SystemEnclosure");
+      o.Set("Caption", "System Enclosure");
+      o.Set("ChassisTypes", Value::Array({Value::Integer(s.Byte(0x05) & 0x7F)}), CimType::kUint16);
+      o.Set("Description", "System Enclosure");
+      o.Set("Manufacturer", TextOrNull(s.String(0x04)));
+      o.Set("Name", "System Enclosure");
+      o.Set("SerialNumber", TextOrNull(s.String(0x07)));
+      o.Set("SMBIOSAssetTag", TextOrNull(s.String(0x08)));
+      o.Set("Tag", "System Enclosure " + std::to_string(n++), CimType::kString, true);
+      out->push_back(std::move(o));
+    }
+    return;
+  }
   bool present = false;
   const std::string type = Dmi("chassis_type", &present);
   if (!present) return;
