@@ -249,6 +249,37 @@ void DiskDrive(std::vector<Object>* out) {
   }
 }
 
+void DiskPartition(std::vector<Object>* out) {
+  int disk = 0;
+  for (const std::string& name : sysinfo::ListSysDir("sys/block")) {
+    if (!IsDiskName(name)) continue;
+    const std::string base = "sys/block/" + name + "/";
+    if (sysinfo::ListSysDir(base + "device").empty()) continue;  // as the disk drives count
+    int index = 0;
+    for (const std::string& part : sysinfo::ListSysDir(base)) {
+      bool present = false;
+      const std::string number = SysText(base + part + "/partition", &present);
+      if (!present || number.empty()) continue;
+      const std::string id =
+          "Disk #" + std::to_string(disk) + ", Partition #" + std::to_string(index);
+      Object o("Win32_DiskPartition");
+      o.Set("Caption", id);
+      o.Set("Description", "Installable File System");
+      o.Set("DeviceID", id, CimType::kString, true);
+      o.Set("DiskIndex", Value::Integer(disk), CimType::kUint32);
+      o.Set("Index", Value::Integer(index), CimType::kUint32);
+      o.Set("Name", id);
+      o.Set("Size", Value::Uint64(Number(SysText(base + part + "/size")) * 512), CimType::kUint64);
+      o.Set("StartingOffset", Value::Uint64(Number(SysText(base + part + "/start")) * 512),
+            CimType::kUint64);
+      o.Set("Status", "OK");
+      out->push_back(std::move(o));
+      ++index;
+    }
+    ++disk;
+  }
+}
+
 void IdeController(std::vector<Object>* out) {
   Controllers(
       "Win32_IDEController", [](unsigned c) { return c == 0x0101 || c == 0x0106; }, out);
