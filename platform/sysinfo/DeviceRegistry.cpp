@@ -16,17 +16,25 @@ namespace {
 using Value = reg::RegistryProvider::Value;
 
 // A key of a view: its subkeys in the order they are listed, and its values.
+struct Subkey;
 struct Node {
-  std::vector<std::pair<std::string, Node>> keys;
+  std::vector<Subkey> keys;
   std::vector<Value> values;
 
-  Node& Key(const std::string& name) {
-    for (auto& [n, node] : keys)
-      if (n == name) return node;
-    keys.emplace_back(name, Node{});
-    return keys.back().second;
-  }
+  Node& Key(const std::string& name);
 };
+// A named subkey (a struct of its own, not a pair: clang wants the pair's parts complete).
+struct Subkey {
+  std::string first;
+  Node second;
+};
+
+Node& Node::Key(const std::string& name) {
+  for (auto& [n, node] : keys)
+    if (n == name) return node;
+  keys.push_back(Subkey{name, Node{}});
+  return keys.back().second;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
