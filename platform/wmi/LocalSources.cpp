@@ -1,5 +1,6 @@
 #include "platform/wmi/LocalSources.h"
 
+#include <charconv>
 #include <mutex>
 
 #include "platform/netapi/NetShare.h"
@@ -9,16 +10,6 @@
 #include "platform/sysinfo/InstalledPrograms.h"
 
 namespace wmi {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::vector<sysinfo::Volume> LocalVolumes() {
   return sysinfo::ReadVolumeMap();
@@ -41,9 +32,10 @@ bool LocalSmbiosTable(int* major, int* minor, std::string* bytes) {
   bytes->clear();
   bytes->reserve((text.size() - 7) / 2);
   for (std::size_t i = 7; i + 1 < text.size(); i += 2) {
-    const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    bytes->push_back(static_cast<char>(hi << 4 | lo));
+    unsigned byte = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+    if (r.ec != std::errc() || r.ptr != text.data() + i + 2) return false;
+    bytes->push_back(static_cast<char>(byte));
   }
   return true;
 }
