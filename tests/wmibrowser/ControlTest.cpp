@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/sysinfo/InstalledPrograms.h"
 #include "platform/sysinfo/SystemFacts.h"
+#include "platform/sysinfo/VolumeMap.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -61,6 +62,11 @@ TEST_F(ControlTest, ThisPcByItsAddress) {
     if (d.rfind("sr", 0) == 0 || d.rfind("loop", 0) == 0) continue;
     EXPECT_NE(h.HardDisk.ToText().find(" GB ("), std::string::npos) << h.HardDisk.ToText();
   }
+  // "/" is C:, a local disk with its file system.
+  const auto volumes = sysinfo::ReadVolumeMap();
+  ASSERT_FALSE(volumes.empty());
+  EXPECT_EQ(h.Disk.ToText().rfind(";C: (" + volumes[0].fsType + ") ", 0), 0u) << h.Disk.ToText();
+  EXPECT_NE(h.Disk.ToText().find(" GB Free"), std::string::npos);
   // Another host is not reachable from here; the record comes back unset.
   const com::WMIInfo none = browser->GetHostWMIInfo("no-such-host.invalid", "", password, res);
   EXPECT_FALSE(res);
