@@ -116,4 +116,20 @@ TEST_F(ControlTest, PropertiesAndInstalledSoftware) {
   EXPECT_TRUE(language.integer() == 1033 || language.integer() == 1044);
 }
 
+// The thread's controls share the password; the last one to go takes it with it.
+TEST_F(ControlTest, TheLastControlWipesThePassword) {
+  browser->SetUser("admin");
+  browser->SetUserPassword("secret");
+  auto second = com::CreateObject<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", &error);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->UserPassword(), "secret");
+  second.reset();
+  EXPECT_EQ(browser->UserPassword(), "secret");
+  browser.reset();
+  browser = com::CreateObject<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", &error);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->UserPassword(), "");
+  EXPECT_EQ(browser->User(), "admin");
+}
+
 }  // namespace
