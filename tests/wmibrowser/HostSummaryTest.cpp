@@ -7,11 +7,18 @@ namespace {
 
 using wmibrowser::MemberText;
 
-class HostSummaryTest : public wmitest::WmiTest {};
+class HostSummaryTest : public wmitest::WmiTest {
+ protected:
+  // The record of this machine through the core's host operation; res tells the outcome.
+  com::WMIInfo Summary(bool* res) {
+    std::string password;
+    return core.GetHostWMIInfo("", "", password, *res);
+  }
+  wmibrowser::WMIBrowserCore core;
+};
 
 TEST_F(HostSummaryTest, EveryExampleOfTheSummary) {
   UseFixtureFile(wmitest::Fixture("summary.wmi"));
-  wmibrowser::WMIBrowserCore core;
   std::string password;
   bool res = false;
   const com::WMIInfo h = core.GetHostWMIInfo("127.0.0.1", "", password, res);
@@ -91,10 +98,8 @@ InstanceName = IDE\Disk2
 Active : b = false
 PredictFailure : b = true
 )");
-  wmibrowser::WMIBrowserCore core;
-  std::string password;
   bool res = false;
-  const com::WMIInfo h = core.GetHostWMIInfo("", "", password, res);
+  const com::WMIInfo h = Summary(&res);
   ASSERT_TRUE(res);
   EXPECT_EQ(MemberText(h.Memory), ";256 MB Memory Chip (DIMM 1);256 MB Memory Chip (DIMM 2)");
   EXPECT_EQ(h.MemoryTotal.kind(), wmi::Value::Kind::kInteger);
@@ -125,10 +130,8 @@ FileSystem = ext4
 Size : u64 = 80047407104
 FreeSpace : u64 = 13421772800
 )");
-  wmibrowser::WMIBrowserCore core;
-  std::string password;
   bool res = false;
-  const com::WMIInfo h = core.GetHostWMIInfo("", "", password, res);
+  const com::WMIInfo h = Summary(&res);
   ASSERT_TRUE(res);
   EXPECT_EQ(MemberText(h.ThermalZoneTemperature), ";96,8|90|95");
   EXPECT_EQ(MemberText(h.Disk), ";C: (ext4) 74,55 GB / 12,5 GB Free");
@@ -139,7 +142,6 @@ FreeSpace : u64 = 13421772800
 
 TEST_F(HostSummaryTest, AFailedConnectionGivesUnsetMembers) {
   UseFixtureFile(wmitest::Fixture("summary.wmi"));
-  wmibrowser::WMIBrowserCore core;
   std::string password;
   bool res = true;
   com::WMIInfo h = core.GetHostWMIInfo("no-such-host.invalid", "", password, res);
