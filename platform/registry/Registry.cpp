@@ -114,7 +114,9 @@ void OpenRoot(Root& r, bool create) {
 bool FileAppeared(const Root& r) {
   if (!r.store || r.store->HasFile()) return false;
   struct stat st;
-  return lstat(r.store->File().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  // Only a file this process may read: one it cannot read would be reported at every look.
+  return lstat(r.store->File().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+         access(r.store->File().c_str(), R_OK) == 0;
 }
 
 long StoreOf(int root, RegistryStore** store) {
