@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -34,6 +35,16 @@ class SelectAllOnFocus : public QObject {
   }
 };
 
+// Shows every character of the password box as "*".
+class StarEcho : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
 }  // namespace
 
 frmLogon::frmLogon() : dialog_(std::make_unique<QDialog>()) {
@@ -45,6 +56,9 @@ frmLogon::frmLogon() : dialog_(std::make_unique<QDialog>()) {
   txtUser_ = new QLineEdit(d);
   txtPassword_ = new QLineEdit(d);
   txtPassword_->setEchoMode(QLineEdit::Password);
+  auto* star = new StarEcho;
+  star->setParent(txtPassword_);
+  txtPassword_->setStyle(star);
   auto* filter = new SelectAllOnFocus(d);
   int row = 0;
   for (auto [id, edit] : {std::pair{104, txtHost_}, {105, txtUser_}, {106, txtPassword_}}) {

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include <sys/stat.h>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -107,9 +109,19 @@ void OpenRoot(Root& r, bool create) {
   if (r.status != kErrorSuccess) LogStatus(std::string("opening ") + file.string(), r.status);
 }
 
+// A root read before its file was there is looked at again once another process (or another
+// copy of this layer in a control library) has written the file.
+bool FileAppeared(const Root& r) {
+  if (!r.store || r.store->HasFile()) return false;
+  struct stat st;
+  // Only a file this process may read: one it cannot read would be reported at every look.
+  return lstat(r.store->File().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+         access(r.store->File().c_str(), R_OK) == 0;
+}
+
 long StoreOf(int root, RegistryStore** store) {
   Root& r = Global().roots[root];
-  if (!r.opened) OpenRoot(r, false);
+  if (!r.opened || FileAppeared(r)) OpenRoot(r, false);
   *store = r.store.get();
   return r.status;
 }

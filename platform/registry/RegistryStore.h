@@ -35,6 +35,7 @@ class RegistryStore {
   bool Writable() const { return writable_ || creatable_; }
   // No file yet, but one may be made for the first write.
   bool NeedsFile() const { return !db_ && creatable_; }
+  bool HasFile() const { return db_ != nullptr; }
   const std::filesystem::path& File() const { return file_; }
 
   // A read transaction, or a write transaction that takes the file's lock at once.

@@ -134,8 +134,7 @@ FixtureProvider::NamespaceData* FixtureProvider::FindNamespace(const std::string
 }
 
 FixtureProvider::ClassData* FixtureProvider::FindClass(const std::string& nameSpace,
-                                                       const std::string& className,
-                                                       bool create) {
+                                                       const std::string& className, bool create) {
   NamespaceData* n = FindNamespace(nameSpace, create);
   if (!n) return nullptr;
   for (ClassData& c : n->classes) {

@@ -52,8 +52,7 @@ class FixtureProvider : public Provider {
     std::string name;
     std::vector<ClassData> classes;
   };
-  ClassData* FindClass(const std::string& nameSpace, const std::string& className,
-                       bool create);
+  ClassData* FindClass(const std::string& nameSpace, const std::string& className, bool create);
   NamespaceData* FindNamespace(const std::string& nameSpace, bool create);
 
   std::vector<NamespaceData> namespaces_;

@@ -33,6 +33,8 @@ struct Error {
   bool ok() const { return number == kOk; }
 };
 
-inline Error MakeError(HResult hr) { return Error{hr, ErrorDescription(hr)}; }
+inline Error MakeError(HResult hr) {
+  return Error{hr, ErrorDescription(hr)};
+}
 
 }  // namespace wmi

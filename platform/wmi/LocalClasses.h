@@ -39,6 +39,22 @@ void Product(std::vector<Object>* out);
 void RawSmbiosTables(std::vector<Object>* out);
 void ThermalZoneTemperature(std::vector<Object>* out);
 void FailurePredictStatus(std::vector<Object>* out);
+void BaseBoard(std::vector<Object>* out);
+void Battery(std::vector<Object>* out);
+void Bus(std::vector<Object>* out);
+void CacheMemory(std::vector<Object>* out);
+void ComputerSystemProduct(std::vector<Object>* out);
+void DiskPartition(std::vector<Object>* out);
+void Environment(std::vector<Object>* out);
+void MappedLogicalDisk(std::vector<Object>* out);
+void NetworkAdapterConfiguration(std::vector<Object>* out);
+void OnBoardDevice(std::vector<Object>* out);
+void PnPEntity(std::vector<Object>* out);
+void PortableBattery(std::vector<Object>* out);
+void Printer(std::vector<Object>* out);
+void Process(std::vector<Object>* out);
+void SerialPort(std::vector<Object>* out);
+void SystemSlot(std::vector<Object>* out);
 
 // Helpers shared by the builders.
 // The first line of a file below the system root, or "" (null when `present` is wanted).

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/sysinfo/HardwareFacts.h"
 #include "platform/sysinfo/SysRoot.h"
 #include "platform/sysinfo/SystemFacts.h"
 #include "platform/wmi/LocalClasses.h"
@@ -28,60 +29,33 @@ unsigned long long Number(const std::string& text, int base = 10) {
   return std::strtoull(text.c_str(), nullptr, base);
 }
 
-struct PciDevice {
-  std::string slot;
-  unsigned classCode = 0;  // class and subclass, 0x0106
-  std::uint16_t vendor = 0, device = 0;
-  std::string vendorName, deviceName;
-};
-
-std::vector<PciDevice> PciDevices() {
-  std::vector<PciDevice> out;
-  for (const std::string& slot : sysinfo::ListSysDir("sys/bus/pci/devices")) {
-    const std::string base = "sys/bus/pci/devices/" + slot + "/";
-    bool present = false;
-    std::string cls = SysText(base + "class", &present);
-    if (!present) continue;
-    PciDevice d;
-    d.slot = slot;
-    d.classCode = static_cast<unsigned>(Number(cls, 16) >> 8);
-    d.vendor = static_cast<std::uint16_t>(Number(SysText(base + "vendor"), 16));
-    d.device = static_cast<std::uint16_t>(Number(SysText(base + "device"), 16));
-    PciNames(d.vendor, d.device, &d.vendorName, &d.deviceName);
-    out.push_back(std::move(d));
-  }
-  return out;
-}
-
-std::string PnpId(const PciDevice& d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "PCI\\VEN_%04X&DEV_%04X\\", d.vendor, d.device);
-  return buf + d.slot;
-}
-
 // The PCI devices whose class the test accepts, as controller objects.
 template <class Test>
 void Controllers(const char* className, Test accepts, std::vector<Object>* out) {
-  for (const PciDevice& d : PciDevices()) {
-    if (!accepts(d.classCode)) continue;
+  for (const sysinfo::PciDevice& d : sysinfo::PciDevices()) {
+    if (!accepts(d.classCode >> 8)) continue;
     Object o(className);
-    const std::string name = d.vendorName + " " + d.deviceName;
+    std::string vendorName, deviceName;
+    PciNames(d.vendor, d.device, &vendorName, &deviceName);
+    const sysinfo::DeviceId id = sysinfo::PciDeviceId(d);
+    const std::string& name = id.description;
     o.Set("Caption", name);
     o.Set("Description", name);
-    o.Set("DeviceID", PnpId(d), CimType::kString, true);
-    o.Set("Manufacturer", d.vendorName);
+    o.Set("DeviceID", id.enumPath, CimType::kString, true);
+    o.Set("Manufacturer", vendorName);
     o.Set("Name", name);
-    o.Set("PNPDeviceID", PnpId(d));
+    o.Set("PNPDeviceID", id.enumPath);
     o.Set("Status", "OK");
     if (std::string(className) == "Win32_VideoController") {
       bool present = false;
-      std::string vram = SysText("sys/bus/pci/devices/" + d.slot + "/mem_info_vram_total", &present);
-      o.Set("AdapterCompatibility", d.vendorName);
+      std::string vram =
+          SysText("sys/bus/pci/devices/" + d.slot + "/mem_info_vram_total", &present);
+      o.Set("AdapterCompatibility", vendorName);
       o.Set("AdapterDACType", Value::Null());
-      o.Set("AdapterRAM", present ? Value::Integer(static_cast<std::int64_t>(Number(vram)))
-                                  : Value::Null(),
+      o.Set("AdapterRAM",
+            present ? Value::Integer(static_cast<std::int64_t>(Number(vram))) : Value::Null(),
             CimType::kUint32);
-      o.Set("VideoProcessor", d.deviceName);
+      o.Set("VideoProcessor", deviceName);
     }
     out->push_back(std::move(o));
   }
@@ -100,53 +74,10 @@ bool IsDiskName(const std::string& n) {
   return true;
 }
 
-// Input devices of proc/bus/input/devices: their names and handlers.
-struct InputDevice {
-  std::string name, handlers, events, phys;
-};
-
-std::vector<InputDevice> InputDevices() {
-  std::vector<InputDevice> out;
-  std::string text;
-  if (!sysinfo::ReadSysFile("proc/bus/input/devices", &text)) return out;
-  InputDevice cur;
-  bool open = false;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find('\n', pos);
-    std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    pos = end == std::string::npos ? text.size() + 1 : end + 1;
-    if (line.empty()) {
-      if (open) out.push_back(cur);
-      cur = InputDevice();
-      open = false;
-      continue;
-    }
-    open = true;
-    if (line.rfind("N: Name=", 0) == 0) {
-      cur.name = line.substr(8);
-      if (cur.name.size() >= 2 && cur.name.front() == '"' && cur.name.back() == '"') {
-        cur.name = cur.name.substr(1, cur.name.size() - 2);
-      }
-    } else if (line.rfind("H: Handlers=", 0) == 0) {
-      cur.handlers = " " + line.substr(12) + " ";
-    } else if (line.rfind("B: EV=", 0) == 0) {
-      cur.events = line.substr(6);
-    } else if (line.rfind("P: Phys=", 0) == 0) {
-      cur.phys = line.substr(8);
-    }
-  }
-  if (open) out.push_back(cur);
-  return out;
-}
-
 void InputObjects(const char* className, bool keyboards, std::vector<Object>* out) {
   int n = 0;
-  for (const InputDevice& d : InputDevices()) {
-    const unsigned long ev = static_cast<unsigned long>(Number(d.events, 16));
-    const bool keyboard = d.handlers.find(" kbd ") != std::string::npos && (ev & (1ul << 17));
-    const bool mouse = d.handlers.find(" mouse") != std::string::npos;
-    if (keyboards ? !keyboard : !mouse) continue;
+  for (const sysinfo::InputDevice& d : sysinfo::InputDevices()) {
+    if (keyboards ? !d.keyboard : !d.mouse) continue;
     Object o(className);
     o.Set("Caption", d.name);
     o.Set("Description", d.name);
@@ -166,7 +97,9 @@ std::string SysText(const std::string& relative, bool* present) {
   return ok ? sysinfo::FirstLineText(raw) : std::string();
 }
 
-Value TextOrNull(const std::string& text) { return text.empty() ? Value::Null() : Value(text); }
+Value TextOrNull(const std::string& text) {
+  return text.empty() ? Value::Null() : Value(text);
+}
 
 void ComputerSystem(std::vector<Object>* out) {
   Object o("Win32_ComputerSystem");
@@ -218,8 +151,7 @@ void Processor(std::vector<Object>* out) {
     const auto& cpu = cpus[i];
     Object o("Win32_Processor");
     o.Set("Caption", cpu.name);
-    o.Set("CurrentClockSpeed", cpu.mhz ? Value::Integer(cpu.mhz) : Value::Null(),
-          CimType::kUint32);
+    o.Set("CurrentClockSpeed", cpu.mhz ? Value::Integer(cpu.mhz) : Value::Null(), CimType::kUint32);
     o.Set("DeviceID", "CPU" + std::to_string(n++), CimType::kString, true);
     // The level-2 cache of the package's first processor, in kilobytes.
     Value l2 = Value::Null();
@@ -277,8 +209,8 @@ void PhysicalMemoryOf(const std::string& table, std::vector<Object>* out) {
     o.Set("Manufacturer", TextOrNull(s.String(0x17)));
     o.Set("PartNumber", TextOrNull(s.String(0x1A)));
     o.Set("SerialNumber", TextOrNull(s.String(0x18)));
-    o.Set("Speed", s.formatted.size() > 0x16 && s.Word(0x15) ? Value::Integer(s.Word(0x15))
-                                                               : Value::Null(),
+    o.Set("Speed",
+          s.formatted.size() > 0x16 && s.Word(0x15) ? Value::Integer(s.Word(0x15)) : Value::Null(),
           CimType::kUint32);
     o.Set("Tag", "Physical Memory " + std::to_string(n++), CimType::kString, true);
     out->push_back(std::move(o));
@@ -306,42 +238,81 @@ void DiskDrive(std::vector<Object>* out) {
     o.Set("DeviceID", id, CimType::kString, true);
     o.Set("Index", Value::Integer(index), CimType::kUint32);
     o.Set("InterfaceType", bus);
-    o.Set("MediaType", SysText(base + "removable") == "1" ? "Removable Media"
-                                                          : "Fixed hard disk media");
+    o.Set("MediaType",
+          SysText(base + "removable") == "1" ? "Removable Media" : "Fixed hard disk media");
     o.Set("Model", model);
     o.Set("Name", id);
-    o.Set("Size", present ? Value::Uint64(Number(sectors) * 512) : Value::Null(),
-          CimType::kUint64);
+    o.Set("Size", present ? Value::Uint64(Number(sectors) * 512) : Value::Null(), CimType::kUint64);
     o.Set("Status", "OK");
     out->push_back(std::move(o));
     ++index;
   }
 }
 
+void DiskPartition(std::vector<Object>* out) {
+  int disk = 0;
+  for (const std::string& name : sysinfo::ListSysDir("sys/block")) {
+    if (!IsDiskName(name)) continue;
+    const std::string base = "sys/block/" + name + "/";
+    if (sysinfo::ListSysDir(base + "device").empty()) continue;  // as the disk drives count
+    int index = 0;
+    for (const std::string& part : sysinfo::ListSysDir(base)) {
+      bool present = false;
+      const std::string number = SysText(base + part + "/partition", &present);
+      if (!present || number.empty()) continue;
+      const std::string id =
+          "Disk #" + std::to_string(disk) + ", Partition #" + std::to_string(index);
+      Object o("Win32_DiskPartition");
+      o.Set("Caption", id);
+      o.Set("Description", "Installable File System");
+      o.Set("DeviceID", id, CimType::kString, true);
+      o.Set("DiskIndex", Value::Integer(disk), CimType::kUint32);
+      o.Set("Index", Value::Integer(index), CimType::kUint32);
+      o.Set("Name", id);
+      o.Set("Size", Value::Uint64(Number(SysText(base + part + "/size")) * 512), CimType::kUint64);
+      o.Set("StartingOffset", Value::Uint64(Number(SysText(base + part + "/start")) * 512),
+            CimType::kUint64);
+      o.Set("Status", "OK");
+      out->push_back(std::move(o));
+      ++index;
+    }
+    ++disk;
+  }
+}
+
 void IdeController(std::vector<Object>* out) {
-  Controllers("Win32_IDEController", [](unsigned c) { return c == 0x0101 || c == 0x0106; }, out);
+  Controllers(
+      "Win32_IDEController", [](unsigned c) { return c == 0x0101 || c == 0x0106; }, out);
 }
 
 void ScsiController(std::vector<Object>* out) {
-  Controllers("Win32_SCSIController",
-              [](unsigned c) { return (c >> 8) == 0x01 && c != 0x0101 && c != 0x0106; }, out);
+  Controllers(
+      "Win32_SCSIController",
+      [](unsigned c) { return (c >> 8) == 0x01 && c != 0x0101 && c != 0x0106; }, out);
 }
 
 void SoundDevice(std::vector<Object>* out) {
-  Controllers("Win32_SoundDevice", [](unsigned c) { return c == 0x0401 || c == 0x0403; }, out);
+  Controllers(
+      "Win32_SoundDevice", [](unsigned c) { return c == 0x0401 || c == 0x0403; }, out);
 }
 
 void UsbController(std::vector<Object>* out) {
-  Controllers("Win32_USBController", [](unsigned c) { return c == 0x0C03; }, out);
+  Controllers(
+      "Win32_USBController", [](unsigned c) { return c == 0x0C03; }, out);
 }
 
 void VideoController(std::vector<Object>* out) {
-  Controllers("Win32_VideoController", [](unsigned c) { return (c >> 8) == 0x03; }, out);
+  Controllers(
+      "Win32_VideoController", [](unsigned c) { return (c >> 8) == 0x03; }, out);
 }
 
-void Keyboard(std::vector<Object>* out) { InputObjects("Win32_Keyboard", true, out); }
+void Keyboard(std::vector<Object>* out) {
+  InputObjects("Win32_Keyboard", true, out);
+}
 
-void PointingDevice(std::vector<Object>* out) { InputObjects("Win32_PointingDevice", false, out); }
+void PointingDevice(std::vector<Object>* out) {
+  InputObjects("Win32_PointingDevice", false, out);
+}
 
 void DesktopMonitor(std::vector<Object>* out) {
   int n = 1;
@@ -393,6 +364,26 @@ void TapeDrive(std::vector<Object>* out) {
 }
 
 void SystemEnclosure(std::vector<Object>* out) {
+  // The enclosure structures of the table where it can be read, else the kernel's attributes.
+  int major = 0, minor = 0;
+  std::string table;
+  if (LocalSmbiosTable(&major, &minor, &table)) {
+    int n = 0;
+    for (const SmbiosStructure& s : WalkSmbios(table)) {
+      if (s.type != 3 || s.formatted.size() < 0x09) continue;
+      Object o("Win32_SystemEnclosure");
+      o.Set("Caption", "System Enclosure");
+      o.Set("ChassisTypes", Value::Array({Value::Integer(s.Byte(0x05) & 0x7F)}), CimType::kUint16);
+      o.Set("Description", "System Enclosure");
+      o.Set("Manufacturer", TextOrNull(s.String(0x04)));
+      o.Set("Name", "System Enclosure");
+      o.Set("SerialNumber", TextOrNull(s.String(0x07)));
+      o.Set("SMBIOSAssetTag", TextOrNull(s.String(0x08)));
+      o.Set("Tag", "System Enclosure " + std::to_string(n++), CimType::kString, true);
+      out->push_back(std::move(o));
+    }
+    return;
+  }
   bool present = false;
   const std::string type = Dmi("chassis_type", &present);
   if (!present) return;

@@ -1,17 +1,7 @@
 #include "platform/wmi/LocalProvider.h"
 
-#include <utmp.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <map>
-#include <set>
-
-#include "platform/registry/Registry.h"
-#include "platform/sysinfo/SysRoot.h"
-#include "platform/sysinfo/SystemFacts.h"
 #include "platform/wmi/LocalClasses.h"
+#include "platform/wmi/LocalSources.h"
 #include "platform/wmi/Wql.h"
 
 namespace wmi {
@@ -52,6 +42,29 @@ const LocalClass kClasses[] = {
     {"root\\cimv2", "Win32_LogonSession", local::LogonSession, false},
     {"root\\cimv2", "Win32_LoggedOnUser", local::LoggedOnUser, true},
     {"root\\cimv2", "Win32_Product", local::Product, false},
+    // The further categories of a class browser; those Linux has no facts for list nothing.
+    {"root\\cimv2", "Win32_BaseBoard", local::BaseBoard, false},
+    {"root\\cimv2", "Win32_Battery", local::Battery, false},
+    {"root\\cimv2", "Win32_Bus", local::Bus, false},
+    {"root\\cimv2", "Win32_CacheMemory", local::CacheMemory, false},
+    {"root\\cimv2", "Win32_ComputerSystemProduct", local::ComputerSystemProduct, false},
+    {"root\\cimv2", "Win32_DiskPartition", local::DiskPartition, false},
+    {"root\\cimv2", "Win32_Environment", local::Environment, false},
+    {"root\\cimv2", "Win32_IDEControllerDevice", nullptr, true},
+    {"root\\cimv2", "Win32_InfraredDevice", nullptr, false},
+    {"root\\cimv2", "Win32_MappedLogicalDisk", local::MappedLogicalDisk, false},
+    {"root\\cimv2", "Win32_NetworkAdapterConfiguration", local::NetworkAdapterConfiguration, false},
+    {"root\\cimv2", "Win32_OnBoardDevice", local::OnBoardDevice, false},
+    {"root\\cimv2", "Win32_ParallelPort", nullptr, false},
+    {"root\\cimv2", "Win32_PnPEntity", local::PnPEntity, false},
+    {"root\\cimv2", "Win32_PortableBattery", local::PortableBattery, false},
+    {"root\\cimv2", "Win32_Printer", local::Printer, false},
+    {"root\\cimv2", "Win32_Process", local::Process, false},
+    {"root\\cimv2", "Win32_SCSIControllerDevice", nullptr, true},
+    {"root\\cimv2", "Win32_SerialPort", local::SerialPort, false},
+    {"root\\cimv2", "Win32_Service", nullptr, false},
+    {"root\\cimv2", "Win32_SystemSlot", local::SystemSlot, false},
+    {"root\\cimv2", "Win32_UninterruptiblePowerSupply", nullptr, false},
     {"root\\WMI", "MSSmBios_RawSMBiosTables", local::RawSmbiosTables, false},
     {"root\\WMI", "MSAcpi_ThermalZoneTemperature", local::ThermalZoneTemperature, false},
     {"root\\WMI", "MSStorageDriver_FailurePredictStatus", local::FailurePredictStatus, false},
@@ -88,6 +101,10 @@ bool LocalProvider::Classes(const std::string& nameSpace, std::vector<ClassInfo>
     if (SameName(c.nameSpace, nameSpace)) out->push_back(ClassInfo{c.name, "", c.association});
   }
   return true;
+}
+
+void LocalProvider::OpenRegistry() {
+  MountUninstallView();
 }
 
 }  // namespace wmi

@@ -12,6 +12,7 @@ class LocalProvider : public Provider {
   HResult Instances(const std::string& nameSpace, const std::string& className,
                     std::vector<Object>* out) override;
   bool Classes(const std::string& nameSpace, std::vector<ClassInfo>* out) override;
+  void OpenRegistry() override;
 };
 
 }  // namespace wmi

@@ -1,32 +1,45 @@
 #include "platform/wmi/LocalSources.h"
 
-#include <cstdio>
+#include <mutex>
 
+#include "platform/netapi/NetShare.h"
 #include "platform/sysinfo/DmiTable.h"
+#include "platform/sysinfo/HardwareFacts.h"
+#include "platform/sysinfo/HardwareIds.h"
+#include "platform/sysinfo/InstalledPrograms.h"
 
 namespace wmi {
 
-// The volume map and the memory figure come with the disk and memory facts of the system
-// layer, the shares with the share list and the names with the PCI ids reader; until they are
-// there these give nothing.
+std::vector<sysinfo::Volume> LocalVolumes() {
+  return sysinfo::ReadVolumeMap();
+}
 
-std::vector<VolumeFacts> LocalVolumes() { return {}; }
-
-std::vector<ShareFacts> LocalShares() { return {}; }
+std::vector<ShareFacts> LocalShares() {
+  std::vector<netapi::ShareInfo2> shares;
+  std::vector<ShareFacts> out;
+  if (netapi::NetShareEnum("", 2, &shares) != 0) return out;
+  for (const netapi::ShareInfo2& s : shares) out.push_back({s.netname, s.path});
+  return out;
+}
 
 bool LocalSmbiosTable(int* major, int* minor, std::string* bytes) {
   return sysinfo::ReadSMBiosTable(major, minor, bytes);
 }
 
-std::uint64_t LocalMemoryKb() { return 0; }
+std::uint64_t LocalMemoryKb() {
+  return sysinfo::MemTotalBytes() / 1024;
+}
 
 void PciNames(std::uint16_t vendor, std::uint16_t device, std::string* vendorName,
               std::string* deviceName) {
-  char v[16], d[16];
-  std::snprintf(v, sizeof v, "%04x", vendor);
-  std::snprintf(d, sizeof d, "%04x", device);
-  *vendorName = std::string("Vendor ") + v;
-  *deviceName = std::string("Device ") + d;
+  *vendorName = sysinfo::PciVendorName(vendor);
+  *deviceName = sysinfo::PciDeviceName(vendor, device);
+}
+
+void MountUninstallView() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { reg::MountProvider(sysinfo::kUninstallKey, sysinfo::UninstallProvider()); });
 }
 
 }  // namespace wmi

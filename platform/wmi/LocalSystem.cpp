@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
@@ -29,8 +29,8 @@ std::string WmiDateTime(std::time_t t) {
   char buf[96];
   const int offset = static_cast<int>(tm.tm_gmtoff / 60) % 1000;
   std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d.000000%c%03d", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                offset < 0 ? '-' : '+', offset < 0 ? -offset : offset);
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+',
+                offset < 0 ? -offset : offset);
   return buf;
 }
 
@@ -89,8 +89,8 @@ std::string AccountPath(const std::string& server, const std::string& name) {
 }
 
 std::string SessionPath(const std::string& server, int id) {
-  return "\\\\" + server + "\\root\\cimv2:Win32_LogonSession.LogonId=" +
-         QuotePathValue(std::to_string(id));
+  return "\\\\" + server +
+         "\\root\\cimv2:Win32_LogonSession.LogonId=" + QuotePathValue(std::to_string(id));
 }
 
 }  // namespace
@@ -166,15 +166,17 @@ void NetworkAdapter(std::vector<Object>* out) {
 }
 
 void LogicalDisk(std::vector<Object>* out) {
-  for (const VolumeFacts& v : LocalVolumes()) {
+  for (const sysinfo::Volume& v : LocalVolumes()) {
     Object o("Win32_LogicalDisk");
     o.Set("Caption", v.letter);
     o.Set("DeviceID", v.letter, CimType::kString, true);
     o.Set("DriveType", Value::Integer(v.driveType), CimType::kUint32);
-    o.Set("FileSystem", TextOrNull(v.fileSystem));
-    o.Set("FreeSpace", Value::Uint64(v.free), CimType::kUint64);
+    o.Set("FileSystem", TextOrNull(v.fsType));
+    o.Set("FreeSpace", v.figures ? Value::Uint64(v.figures->freeBytes) : Value::Null(),
+          CimType::kUint64);
     o.Set("Name", v.letter);
-    o.Set("Size", Value::Uint64(v.size), CimType::kUint64);
+    o.Set("Size", v.figures ? Value::Uint64(v.figures->totalBytes) : Value::Null(),
+          CimType::kUint64);
     out->push_back(std::move(o));
   }
 }
@@ -232,6 +234,7 @@ void LoggedOnUser(std::vector<Object>* out) {
 
 void Product(std::vector<Object>* out) {
   constexpr const char* kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  MountUninstallView();
   StdRegProv reg;
   std::vector<std::string> keys;
   if (reg.EnumKey(reg::kHkeyLocalMachine, kUninstall, &keys) != 0) return;

@@ -31,6 +31,9 @@ class Provider {
                      std::string* /*password*/) {
     return false;
   }
+  // Called before the registry provider of root\default is handed out: the local provider
+  // puts its views of this machine's facts in place.
+  virtual void OpenRegistry() {}
 };
 
 }  // namespace wmi

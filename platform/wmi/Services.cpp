@@ -150,7 +150,9 @@ bool AnswersPortProbe(const std::string& host) {
 }
 
 Services::Services(std::shared_ptr<Provider> provider, std::string server, std::string nameSpace)
-    : provider_(std::move(provider)), server_(std::move(server)), namespace_(std::move(nameSpace)) {}
+    : provider_(std::move(provider)),
+      server_(std::move(server)),
+      namespace_(std::move(nameSpace)) {}
 
 Error Services::InstancesOf(const std::string& className, std::vector<Object>* out) const {
   out->clear();
@@ -240,9 +242,9 @@ Error Services::SubclassesOf(const std::string& superclass, std::vector<std::str
   out->clear();
   std::vector<ClassInfo> classes;
   if (!provider_->Classes(namespace_, &classes)) return MakeError(kInvalidNamespace);
-  if (!superclass.empty() &&
-      std::none_of(classes.begin(), classes.end(),
-                   [&](const ClassInfo& c) { return SameName(c.name, superclass); })) {
+  if (!superclass.empty() && std::none_of(classes.begin(), classes.end(), [&](const ClassInfo& c) {
+        return SameName(c.name, superclass);
+      })) {
     return MakeError(kInvalidClass);
   }
   // The whole tree below superclass: a class counts once one of its ancestors does.
@@ -308,6 +310,7 @@ Error Services::AssociatorsOf(const Object& object, std::vector<Object>* out) co
 
 Error Services::GetStdRegProv(std::shared_ptr<StdRegProv>* out) const {
   if (!SameName(namespace_, "root\\default")) return MakeError(kInvalidClass);
+  provider_->OpenRegistry();
   *out = std::make_shared<StdRegProv>();
   return {};
 }
@@ -327,8 +330,8 @@ Error GetObject(const std::string& moniker, Connection* out) {
   return {};
 }
 
-Error ConnectServer(const std::string& host, const std::string& nameSpace,
-                    const std::string& user, const std::string& password, Connection* out) {
+Error ConnectServer(const std::string& host, const std::string& nameSpace, const std::string& user,
+                    const std::string& password, Connection* out) {
   std::string ns = nameSpace;
   std::string objectPath;
   // "root\default:StdRegProv" names the namespace and an object in it.

@@ -57,8 +57,8 @@ struct Connection {
 };
 
 Error GetObject(const std::string& moniker, Connection* out);
-Error ConnectServer(const std::string& host, const std::string& nameSpace,
-                    const std::string& user, const std::string& password, Connection* out);
+Error ConnectServer(const std::string& host, const std::string& nameSpace, const std::string& user,
+                    const std::string& password, Connection* out);
 
 // True for this machine's own names and addresses.
 bool IsThisMachine(const std::string& host);

@@ -11,13 +11,30 @@ std::string_view Lookup(const char* const (&names)[N], long first, long code) {
   return names[code - first];
 }
 
-const char* const kChassis[] = {
-    "Other",       "Unknown",        "Desktop",          "Low Profile Desktop",
-    "Pizza Box",   "Mini Tower",     "Tower",            "Portable",
-    "Laptop",      "Notebook",       "Hand Held",        "Docking Station",
-    "All in One",  "Sub Notebook",   "Space-Saving",     "Lunch Box",
-    "Main System Chassis", "Expansion Chassis", "SubChassis", "Bus Expansion Chassis",
-    "Peripheral Chassis", "Storage Chassis", "Rack Mount Chassis", "Sealed-Case PC"};
+const char* const kChassis[] = {"Other",
+                                "Unknown",
+                                "Desktop",
+                                "Low Profile Desktop",
+                                "Pizza Box",
+                                "Mini Tower",
+                                "Tower",
+                                "Portable",
+                                "Laptop",
+                                "Notebook",
+                                "Hand Held",
+                                "Docking Station",
+                                "All in One",
+                                "Sub Notebook",
+                                "Space-Saving",
+                                "Lunch Box",
+                                "Main System Chassis",
+                                "Expansion Chassis",
+                                "SubChassis",
+                                "Bus Expansion Chassis",
+                                "Peripheral Chassis",
+                                "Storage Chassis",
+                                "Rack Mount Chassis",
+                                "Sealed-Case PC"};
 
 const char* const kConnector[] = {"Unknown",
                                   "Other",
@@ -103,13 +120,15 @@ const char* const kConnector[] = {"Unknown",
                                   "AGP2X",
                                   "AGP4X"};
 
-const char* const kFormFactor[] = {"Unknown", "Other", "SIP", "DIP",  "ZIP",  "SOJ",   "Proprietary",
-                                   "SIMM",    "DIMM",  "TSOP", "PGA", "RIMM", "SODIMM"};
+const char* const kFormFactor[] = {"Unknown", "Other",       "SIP",   "DIP",  "ZIP",
+                                   "SOJ",     "Proprietary", "SIMM",  "DIMM", "TSOP",
+                                   "PGA",     "RIMM",        "SODIMM"};
 
-const char* const kMemoryType[] = {"Unknown", "Other", "DRAM",   "Synchronous DRAM", "Cache DRAM",
-                                   "EDO",     "EDRAM", "VRAM",   "SRAM",             "RAM",
-                                   "ROM",     "Flash", "EEPROM", "FEPROM",           "EPROM",
-                                   "CDRAM",   "3DRAM", "SDRAM",  "SGRAM"};
+const char* const kMemoryType[] = {"Unknown",    "Other",  "DRAM",  "Synchronous DRAM",
+                                   "Cache DRAM", "EDO",    "EDRAM", "VRAM",
+                                   "SRAM",       "RAM",    "ROM",   "Flash",
+                                   "EEPROM",     "FEPROM", "EPROM", "CDRAM",
+                                   "3DRAM",      "SDRAM",  "SGRAM"};
 
 const char* const kProtocol[] = {"Other",
                                  "Unknown",
@@ -167,10 +186,20 @@ static_assert(std::size(kProtocol) == 47);
 
 }  // namespace
 
-std::string_view ChassisTypeName(long code) { return Lookup(kChassis, 1, code); }
-std::string_view ConnectorTypeName(long code) { return Lookup(kConnector, 0, code); }
-std::string_view MemoryFormFactorName(long code) { return Lookup(kFormFactor, 0, code); }
-std::string_view MemoryTypeName(long code) { return Lookup(kMemoryType, 0, code); }
-std::string_view ProtocolSupportedName(long code) { return Lookup(kProtocol, 1, code); }
+std::string_view ChassisTypeName(long code) {
+  return Lookup(kChassis, 1, code);
+}
+std::string_view ConnectorTypeName(long code) {
+  return Lookup(kConnector, 0, code);
+}
+std::string_view MemoryFormFactorName(long code) {
+  return Lookup(kFormFactor, 0, code);
+}
+std::string_view MemoryTypeName(long code) {
+  return Lookup(kMemoryType, 0, code);
+}
+std::string_view ProtocolSupportedName(long code) {
+  return Lookup(kProtocol, 1, code);
+}
 
 }  // namespace wmi

@@ -5,18 +5,24 @@
 namespace wmi {
 namespace {
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentStart(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsIdentChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // A cursor over the text with the few readers the grammars need.
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
   void SkipBlanks() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' ||
-                                s_[pos_] == '\n')) {
+    while (pos_ < s_.size() &&
+           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) {
       ++pos_;
     }
   }
@@ -118,14 +124,19 @@ HResult ParseQuery(std::string_view wql, Query* query) {
   return kOk;
 }
 
-std::string QuoteLiteral(std::string_view text) { return Escaped(text, '\''); }
+std::string QuoteLiteral(std::string_view text) {
+  return Escaped(text, '\'');
+}
 
-std::string QuotePathValue(std::string_view text) { return Escaped(text, '"'); }
+std::string QuotePathValue(std::string_view text) {
+  return Escaped(text, '"');
+}
 
 HResult ParsePath(std::string_view text, ObjectPath* path) {
   ObjectPath p;
   std::string_view rest = text;
-  if (rest.size() >= 2 && (rest[0] == '\\' || rest[0] == '/') && (rest[1] == '\\' || rest[1] == '/')) {
+  if (rest.size() >= 2 && (rest[0] == '\\' || rest[0] == '/') &&
+      (rest[1] == '\\' || rest[1] == '/')) {
     rest.remove_prefix(2);
     std::size_t sep = rest.find_first_of("\\/");
     if (sep == std::string_view::npos || sep == 0) return kInvalidSyntax;
@@ -196,7 +207,8 @@ HResult ParseMoniker(std::string_view text, Moniker* moniker) {
     location = rest.substr(0, colon);
     m.objectPath = std::string(rest.substr(colon + 1));
     if (m.objectPath.empty()) return kInvalidSyntax;
-  } else if (rest.find_first_of("\\/") == std::string_view::npos || quote != std::string_view::npos) {
+  } else if (rest.find_first_of("\\/") == std::string_view::npos ||
+             quote != std::string_view::npos) {
     location = {};
     m.objectPath = std::string(rest);
   }

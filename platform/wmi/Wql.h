@@ -39,9 +39,9 @@ struct ObjectPath {
 HResult ParsePath(std::string_view text, ObjectPath* path);
 
 struct Moniker {
-  std::string host;       // empty: this machine
-  std::string nameSpace;  // empty: the default namespace
-  std::string objectPath; // after ":"; empty: the services object itself
+  std::string host;        // empty: this machine
+  std::string nameSpace;   // empty: the default namespace
+  std::string objectPath;  // after ":"; empty: the services object itself
 };
 // "winmgmts:" (any case), optionally a "{...}!" security part, then \\host, \namespace and
 // :path, each optional. kOk or kInvalidSyntax.

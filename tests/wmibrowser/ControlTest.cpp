@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "base/text/Cp1252.h"
 #include "common/controls/m_zvControl.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/registry/Registry.h"
+#include "platform/sysinfo/InstalledPrograms.h"
 #include "platform/sysinfo/SystemFacts.h"
+#include "platform/sysinfo/VolumeMap.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -58,6 +62,11 @@ TEST_F(ControlTest, ThisPcByItsAddress) {
     if (d.rfind("sr", 0) == 0 || d.rfind("loop", 0) == 0) continue;
     EXPECT_NE(h.HardDisk.ToText().find(" GB ("), std::string::npos) << h.HardDisk.ToText();
   }
+  // "/" is C:, a local disk with its file system.
+  const auto volumes = sysinfo::ReadVolumeMap();
+  ASSERT_FALSE(volumes.empty());
+  EXPECT_EQ(h.Disk.ToText().rfind(";C: (" + volumes[0].fsType + ") ", 0), 0u) << h.Disk.ToText();
+  EXPECT_NE(h.Disk.ToText().find(" GB Free"), std::string::npos);
   // Another host is not reachable from here; the record comes back unset.
   const com::WMIInfo none = browser->GetHostWMIInfo("no-such-host.invalid", "", password, res);
   EXPECT_FALSE(res);
@@ -76,29 +85,51 @@ TEST_F(ControlTest, PropertiesAndInstalledSoftware) {
   EXPECT_EQ(browser->BorderStyle(), 0);
   EXPECT_EQ(browser->Appearance(), 1);
 
-  reg::HKey h = 0;
-  std::uint32_t disposition = 0;
-  ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine,
-                                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zlib1g",
-                                0, reg::kKeyAllAccess, &h, &disposition),
-            0);
-  const std::string name = "zlib1g";
-  reg::RegSetValueEx(h, "DisplayName", reg::kRegSz,
-                     reinterpret_cast<const std::uint8_t*>(name.data()),
-                     static_cast<std::uint32_t>(name.size()));
-  reg::RegCloseKey(h);
-  reg::CloseRegistry();
+  // This PC's software is dpkg's user-installed packages, through the one Uninstall view.
+  auto programs = sysinfo::ReadInstalledPrograms();
+  std::sort(programs.begin(), programs.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::string list, names;
+  // Registry data is in the code page: characters outside it read back as "?".
+  for (auto& p : programs) {
+    for (std::string* t : {&p.name, &p.version, &p.publisher}) {
+      *t = text::Cp1252ToUtf8(text::Utf8ToCp1252(*t));
+    }
+    list += ";" + p.name + "|" + p.version + "||" + p.publisher + "||";
+    names += ";" + p.name + "|||";
+  }
+  ASSERT_FALSE(programs.empty());
   std::string password;
   bool res = false;
-  EXPECT_EQ(browser->GetInstalledSoftware("127.0.0.1", "", password, res), ";zlib1g|||||");
+  const std::string software = browser->GetInstalledSoftware("127.0.0.1", "", password, res);
   EXPECT_TRUE(res);
+  EXPECT_EQ(software, list);
+  for (std::size_t at = 0; (at = software.find(';', at)) != std::string::npos; ++at) {
+    const std::string entry = software.substr(at, software.find(';', at + 1) - at);
+    EXPECT_EQ(std::count(entry.begin(), entry.end(), '|'), 5) << entry;
+  }
   std::string cls = "Win32_Product", property;
-  EXPECT_EQ(browser->GetHostWMIValue("", "", password, res, cls, property).ToText(),
-            ";zlib1g|||");
+  EXPECT_EQ(browser->GetHostWMIValue("", "", password, res, cls, property).ToText(), names);
   cls = "Win32_OperatingSystem";
   property = "OSLanguage";
   const wmi::Value language = browser->GetHostWMIValue("", "", password, res, cls, property);
   EXPECT_TRUE(language.integer() == 1033 || language.integer() == 1044);
+}
+
+// The thread's controls share the password; the last one to go takes it with it.
+TEST_F(ControlTest, TheLastControlWipesThePassword) {
+  browser->SetUser("admin");
+  browser->SetUserPassword("secret");
+  auto second = com::CreateObject<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", &error);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->UserPassword(), "secret");
+  second.reset();
+  EXPECT_EQ(browser->UserPassword(), "secret");
+  browser.reset();
+  browser = com::CreateObject<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", &error);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->UserPassword(), "");
+  EXPECT_EQ(browser->User(), "admin");
 }
 
 }  // namespace

@@ -7,11 +7,18 @@ namespace {
 
 using wmibrowser::MemberText;
 
-class HostSummaryTest : public wmitest::WmiTest {};
+class HostSummaryTest : public wmitest::WmiTest {
+ protected:
+  // The record of this machine through the core's host operation; res tells the outcome.
+  com::WMIInfo Summary(bool* res) {
+    std::string password;
+    return core.GetHostWMIInfo("", "", password, *res);
+  }
+  wmibrowser::WMIBrowserCore core;
+};
 
 TEST_F(HostSummaryTest, EveryExampleOfTheSummary) {
   UseFixtureFile(wmitest::Fixture("summary.wmi"));
-  wmibrowser::WMIBrowserCore core;
   std::string password;
   bool res = false;
   const com::WMIInfo h = core.GetHostWMIInfo("127.0.0.1", "", password, res);
@@ -91,10 +98,8 @@ InstanceName = IDE\Disk2
 Active : b = false
 PredictFailure : b = true
 )");
-  wmibrowser::WMIBrowserCore core;
-  std::string password;
   bool res = false;
-  const com::WMIInfo h = core.GetHostWMIInfo("", "", password, res);
+  const com::WMIInfo h = Summary(&res);
   ASSERT_TRUE(res);
   EXPECT_EQ(MemberText(h.Memory), ";256 MB Memory Chip (DIMM 1);256 MB Memory Chip (DIMM 2)");
   EXPECT_EQ(h.MemoryTotal.kind(), wmi::Value::Kind::kInteger);
@@ -111,9 +116,32 @@ PredictFailure : b = true
   EXPECT_EQ(wmibrowser::Module().host, "127.0.0.1");
 }
 
+// In Norwegian the columns, the dates and the decimal separator follow the language.
+TEST_F(HostSummaryTest, NorwegianColumnsDatesAndNumbers) {
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  UseFixtureText(R"([root\WMI:MSAcpi_ThermalZoneTemperature]
+CurrentTemperature : u32 = 3700
+PassiveTripPoint : u32 = 3632
+CriticalTripPoint : u32 = 3682
+[root\cimv2:Win32_LogicalDisk]
+Name = C:
+DriveType : u32 = 3
+FileSystem = ext4
+Size : u64 = 80047407104
+FreeSpace : u64 = 13421772800
+)");
+  bool res = false;
+  const com::WMIInfo h = Summary(&res);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(MemberText(h.ThermalZoneTemperature), ";96,8|90|95");
+  EXPECT_EQ(MemberText(h.Disk), ";C: (ext4) 74,55 GB / 12,5 GB Free");
+  EXPECT_EQ(MemberText(h.ErrorMessage).substr(0, 21), ";31.12.2008 14:22:10|");
+  core.ShowHostSummary();
+  EXPECT_EQ(core.List().columns, (std::vector<std::string>{"Enhet", "Verdi"}));
+}
+
 TEST_F(HostSummaryTest, AFailedConnectionGivesUnsetMembers) {
   UseFixtureFile(wmitest::Fixture("summary.wmi"));
-  wmibrowser::WMIBrowserCore core;
   std::string password;
   bool res = true;
   com::WMIInfo h = core.GetHostWMIInfo("no-such-host.invalid", "", password, res);

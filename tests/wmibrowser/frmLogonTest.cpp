@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 #include "common/strings/StringTables.h"
 #include "tests/support/TestSupport.h"
 #include "wmibrowser/frmLogon.h"
@@ -44,8 +46,7 @@ TEST_P(FrmLogonTest, OpensFilledAndMasked) {
   EXPECT_EQ(form.txtUser()->text(), "pc17\\admin");
   EXPECT_EQ(form.txtPassword()->text(), "wrong");
   EXPECT_EQ(form.txtPassword()->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(form.txtPassword()->displayText(), QString(5, form.txtPassword()->displayText().at(0)));
-  EXPECT_NE(form.txtPassword()->displayText(), "wrong");
+  EXPECT_EQ(form.txtPassword()->displayText(), "*****");
   // Rows one below the other, the boxes right of their labels; Connect left of Cancel, below.
   form.window()->show();
   QApplication::processEvents();
@@ -90,6 +91,61 @@ TEST_P(FrmLogonTest, ConnectCancelAndClose) {
     form.ShowModal();
     EXPECT_TRUE(Module().LogonCancelled);  // closing is Cancel
   }
+}
+
+// A host that refuses the password: the window opens filled in; Cancel and closing give false,
+// the right password true.
+TEST_P(FrmLogonTest, RefusedAccessOpensTheFilledWindow) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "hosts.wmi",
+                         "@host pc17\n@login pc17 pc17\\admin secret\n"
+                         "[root\\cimv2:Win32_ComputerSystem]\nName = PC17\n");
+  testsupport::ScopedEnv fixture("ZENVOLTA_WMI_FIXTURE", (dir / "hosts.wmi").c_str());
+  auto& m = Module();
+  m.user = "admin";
+  m.logonDialog = wmibrowser::LogonDialogOfForms();
+  // What each showing of the window does, once it is up.
+  std::vector<std::function<void(QDialog*)>> steps;
+  auto connect = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      const auto step = steps.front();
+      steps.erase(steps.begin());
+      step(d);
+    });
+    bool quiet = false;
+    return wmibrowser::ConnectWMI(m.host, m.user, m.password, quiet);
+  };
+  auto boxes = [](QDialog* d) { return d->findChildren<QLineEdit*>(); };
+  auto button = [](QDialog* d, int i) { return d->findChildren<QPushButton*>().at(i); };
+
+  steps.push_back([&](QDialog* d) {
+    const auto b = boxes(d);
+    ASSERT_EQ(b.size(), 3);
+    EXPECT_EQ(b[0]->text(), "pc17");
+    EXPECT_EQ(b[1]->text(), "pc17\\admin");
+    EXPECT_EQ(b[2]->displayText(), "*****");
+    const auto file = testsupport::BinaryDir() / "tests/wmibrowser" /
+                      (norwegian() ? "frmLogon.refused.no.png" : "frmLogon.refused.en.png");
+    EXPECT_TRUE(d->grab().toImage().save(QString::fromStdString(file.string())));
+    button(d, 1)->click();
+  });
+  EXPECT_FALSE(connect());
+  EXPECT_TRUE(m.LogonCancelled);
+
+  m.LogonCancelled = false;
+  steps.push_back([](QDialog* d) { d->close(); });
+  EXPECT_FALSE(connect());
+
+  steps.push_back([&](QDialog* d) {
+    boxes(d)[2]->setText("secret");
+    button(d, 0)->click();
+  });
+  EXPECT_TRUE(connect());
+  EXPECT_EQ(m.user, "pc17\\admin");
+  EXPECT_TRUE(m.CimService);
+  EXPECT_TRUE(steps.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrmLogonTest,

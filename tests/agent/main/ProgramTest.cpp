@@ -462,10 +462,10 @@ TEST_F(Program, SharesOfSambaAndNfs) {
   ASSERT_EQ(files.size(), 1u);
   dat::UnitRecord r;
   ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
-  EXPECT_EQ(
-      r.Shares.text(),
-      ";homes (Path: );printers (Path: /var/tmp);print$ (Path: /var/lib/samba/printers)"
-      ";Data (Path: /srv/data);Docs (Path: /srv/docs);IPC$ (Path: );/srv/nfs (Path: /srv/nfs)");
+  // The WMI values' shares replace the step's list; there a share without a path has no path.
+  EXPECT_EQ(r.Shares.text(),
+            ";homes;printers (Path: /var/tmp);print$ (Path: /var/lib/samba/printers)"
+            ";Data (Path: /srv/data);Docs (Path: /srv/docs);IPC$;/srv/nfs (Path: /srv/nfs)");
 
   std::filesystem::remove(sysroot / "usr/sbin/smbd");
   std::filesystem::remove(files[0]);
@@ -556,6 +556,63 @@ TEST_F(Program, DirectoryDetailsForAnAccountWithoutAFullName) {
   EXPECT_EQ(r.UserInfo.text(), "");
 }
 #endif
+
+// The WMI step of a folder run with Debug 1: its lines in order, and WBEMStat in the file.
+TEST_F(Program, WmiStepThroughTheControlOrItsCommonFilesCopy) {
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
+  const auto ocx = testsupport::BinaryDir() / "dist/agent/zvWMIBrowser.ocx";
+  struct Case {
+    const char* name;
+    const char* options;
+    bool besideAgent;
+    std::vector<std::string> lines;  // what the log holds of the step, in order
+    const char* wbemStat;
+  };
+  const Case cases[] = {
+      {"installed beside the agent",
+       "",
+       true,
+       {"Getting WMI Information", "Checking WMI OCX", "Loading WMI OCX", "Getting WMI OCX data",
+        "WMIRes = True", "Unloading WMI OCX"},
+       "1"},
+      {"unregistered in Common Files",
+       "",
+       false,
+       {"Checking WMI OCX", "Loading WMI OCX", "Register WMI OCX: 429:", "Loading WMI OCX",
+        "WMIRes = True", "Unloading WMI OCX"},
+       "1"},
+      {"switched off", "WMIAgent=0\r\n", true, {}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(registry);
+    std::filesystem::remove_all(dir / "common-files");
+    std::filesystem::remove(agentDir / "zvWMIBrowser.ocx");
+    for (const auto& f : DatFiles()) std::filesystem::remove(f);
+    std::filesystem::remove(Log().empty() ? temp / "none" : temp / "lumitax.err");
+    if (c.besideAgent) {
+      std::filesystem::copy_file(ocx, agentDir / "zvWMIBrowser.ocx");
+    } else {
+      std::filesystem::create_directories(dir / "common-files/Zenvolta");
+      std::filesystem::copy_file(ocx, dir / "common-files/Zenvolta/zvWMIBrowser.ocx");
+    }
+    Put(share / "LUMITAX.INI", std::string("[Options]\r\nStartDelay=0\r\nDebug=1\r\n") + c.options);
+    ASSERT_EQ(Run({share.string()}), 0) << Log();
+    const std::string log = Log();
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      const std::size_t found = log.find(line + "\r\n", at);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+      at = found + 1;
+    }
+    if (c.lines.empty()) {
+      EXPECT_EQ(log.find("WMI OCX"), std::string::npos) << log;
+    }
+    dat::UnitRecord r;
+    ASSERT_TRUE(dat::ReadDatFile(DatFiles().at(0), &r).ok());
+    EXPECT_EQ(r.WBEMStat.text(), c.wbemStat);
+  }
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -456,6 +457,28 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(unique.size(), 2u * kCount);
   EXPECT_EQ(Query(key, "a999").bytes, std::string("a999\0", 5));
   EXPECT_EQ(Query(key, "b0").bytes, std::string("b0\0", 3));
+}
+
+// A root read before its file existed sees what another process wrote into the new file.
+TEST_F(RegistryTest, RootReadBeforeItsFileSeesAnotherWriter) {
+  const std::string path = "Software\\Classes\\zvTest.Object\\CLSID";
+  HKey key = 0;
+  ASSERT_EQ(RegOpenKeyEx(kHkeyLocalMachine, path, 0, kKeyRead, &key), kErrorFileNotFound);
+  ASSERT_FALSE(std::filesystem::exists(dir_ / "machine.db"));
+  testsupport::Child writer([&] {
+    CloseRegistry();
+    HKey k = 0;
+    const bool ok =
+        RegCreateKeyEx(kHkeyLocalMachine, path, 0, kKeyAllAccess, &k, nullptr) == kErrorSuccess &&
+        Set(k, "", kRegSz, std::string("{1}\0", 4)) == kErrorSuccess;
+    RegCloseKey(k);
+    CloseRegistry();
+    return ok;
+  });
+  ASSERT_TRUE(writer.ok());
+  ASSERT_EQ(RegOpenKeyEx(kHkeyLocalMachine, path, 0, kKeyRead, &key), kErrorSuccess);
+  EXPECT_EQ(Query(key, "").bytes, std::string("{1}\0", 4));
+  RegCloseKey(key);
 }
 
 TEST_F(RegistryTest, UserWhoMayNotWriteReadsTheMachineRootAndWritesNothing) {

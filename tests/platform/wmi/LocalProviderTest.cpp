@@ -34,9 +34,10 @@ class LocalProviderTest : public ::testing::Test {
     const auto& r = root.path();
     std::string cpuinfo;
     for (int i = 0; i < 4; ++i) {
-      cpuinfo += "processor\t: " + std::to_string(i) +
-                 "\nmodel name\t: Intel(R) Xeon(TM) CPU 2.40GHz\nphysical id\t: " +
-                 std::to_string(i / 2) + "\ncpu MHz\t\t: 2392.001\n\n";
+      cpuinfo +=
+          "processor\t: " + std::to_string(i) +
+          "\nmodel name\t: Intel(R) Xeon(TM) CPU 2.40GHz\nphysical id\t: " + std::to_string(i / 2) +
+          "\ncpu MHz\t\t: 2392.001\n\n";
     }
     Put(r / "proc/cpuinfo", cpuinfo);
     for (int cpu : {0, 2}) {
@@ -49,7 +50,8 @@ class LocalProviderTest : public ::testing::Test {
     Put(r / "proc/sys/kernel/hostname", "pc42\n");
     Put(r / "proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
     Put(r / "proc/stat", "cpu  1 2 3\nbtime 1110787679\n");
-    Put(r / "etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    Put(r / "etc/os-release",
+        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     Put(r / "etc/default/locale", "LANG=nb_NO.UTF-8\n");
     const auto dmi = r / "sys/class/dmi/id";
     Put(dmi / "sys_vendor", "Dell Inc.\n");
@@ -178,6 +180,69 @@ TEST_F(LocalProviderTest, ThermalZonesWithoutConstants) {
   EXPECT_TRUE(Of("root\\WMI", "MSStorageDriver_FailurePredictStatus").empty());
 }
 
+// The further categories of a class browser, each from its own files of the tree.
+TEST_F(LocalProviderTest, FurtherCategories) {
+  const auto& r = root.path();
+  const auto dmi = r / "sys/class/dmi/id";
+  Put(dmi / "board_vendor", "Dell Inc.\n");
+  Put(dmi / "board_name", "0KR8W3\n");
+  Put(dmi / "product_uuid", "4c4c4544-0042\n");
+  Put(r / "sys/class/power_supply/AC/type", "Mains\n");
+  Put(r / "sys/class/power_supply/BAT0/type", "Battery\n");
+  Put(r / "sys/class/power_supply/BAT0/status", "Charging\n");
+  Put(r / "sys/class/power_supply/BAT0/capacity", "87\n");
+  Put(r / "sys/class/power_supply/BAT0/model_name", "DELL 7FHHV\n");
+  Put(r / "sys/class/power_supply/BAT0/energy_full_design", "97000000\n");
+  Put(r / "sys/block/sda/sda1/partition", "1\n");
+  Put(r / "sys/block/sda/sda1/start", "2048\n");
+  Put(r / "sys/block/sda/sda1/size", "1048576\n");
+  Put(r / "sys/block/sda/sda2/partition", "2\n");
+  Put(r / "sys/block/sda/sda2/start", "1050624\n");
+  Put(r / "sys/block/sda/sda2/size", "311531184\n");
+  Put(r / "sys/block/sda/device/vendor", "ATA\n");  // makes device/ a folder with entries
+  Put(r / "etc/environment", "# set at login\nPATH=\"/usr/bin:/bin\"\nLANG=nb_NO.UTF-8\n");
+  Put(r / "proc/4242/comm", "lumitax\n");
+  Put(r / "proc/4242/stat", "4242 (lumi tax) S 17 4242 4242 0 -1\n");
+  Put(r / "proc/4242/cmdline", std::string("/opt/agent/lumitax\0/tmp/share\0", 30));
+  std::filesystem::create_directories(r / "sys/class/pci_bus/0000:02");
+
+  struct Case {
+    const char* cls;
+    std::size_t count;
+    const char* property;  // of the first instance
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Win32_BaseBoard", 1, "Product", "0KR8W3"},
+      {"Win32_ComputerSystemProduct", 1, "UUID", "4c4c4544-0042"},
+      {"Win32_ComputerSystemProduct", 1, "Name", "PowerEdge R6515"},
+      {"Win32_CacheMemory", 2, "Purpose", "L1 Cache"},
+      {"Win32_CacheMemory", 2, "InstalledSize", "32"},
+      {"Win32_Battery", 1, "BatteryStatus", "6"},
+      {"Win32_Battery", 1, "EstimatedChargeRemaining", "87"},
+      {"Win32_PortableBattery", 1, "DesignCapacity", "97000"},
+      {"Win32_DiskPartition", 2, "DeviceID", "Disk #0, Partition #0"},
+      {"Win32_DiskPartition", 2, "StartingOffset", "1048576"},
+      {"Win32_Environment", 2, "VariableValue", "/usr/bin:/bin"},
+      {"Win32_Environment", 2, "UserName", "<SYSTEM>"},
+      {"Win32_Process", 1, "CommandLine", "/opt/agent/lumitax /tmp/share"},
+      {"Win32_Process", 1, "ParentProcessId", "17"},
+      {"Win32_Process", 1, "Name", "lumitax"},
+      {"Win32_Bus", 1, "DeviceID", "PCI_BUS_2"},
+      {"Win32_NetworkAdapterConfiguration", 2, "MACAddress", "00:0C:29:AB:CD:EF"},
+      {"Win32_SystemSlot", 0, nullptr, nullptr},  // no table readable
+      {"Win32_Service", 0, nullptr, nullptr},
+      {"Win32_ParallelPort", 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto found = Of("root\\cimv2", c.cls);
+    ASSERT_EQ(found.size(), c.count) << c.cls;
+    if (c.property) EXPECT_EQ(found[0].Get(c.property).ToText(), c.text) << c.cls;
+  }
+  EXPECT_EQ(Of("root\\cimv2", "Win32_CacheMemory")[1].Get("Purpose").ToText(), "L2 Cache");
+  EXPECT_EQ(Of("root\\cimv2", "Win32_Environment")[1].Get("Name").ToText(), "LANG");
+}
+
 TEST_F(LocalProviderTest, NamespacesAndClasses) {
   std::vector<wmi::Object> out;
   EXPECT_EQ(provider.Instances("root\\nowhere", "Win32_BIOS", &out), wmi::kInvalidNamespace);
@@ -224,7 +289,7 @@ TEST(LocalSmbios, PhysicalMemoryMatchesDmidecode) {
 11: w1000 wFFFE w0040 w0040 w0000 09 00 01 02 18 w0080 w0000 00 00 00 00 00 | "DIMM 2" "BANK 1"
 11: w1000 wFFFE w0040 w0040 w7FFF 09 00 01 02 18 w0080 w0640 00 00 00 00 00 d00004000 | "DIMM 3" "BANK 2"
 )",
-      &error))
+                      &error))
       << error;
   std::vector<wmi::Object> modules;
   wmi::local::PhysicalMemoryOf(t.Bytes(), &modules);

@@ -36,8 +36,8 @@ class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::WriteFile(dir / "wmi.txt", kFixture);
-    env = std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_WMI_FIXTURE",
-                                                   (dir / "wmi.txt").c_str());
+    env =
+        std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_WMI_FIXTURE", (dir / "wmi.txt").c_str());
     ASSERT_TRUE(wmi::GetObject("winmgmts:", &c).ok());
   }
   testsupport::TempDir dir;
@@ -70,17 +70,18 @@ TEST_F(ServicesTest, InstancesKeepTheirOrderAndPropertiesTheirNames) {
 TEST_F(ServicesTest, AQueryFindsADeviceIdWithBackslashesAndAQuote) {
   std::vector<wmi::Object> found;
   const std::string id = "USB\\ROOT_HUB\\4&1C'2&0";
-  ASSERT_TRUE(c.services->ExecQuery("SELECT * FROM Win32_PnPEntity WHERE DeviceID = " +
-                                        wmi::QuoteLiteral(id),
-                                    &found)
-                  .ok());
+  ASSERT_TRUE(
+      c.services
+          ->ExecQuery("SELECT * FROM Win32_PnPEntity WHERE DeviceID = " + wmi::QuoteLiteral(id),
+                      &found)
+          .ok());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].Get("Caption").ToText(), "Root hub");
   // The literal as written without escapes is not the subset's.
-  EXPECT_EQ(c.services->ExecQuery("SELECT * FROM Win32_PnPEntity WHERE DeviceID = '" + id + "'",
-                                  &found)
-                .number,
-            wmi::kInvalidQuery);
+  EXPECT_EQ(
+      c.services->ExecQuery("SELECT * FROM Win32_PnPEntity WHERE DeviceID = '" + id + "'", &found)
+          .number,
+      wmi::kInvalidQuery);
   EXPECT_EQ(c.services->ExecQuery("SELECT * FROM Win32_PnPEntity WHERE Nope = 'x'", &found).number,
             wmi::kInvalidQuery);
 }
@@ -90,8 +91,7 @@ TEST_F(ServicesTest, GetAndAssociators) {
   ASSERT_TRUE(c.services->Get("Win32_PnPEntity.DeviceID=\"USB\\\\ROOT_HUB\\\\4&1C2&0\"", &o).ok());
   EXPECT_EQ(o.Get("Caption").ToText(), "Other");
   EXPECT_EQ(c.services->Get("Win32_PnPEntity.DeviceID=\"none\"", &o).number, wmi::kNotFound);
-  EXPECT_EQ(c.services->Get("\\\\X\\root\\WMI:Win32_PnPEntity", &o).number,
-            wmi::kInvalidNamespace);
+  EXPECT_EQ(c.services->Get("\\\\X\\root\\WMI:Win32_PnPEntity", &o).number, wmi::kInvalidNamespace);
 
   std::vector<wmi::Object> controllers, tied;
   ASSERT_TRUE(c.services->InstancesOf("Win32_USBController", &controllers).ok());
@@ -131,10 +131,9 @@ TEST_F(ServicesTest, Connections) {
         << k.host << " " << k.user;
   }
   wmi::Connection conn;
-  EXPECT_EQ(wmi::ConnectServer("", "root\\nowhere", "", "", &conn).number,
-            wmi::kInvalidNamespace);
-  ASSERT_TRUE(wmi::ConnectServer("pc17", "root\\default:StdRegProv", "pc17\\admin", "secret", &conn)
-                  .ok());
+  EXPECT_EQ(wmi::ConnectServer("", "root\\nowhere", "", "", &conn).number, wmi::kInvalidNamespace);
+  ASSERT_TRUE(
+      wmi::ConnectServer("pc17", "root\\default:StdRegProv", "pc17\\admin", "secret", &conn).ok());
   EXPECT_TRUE(conn.hasObject);
   std::shared_ptr<wmi::StdRegProv> reg;
   EXPECT_TRUE(conn.services->GetStdRegProv(&reg).ok());
@@ -145,7 +144,9 @@ TEST_F(ServicesTest, Connections) {
 
 TEST(FixtureProvider, BadLinesAreCountedAndSkipped) {
   wmi::FixtureProvider f;
-  f.Parse("Loose = 1\n[root\\cimv2:C]\nA : u8 = x\nB : b = maybe\nC : wat = 1\nD : i = 7\n@odd\n[nope]\n");
+  f.Parse(
+      "Loose = 1\n[root\\cimv2:C]\nA : u8 = x\nB : b = maybe\nC : wat = 1\nD : i = "
+      "7\n@odd\n[nope]\n");
   EXPECT_EQ(f.badLines(), 6);
   std::vector<wmi::Object> out;
   ASSERT_EQ(f.Instances("ROOT\\CIMV2", "c", &out), wmi::kOk);

@@ -12,9 +12,8 @@ void Set(const std::string& key, const std::string& name, std::uint32_t type,
          const std::string& data) {
   reg::HKey h = 0;
   std::uint32_t disposition = 0;
-  ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine, key, 0, reg::kKeyAllAccess, &h,
-                                &disposition),
-            0);
+  ASSERT_EQ(
+      reg::RegCreateKeyEx(reg::kHkeyLocalMachine, key, 0, reg::kKeyAllAccess, &h, &disposition), 0);
   ASSERT_EQ(reg::RegSetValueEx(h, name, type, reinterpret_cast<const std::uint8_t*>(data.data()),
                                static_cast<std::uint32_t>(data.size())),
             0);
