@@ -1,0 +1,81 @@
+// Whole walks of composed vendor agents: snmpd serves each fixture in its agent's layout, the
+// plan probes and walks it through the real requests, and the tree and the host record are
+// compared with the fixture's hand-written expectations.
+#include <gtest/gtest.h>
+
+#include "snmpbrowser/SnmpRequests.h"
+#include "snmpbrowser/device/DeviceSettings.h"
+#include "snmpbrowser/device/SnmpDeviceKnowledge.h"
+#include "tests/snmpbrowser/DeviceFixture.h"
+
+namespace {
+
+using snmpbrowser::State;
+
+const std::string kHost = "127.0.0.1";
+
+class VendorWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
+    saved_ = snmpbrowser::GetSnmpSettings();
+    snmpdevice::InstallDeviceKnowledge();
+    snmpdevice::SetDeviceSettings(
+        {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});
+  }
+  void TearDown() override {
+    snmpbrowser::SetSnmpSettings(saved_);
+    snmpbrowser::SetDeviceKnowledge(nullptr);
+    snmpdevice::SetDeviceSettings({});
+    State().DebugOpt = false;
+  }
+  // Serves the fixture, walks it through the plan and checks its expectations.
+  void WalkFixture(const std::string& fixture, bool debug = false) {
+    std::string error;
+    snmptest::FixturePeer agent(fixture, &error);
+    ASSERT_TRUE(agent.ok()) << error;
+    snmpbrowser::SnmpSettings s = saved_;
+    s.agentPort = agent.peer().port();
+    s.defaultWait = std::chrono::milliseconds(1000);
+    snmpbrowser::SetSnmpSettings(s);
+    State().DebugOpt = debug;
+    std::string host = kHost;
+    std::string community = "public";
+    snmpbrowser::Knowledge().WalkVendorSections(host, community);
+    ASSERT_TRUE(State().HostAnswered);
+    if (!debug) {
+      snmptest::CheckExpected(snmptest::DeviceFixturePath(fixture + ".expected"), tree, kHost);
+    }
+  }
+  bool Sent(const std::string& kind, const std::string& oid) const {
+    for (const auto& r : requests.requests) {
+      if (r.kind == kind && r.oid == oid) return true;
+    }
+    return false;
+  }
+  const snmptest::TreeNode* Node(const std::string& key) const { return tree.Find(kHost + key); }
+
+  snmpbrowser::SnmpSettings saved_;
+  snmptest::DeviceTree tree;
+  snmptest::RecordingRequests requests{true};
+};
+
+using snmp_device_compaq = VendorWalk;
+
+TEST_F(snmp_device_compaq, ProLiantThroughThePlan) {
+  WalkFixture("compaq_proliant");
+  EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.232.2.2.4.2.0"));
+  EXPECT_FALSE(Sent("get", "1.3.6.1.4.1.674.10892.1.300.10.1.9.1"));
+  EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
+}
+
+// A level-1 cache ends its decoding before the debug suffix, so it makes no node even then.
+TEST_F(snmp_device_compaq, LevelOneCacheHasNoNodeInDebug) {
+  WalkFixture("compaq_proliant", true);
+  EXPECT_EQ(Node("1.3.6.1.4.1.129.104.1.2.2.3.1.3.0.1"), nullptr);
+  EXPECT_EQ(Node("1.3.6.1.4.1.129.104.1.2.2.3.1.3.1.1"), nullptr);
+  ASSERT_NE(Node("1.3.6.1.4.1.129.104.1.2.2.1.1.3.1"), nullptr);
+  EXPECT_EQ(State().HostRecord.CPU.text(), "2 x B 2800 MHz (512 Kb L2Cache)");
+}
+
+}  // namespace
