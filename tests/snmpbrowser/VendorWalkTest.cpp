@@ -78,4 +78,14 @@ TEST_F(snmp_device_compaq, LevelOneCacheHasNoNodeInDebug) {
   EXPECT_EQ(State().HostRecord.CPU.text(), "2 x B 2800 MHz (512 Kb L2Cache)");
 }
 
+using snmp_device_dell = VendorWalk;
+
+TEST_F(snmp_device_dell, PowerEdgeWithItsArrayAndAdaptecTables) {
+  WalkFixture("dell_poweredge");
+  // The Compaq probe went unanswered, the Dell probe opened the Dell list.
+  EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.232.2.2.4.2.0"));
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.795.3.5.5."));
+  EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
+}
+
 }  // namespace
