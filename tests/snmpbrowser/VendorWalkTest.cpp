@@ -88,4 +88,14 @@ TEST_F(snmp_device_dell, PowerEdgeWithItsArrayAndAdaptecTables) {
   EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
 }
 
+using snmp_device_ibm = VendorWalk;
+
+TEST_F(snmp_device_ibm, XSeriesAfterUnansweredCompaqAndDellProbes) {
+  WalkFixture("ibm_xseries");
+  EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.232.2.2.4.2.0"));
+  EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.674.10892.1.300.10.1.9.1"));
+  EXPECT_TRUE(Sent("getnext", "1.3.6.1.4.1.2"));
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.2.6.167"));
+}
+
 }  // namespace
