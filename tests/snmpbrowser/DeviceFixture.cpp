@@ -261,9 +261,11 @@ void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
   EXPECT_GT(checked, 0);
 }
 
-FixturePeer::FixturePeer(const std::string& fixture, std::string* error) {
+FixturePeer::FixturePeer(const std::string& fixture, std::string* error,
+                         const std::string& extraConfig) {
   SnmpdConfig config;
-  config.extraConfig = OverrideLines(ReadSnmprec(DeviceFixturePath(fixture + ".snmprec")));
+  config.extraConfig =
+      OverrideLines(ReadSnmprec(DeviceFixturePath(fixture + ".snmprec"))) + extraConfig;
   config.extraArgs = {"-I", "override"};
   peer_ = std::make_unique<SnmpdPeer>(dir_.path(), config);
   ok_ = peer_->Start(error);

@@ -89,10 +89,12 @@ class RecordingRequests : public snmpdevice::PlanRequests {
 void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
                    const std::string& host);
 
-// snmpd on a free loopback port serving a fixture's records only.
+// snmpd on a free loopback port serving a fixture's records only; extraConfig adds lines to
+// its configuration (a further community, ...).
 class FixturePeer {
  public:
-  FixturePeer(const std::string& fixture, std::string* error);
+  FixturePeer(const std::string& fixture, std::string* error,
+              const std::string& extraConfig = "");
   bool ok() const { return ok_; }
   SnmpdPeer& peer() { return *peer_; }
 

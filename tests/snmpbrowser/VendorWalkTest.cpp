@@ -30,9 +30,10 @@ class VendorWalk : public ::testing::Test {
     State().DebugOpt = false;
   }
   // Serves the fixture, walks it through the plan and checks its expectations.
-  void WalkFixture(const std::string& fixture, bool debug = false) {
+  void WalkFixture(const std::string& fixture, bool debug = false,
+                   const std::string& extraConfig = "") {
     std::string error;
-    snmptest::FixturePeer agent(fixture, &error);
+    snmptest::FixturePeer agent(fixture, &error, extraConfig);
     ASSERT_TRUE(agent.ok()) << error;
     snmpbrowser::SnmpSettings s = saved_;
     s.agentPort = agent.peer().port();
@@ -96,6 +97,29 @@ TEST_F(snmp_device_ibm, XSeriesAfterUnansweredCompaqAndDellProbes) {
   EXPECT_TRUE(Sent("get", "1.3.6.1.4.1.674.10892.1.300.10.1.9.1"));
   EXPECT_TRUE(Sent("getnext", "1.3.6.1.4.1.2"));
   EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.2.6.167"));
+}
+
+using snmp_device_hp = VendorWalk;
+
+// The print server also grants the printers' factory community, which the status gets use.
+TEST_F(snmp_device_hp, LaserJetBehindAPrintServer) {
+  WalkFixture("hp_laserjet", false, "rocommunity pelgrink default\n");
+  int printGets = 0;
+  for (const auto& r : requests.requests) {
+    const bool printGet = r.kind == "get" && (r.caption == "HP-Print Status" ||
+                                              r.caption == "HP-Print IP-config");
+    EXPECT_EQ(r.community, printGet ? "pelgrink" : "public") << r.Line();
+    printGets += printGet;
+  }
+  EXPECT_EQ(printGets, 9);
+}
+
+TEST_F(snmp_device_hp, ProCurveSwitch) {
+  WalkFixture("hp_procurve_agent");
+}
+
+TEST_F(snmp_device_hp, NetWareServer) {
+  WalkFixture("netware_server");
 }
 
 }  // namespace
