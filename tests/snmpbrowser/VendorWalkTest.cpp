@@ -122,4 +122,39 @@ TEST_F(snmp_device_hp, NetWareServer) {
   WalkFixture("netware_server");
 }
 
+using snmp_device_printers = VendorWalk;
+
+TEST_F(snmp_device_printers, CanonProductModelAndSerial) {
+  WalkFixture("canon_printer");
+}
+
+TEST_F(snmp_device_printers, RicohProductVersionAndSerial) {
+  WalkFixture("ricoh_printer");
+}
+
+TEST_F(snmp_device_printers, LexmarkPageCount) {
+  WalkFixture("lexmark_printer");
+}
+
+TEST_F(snmp_device_printers, DellPrinterPageCount) {
+  WalkFixture("dell_printer");
+}
+
+// Only the debug walk reaches the enterprise; its objects get the caption of octet 148.
+TEST_F(snmp_device_printers, MinoltaDebugWalk) {
+  WalkFixture("minolta_printer", true);
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.2590."));
+  const snmptest::TreeNode* n = Node("1.3.6.1.4.1.148.30.1.1.2.1.0");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->text, "Minolta: magicolor 2300(1.3.6.1.4.1.148.30.1.1.2.1.0)");
+}
+
+// Debugging shows the object a row does not name, with its identifier.
+TEST_F(snmp_device_printers, OtherCanonObjectOnlyInDebug) {
+  WalkFixture("canon_printer", true);
+  const snmptest::TreeNode* n = Node("1.3.6.1.4.1.140.66.1.1.1.2.0");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->text, "3(1.3.6.1.4.1.140.66.1.1.1.2.0)");
+}
+
 }  // namespace
