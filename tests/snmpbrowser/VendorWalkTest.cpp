@@ -3,6 +3,8 @@
 // compared with the fixture's hand-written expectations.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/SnmpDeviceKnowledge.h"
@@ -106,8 +108,8 @@ TEST_F(snmp_device_hp, LaserJetBehindAPrintServer) {
   WalkFixture("hp_laserjet", false, "rocommunity pelgrink default\n");
   int printGets = 0;
   for (const auto& r : requests.requests) {
-    const bool printGet = r.kind == "get" && (r.caption == "HP-Print Status" ||
-                                              r.caption == "HP-Print IP-config");
+    const bool printGet =
+        r.kind == "get" && (r.caption == "HP-Print Status" || r.caption == "HP-Print IP-config");
     EXPECT_EQ(r.community, printGet ? "pelgrink" : "public") << r.Line();
     printGets += printGet;
   }
@@ -155,6 +157,22 @@ TEST_F(snmp_device_printers, OtherCanonObjectOnlyInDebug) {
   const snmptest::TreeNode* n = Node("1.3.6.1.4.1.140.66.1.1.1.2.0");
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->text, "3(1.3.6.1.4.1.140.66.1.1.1.2.0)");
+}
+
+using snmp_device_vmware = VendorWalk;
+
+TEST_F(snmp_device_vmware, EsxHostMachinesAndResources) {
+  WalkFixture("vmware_esx");
+  EXPECT_TRUE(Sent("walk", "1.3.6.1.4.1.6876.4."));
+  // These rows write no member: only the system group's and the community are filled.
+  const std::set<std::string> systemGroup = {"Datamaskinnavn", "MIBDescription", "MIBContact",
+                                             "MIBLocation", "SNMPCommunity"};
+  const snmpbrowser::Record& r = State().HostRecord;
+  for (int i = 0; i < snmpbrowser::kRecordVariantCount; ++i) {
+    const std::string name = snmpbrowser::RecordMemberName(i);
+    if (systemGroup.count(name)) continue;
+    EXPECT_EQ(snmpbrowser::RecordVariantMember(r, i)->text(), "") << name;
+  }
 }
 
 }  // namespace
