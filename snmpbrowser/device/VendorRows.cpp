@@ -54,8 +54,9 @@ bool RowIndex(const Answer& a, Idx part, std::string* out) {
       *out = last == std::string::npos ? index : index.substr(last + 1);
       return !out->empty();
     case Idx::kFirst:
+      if (first == std::string::npos || first == 0) return false;
       *out = index.substr(0, first);
-      return !out->empty();
+      return true;
     case Idx::kAllButLast:
       if (last == std::string::npos || last == 0) return false;
       *out = index.substr(0, last);

@@ -54,7 +54,8 @@ bool Map(Answer& a) {
 // ---- row indexes
 
 // Parts of the row index, the identifier after the matched column pattern taken as whole
-// sub-identifiers: all of it, its last, its first, all but its last.
+// sub-identifiers: all of it, its last, its first, all but its last (the last two need an
+// index of two parts at least).
 enum class Idx { kWhole, kLast, kFirst, kAllButLast };
 bool RowIndex(const Answer& a, Idx part, std::string* out);
 
