@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "snmpbrowser/Record.h"
@@ -269,6 +271,54 @@ FixturePeer::FixturePeer(const std::string& fixture, std::string* error,
   config.extraArgs = {"-I", "override"};
   peer_ = std::make_unique<SnmpdPeer>(dir_.path(), config);
   ok_ = peer_->Start(error);
+}
+
+void ExpectWalksBack(const std::string& fixture) {
+  std::string error;
+  FixturePeer agent(fixture, &error);
+  ASSERT_TRUE(agent.ok()) << error;
+  testsupport::TempDir dir;
+  int status = 0;
+  const std::string out = RunClient(
+      dir.path(), "snmpwalk -v1 -c public -On -Ox " + agent.peer().Target() + " .1", &status);
+  ASSERT_EQ(status, 0);
+  // ".oid = TYPE: value" lines; hex strings as spaced pairs.
+  // Long hex strings go on over further lines.
+  std::map<std::string, std::string> served;
+  std::istringstream lines(out);
+  std::string oid;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "End of MIB") break;
+    std::string value = line;
+    const std::size_t eq = line.find(" = ");
+    if (eq != std::string::npos && line[0] == '.') {
+      oid = line.substr(1, eq - 1);
+      served[oid];
+      value = line.substr(eq + 3);
+      const std::size_t colon = value.find(": ");
+      value = colon == std::string::npos ? "" : value.substr(colon + 2);
+    }
+    for (char c : value) {
+      if (c != ' ' && c != '"') served[oid] += static_cast<char>(std::tolower(c));
+    }
+  }
+  int compared = 0;
+  for (const auto& r : ReadSnmprec(DeviceFixturePath(fixture + ".snmprec"))) {
+    ASSERT_TRUE(served.count(r.oid)) << r.oid;
+    std::string expected = r.value;
+    if (r.tag == "4") {
+      expected.clear();
+      for (unsigned char c : r.value) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        expected += hex;
+      }
+    }
+    if (r.tag == "6") expected = "." + r.value;
+    EXPECT_EQ(served[r.oid], expected) << r.oid;
+    ++compared;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(compared), served.size());
 }
 
 }  // namespace snmptest

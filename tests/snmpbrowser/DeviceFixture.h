@@ -89,6 +89,10 @@ class RecordingRequests : public snmpdevice::PlanRequests {
 void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
                    const std::string& host);
 
+// Serves the fixture and walks it back with the reference client (-On -Ox): every record comes
+// back with its value, and nothing else.
+void ExpectWalksBack(const std::string& fixture);
+
 // snmpd on a free loopback port serving a fixture's records only; extraConfig adds lines to
 // its configuration (a further community, ...).
 class FixturePeer {

@@ -172,51 +172,7 @@ TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
 
 TEST_F(snmp_device_cisco, ServedFixtureWalksBackUnchanged) {
   if (!snmptest::HaveProgram("snmpwalk")) GTEST_SKIP() << "snmpwalk not installed";
-  std::string error;
-  snmptest::FixturePeer agent("cisco_3750", &error);
-  ASSERT_TRUE(agent.ok()) << error;
-  testsupport::TempDir dir;
-  int status = 0;
-  const std::string out = snmptest::RunClient(
-      dir.path(), "snmpwalk -v1 -c public -On -Ox " + agent.peer().Target() + " .1", &status);
-  ASSERT_EQ(status, 0);
-  // ".oid = TYPE: value" lines; hex strings as spaced pairs.
-  // Long hex strings go on over further lines.
-  std::map<std::string, std::string> served;
-  std::istringstream lines(out);
-  std::string oid;
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "End of MIB") break;
-    std::string value = line;
-    const std::size_t eq = line.find(" = ");
-    if (eq != std::string::npos && line[0] == '.') {
-      oid = line.substr(1, eq - 1);
-      served[oid];
-      value = line.substr(eq + 3);
-      const std::size_t colon = value.find(": ");
-      value = colon == std::string::npos ? "" : value.substr(colon + 2);
-    }
-    for (char c : value) {
-      if (c != ' ' && c != '"') served[oid] += static_cast<char>(std::tolower(c));
-    }
-  }
-  int compared = 0;
-  for (const auto& r : snmptest::ReadSnmprec(snmptest::DeviceFixturePath("cisco_3750.snmprec"))) {
-    ASSERT_TRUE(served.count(r.oid)) << r.oid;
-    std::string expected = r.value;
-    if (r.tag == "4") {
-      expected.clear();
-      for (unsigned char c : r.value) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", c);
-        expected += hex;
-      }
-    }
-    if (r.tag == "6") expected = "." + r.value;
-    EXPECT_EQ(served[r.oid], expected) << r.oid;
-    ++compared;
-  }
-  EXPECT_EQ(static_cast<std::size_t>(compared), served.size());
+  snmptest::ExpectWalksBack("cisco_3750");
 }
 
 TEST_F(snmp_device_windows, WindowsXpFromItsRecording) {

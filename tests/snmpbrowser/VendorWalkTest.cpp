@@ -63,6 +63,21 @@ class VendorWalk : public ::testing::Test {
   snmptest::RecordingRequests requests{true};
 };
 
+// snmpd encodes the enterprises of 128 and more as the octet forms the roots match, and gives
+// every composed record back as written.
+TEST(snmp_device_fixtures, ServedFixturesWalkBackUnchanged) {
+  if (!snmptest::HaveProgram("snmpd") || !snmptest::HaveProgram("snmpwalk")) {
+    GTEST_SKIP() << "snmpd or snmpwalk not installed";
+  }
+  for (const char* fixture :
+       {"compaq_proliant", "dell_poweredge", "ibm_xseries", "hp_laserjet", "hp_procurve_agent",
+        "netware_server", "canon_printer", "ricoh_printer", "lexmark_printer", "dell_printer",
+        "minolta_printer", "vmware_esx"}) {
+    SCOPED_TRACE(fixture);
+    snmptest::ExpectWalksBack(fixture);
+  }
+}
+
 using snmp_device_compaq = VendorWalk;
 
 TEST_F(snmp_device_compaq, ProLiantThroughThePlan) {
