@@ -1,7 +1,7 @@
 // Rows of the Compaq drive array agent: controllers, logical drives and physical drives, with
 // the volumes and drives they give the host tables.
 
-#include "snmpbrowser/device/VendorRows.h"
+#include "snmpbrowser/device/CompaqRows.h"
 
 namespace snmpdevice {
 namespace {
@@ -58,25 +58,6 @@ constexpr Case kFaultTolerance[] = {
 };
 // clang-format on
 
-// clang-format off
-constexpr Case kLogicalState[] = {
-  {"2",  "OK",                   "statusok",      "volume-ok",      1},
-  {"3",  "Failed",               "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Failed warning. Check the status of the computer"},
-  {"4",  "Unconfigured",         "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Unconfigured warning. Check the status of the computer"},
-  {"5",  "Recovering",           "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Recovering warning. Check the status of the computer"},
-  {"6",  "Ready Rebuild",        "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Ready Rebuild warning. Check the status of the computer"},
-  {"7",  "Rebuilding",           "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Rebuilding warning. Check the status of the computer"},
-  {"8",  "Wrong Drive",          "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Wrong Drive warning. Check the status of the computer"},
-  {"9",  "Bad Connect",          "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Bad Connect warning. Check the status of the computer"},
-  {"10", "Overheating",          "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Overheating warning. Check the status of the computer"},
-  {"11", "Shutdown",             "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Shutdown warning. Check the status of the computer"},
-  {"12", "Expanding",            "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Expanding warning. Check the status of the computer"},
-  {"13", "Not Available",        "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Not Available warning. Check the status of the computer"},
-  {"14", "Queued For Expansion", "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Queued For Expansion warning. Check the status of the computer"},
-  {nullptr, ""},
-};
-// clang-format on
-
 bool LogicalDriveName(Answer& a) {
   std::string index;
   if (!RowIndex(a, Idx::kWhole, &index)) return false;
@@ -87,7 +68,7 @@ bool LogicalDriveName(Answer& a) {
 constexpr Row kLogicalRows[] = {
   {"1.3.6.1.4.1.129.104.3.2.3.1.1.2.",  "Logical Drive ",                  nullptr,            "volume", ParentAt<kController, Idx::kFirst>, LogicalDriveName},
   {"1.3.6.1.4.1.129.104.3.2.3.1.1.3.",  "Logical Drive Fault Tolerance: ", Map<kFaultTolerance>, nullptr, ParentAt<kLogical>,              StoreVolume<"", Idx::kWhole, &VolumeRow::RaidLevel>},
-  {"1.3.6.1.4.1.129.104.3.2.3.1.1.4.",  "Logical Drive Status: ",          Map<kLogicalState>, nullptr,  ParentAt<kLogical>,                nullptr},
+  {"1.3.6.1.4.1.129.104.3.2.3.1.1.4.",  "Logical Drive Status: ",          Map<kArrayVolumeStates>, nullptr,  ParentAt<kLogical>,                nullptr},
   {"1.3.6.1.4.1.129.104.3.2.3.1.1.9.",  "Capacity: ",                      AppendText<" MB">,  nullptr,  ParentAt<kLogical>,                StoreVolume<"", Idx::kWhole, &VolumeRow::Capacity>},
   {"1.3.6.1.4.1.129.104.3.2.3.1.1.10.", "Disks ID's: ",                    FirstCharCode,      nullptr,  ParentAt<kLogical>,                nullptr},
   {"1.3.6.1.4.1.129.104.3.2.3.1.1.13.", "Stripe size: ",                   AppendText<" KB">,  nullptr,  ParentAt<kLogical>,                nullptr},

@@ -1,7 +1,7 @@
 // Rows of the Compaq storage systems and fibre array agents: storage boxes and systems, array
 // controllers, their logical and physical drives, and the host bus adapters.
 
-#include "snmpbrowser/device/VendorRows.h"
+#include "snmpbrowser/device/CompaqRows.h"
 
 namespace snmpdevice {
 namespace {
@@ -43,22 +43,7 @@ constexpr Case kArrayModels[] = {
 constexpr Case kFaultTolerance[] = {
   {"1", "Other"}, {"2", "None"}, {"3", "Mirroring"}, {"4", "Data Guard"}, {"5", "RAID 5"}, {"7", "RAID ADG"},
 };
-constexpr Case kLogicalState[] = {
-  {"2",  "OK",                   "statusok",      "volume-ok",      1},
-  {"3",  "Failed",               "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Failed warning. Check the status of the computer"},
-  {"4",  "Unconfigured",         "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Unconfigured warning. Check the status of the computer"},
-  {"5",  "Recovering",           "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Recovering warning. Check the status of the computer"},
-  {"6",  "Ready Rebuild",        "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Ready Rebuild warning. Check the status of the computer"},
-  {"7",  "Rebuilding",           "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Rebuilding warning. Check the status of the computer"},
-  {"8",  "Wrong Drive",          "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Wrong Drive warning. Check the status of the computer"},
-  {"9",  "Bad Connect",          "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Bad Connect warning. Check the status of the computer"},
-  {"10", "Overheating",          "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Overheating warning. Check the status of the computer"},
-  {"11", "Shutdown",             "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Shutdown warning. Check the status of the computer"},
-  {"12", "Expanding",            "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Expanding warning. Check the status of the computer"},
-  {"13", "Not Available",        "statusfail",    "volume-fail",    3, "|Error|Disk Array Volume Not Available warning. Check the status of the computer"},
-  {"14", "Queued For Expansion", "statuswarning", "volume-warning", 2, "|Warning|Disk Array Volume Queued For Expansion warning. Check the status of the computer"},
-  {nullptr, ""},
-};
+
 constexpr Case kPhysicalState[] = {
   {"3", "OK",                 "statusok",   "disk-ok",   1},
   {"4", "Threshold Exceeded", "statusfail", "disk-fail", 3, "|Error|Fibre Channel Array Physical Drive Status: Threshold Exceeded. Check the status of the computer"},
@@ -128,7 +113,7 @@ constexpr Row kArrayRows[] = {
 constexpr Row kLogicalRows[] = {
   {"1.3.6.1.4.1.129.104.16.2.3.1.1.2.",  "Logical Drive ",                                  nullptr,              "volume", ParentAt<kArray, Idx::kAllButLast, ".1">, nullptr},
   {"1.3.6.1.4.1.129.104.16.2.3.1.1.3.",  "Logical Drive Fault Tolerance: ",                 Map<kFaultTolerance>, "volume", ParentAt<kLogical>,                         nullptr},
-  {"1.3.6.1.4.1.129.104.16.2.3.1.1.4.",  "Logical Drive Status: ",                          Map<kLogicalState>,   nullptr,  ParentAt<kLogical>,                         nullptr},
+  {"1.3.6.1.4.1.129.104.16.2.3.1.1.4.",  "Logical Drive Status: ",                          Map<kArrayVolumeStates>,   nullptr,  ParentAt<kLogical>,                         nullptr},
   {"1.3.6.1.4.1.129.104.16.2.3.1.1.9.",  "Fibre Channel Array Logical Drive Size: ",        AppendText<" MB">,    nullptr,  ParentAt<kLogical>,                         nullptr},
   {"1.3.6.1.4.1.129.104.16.2.3.1.1.10.", "ID: ",                                            FirstCharCode,        nullptr,  ParentAt<kLogical>,                         nullptr},
   {"1.3.6.1.4.1.129.104.16.2.3.1.1.12.", "Fibre Channel Array Logical Drive Stripe Size: ", AppendText<" KB">,    nullptr,  ParentAt<kLogical>,                         nullptr},
