@@ -3,16 +3,9 @@
 // are compared with the fixture's hand-written expectations.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include <algorithm>
-#include <map>
 
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/DeviceSettings.h"
@@ -83,64 +76,6 @@ TEST_F(snmp_device_cisco, Catalyst3750FromItsRecording) {
   EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
 }
 
-// A capture of the loopback while a walk runs, read back by the protocol analyser.
-class LoopbackCapture {
- public:
-  LoopbackCapture(const std::filesystem::path& dir, std::uint16_t port)
-      : pcap_(dir / "walk.pcap"), log_(dir / "dumpcap.log"), port_(port) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      const std::string filter = "udp port " + std::to_string(port);
-      freopen(log_.c_str(), "w", stderr);
-      execlp("dumpcap", "dumpcap", "-q", "-i", "lo", "-f", filter.c_str(), "-w", pcap_.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Capturing once it names its file.
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
-      if (testsupport::ReadFile(log_).find("File:") != std::string::npos) {
-        started_ = true;
-        break;
-      }
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  ~LoopbackCapture() { Stop(); }
-  bool started() const { return started_; }
-  std::string log() const { return testsupport::ReadFile(log_); }
-  void Stop() {
-    if (pid_ <= 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid_, SIGINT);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  // The object of every request, in order.
-  std::vector<std::string> RequestNames() {
-    Stop();
-    int status = 0;
-    const std::string out = testsupport::RunCommand(
-        "tshark -n -d udp.port==" + std::to_string(port_) + ",snmp -r '" + pcap_.string() +
-            "' -Y 'snmp.get_request_element || snmp.get_next_request_element'"
-            " -T fields -e snmp.name 2>/dev/null",
-        &status);
-    std::vector<std::string> names;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) names.push_back(line);
-    return names;
-  }
-
- private:
-  std::filesystem::path pcap_, log_;
-  std::uint16_t port_;
-  pid_t pid_ = -1;
-  bool started_ = false;
-};
-
 TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
   if (!snmptest::HaveProgram("dumpcap") || !snmptest::HaveProgram("tshark")) {
     GTEST_SKIP() << "tshark not installed";
@@ -149,7 +84,7 @@ TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
   snmptest::FixturePeer agent("cisco_3750", &error);
   ASSERT_TRUE(agent.ok()) << error;
   testsupport::TempDir dir;
-  LoopbackCapture capture(dir.path(), agent.peer().port());
+  snmptest::LoopbackCapture capture(dir.path(), agent.peer().port());
   if (!capture.started()) GTEST_SKIP() << "cannot capture on lo: " << capture.log();
   Walk(agent.peer().port());
   const std::vector<std::string> names = capture.RequestNames();

@@ -3,6 +3,7 @@
 // compared with the fixture's hand-written expectations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "snmpbrowser/SnmpRequests.h"
@@ -129,6 +130,35 @@ TEST_F(snmp_device_hp, LaserJetBehindAPrintServer) {
     printGets += printGet;
   }
   EXPECT_EQ(printGets, 9);
+}
+
+// On the wire: the status and IP gets go out with the printers' community, the rest with the
+// caller's.
+TEST_F(snmp_device_hp, LaserJetGetsCarryThePrintersCommunityOnTheWire) {
+  if (!snmptest::HaveProgram("dumpcap") || !snmptest::HaveProgram("tshark")) {
+    GTEST_SKIP() << "tshark not installed";
+  }
+  std::string error;
+  snmptest::FixturePeer agent("hp_laserjet", &error, "rocommunity pelgrink default\n");
+  ASSERT_TRUE(agent.ok()) << error;
+  testsupport::TempDir dir;
+  snmptest::LoopbackCapture capture(dir.path(), agent.peer().port());
+  if (!capture.started()) GTEST_SKIP() << "cannot capture on lo: " << capture.log();
+  snmpbrowser::SnmpSettings s = saved_;
+  s.agentPort = agent.peer().port();
+  snmpbrowser::SetSnmpSettings(s);
+  std::string host = kHost;
+  std::string community = "public";
+  snmpbrowser::Knowledge().WalkVendorSections(host, community);
+  const std::vector<std::string> sent = capture.RequestCommunities();
+  auto has = [&](const std::string& line) {
+    return std::find(sent.begin(), sent.end(), line) != sent.end();
+  };
+  EXPECT_TRUE(has("1.3.6.1.4.1.11.2.4.3.1.2.0|pelgrink"));
+  EXPECT_TRUE(has("1.3.6.1.4.1.11.2.3.9.1.1.7.0|pelgrink"));
+  EXPECT_TRUE(has("1.3.6.1.4.1.11.2.4.3.5.12.0|pelgrink"));
+  EXPECT_TRUE(has("1.3.6.1.4.1.11.2.3.9.1.1.2.0|public"));  // the status walk
+  EXPECT_FALSE(has("1.3.6.1.4.1.11.2.4.3.1.2.0|public"));
 }
 
 TEST_F(snmp_device_hp, ProCurveSwitch) {
