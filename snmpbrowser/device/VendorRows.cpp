@@ -88,19 +88,6 @@ bool FirstCharCode(Answer& a) {
   return true;
 }
 
-bool NumberValue(Answer& a) {
-  double v = 0;
-  long long n = 0;
-  if (!ToNumber(a.value, a.locale, &v) || !RoundWhole(v, &n)) return false;
-  a.value = WholeText(n);
-  return true;
-}
-
-bool ZeroEmpty(Answer& a) {
-  if (a.value == "0") a.value.clear();
-  return true;
-}
-
 bool ZeroEmptyUnlessDebug(Answer& a) {
   if (a.value == "0" && !a.state.DebugOpt) a.value.clear();
   return true;

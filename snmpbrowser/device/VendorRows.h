@@ -129,10 +129,6 @@ bool Enclose(Answer& a) {
 bool TrimValue(Answer& a);
 // The code of the value's first character (its Windows-1252 code), as decimal text.
 bool FirstCharCode(Answer& a);
-// The value read as a number and written back in decimal ("01" gives "1").
-bool NumberValue(Answer& a);
-// "0" becomes empty (whatever debugging holds).
-bool ZeroEmpty(Answer& a);
 // "0" becomes empty unless debugging.
 bool ZeroEmptyUnlessDebug(Answer& a);
 
