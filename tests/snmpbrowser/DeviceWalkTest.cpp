@@ -10,51 +10,13 @@
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/SnmpDeviceKnowledge.h"
-#include "tests/snmpbrowser/DeviceFixture.h"
+#include "tests/snmpbrowser/DeviceWalk.h"
 
 namespace {
 
 using snmpbrowser::State;
 
-class DeviceWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
-    saved_ = snmpbrowser::GetSnmpSettings();
-    snmpdevice::InstallDeviceKnowledge();
-    snmpdevice::SetDeviceSettings(
-        {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});
-  }
-  void TearDown() override {
-    snmpbrowser::SetSnmpSettings(saved_);
-    snmpbrowser::SetDeviceKnowledge(nullptr);
-    snmpdevice::SetDeviceSettings({});
-  }
-  // Walks the peer through the plan; the requests are recorded on their way out.
-  void Walk(std::uint16_t port, std::string community = "public") {
-    snmpbrowser::SnmpSettings s = saved_;
-    s.agentPort = port;
-    s.defaultWait = std::chrono::milliseconds(1000);
-    snmpbrowser::SetSnmpSettings(s);
-    std::string host = "127.0.0.1";
-    snmpbrowser::Knowledge().WalkVendorSections(host, community);
-  }
-  bool Sent(const std::string& kind, const std::string& oid) const {
-    for (const auto& r : requests.requests) {
-      if (r.kind == kind && r.oid == oid) return true;
-    }
-    return false;
-  }
-  std::string Member(const char* name) const {
-    return snmpbrowser::RecordVariantMember(State().HostRecord,
-                                            snmpbrowser::RecordMemberIndex(name))
-        ->text();
-  }
-
-  snmpbrowser::SnmpSettings saved_;
-  snmptest::DeviceTree tree;
-  snmptest::RecordingRequests requests{true};
-};
+using snmptest::DeviceWalk;
 
 using snmp_device_cisco = DeviceWalk;
 using snmp_device_windows = DeviceWalk;

@@ -6,10 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "snmpbrowser/SnmpRequests.h"
-#include "snmpbrowser/device/DeviceSettings.h"
-#include "snmpbrowser/device/SnmpDeviceKnowledge.h"
-#include "tests/snmpbrowser/DeviceFixture.h"
+#include "tests/snmpbrowser/DeviceWalk.h"
 
 namespace {
 
@@ -17,51 +14,22 @@ using snmpbrowser::State;
 
 const std::string kHost = "127.0.0.1";
 
-class VendorWalk : public ::testing::Test {
+class VendorWalk : public snmptest::DeviceWalk {
  protected:
-  void SetUp() override {
-    if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
-    saved_ = snmpbrowser::GetSnmpSettings();
-    snmpdevice::InstallDeviceKnowledge();
-    snmpdevice::SetDeviceSettings(
-        {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});
-  }
-  void TearDown() override {
-    snmpbrowser::SetSnmpSettings(saved_);
-    snmpbrowser::SetDeviceKnowledge(nullptr);
-    snmpdevice::SetDeviceSettings({});
-    State().DebugOpt = false;
-  }
   // Serves the fixture, walks it through the plan and checks its expectations.
   void WalkFixture(const std::string& fixture, bool debug = false,
                    const std::string& extraConfig = "") {
     std::string error;
     snmptest::FixturePeer agent(fixture, &error, extraConfig);
     ASSERT_TRUE(agent.ok()) << error;
-    snmpbrowser::SnmpSettings s = saved_;
-    s.agentPort = agent.peer().port();
-    s.defaultWait = std::chrono::milliseconds(1000);
-    snmpbrowser::SetSnmpSettings(s);
     State().DebugOpt = debug;
-    std::string host = kHost;
-    std::string community = "public";
-    snmpbrowser::Knowledge().WalkVendorSections(host, community);
+    Walk(agent.peer().port());
     ASSERT_TRUE(State().HostAnswered);
     if (!debug) {
       snmptest::CheckExpected(snmptest::DeviceFixturePath(fixture + ".expected"), tree, kHost);
     }
   }
-  bool Sent(const std::string& kind, const std::string& oid) const {
-    for (const auto& r : requests.requests) {
-      if (r.kind == kind && r.oid == oid) return true;
-    }
-    return false;
-  }
   const snmptest::TreeNode* Node(const std::string& key) const { return tree.Find(kHost + key); }
-
-  snmpbrowser::SnmpSettings saved_;
-  snmptest::DeviceTree tree;
-  snmptest::RecordingRequests requests{true};
 };
 
 // snmpd encodes the enterprises of 128 and more as the octet forms the roots match, and gives
