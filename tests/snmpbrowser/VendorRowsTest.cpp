@@ -8,6 +8,7 @@
 #include "snmpbrowser/device/AnswerDecoder.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/DeviceTables.h"
+#include "tests/snmpbrowser/DecodeFixture.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ const std::string A = "1.3.6.1.4.1.134.27";               // Adaptec
 const std::string I = "1.3.6.1.4.1.2.6.";                 // IBM
 const std::string V = "1.3.6.1.4.1.181.92.";              // VMware
 
-struct Out {
-  std::string caption, value, parent, image, nodeKey, parentImage;
-  bool prepend = false, replace = false;
-};
+using Out = snmptest::Decoded;
 
 struct Case {
   std::string oid, value;
@@ -239,37 +237,14 @@ const Case kCases[] = {
 };
 // clang-format on
 
-class snmp_vendor_rows : public ::testing::Test {
+class snmp_vendor_rows : public snmptest::DecodeFixture {
  protected:
-  void SetUp() override {
-    snmpbrowser::ResetSnmpState();
-    UseLocale(en);
-  }
-  void TearDown() override {
-    State().DebugOpt = false;
-    snmpdevice::SetDeviceSettings({});
-    snmpbrowser::ResetSnmpState();
-  }
-  void UseLocale(Locale locale) {
-    snmpdevice::SetDeviceSettings(
-        {[locale] { return locale; },
-         [] { return text::DateSerial(2026, 12, 17) + text::TimeSerial(10, 0, 0); }});
-  }
-  static Out Decode(std::string oid, std::string value) {
-    Out o;
-    o.image = "default";
-    o.caption = snmpdevice::DecodeDeviceInfo(oid, value, o.parent, o.image, o.nodeKey,
-                                             o.parentImage, o.prepend, o.replace);
-    o.value = value;
-    return o;
-  }
   // Decodes the answers in order, then composes the host tables.
   static void Walk(std::initializer_list<std::pair<std::string, std::string>> answers) {
     for (const auto& [oid, value] : answers) Decode(oid, value);
     snmpdevice::ComposeRaidLists();
   }
   static std::string M(const dat::Variant& v) { return v.text(); }
-  snmpbrowser::Record& R() { return State().HostRecord; }
   // The messages of ErrorMessage without their dates.
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
