@@ -1,10 +1,12 @@
 // Every answer of a recorded Catalyst 3750 walk (51 008 variables, from the snmpsim package)
 // through the answer decoder, timed beside a plain longest-prefix lookup of the same
 // identifiers in a table of subtree names, and beside the reference tool naming them from all
-// its MIBs (batched, its start-up included).
+// its MIBs (batched, its start-up included). The same for a ProLiant walk of about 5 000
+// answers, grown from the composed fixture by repeating its rows under further indexes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -36,14 +38,9 @@ std::string Unhex(const std::string& hex) {
   return out;
 }
 
-std::vector<Answer> LoadRecording() {
+// Answers of snmprec lines (OID|tag|value); "#" lines and others without two bars are skipped.
+std::vector<Answer> ParseRecords(const std::string& text) {
   std::vector<Answer> out;
-  FILE* p = popen((std::string("gzip -dc ") + kRecording + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::string text;
-  char buf[65536];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-  pclose(p);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -79,15 +76,60 @@ std::vector<Answer> LoadRecording() {
   return out;
 }
 
+std::vector<Answer> LoadRecording() {
+  FILE* p = popen((std::string("gzip -dc ") + kRecording + " 2>/dev/null").c_str(), "r");
+  if (!p) return {};
+  std::string text;
+  char buf[65536];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  pclose(p);
+  return ParseRecords(text);
+}
+
 const std::vector<Answer>& Recording() {
   static const std::vector<Answer> answers = LoadRecording();
   return answers;
 }
 
+// The fixture's Compaq answers again and again, the last sub-identifier of each replaced by
+// the round's number, until about 5 000 answers.
+std::vector<Answer> GrowCompaqWalk() {
+  const std::string text = testsupport::ReadFile(
+      std::filesystem::path(LT_SOURCE_DIR) / "tests/snmpbrowser/devices/compaq_proliant.snmprec");
+  std::string rows;
+  std::size_t start = 0;
+  std::vector<std::string> compaq;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("1.3.6.1.4.1.232.", 0) == 0) compaq.push_back(line);
+  }
+  if (compaq.empty()) return {};
+  for (std::size_t round = 0; round * compaq.size() < 5000; ++round) {
+    for (const std::string& line : compaq) {
+      const std::size_t bar = line.find('|');
+      const std::size_t dot = line.rfind('.', bar);
+      rows += line.substr(0, dot + 1) + std::to_string(round) + line.substr(bar) + "\n";
+    }
+  }
+  return ParseRecords(rows);
+}
+
+const std::vector<Answer>& CompaqWalk() {
+  static const std::vector<Answer> answers = GrowCompaqWalk();
+  return answers;
+}
+
+const std::vector<Answer>& Walk(std::int64_t which) {
+  return which == 0 ? Recording() : CompaqWalk();
+}
+
 void BM_DecodeDeviceInfo(benchmark::State& state) {
-  const auto& answers = Recording();
+  const auto& answers = Walk(state.range(0));
   if (answers.empty()) {
-    state.SkipWithError("the recording is missing (the snmpsim package)");
+    state.SkipWithError("the recording is missing (the snmpsim package or the fixture)");
     return;
   }
   snmpdevice::SetDeviceSettings({[] { return text::Locale::kEnUs; }, [] { return 46000.5; }});
@@ -107,14 +149,15 @@ void BM_DecodeDeviceInfo(benchmark::State& state) {
   state.counters["answers/s"] = benchmark::Counter(static_cast<double>(answers.size()),
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DecodeDeviceInfo)->Unit(benchmark::kMillisecond);
+// Argument 0: the Catalyst recording; 1: the grown ProLiant walk.
+BENCHMARK(BM_DecodeDeviceInfo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Subtree names of the groups the decoder knows, looked up by the longest prefix at each "."
 // of the identifier.
 void BM_LongestPrefixLookup(benchmark::State& state) {
-  const auto& answers = Recording();
+  const auto& answers = Walk(state.range(0));
   if (answers.empty()) {
-    state.SkipWithError("the recording is missing (the snmpsim package)");
+    state.SkipWithError("the recording is missing (the snmpsim package or the fixture)");
     return;
   }
   const std::unordered_map<std::string, std::string> table = {
@@ -130,6 +173,14 @@ void BM_LongestPrefixLookup(benchmark::State& state) {
       {"1.3.6.1.4.1.9.9.10", "ciscoFlashMIB"},
       {"1.3.6.1.4.1.9.9.25", "ciscoImageMIB"},
       {"1.3.6.1.4.1.9", "cisco"},
+      {"1.3.6.1.4.1.129.104", "compaq"},
+      {"1.3.6.1.4.1.129.104.3.2", "cpqDaComponent"},
+      {"1.3.6.1.4.1.129.104.14.2", "cpqIdeComponent"},
+      {"1.3.6.1.4.1.11", "hp"},
+      {"1.3.6.1.4.1.133.34", "dell"},
+      {"1.3.6.1.4.1.134.27", "adaptec"},
+      {"1.3.6.1.4.1.2", "ibm"},
+      {"1.3.6.1.4.1.181.92", "vmware"},
   };
   std::size_t found = 0;
   for (auto _ : state) {
@@ -148,11 +199,11 @@ void BM_LongestPrefixLookup(benchmark::State& state) {
   state.counters["answers/s"] = benchmark::Counter(static_cast<double>(answers.size()),
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_LongestPrefixLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestPrefixLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The reference tool names every identifier from all its MIBs, 2000 a run.
 void BM_SnmptranslateNames(benchmark::State& state) {
-  const auto& answers = Recording();
+  const auto& answers = Walk(state.range(0));
   int status = 0;
   testsupport::RunCommand("command -v snmptranslate >/dev/null 2>&1", &status);
   if (answers.empty() || status != 0) {
@@ -177,7 +228,12 @@ void BM_SnmptranslateNames(benchmark::State& state) {
   state.counters["answers/s"] = benchmark::Counter(static_cast<double>(answers.size()),
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_SnmptranslateNames)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnmptranslateNames)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "common/text/VbFormat.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/DeviceTables.h"
+#include "snmpbrowser/device/VendorRows.h"
 
 namespace snmpdevice {
 namespace {
@@ -149,6 +150,14 @@ constexpr Group kGroups[] = {
     DecodeLanManager,
     DecodeHostResources,
     DecodeCisco,
+    DecodeCompaq,
+    DecodeNovell,
+    DecodeHp,
+    DecodeDell,
+    DecodeAdaptec,
+    DecodeIbm,
+    DecodePrinters,
+    DecodeVmware,
 };
 // clang-format on
 
@@ -178,8 +187,12 @@ std::string DecodeDeviceInfo(std::string& snmpObject, std::string& snmpValue,
            CurrentLocale(),
            {},
            {},
-           {}};
-  for (Group g : kGroups) g(a);
+           {},
+           false};
+  for (Group g : kGroups) {
+    g(a);
+    if (a.stop) return a.caption;
+  }
   // Closing rules: the identifier after the value for one HP subtree, and for every answer
   // while debugging.
   if (Contains(a.oid, "1.3.6.1.4.1.11.2.23")) a.value += "(" + a.oid + ")";

@@ -35,6 +35,7 @@ struct Answer {
   std::string_view rowPattern;    // the pattern of the row whose steps run
   snmpbrowser::DriveRow drive;    // the one field of a drive this answer carries
   snmpbrowser::VolumeRow volume;  // the one field of a volume this answer carries
+  bool stop = false;              // a row ended the decoding: no later test, no closing rule
 
   snmpbrowser::Record& record() { return state.HostRecord; }
 };

@@ -9,6 +9,7 @@
 #include "snmpbrowser/device/AnswerDecoder.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/DeviceTables.h"
+#include "tests/snmpbrowser/DecodeFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -18,40 +19,9 @@ using text::Locale;
 
 const std::string kNbsp = "\xC2\xA0";
 
-struct Out {
-  std::string caption, value, parent, image, nodeKey, parentImage;
-};
+using Out = snmptest::Decoded;
 
-class snmp_decoder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    snmpbrowser::ResetSnmpState();
-    State().DebugOpt = false;
-    UseLocale(Locale::kEnUs);
-  }
-  void TearDown() override {
-    State().DebugOpt = false;
-    snmpdevice::SetDeviceSettings({});
-    snmpbrowser::ResetSnmpState();
-  }
-  void UseLocale(Locale locale) {
-    snmpdevice::SetDeviceSettings(
-        {[locale] { return locale; },
-         [] { return text::DateSerial(2026, 12, 17) + text::TimeSerial(10, 0, 0); }});
-  }
-  static Out Decode(std::string oid, std::string value) {
-    Out o;
-    o.image = "default";
-    bool prepend = false;
-    bool replace = false;
-    o.caption = snmpdevice::DecodeDeviceInfo(oid, value, o.parent, o.image, o.nodeKey,
-                                             o.parentImage, prepend, replace);
-    o.value = value;
-    return o;
-  }
-  static std::string Member(const dat::Variant& v) { return v.text(); }
-  snmpbrowser::Record& R() { return State().HostRecord; }
-};
+class snmp_decoder : public snmptest::DecodeFixture {};
 
 struct RowCase {
   const char* oid;

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "snmpbrowser/Record.h"
 #include "snmpbrowser/SnmpRequests.h"
@@ -261,12 +268,125 @@ void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
   EXPECT_GT(checked, 0);
 }
 
-FixturePeer::FixturePeer(const std::string& fixture, std::string* error) {
+FixturePeer::FixturePeer(const std::string& fixture, std::string* error,
+                         const std::string& extraConfig) {
   SnmpdConfig config;
-  config.extraConfig = OverrideLines(ReadSnmprec(DeviceFixturePath(fixture + ".snmprec")));
+  config.extraConfig =
+      OverrideLines(ReadSnmprec(DeviceFixturePath(fixture + ".snmprec"))) + extraConfig;
   config.extraArgs = {"-I", "override"};
   peer_ = std::make_unique<SnmpdPeer>(dir_.path(), config);
   ok_ = peer_->Start(error);
+}
+
+LoopbackCapture::LoopbackCapture(const std::filesystem::path& dir, std::uint16_t port)
+    : pcap_(dir / "walk.pcap"), log_(dir / "dumpcap.log"), port_(port) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const std::string filter = "udp port " + std::to_string(port);
+    freopen(log_.c_str(), "w", stderr);
+    execlp("dumpcap", "dumpcap", "-q", "-i", "lo", "-f", filter.c_str(), "-w", pcap_.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Capturing once it names its file.
+  for (int i = 0; i < 100 && pid_ > 0; ++i) {
+    if (testsupport::ReadFile(log_).find("File:") != std::string::npos) {
+      started_ = true;
+      break;
+    }
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+LoopbackCapture::~LoopbackCapture() {
+  Stop();
+}
+
+std::string LoopbackCapture::log() const {
+  return testsupport::ReadFile(log_);
+}
+
+void LoopbackCapture::Stop() {
+  if (pid_ <= 0) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid_, SIGINT);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::vector<std::string> LoopbackCapture::Requests(const std::string& fields) {
+  Stop();
+  int status = 0;
+  const std::string out = testsupport::RunCommand(
+      "tshark -n -d udp.port==" + std::to_string(port_) + ",snmp -r '" + pcap_.string() +
+          "' -Y 'snmp.get_request_element || snmp.get_next_request_element'"
+          " -T fields -E separator='|' " +
+          fields + " 2>/dev/null",
+      &status);
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> LoopbackCapture::RequestNames() {
+  return Requests("-e snmp.name");
+}
+
+std::vector<std::string> LoopbackCapture::RequestCommunities() {
+  return Requests("-e snmp.name -e snmp.community");
+}
+
+void ExpectWalksBack(const std::string& fixture) {
+  std::string error;
+  FixturePeer agent(fixture, &error);
+  ASSERT_TRUE(agent.ok()) << error;
+  testsupport::TempDir dir;
+  int status = 0;
+  const std::string out = RunClient(
+      dir.path(), "snmpwalk -v1 -c public -On -Ox " + agent.peer().Target() + " .1", &status);
+  ASSERT_EQ(status, 0);
+  // ".oid = TYPE: value" lines; hex strings as spaced pairs.
+  // Long hex strings go on over further lines.
+  std::map<std::string, std::string> served;
+  std::istringstream lines(out);
+  std::string oid;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "End of MIB") break;
+    std::string value = line;
+    const std::size_t eq = line.find(" = ");
+    if (eq != std::string::npos && line[0] == '.') {
+      oid = line.substr(1, eq - 1);
+      served[oid];
+      value = line.substr(eq + 3);
+      const std::size_t colon = value.find(": ");
+      value = colon == std::string::npos ? "" : value.substr(colon + 2);
+    }
+    for (char c : value) {
+      if (c != ' ' && c != '"') served[oid] += static_cast<char>(std::tolower(c));
+    }
+  }
+  int compared = 0;
+  for (const auto& r : ReadSnmprec(DeviceFixturePath(fixture + ".snmprec"))) {
+    ASSERT_TRUE(served.count(r.oid)) << r.oid;
+    std::string expected = r.value;
+    if (r.tag == "4") {
+      expected.clear();
+      for (unsigned char c : r.value) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        expected += hex;
+      }
+    }
+    if (r.tag == "6") expected = "." + r.value;
+    EXPECT_EQ(served[r.oid], expected) << r.oid;
+    ++compared;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(compared), served.size());
 }
 
 }  // namespace snmptest

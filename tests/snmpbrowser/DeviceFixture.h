@@ -3,6 +3,8 @@
 // served by snmpd as override lines, a tree that files answers as the browser's tree does, the
 // plan's requests recorded on their way out, and the hand-written expectations of a fixture.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -89,10 +91,36 @@ class RecordingRequests : public snmpdevice::PlanRequests {
 void CheckExpected(const std::filesystem::path& path, const DeviceTree& tree,
                    const std::string& host);
 
-// snmpd on a free loopback port serving a fixture's records only.
+// A capture of the loopback while a walk runs, read back by the protocol analyser.
+class LoopbackCapture {
+ public:
+  LoopbackCapture(const std::filesystem::path& dir, std::uint16_t port);
+  ~LoopbackCapture();
+  bool started() const { return started_; }
+  std::string log() const;
+  void Stop();
+  // The object of every request, in order.
+  std::vector<std::string> RequestNames();
+  // "object|community" of every get and get-next request, in order.
+  std::vector<std::string> RequestCommunities();
+
+ private:
+  std::vector<std::string> Requests(const std::string& fields);
+  std::filesystem::path pcap_, log_;
+  std::uint16_t port_;
+  pid_t pid_ = -1;
+  bool started_ = false;
+};
+
+// Serves the fixture and walks it back with the reference client (-On -Ox): every record comes
+// back with its value, and nothing else.
+void ExpectWalksBack(const std::string& fixture);
+
+// snmpd on a free loopback port serving a fixture's records only; extraConfig adds lines to
+// its configuration (a further community, ...).
 class FixturePeer {
  public:
-  FixturePeer(const std::string& fixture, std::string* error);
+  FixturePeer(const std::string& fixture, std::string* error, const std::string& extraConfig = "");
   bool ok() const { return ok_; }
   SnmpdPeer& peer() { return *peer_; }
 

@@ -3,65 +3,20 @@
 // are compared with the fixture's hand-written expectations.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include <algorithm>
-#include <map>
 
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/device/DeviceSettings.h"
 #include "snmpbrowser/device/SnmpDeviceKnowledge.h"
-#include "tests/snmpbrowser/DeviceFixture.h"
+#include "tests/snmpbrowser/DeviceWalk.h"
 
 namespace {
 
 using snmpbrowser::State;
 
-class DeviceWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!snmptest::HaveProgram("snmpd")) GTEST_SKIP() << "snmpd not installed";
-    saved_ = snmpbrowser::GetSnmpSettings();
-    snmpdevice::InstallDeviceKnowledge();
-    snmpdevice::SetDeviceSettings(
-        {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});
-  }
-  void TearDown() override {
-    snmpbrowser::SetSnmpSettings(saved_);
-    snmpbrowser::SetDeviceKnowledge(nullptr);
-    snmpdevice::SetDeviceSettings({});
-  }
-  // Walks the peer through the plan; the requests are recorded on their way out.
-  void Walk(std::uint16_t port, std::string community = "public") {
-    snmpbrowser::SnmpSettings s = saved_;
-    s.agentPort = port;
-    s.defaultWait = std::chrono::milliseconds(1000);
-    snmpbrowser::SetSnmpSettings(s);
-    std::string host = "127.0.0.1";
-    snmpbrowser::Knowledge().WalkVendorSections(host, community);
-  }
-  bool Sent(const std::string& kind, const std::string& oid) const {
-    for (const auto& r : requests.requests) {
-      if (r.kind == kind && r.oid == oid) return true;
-    }
-    return false;
-  }
-  std::string Member(const char* name) const {
-    return snmpbrowser::RecordVariantMember(State().HostRecord,
-                                            snmpbrowser::RecordMemberIndex(name))
-        ->text();
-  }
-
-  snmpbrowser::SnmpSettings saved_;
-  snmptest::DeviceTree tree;
-  snmptest::RecordingRequests requests{true};
-};
+using snmptest::DeviceWalk;
 
 using snmp_device_cisco = DeviceWalk;
 using snmp_device_windows = DeviceWalk;
@@ -83,64 +38,6 @@ TEST_F(snmp_device_cisco, Catalyst3750FromItsRecording) {
   EXPECT_FALSE(Sent("getnext", "1.3.6.1.4.1.2"));
 }
 
-// A capture of the loopback while a walk runs, read back by the protocol analyser.
-class LoopbackCapture {
- public:
-  LoopbackCapture(const std::filesystem::path& dir, std::uint16_t port)
-      : pcap_(dir / "walk.pcap"), log_(dir / "dumpcap.log"), port_(port) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      const std::string filter = "udp port " + std::to_string(port);
-      freopen(log_.c_str(), "w", stderr);
-      execlp("dumpcap", "dumpcap", "-q", "-i", "lo", "-f", filter.c_str(), "-w", pcap_.c_str(),
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // Capturing once it names its file.
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
-      if (testsupport::ReadFile(log_).find("File:") != std::string::npos) {
-        started_ = true;
-        break;
-      }
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  ~LoopbackCapture() { Stop(); }
-  bool started() const { return started_; }
-  std::string log() const { return testsupport::ReadFile(log_); }
-  void Stop() {
-    if (pid_ <= 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid_, SIGINT);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  // The object of every request, in order.
-  std::vector<std::string> RequestNames() {
-    Stop();
-    int status = 0;
-    const std::string out = testsupport::RunCommand(
-        "tshark -n -d udp.port==" + std::to_string(port_) + ",snmp -r '" + pcap_.string() +
-            "' -Y 'snmp.get_request_element || snmp.get_next_request_element'"
-            " -T fields -e snmp.name 2>/dev/null",
-        &status);
-    std::vector<std::string> names;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) names.push_back(line);
-    return names;
-  }
-
- private:
-  std::filesystem::path pcap_, log_;
-  std::uint16_t port_;
-  pid_t pid_ = -1;
-  bool started_ = false;
-};
-
 TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
   if (!snmptest::HaveProgram("dumpcap") || !snmptest::HaveProgram("tshark")) {
     GTEST_SKIP() << "tshark not installed";
@@ -149,7 +46,7 @@ TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
   snmptest::FixturePeer agent("cisco_3750", &error);
   ASSERT_TRUE(agent.ok()) << error;
   testsupport::TempDir dir;
-  LoopbackCapture capture(dir.path(), agent.peer().port());
+  snmptest::LoopbackCapture capture(dir.path(), agent.peer().port());
   if (!capture.started()) GTEST_SKIP() << "cannot capture on lo: " << capture.log();
   Walk(agent.peer().port());
   const std::vector<std::string> names = capture.RequestNames();
@@ -172,51 +69,7 @@ TEST_F(snmp_device_cisco, OnTheWireEveryHostAndCiscoListsWithoutProbes) {
 
 TEST_F(snmp_device_cisco, ServedFixtureWalksBackUnchanged) {
   if (!snmptest::HaveProgram("snmpwalk")) GTEST_SKIP() << "snmpwalk not installed";
-  std::string error;
-  snmptest::FixturePeer agent("cisco_3750", &error);
-  ASSERT_TRUE(agent.ok()) << error;
-  testsupport::TempDir dir;
-  int status = 0;
-  const std::string out = snmptest::RunClient(
-      dir.path(), "snmpwalk -v1 -c public -On -Ox " + agent.peer().Target() + " .1", &status);
-  ASSERT_EQ(status, 0);
-  // ".oid = TYPE: value" lines; hex strings as spaced pairs.
-  // Long hex strings go on over further lines.
-  std::map<std::string, std::string> served;
-  std::istringstream lines(out);
-  std::string oid;
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "End of MIB") break;
-    std::string value = line;
-    const std::size_t eq = line.find(" = ");
-    if (eq != std::string::npos && line[0] == '.') {
-      oid = line.substr(1, eq - 1);
-      served[oid];
-      value = line.substr(eq + 3);
-      const std::size_t colon = value.find(": ");
-      value = colon == std::string::npos ? "" : value.substr(colon + 2);
-    }
-    for (char c : value) {
-      if (c != ' ' && c != '"') served[oid] += static_cast<char>(std::tolower(c));
-    }
-  }
-  int compared = 0;
-  for (const auto& r : snmptest::ReadSnmprec(snmptest::DeviceFixturePath("cisco_3750.snmprec"))) {
-    ASSERT_TRUE(served.count(r.oid)) << r.oid;
-    std::string expected = r.value;
-    if (r.tag == "4") {
-      expected.clear();
-      for (unsigned char c : r.value) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", c);
-        expected += hex;
-      }
-    }
-    if (r.tag == "6") expected = "." + r.value;
-    EXPECT_EQ(served[r.oid], expected) << r.oid;
-    ++compared;
-  }
-  EXPECT_EQ(static_cast<std::size_t>(compared), served.size());
+  snmptest::ExpectWalksBack("cisco_3750");
 }
 
 TEST_F(snmp_device_windows, WindowsXpFromItsRecording) {
