@@ -22,7 +22,7 @@ namespace jet {
 class Database;
 class Recordset;
 class Transaction;
-}
+}  // namespace jet
 
 namespace import {
 
@@ -97,6 +97,7 @@ class ImportBatch {
   void Finish();
 
   struct Pending;
+  struct Columns;
 
  private:
   bool Open(ImportResult* refused);
@@ -107,6 +108,7 @@ class ImportBatch {
   const ImportHooks& hooks_;
   Done done_;
   BatchBounds bounds_;
+  std::unique_ptr<Columns> columns_;
   std::unique_ptr<jet::Transaction> transaction_;
   std::vector<Pending> pending_;
   std::size_t count_ = 0;  // files of the open (or refused) batch
