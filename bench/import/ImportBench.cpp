@@ -1,12 +1,21 @@
 // Imports DAT files into a database that already holds many units, as the import server does
 // (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
-// inserting the same rows in one transaction. Reports files per second for each size of the units table, so
-// that a time per file that grows with the table shows.
+// inserting the same rows in one transaction and rm deleting as many such files. Reports files
+// per second for each size of the units table, so that a time per file that grows with the
+// table shows, and the fraction of the shell's rate. Meanwhile another process writes a row
+// every 20 ms through its own workspace: its longest and 95th-percentile waits show how long a
+// batch keeps the others out.
 //
-//   bench_import [files] [units ...]      (defaults: 5000 files; 2000 and 20000 units)
+//   bench_import [-f files-a-batch] [-t ms-a-batch] [files] [units ...]
+//                                        (defaults: the engine's bounds; 5000 files; 2000 and
+//                                         20000 units)
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,11 +121,77 @@ bool MakeDatabase(const std::string& schemaFile, const std::string& path, int un
 struct Result {
   double importSeconds = 0;
   double shellSeconds = 0;
+  double rmSeconds = 0;
   int imported = 0;
+  double waitMaxMs = 0;
+  double waitP95Ms = 0;
+  int waits = 0;
+  int waitsFailed = 0;
+};
+
+// Another process writing one row every 20 ms through a workspace of its own, from when it is
+// told to begin until it is told to stop; it reports how long each write transaction took.
+class Waiter {
+ public:
+  explicit Waiter(const std::string& dbPath) {
+    if (pipe(go_) != 0 || pipe(back_) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) return;
+    char c;
+    if (read(go_[0], &c, 1) != 1) _exit(1);
+    std::vector<double> ms;
+    int failed = 0;
+    {
+      jet::Workspace ws;
+      std::unique_ptr<jet::Database> db;
+      if (!ws.OpenDatabase(dbPath, &db).ok()) _exit(1);
+      fcntl(go_[0], F_SETFL, O_NONBLOCK);
+      for (;;) {
+        if (read(go_[0], &c, 1) == 1) break;
+        usleep(20000);
+        const auto t0 = Clock::now();
+        jet::Transaction t(ws);
+        bool ok = t.Started().ok() &&
+                  db->Execute("INSERT INTO Messages (Date, Level) VALUES ('now', 'Waiter')").ok() &&
+                  t.Commit().ok();
+        if (!ok) ++failed;
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      }
+    }
+    std::sort(ms.begin(), ms.end());
+    double out[4] = {ms.empty() ? 0 : ms.back(),
+                     ms.empty() ? 0 : ms[static_cast<size_t>(0.95 * (ms.size() - 1))],
+                     static_cast<double>(ms.size()), static_cast<double>(failed)};
+    (void)!write(back_[1], out, sizeof out);
+    _exit(0);
+  }
+  void Begin() { (void)!write(go_[1], "g", 1); }
+  void Stop(Result* r) {
+    if (pid_ <= 0) return;
+    (void)!write(go_[1], "s", 1);
+    double in[4] = {};
+    if (read(back_[0], in, sizeof in) == sizeof in) {
+      r->waitMaxMs = in[0];
+      r->waitP95Ms = in[1];
+      r->waits = static_cast<int>(in[2]);
+      r->waitsFailed = static_cast<int>(in[3]);
+    }
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  ~Waiter() {
+    Result ignored;
+    Stop(&ignored);
+  }
+
+ private:
+  int go_[2] = {-1, -1};
+  int back_[2] = {-1, -1};
+  pid_t pid_ = -1;
 };
 
 bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, int units,
-            const std::string& vendorFolder, Result* out) {
+            const std::string& vendorFolder, const import::BatchBounds& bounds, Result* out) {
   const stdfs::path folder = work / ("units" + std::to_string(units));
   stdfs::remove_all(folder);
   stdfs::create_directories(folder);
@@ -134,7 +209,17 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   }
   sql += "COMMIT;\n";
   std::ofstream(folder / "insert.sql") << sql;
+  // As many files again, on disk as the share's are, for rm.
+  const stdfs::path spare = folder / "spare";
+  stdfs::create_directories(spare);
+  for (int i = 0; i < files; ++i) {
+    if (!dat::WriteDatFile(spare / (std::to_string(i) + ".DAT"), Record(i), "12/16/2026 9:00:00 PM")
+             .ok())
+      return false;
+  }
 
+  Waiter waiter(dbPath);
+  waiter.Begin();
   const auto t0 = Clock::now();
   jet::Workspace ws;
   std::unique_ptr<jet::Database> db;
@@ -158,47 +243,75 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
   hooks.database = db.get();
   {
-    import::ImportBatch batch(*u, *m, &index, hooks, [&](const import::ImportResult& r) {
-      if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
-    });
-    for (const stdfs::path& p : dats) batch.Add(p);
-  }
-  u.reset();
-  m.reset();
-  rules.reset();
-  db->Close();
-  out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-
-  const auto t1 = Clock::now();
-  const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
-  if (std::system(cmd.c_str()) != 0) return false;
-  out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
-  stdfs::remove_all(folder);
-  return true;
+    import::ImportBatch batch(
+        *u, *m, &index, hooks,
+        [&](const import::ImportResult& r) {
+          if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
+  },
+        bounds);
+  for (const stdfs::path& p : dats) batch.Add(p);
 }
+u.reset();
+m.reset();
+rules.reset();
+db->Close();
+out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+waiter.Stop(out);
+
+const auto t1 = Clock::now();
+const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
+if (std::system(cmd.c_str()) != 0) return false;
+out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
+const auto t2 = Clock::now();
+if (std::system(("rm -r " + spare.string()).c_str()) != 0) return false;
+out->rmSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
+stdfs::remove_all(folder);
+return true;
+}  // namespace
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int files = argc > 1 ? std::atoi(argv[1]) : 5000;
+  import::BatchBounds bounds;
+  int arg = 1;
+  for (; arg + 1 < argc; arg += 2) {
+    const std::string flag = argv[arg];
+    if (flag == "-f") {
+      bounds.files = static_cast<std::size_t>(std::atoi(argv[arg + 1]));
+    } else if (flag == "-t") {
+      bounds.time = std::chrono::milliseconds(std::atoi(argv[arg + 1]));
+    } else {
+      break;
+    }
+  }
+  const int files = arg < argc ? std::atoi(argv[arg++]) : 5000;
   std::vector<int> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (; arg < argc; ++arg) sizes.push_back(std::atoi(argv[arg]));
   if (sizes.empty()) sizes = {2000, 20000};
   const std::string schemaFile = std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema";
   const std::string vendorFolder = std::string(LT_BINARY_DIR) + "/dist/importserver";
-  const stdfs::path work = stdfs::temp_directory_path() / "lt-bench-import";
+  // Beside the build, on the disk a share would be on (the temporary folder may be in memory).
+  const stdfs::path work = stdfs::path(LT_BINARY_DIR) / "bench-import-work";
   stdfs::create_directories(work);
-  std::printf("%-8s %-6s %12s %12s %14s %12s %8s\n", "units", "files", "import s", "files/s",
-              "ms per file", "shell s", "ratio");
+  std::printf("batches of at most %zu files or %lld ms\n", bounds.files,
+              static_cast<long long>(bounds.time.count()));
+  std::printf("%-6s %-5s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "units", "files", "import s",
+              "files/s", "ms/file", "shell s", "shell/s", "fraction", "rm s", "wait max",
+              "wait p95");
   for (int units : sizes) {
     Result r;
-    if (!RunOne(schemaFile, work, files, units, vendorFolder, &r)) {
+    if (!RunOne(schemaFile, work, files, units, vendorFolder, bounds, &r)) {
       std::fprintf(stderr, "run with %d units failed\n", units);
       return 1;
     }
-    std::printf("%-8d %-6d %12.2f %12.0f %14.3f %12.3f %8.0f\n", units, r.imported, r.importSeconds,
-                r.imported / r.importSeconds, 1000.0 * r.importSeconds / files, r.shellSeconds,
-                r.importSeconds / r.shellSeconds);
+    const double rate = r.imported / r.importSeconds;
+    const double shellRate = files / r.shellSeconds;
+    std::printf("%-6d %-5d %8.2f %8.0f %8.3f %8.3f %8.0f %8.2f %8.2f %6.0fms %6.0fms\n", units,
+                r.imported, r.importSeconds, rate, 1000.0 * r.importSeconds / files, r.shellSeconds,
+                shellRate, rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
+    if (r.waitsFailed > 0) {
+      std::printf("       the other writer gave up %d of %d times\n", r.waitsFailed, r.waits);
+    }
   }
   stdfs::remove_all(work);
   return 0;
