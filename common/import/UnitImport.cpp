@@ -532,9 +532,11 @@ bool ImportBatch::Open(ImportResult* refused) {
     const auto since = std::chrono::steady_clock::now() - committed_;
     if (since < bounds_.handover) std::this_thread::sleep_for(bounds_.handover - since);
   }
-  began_ = std::chrono::steady_clock::now();
   count_ = 0;
   auto t = std::make_unique<jet::Transaction>(*hooks_.database);
+  // The bounds count from the lock's taking, or from the end of the wait for it in vain: the
+  // files refused in that batch go without another wait.
+  began_ = std::chrono::steady_clock::now();
   if (!t->Started().ok()) {
     *refused = Kept({}, {}, t->Started().Number(), t->Started().Description());
     refused_ = *refused;

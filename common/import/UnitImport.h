@@ -69,8 +69,8 @@ struct ImportResult {
 // How long one batch holds the database's write lock: it ends after this many files or this
 // time, whichever comes first; the figures are in docs/architecture.md.
 struct BatchBounds {
-  std::size_t files = 1000;
-  std::chrono::milliseconds time{200};
+  std::size_t files = 200;
+  std::chrono::milliseconds time{150};
   // Between a commit and the next batch's begin, so that a writer waiting for the lock (which
   // looks every few milliseconds) gets it.
   std::chrono::milliseconds handover{10};
