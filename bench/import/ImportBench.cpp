@@ -6,9 +6,9 @@
 // every 20 ms through its own workspace: its longest and 95th-percentile waits show how long a
 // batch keeps the others out.
 //
-//   bench_import [-f files-a-batch] [-t ms-a-batch] [files] [units ...]
-//                                        (defaults: the engine's bounds; 5000 files; 2000 and
-//                                         20000 units)
+//   bench_import [-f files-a-batch] [-t ms-a-batch] [-r repeats] [files] [units ...]
+//       defaults: the engine's bounds; 1 run; 5000 files; 2000 and 20000 units. With repeats,
+//       each program's best time counts and the other writer's longest wait.
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -273,6 +273,7 @@ return true;
 
 int main(int argc, char** argv) {
   import::BatchBounds bounds;
+  int repeats = 1;
   int arg = 1;
   for (; arg + 1 < argc; arg += 2) {
     const std::string flag = argv[arg];
@@ -280,6 +281,8 @@ int main(int argc, char** argv) {
       bounds.files = static_cast<std::size_t>(std::atoi(argv[arg + 1]));
     } else if (flag == "-t") {
       bounds.time = std::chrono::milliseconds(std::atoi(argv[arg + 1]));
+    } else if (flag == "-r") {
+      repeats = std::max(1, std::atoi(argv[arg + 1]));
     } else {
       break;
     }
@@ -298,15 +301,34 @@ int main(int argc, char** argv) {
   std::printf("%-6s %-5s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "units", "files", "import s",
               "files/s", "ms/file", "shell s", "shell/s", "fraction", "rm s", "wait max",
               "wait p95");
-  for (int units : sizes) {
-    Result r;
-    if (!RunOne(schemaFile, work, files, units, vendorFolder, bounds, &r)) {
-      std::fprintf(stderr, "run with %d units failed\n", units);
-      return 1;
+  // Each size in turn, repeats times; the best time of each program counts, since the
+  // others on a shared machine only ever add time.
+  std::vector<Result> best(sizes.size());
+  for (int rep = 0; rep < repeats; ++rep) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      Result r;
+      if (!RunOne(schemaFile, work, files, sizes[i], vendorFolder, bounds, &r)) {
+        std::fprintf(stderr, "run with %d units failed\n", sizes[i]);
+        return 1;
+      }
+      Result& b = best[i];
+      if (rep == 0 || r.importSeconds < b.importSeconds) {
+        b.importSeconds = r.importSeconds;
+        b.imported = r.imported;
+      }
+      if (rep == 0 || r.shellSeconds < b.shellSeconds) b.shellSeconds = r.shellSeconds;
+      if (rep == 0 || r.rmSeconds < b.rmSeconds) b.rmSeconds = r.rmSeconds;
+      b.waitMaxMs = std::max(b.waitMaxMs, r.waitMaxMs);
+      b.waitP95Ms = std::max(b.waitP95Ms, r.waitP95Ms);
+      b.waits += r.waits;
+      b.waitsFailed += r.waitsFailed;
     }
+  }
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const Result& r = best[i];
     const double rate = r.imported / r.importSeconds;
     const double shellRate = files / r.shellSeconds;
-    std::printf("%-6d %-5d %8.2f %8.0f %8.3f %8.3f %8.0f %8.2f %8.2f %6.0fms %6.0fms\n", units,
+    std::printf("%-6d %-5d %8.2f %8.0f %8.3f %8.3f %8.0f %8.2f %8.2f %6.0fms %6.0fms\n", sizes[i],
                 r.imported, r.importSeconds, rate, 1000.0 * r.importSeconds / files, r.shellSeconds,
                 shellRate, rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
     if (r.waitsFailed > 0) {
