@@ -2,18 +2,15 @@
 // (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
 // inserting the same rows in one transaction and rm deleting as many such files. Reports files
 // per second for each size of the units table, so that a time per file that grows with the
-// table shows, and the fraction of the shell's rate. Meanwhile another process writes a row
-// every 20 ms through its own workspace: its longest and 95th-percentile waits show how long a
-// batch keeps the others out.
+// table shows, and the fraction of the shell's rate. With -w another process writes a row
+// every 20 ms through its own workspace meanwhile: its longest and 95th-percentile waits show
+// how long a batch keeps the others out (and what the import loses by letting it in).
 //
-//   bench_import [-f files-a-batch] [-t ms-a-batch] [-r repeats] [files] [units ...]
+//   bench_import [-w] [-f files-a-batch] [-t ms-a-batch] [-r repeats] [files] [units ...]
 //       defaults: the engine's bounds; 1 run; 5000 files; 2000 and 20000 units. With repeats,
 //       each program's best time counts and the other writer's longest wait.
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +31,7 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
 #include "resources/schema/SchemaFile.h"
+#include "tests/support/OtherWriter.h"
 
 namespace {
 
@@ -129,69 +127,9 @@ struct Result {
   int waitsFailed = 0;
 };
 
-// Another process writing one row every 20 ms through a workspace of its own, from when it is
-// told to begin until it is told to stop; it reports how long each write transaction took.
-class Waiter {
- public:
-  explicit Waiter(const std::string& dbPath) {
-    if (pipe(go_) != 0 || pipe(back_) != 0) return;
-    pid_ = fork();
-    if (pid_ != 0) return;
-    char c;
-    if (read(go_[0], &c, 1) != 1) _exit(1);
-    std::vector<double> ms;
-    int failed = 0;
-    {
-      jet::Workspace ws;
-      std::unique_ptr<jet::Database> db;
-      if (!ws.OpenDatabase(dbPath, &db).ok()) _exit(1);
-      fcntl(go_[0], F_SETFL, O_NONBLOCK);
-      for (;;) {
-        if (read(go_[0], &c, 1) == 1) break;
-        usleep(20000);
-        const auto t0 = Clock::now();
-        jet::Transaction t(ws);
-        bool ok = t.Started().ok() &&
-                  db->Execute("INSERT INTO Messages (Date, Level) VALUES ('now', 'Waiter')").ok() &&
-                  t.Commit().ok();
-        if (!ok) ++failed;
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      }
-    }
-    std::sort(ms.begin(), ms.end());
-    double out[4] = {ms.empty() ? 0 : ms.back(),
-                     ms.empty() ? 0 : ms[static_cast<size_t>(0.95 * (ms.size() - 1))],
-                     static_cast<double>(ms.size()), static_cast<double>(failed)};
-    (void)!write(back_[1], out, sizeof out);
-    _exit(0);
-  }
-  void Begin() { (void)!write(go_[1], "g", 1); }
-  void Stop(Result* r) {
-    if (pid_ <= 0) return;
-    (void)!write(go_[1], "s", 1);
-    double in[4] = {};
-    if (read(back_[0], in, sizeof in) == sizeof in) {
-      r->waitMaxMs = in[0];
-      r->waitP95Ms = in[1];
-      r->waits = static_cast<int>(in[2]);
-      r->waitsFailed = static_cast<int>(in[3]);
-    }
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  ~Waiter() {
-    Result ignored;
-    Stop(&ignored);
-  }
-
- private:
-  int go_[2] = {-1, -1};
-  int back_[2] = {-1, -1};
-  pid_t pid_ = -1;
-};
-
 bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, int units,
-            const std::string& vendorFolder, const import::BatchBounds& bounds, Result* out) {
+            const std::string& vendorFolder, const import::BatchBounds& bounds, bool withWriter,
+            Result* out) {
   const stdfs::path folder = work / ("units" + std::to_string(units));
   stdfs::remove_all(folder);
   stdfs::create_directories(folder);
@@ -218,8 +156,11 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
       return false;
   }
 
-  Waiter waiter(dbPath);
-  waiter.Begin();
+  std::unique_ptr<testsupport::OtherWriter> waiter;
+  if (withWriter) {
+    waiter = std::make_unique<testsupport::OtherWriter>(dbPath, "Waiter");
+    waiter->Begin();
+  }
   const auto t0 = Clock::now();
   jet::Workspace ws;
   std::unique_ptr<jet::Database> db;
@@ -242,39 +183,47 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   const import::CompanionIndex companions(folder);
   hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
   hooks.database = db.get();
+  auto counted = [&](const import::ImportResult& r) {
+    if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
+  };
   {
-    import::ImportBatch batch(
-        *u, *m, &index, hooks,
-        [&](const import::ImportResult& r) {
-          if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
-  },
-        bounds);
-  for (const stdfs::path& p : dats) batch.Add(p);
-}
-u.reset();
-m.reset();
-rules.reset();
-db->Close();
-out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-waiter.Stop(out);
+    import::ImportBatch batch(*u, *m, &index, hooks, counted, bounds);
+    for (const stdfs::path& p : dats) batch.Add(p);
+  }
+  u.reset();
+  m.reset();
+  rules.reset();
+  db->Close();
+  out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const testsupport::OtherWriter::Report waits =
+      waiter ? waiter->Stop() : testsupport::OtherWriter::Report();
+  out->waitMaxMs = waits.maxMs;
+  out->waitP95Ms = waits.p95Ms;
+  out->waits = waits.writes;
+  out->waitsFailed = waits.failed;
 
-const auto t1 = Clock::now();
-const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
-if (std::system(cmd.c_str()) != 0) return false;
-out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
-const auto t2 = Clock::now();
-if (std::system(("rm -r " + spare.string()).c_str()) != 0) return false;
-out->rmSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
-stdfs::remove_all(folder);
-return true;
-}  // namespace
+  const auto t1 = Clock::now();
+  const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
+  if (std::system(cmd.c_str()) != 0) return false;
+  out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
+  const auto t2 = Clock::now();
+  if (std::system(("rm -r " + spare.string()).c_str()) != 0) return false;
+  out->rmSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
+  stdfs::remove_all(folder);
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   import::BatchBounds bounds;
   int repeats = 1;
+  bool withWriter = false;
   int arg = 1;
+  if (arg < argc && std::string(argv[arg]) == "-w") {
+    withWriter = true;
+    ++arg;
+  }
   for (; arg + 1 < argc; arg += 2) {
     const std::string flag = argv[arg];
     if (flag == "-f") {
@@ -307,7 +256,7 @@ int main(int argc, char** argv) {
   for (int rep = 0; rep < repeats; ++rep) {
     for (size_t i = 0; i < sizes.size(); ++i) {
       Result r;
-      if (!RunOne(schemaFile, work, files, sizes[i], vendorFolder, bounds, &r)) {
+      if (!RunOne(schemaFile, work, files, sizes[i], vendorFolder, bounds, withWriter, &r)) {
         std::fprintf(stderr, "run with %d units failed\n", sizes[i]);
         return 1;
       }

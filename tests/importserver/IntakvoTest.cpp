@@ -20,6 +20,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
+#include "tests/support/OtherWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -486,6 +487,30 @@ TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheWriteLock) {
   ASSERT_EQ(RunIntakvo(), 0);
   EXPECT_EQ(Units().size(), 9u);
   for (const stdfs::path& f : files) EXPECT_FALSE(stdfs::exists(f));
+}
+
+// Another process writing a row every 5 ms through its own workspace while the import server
+// stores a run of 255 files: each takes the lock between the other's transactions, nobody
+// gives up and no write of either is lost.
+TEST_F(IntakvoTest, AWriterBesideTheRunAndTheRunBothKeepEveryWrite) {
+  Set("LogLevel", "1");
+  constexpr int kFiles = 255;
+  for (int i = 0; i < kFiles; ++i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:AB:00:00:%02X:%02X", i >> 8, i & 0xFF);
+    Dat("W" + std::to_string(1000 + i) + ".DAT", {mac, "PC" + std::to_string(i)});
+  }
+  testsupport::OtherWriter writer(db_.string(), "Other", std::chrono::milliseconds(5));
+  writer.Begin();
+  ASSERT_EQ(RunIntakvo(), 0);
+  const testsupport::OtherWriter::Report report = writer.Stop();
+  EXPECT_GT(report.writes, 0);
+  EXPECT_EQ(report.failed, 0);
+  EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles));
+  EXPECT_TRUE(fsys::FindAllNoCase(share_, "*.DAT").empty());
+  EXPECT_TRUE(Logged("Imported 255 record(s).")) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(dbtest::ReadRows(db_.string(), "SELECT * FROM Messages WHERE Level = 'Other'").size(),
+            static_cast<size_t>(report.writes - report.failed));
 }
 
 TEST_F(IntakvoTest, ADamagedDatabaseIsRepairedIntoASeparateFileAndNeverLost) {
