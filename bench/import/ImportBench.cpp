@@ -2,7 +2,8 @@
 // (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
 // inserting the same rows in one transaction and rm deleting as many such files. Reports files
 // per second for each size of the units table, so that a time per file that grows with the
-// table shows, and the fraction of the shell's rate. With -w another process writes a row
+// table shows (ms/file leaves out the opening of the database and its index, made once a
+// run), and the fraction of the shell's rate. With -w another process writes a row
 // every 20 ms through its own workspace meanwhile: its longest and 95th-percentile waits show
 // how long a batch keeps the others out (and what the import loses by letting it in).
 //
@@ -11,6 +12,7 @@
 //       each program's best time counts and the other writer's longest wait.
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -118,9 +120,11 @@ bool MakeDatabase(const std::string& schemaFile, const std::string& path, int un
 
 struct Result {
   double importSeconds = 0;
+  double openSeconds = 0;  // of importSeconds: the database, its recordsets and the index
   double shellSeconds = 0;
   double rmSeconds = 0;
   int imported = 0;
+  int kept = 0;
   double waitMaxMs = 0;
   double waitP95Ms = 0;
   int waits = 0;
@@ -183,8 +187,12 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   const import::CompanionIndex companions(folder);
   hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
   hooks.database = db.get();
+  out->openSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   auto counted = [&](const import::ImportResult& r) {
     if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
+    if (r.outcome == import::ImportOutcome::kKept && ++out->kept == 1) {
+      std::fprintf(stderr, "kept %s: %d %s\n", r.file.c_str(), r.number, r.description.c_str());
+    }
   };
   {
     import::ImportBatch batch(*u, *m, &index, hooks, counted, bounds);
@@ -243,12 +251,13 @@ int main(int argc, char** argv) {
   const std::string schemaFile = std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema";
   const std::string vendorFolder = std::string(LT_BINARY_DIR) + "/dist/importserver";
   // Beside the build, on the disk a share would be on (the temporary folder may be in memory).
-  const stdfs::path work = stdfs::path(LT_BINARY_DIR) / "bench-import-work";
+  const stdfs::path work =
+      stdfs::path(LT_BINARY_DIR) / ("bench-import-work-" + std::to_string(getpid()));
   stdfs::create_directories(work);
   std::printf("batches of at most %zu files or %lld ms\n", bounds.files,
               static_cast<long long>(bounds.time.count()));
-  std::printf("%-6s %-5s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "units", "files", "import s",
-              "files/s", "ms/file", "shell s", "shell/s", "fraction", "rm s", "wait max",
+  std::printf("%-6s %-5s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "units", "files", "import s",
+              "open s", "files/s", "ms/file", "shell s", "shell/s", "fraction", "rm s", "wait max",
               "wait p95");
   // Each size in turn, repeats times; the best time of each program counts, since the
   // others on a shared machine only ever add time.
@@ -263,6 +272,7 @@ int main(int argc, char** argv) {
       Result& b = best[i];
       if (rep == 0 || r.importSeconds < b.importSeconds) {
         b.importSeconds = r.importSeconds;
+        b.openSeconds = r.openSeconds;
         b.imported = r.imported;
       }
       if (rep == 0 || r.shellSeconds < b.shellSeconds) b.shellSeconds = r.shellSeconds;
@@ -277,9 +287,10 @@ int main(int argc, char** argv) {
     const Result& r = best[i];
     const double rate = r.imported / r.importSeconds;
     const double shellRate = files / r.shellSeconds;
-    std::printf("%-6d %-5d %8.2f %8.0f %8.3f %8.3f %8.0f %8.2f %8.2f %6.0fms %6.0fms\n", sizes[i],
-                r.imported, r.importSeconds, rate, 1000.0 * r.importSeconds / files, r.shellSeconds,
-                shellRate, rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
+    std::printf("%-6d %-5d %8.2f %8.2f %8.0f %8.3f %8.3f %8.0f %8.2f %8.2f %6.0fms %6.0fms\n",
+                sizes[i], r.imported, r.importSeconds, r.openSeconds, rate,
+                1000.0 * (r.importSeconds - r.openSeconds) / files, r.shellSeconds, shellRate,
+                rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
     if (r.waitsFailed > 0) {
       std::printf("       the other writer gave up %d of %d times\n", r.waitsFailed, r.waits);
     }

@@ -308,11 +308,19 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
   };
   // A commit makes about five of the calls counted, then each file's deletion one or two.
   int killed = 0;
+  bool storedButLeft = false;  // a kill fell between a commit and its deletions
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 100, 250, 2, 4, 6, 8, 30}) {
     if (left() == 0) break;
-    if (RunIntakvo(shim + " LT_KILL_AT_CALL=" + std::to_string(n)) != 0) ++killed;
+    if (RunIntakvo(shim + " LT_KILL_AT_CALL=" + std::to_string(n)) != 0) {
+      ++killed;
+      if (Units().size() + fsys::FindAllNoCase(share_, "*.DAT").size() >
+          static_cast<size_t>(kFiles)) {
+        storedButLeft = true;
+      }
+    }
   }
   EXPECT_GE(killed, 10);
+  EXPECT_TRUE(storedButLeft);
   for (int run = 0; run < 3 && left() > 0; ++run) ASSERT_EQ(RunIntakvo(), 0);
   EXPECT_EQ(left(), 0u);
   EXPECT_FALSE(stdfs::exists(share_ / "Lumitax.mdb-journal"));
