@@ -95,6 +95,14 @@ class IntakvoTest : public ::testing::Test {
     Age(p, 600);
     return p;
   }
+  // File i of a run: "F<1000 + i>.DAT", MAC 00:AA:00:00:hh:ll, name PC<i>; its stem.
+  std::string RunFile(int i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:AA:00:00:%02X:%02X", i >> 8, i & 0xFF);
+    const std::string stem = "F" + std::to_string(1000 + i);
+    Dat(stem + ".DAT", {mac, "PC" + std::to_string(i), "10.0.1." + std::to_string(i % 250)});
+    return stem;
+  }
   std::vector<dbtest::Row> Units() {
     return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1");
   }
@@ -293,10 +301,7 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
   Set("LogLevel", "0");
   constexpr int kFiles = 300;
   for (int i = 0; i < kFiles; ++i) {
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:AA:00:00:%02X:%02X", i >> 8, i & 0xFF);
-    const std::string stem = "F" + std::to_string(1000 + i);
-    Dat(stem + ".DAT", {mac, "PC" + std::to_string(i), "10.0.1." + std::to_string(i % 250)});
+    const std::string stem = RunFile(i);
     if (i % 10 == 0)
       importtest::WriteSoi(share_ / (stem + ".SOI"), ";soi " + std::to_string(i), ";r");
   }
@@ -503,11 +508,7 @@ TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheWriteLock) {
 TEST_F(IntakvoTest, AWriterBesideTheRunAndTheRunBothKeepEveryWrite) {
   Set("LogLevel", "1");
   constexpr int kFiles = 255;
-  for (int i = 0; i < kFiles; ++i) {
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:AB:00:00:%02X:%02X", i >> 8, i & 0xFF);
-    Dat("W" + std::to_string(1000 + i) + ".DAT", {mac, "PC" + std::to_string(i)});
-  }
+  for (int i = 0; i < kFiles; ++i) RunFile(i);
   testsupport::OtherWriter writer(db_.string(), "Other", std::chrono::milliseconds(5));
   writer.Begin();
   ASSERT_EQ(RunIntakvo(), 0);
