@@ -1,12 +1,20 @@
 // Imports DAT files into a database that already holds many units, as the import server does
 // (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
-// inserting the same rows in one transaction. Reports files per second for each size of the units table, so
-// that a time per file that grows with the table shows.
+// inserting the same rows in one transaction and rm deleting as many such files. Reports files
+// per second for each size of the units table, so that a time per file that grows with the
+// table shows (ms/file leaves out the opening of the database and its index, made once a
+// run), and the fraction of the shell's rate. With -w another process writes a row
+// every 20 ms through its own workspace meanwhile: its longest and 95th-percentile waits show
+// how long a batch keeps the others out (and what the import loses by letting it in).
 //
-//   bench_import [files] [units ...]      (defaults: 5000 files; 2000 and 20000 units)
+//   bench_import [-w] [-f files-a-batch] [-t ms-a-batch] [-r repeats] [files] [units ...]
+//       defaults: the engine's bounds; 1 run; 5000 files; 2000 and 20000 units. With repeats,
+//       each program's best time counts and the other writer's longest wait.
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +33,7 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
 #include "resources/schema/SchemaFile.h"
+#include "tests/support/OtherWriter.h"
 
 namespace {
 
@@ -111,12 +120,20 @@ bool MakeDatabase(const std::string& schemaFile, const std::string& path, int un
 
 struct Result {
   double importSeconds = 0;
+  double openSeconds = 0;  // of importSeconds: the database, its recordsets and the index
   double shellSeconds = 0;
+  double rmSeconds = 0;
   int imported = 0;
+  int kept = 0;
+  double waitMaxMs = 0;
+  double waitP95Ms = 0;
+  int waits = 0;
+  int waitsFailed = 0;
 };
 
 bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, int units,
-            const std::string& vendorFolder, Result* out) {
+            const std::string& vendorFolder, const import::BatchBounds& bounds, bool withWriter,
+            Result* out) {
   const stdfs::path folder = work / ("units" + std::to_string(units));
   stdfs::remove_all(folder);
   stdfs::create_directories(folder);
@@ -134,7 +151,20 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   }
   sql += "COMMIT;\n";
   std::ofstream(folder / "insert.sql") << sql;
+  // As many files again, on disk as the share's are, for rm.
+  const stdfs::path spare = folder / "spare";
+  stdfs::create_directories(spare);
+  for (int i = 0; i < files; ++i) {
+    if (!dat::WriteDatFile(spare / (std::to_string(i) + ".DAT"), Record(i), "12/16/2026 9:00:00 PM")
+             .ok())
+      return false;
+  }
 
+  std::unique_ptr<testsupport::OtherWriter> waiter;
+  if (withWriter) {
+    waiter = std::make_unique<testsupport::OtherWriter>(dbPath, "Waiter");
+    waiter->Begin();
+  }
   const auto t0 = Clock::now();
   jet::Workspace ws;
   std::unique_ptr<jet::Database> db;
@@ -157,10 +187,15 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   const import::CompanionIndex companions(folder);
   hooks.companionOf = [&](const stdfs::path& p) { return companions.Find(p); };
   hooks.database = db.get();
+  out->openSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  auto counted = [&](const import::ImportResult& r) {
+    if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
+    if (r.outcome == import::ImportOutcome::kKept && ++out->kept == 1) {
+      std::fprintf(stderr, "kept %s: %d %s\n", r.file.c_str(), r.number, r.description.c_str());
+    }
+  };
   {
-    import::ImportBatch batch(*u, *m, &index, hooks, [&](const import::ImportResult& r) {
-      if (r.outcome == import::ImportOutcome::kImported) ++out->imported;
-    });
+    import::ImportBatch batch(*u, *m, &index, hooks, counted, bounds);
     for (const stdfs::path& p : dats) batch.Add(p);
   }
   u.reset();
@@ -168,11 +203,20 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   rules.reset();
   db->Close();
   out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const testsupport::OtherWriter::Report waits =
+      waiter ? waiter->Stop() : testsupport::OtherWriter::Report();
+  out->waitMaxMs = waits.maxMs;
+  out->waitP95Ms = waits.p95Ms;
+  out->waits = waits.writes;
+  out->waitsFailed = waits.failed;
 
   const auto t1 = Clock::now();
   const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
   if (std::system(cmd.c_str()) != 0) return false;
   out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
+  const auto t2 = Clock::now();
+  if (std::system(("rm -r " + spare.string()).c_str()) != 0) return false;
+  out->rmSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
   stdfs::remove_all(folder);
   return true;
 }
@@ -180,25 +224,76 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int files = argc > 1 ? std::atoi(argv[1]) : 5000;
+  import::BatchBounds bounds;
+  int repeats = 1;
+  bool withWriter = false;
+  int arg = 1;
+  if (arg < argc && std::string(argv[arg]) == "-w") {
+    withWriter = true;
+    ++arg;
+  }
+  for (; arg + 1 < argc; arg += 2) {
+    const std::string flag = argv[arg];
+    if (flag == "-f") {
+      bounds.files = static_cast<std::size_t>(std::atoi(argv[arg + 1]));
+    } else if (flag == "-t") {
+      bounds.time = std::chrono::milliseconds(std::atoi(argv[arg + 1]));
+    } else if (flag == "-r") {
+      repeats = std::max(1, std::atoi(argv[arg + 1]));
+    } else {
+      break;
+    }
+  }
+  const int files = arg < argc ? std::atoi(argv[arg++]) : 5000;
   std::vector<int> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  for (; arg < argc; ++arg) sizes.push_back(std::atoi(argv[arg]));
   if (sizes.empty()) sizes = {2000, 20000};
   const std::string schemaFile = std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema";
   const std::string vendorFolder = std::string(LT_BINARY_DIR) + "/dist/importserver";
-  const stdfs::path work = stdfs::temp_directory_path() / "lt-bench-import";
+  // Beside the build, on the disk a share would be on (the temporary folder may be in memory).
+  const stdfs::path work =
+      stdfs::path(LT_BINARY_DIR) / ("bench-import-work-" + std::to_string(getpid()));
   stdfs::create_directories(work);
-  std::printf("%-8s %-6s %12s %12s %14s %12s %8s\n", "units", "files", "import s", "files/s",
-              "ms per file", "shell s", "ratio");
-  for (int units : sizes) {
-    Result r;
-    if (!RunOne(schemaFile, work, files, units, vendorFolder, &r)) {
-      std::fprintf(stderr, "run with %d units failed\n", units);
-      return 1;
+  std::printf("batches of at most %zu files or %lld ms\n", bounds.files,
+              static_cast<long long>(bounds.time.count()));
+  std::printf("%-6s %-5s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "units", "files", "import s",
+              "open s", "files/s", "ms/file", "shell s", "shell/s", "fraction", "rm s", "wait max",
+              "wait p95");
+  // Each size in turn, repeats times; the best time of each program counts, since the
+  // others on a shared machine only ever add time.
+  std::vector<Result> best(sizes.size());
+  for (int rep = 0; rep < repeats; ++rep) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      Result r;
+      if (!RunOne(schemaFile, work, files, sizes[i], vendorFolder, bounds, withWriter, &r)) {
+        std::fprintf(stderr, "run with %d units failed\n", sizes[i]);
+        return 1;
+      }
+      Result& b = best[i];
+      if (rep == 0 || r.importSeconds < b.importSeconds) {
+        b.importSeconds = r.importSeconds;
+        b.openSeconds = r.openSeconds;
+        b.imported = r.imported;
+      }
+      if (rep == 0 || r.shellSeconds < b.shellSeconds) b.shellSeconds = r.shellSeconds;
+      if (rep == 0 || r.rmSeconds < b.rmSeconds) b.rmSeconds = r.rmSeconds;
+      b.waitMaxMs = std::max(b.waitMaxMs, r.waitMaxMs);
+      b.waitP95Ms = std::max(b.waitP95Ms, r.waitP95Ms);
+      b.waits += r.waits;
+      b.waitsFailed += r.waitsFailed;
     }
-    std::printf("%-8d %-6d %12.2f %12.0f %14.3f %12.3f %8.0f\n", units, r.imported, r.importSeconds,
-                r.imported / r.importSeconds, 1000.0 * r.importSeconds / files, r.shellSeconds,
-                r.importSeconds / r.shellSeconds);
+  }
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const Result& r = best[i];
+    const double rate = r.imported / r.importSeconds;
+    const double shellRate = files / r.shellSeconds;
+    std::printf("%-6d %-5d %8.2f %8.2f %8.0f %8.3f %8.3f %8.0f %8.2f %8.2f %6.0fms %6.0fms\n",
+                sizes[i], r.imported, r.importSeconds, r.openSeconds, rate,
+                1000.0 * (r.importSeconds - r.openSeconds) / files, r.shellSeconds, shellRate,
+                rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
+    if (r.waitsFailed > 0) {
+      std::printf("       the other writer gave up %d of %d times\n", r.waitsFailed, r.waits);
+    }
   }
   stdfs::remove_all(work);
   return 0;

@@ -1,7 +1,7 @@
 #include "common/crypto/CryptText.h"
 
-#include "common/crypto/CryptoSettings.h"
 #include "base/text/Cp1252.h"
+#include "common/crypto/CryptoSettings.h"
 
 namespace cipher {
 namespace {
@@ -36,12 +36,19 @@ unsigned char Backward(unsigned char c, unsigned char s) {
 
 std::string CryptText(std::string& textArg, std::string_view key, std::string_view mode,
                       bool reportFailure) {
+  std::string bytes = text::Utf8ToCp1252(textArg);
+  const bool encrypt = mode == "encrypt";
+  if (!encrypt && bytes.compare(0, kScrambleMarker.size(), kScrambleMarker) != 0) {
+    // Not scrambled: no key is needed, so the settings are not read.
+    std::string given = textArg;
+    if (reportFailure) textArg = std::string(kUnscrambleFailureText);
+    return given;
+  }
   std::string k = PrepareKey(key);
   if (k.empty()) k = PrepareKey(DefaultScramblerKey());
   const std::size_t n = k.size();
-  std::string bytes = text::Utf8ToCp1252(textArg);
 
-  if (mode == "encrypt") {
+  if (encrypt) {
     std::string out(kScrambleMarker);
     for (char c : k) out += static_cast<char>(static_cast<unsigned char>(c) + kCarryOffset);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -52,11 +59,6 @@ std::string CryptText(std::string& textArg, std::string_view key, std::string_vi
     return textArg;
   }
 
-  if (bytes.compare(0, kScrambleMarker.size(), kScrambleMarker) != 0) {
-    std::string given = textArg;
-    if (reportFailure) textArg = std::string(kUnscrambleFailureText);
-    return given;
-  }
   // A text shorter than its prefix cannot be cut; it is shifted back whole.
   const std::size_t prefix = kScrambleMarker.size() + n;
   std::string body = bytes.size() >= prefix ? bytes.substr(prefix) : bytes;

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/text/VbStrings.h"
 #include "common/crypto/CryptText.h"
 #include "common/dat/DatFile.h"
 #include "common/db/m_DB.h"
 #include "common/import/UnitIndex.h"
-#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
@@ -94,6 +94,33 @@ constexpr Column kMemberColumns[] = {
     {"MonitorEDID", 75},
 };
 
+// The columns the import sets besides those of the members above.
+enum Fixed {
+  kUnitType,
+  kUpdateStat,
+  kUser,
+  kMac,
+  kIpAdr,
+  kName,
+  kSystemStatus,
+  kSoftware,
+  kRegSoftware,
+  kDiscoveryStat,
+  kMacVendor,
+  kUnitGuid,
+  kActiveState,
+  kGroupGuid,
+  kFixedCount
+};
+constexpr const char* kFixedNames[kFixedCount] = {
+    "UnitType",       "UpdateStat",   "User",        "MAC",         "IPAdr",
+    "Datamaskinnavn", "SystemStatus", "Software",    "RegSoftware", "DiscoveryStat",
+    "MacVendor",      "uGUID",        "ActiveState", "gGUID"};
+enum MessageColumn { kDate, kLevel, kHeader, kMessage, kMessageGuid, kMessageCount };
+constexpr const char* kMessageNames[kMessageCount] = {"Date", "Level", "Header", "Message",
+                                                      "uGUID"};
+constexpr std::size_t kMemberCount = sizeof kMemberColumns / sizeof kMemberColumns[0];
+
 bool IsUpdatingType(const dat::Variant& v) {
   if (!v.IsText()) return false;
   const std::string& t = v.text();
@@ -152,11 +179,30 @@ struct LoadedFile {
   }
 };
 
+// Where the columns lie in the two recordsets, found once for a run's files: a recordset's
+// fields stay as they were at its opening. A column that is missing keeps its name, so that
+// writing it fails as it would by name.
+struct ColumnIndex {
+  ColumnIndex(const jet::Recordset& units, const jet::Recordset& messages)
+      : keys(UnitIndex::ColumnsOf(units)), hasActiveState(db::FieldExists(&units, "ActiveState")) {
+    for (int i = 0; i < kFixedCount; ++i) fixed[i] = units.FieldIndex(kFixedNames[i]);
+    for (std::size_t i = 0; i < kMemberCount; ++i) {
+      members[i] = units.FieldIndex(kMemberColumns[i].name);
+    }
+    for (int i = 0; i < kMessageCount; ++i) message[i] = messages.FieldIndex(kMessageNames[i]);
+  }
+  int fixed[kFixedCount];
+  int members[kMemberCount];
+  int message[kMessageCount];
+  KeyColumns keys;
+  bool hasActiveState;
+};
+
 class Importer {
  public:
   Importer(jet::Recordset& units, jet::Recordset& messages, UnitIndex* index,
-           const ImportHooks& hooks)
-      : units_(units), messages_(messages), index_(index), hooks_(hooks) {}
+           const ImportHooks& hooks, const ColumnIndex& columns)
+      : units_(units), messages_(messages), index_(index), hooks_(hooks), columns_(columns) {}
 
   // Reads the DAT file and its companion; false with the result when one cannot be read.
   bool Read(const std::filesystem::path& path, LoadedFile* f, ImportResult* kept);
@@ -176,7 +222,20 @@ class Importer {
   void Progress(const std::string& line) {
     if (hooks_.progress) hooks_.progress(line);
   }
-  void Set(const char* column, const jet::Value& v) { Step(units_.SetValue(column, v)); }
+  static jet::Status SetIn(jet::Recordset& rs, int index, const char* name, const jet::Value& v) {
+    return index >= 0 ? rs.SetValue(index, v) : rs.SetValue(name, v);
+  }
+  void Set(Fixed c, const jet::Value& v) {
+    Step(SetIn(units_, columns_.fixed[c], kFixedNames[c], v));
+  }
+  void SetMessage(MessageColumn c, const jet::Value& v) {
+    Step(SetIn(messages_, columns_.message[c], kMessageNames[c], v));
+  }
+  jet::Value Stored(Fixed c) const {
+    jet::Value v;
+    if (columns_.fixed[c] < 0 || !units_.GetValue(columns_.fixed[c], &v).ok()) return {};
+    return v;
+  }
   bool FindUnit(const std::string& mac, const std::string& name, const std::string& ip,
                 const std::string& host, const std::string& user, dat::Variant& serial);
   bool Search(Search s, const char* criteria1, const std::string& a,
@@ -186,10 +245,11 @@ class Importer {
   jet::Recordset& messages_;
   UnitIndex* index_;
   const ImportHooks& hooks_;
+  const ColumnIndex& columns_;
 };
 
-ImportResult Kept(const std::filesystem::path& dat, const std::filesystem::path& file,
-                  int number, std::string description) {
+ImportResult Kept(const std::filesystem::path& dat, const std::filesystem::path& file, int number,
+                  std::string description) {
   ImportResult r;
   r.outcome = ImportOutcome::kKept;
   r.dat = dat;
@@ -290,55 +350,57 @@ ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* k
   const bool found = FindUnit(f.mac, f.name, f.ip, f.host, f.user, rec.Serienummer);
   jet::Bookmark editing = -1;
   if (found) {
-    Progress("EditRecord - " + units_.ValueOrNull("MAC").ToText());
+    Progress("EditRecord - " + Stored(kMac).ToText());
     units_.GetBookmark(&editing);
     Step(units_.Edit());
-    if (IsUpdatingType(rec.UnitType)) Set("UnitType", ToValue(rec.UnitType));
-    if (units_.ValueOrNull("UpdateStat").ToText().empty()) Set("UpdateStat", jet::Value("UPDATED"));
+    if (IsUpdatingType(rec.UnitType)) Set(kUnitType, ToValue(rec.UnitType));
+    if (Stored(kUpdateStat).ToText().empty()) Set(kUpdateStat, jet::Value("UPDATED"));
   } else {
     Progress("NewRecord");
     Step(units_.AddNew());
-    Set("UnitType", ToValue(rec.UnitType));
-    if (units_.ValueOrNull("UpdateStat").ToText().empty()) Set("UpdateStat", jet::Value("NEW"));
+    Set(kUnitType, ToValue(rec.UnitType));
+    if (Stored(kUpdateStat).ToText().empty()) Set(kUpdateStat, jet::Value("NEW"));
   }
 
-  Set("User", ToValue(rec.User));
-  Set("MAC", ToValue(rec.PCMAC));
-  Set("IPAdr", ToValue(rec.ipAdr));
-  Set("Datamaskinnavn", ToValue(rec.Datamaskinnavn));
-  for (const Column& c : kMemberColumns) {
-    Set(c.name, ToValue(*dat::UnitVariantMember(rec, c.member)));
+  Set(kUser, ToValue(rec.User));
+  Set(kMac, ToValue(rec.PCMAC));
+  Set(kIpAdr, ToValue(rec.ipAdr));
+  Set(kName, ToValue(rec.Datamaskinnavn));
+  for (std::size_t i = 0; i < kMemberCount; ++i) {
+    const Column& c = kMemberColumns[i];
+    Step(SetIn(units_, columns_.members[i], c.name,
+               ToValue(*dat::UnitVariantMember(rec, c.member))));
   }
-  Set("SystemStatus", jet::Value::Long(rec.SystemStatus));
+  Set(kSystemStatus, jet::Value::Long(rec.SystemStatus));
   if (!f.soi.empty()) {
-    Set("Software", ToValue(f.software.Software));
-    Set("RegSoftware", ToValue(f.software.RegSoftware));
+    Set(kSoftware, ToValue(f.software.Software));
+    Set(kRegSoftware, ToValue(f.software.RegSoftware));
   } else {
-    Set("Software", ToValue(rec.SoftWare));
-    Set("RegSoftware", ToValue(rec.RegSoftWare));
+    Set(kSoftware, ToValue(rec.SoftWare));
+    Set(kRegSoftware, ToValue(rec.RegSoftWare));
   }
-  Set("DiscoveryStat", jet::Value("0"));
-  Set("MacVendor",
+  Set(kDiscoveryStat, jet::Value("0"));
+  Set(kMacVendor,
       jet::Value(f.mac.empty() || !hooks_.vendorOf ? std::string() : hooks_.vendorOf(f.mac)));
   Yield();
 
-  std::string uGuid = units_.ValueOrNull("uGUID").ToText();
+  std::string uGuid = Stored(kUnitGuid).ToText();
   if (uGuid.empty()) {
     uGuid = db::NewGUID();
-    Set("uGUID", jet::Value(uGuid));
+    Set(kUnitGuid, jet::Value(uGuid));
   }
-  if (db::FieldExists(&units_, "ActiveState")) {
-    const jet::Value active = db::FieldValue(&units_, "ActiveState");
+  if (columns_.hasActiveState) {
+    const jet::Value active = Stored(kActiveState);
     double n = 0;
-    if (active.IsNull() || (active.ToDouble(&n) && n == 0)) Set("ActiveState", jet::Value(1));
+    if (active.IsNull() || (active.ToDouble(&n) && n == 0)) Set(kActiveState, jet::Value(1));
   }
   if (hooks_.applyRules) {
     const std::string group = hooks_.applyRules(units_, !found);
-    if (!group.empty()) Set("gGUID", jet::Value(group));
+    if (!group.empty()) Set(kGroupGuid, jet::Value(group));
   }
   Yield();
 
-  *keys = UnitIndex::KeysOf(units_);
+  *keys = UnitIndex::KeysOf(units_, columns_.keys);
   const jet::Status saved = units_.Update();
   if (!saved.ok()) {
     units_.CancelUpdate();
@@ -355,14 +417,14 @@ ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* k
     for (long i = 1; i <= last; ++i) {
       const std::vector<std::string> parts = text::Split(pieces[static_cast<size_t>(i)], "|");
       Step(messages_.AddNew());
-      if (parts.size() > 0) Step(messages_.SetValue("Date", jet::Value(parts[0])));
-      if (parts.size() > 1) Step(messages_.SetValue("Level", jet::Value(parts[1])));
+      if (parts.size() > 0) SetMessage(kDate, jet::Value(parts[0]));
+      if (parts.size() > 1) SetMessage(kLevel, jet::Value(parts[1]));
       if (parts.size() > 2) {
         const std::string header = parts[2] + " " + f.name + " (" + f.ip + ")";
-        Step(messages_.SetValue("Header", jet::Value(header)));
-        Step(messages_.SetValue("Message", jet::Value(header)));
+        SetMessage(kHeader, jet::Value(header));
+        SetMessage(kMessage, jet::Value(header));
       }
-      Step(messages_.SetValue("uGUID", jet::Value(uGuid)));
+      SetMessage(kMessageGuid, jet::Value(uGuid));
       const jet::Status st = messages_.Update();
       if (!st.ok()) {
         messages_.CancelUpdate();
@@ -442,6 +504,10 @@ struct ImportBatch::Pending {
   std::filesystem::path soi;
 };
 
+struct ImportBatch::Columns : ColumnIndex {
+  using ColumnIndex::ColumnIndex;
+};
+
 ImportBatch::ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIndex* index,
                          const ImportHooks& hooks, Done done, BatchBounds bounds)
     : units_(units),
@@ -449,7 +515,8 @@ ImportBatch::ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIn
       index_(index),
       hooks_(hooks),
       done_(std::move(done)),
-      bounds_(bounds) {}
+      bounds_(bounds),
+      columns_(std::make_unique<Columns>(units, messages)) {}
 
 ImportBatch::~ImportBatch() {
   Finish();
@@ -465,9 +532,11 @@ bool ImportBatch::Open(ImportResult* refused) {
     const auto since = std::chrono::steady_clock::now() - committed_;
     if (since < bounds_.handover) std::this_thread::sleep_for(bounds_.handover - since);
   }
-  began_ = std::chrono::steady_clock::now();
   count_ = 0;
   auto t = std::make_unique<jet::Transaction>(*hooks_.database);
+  // The bounds count from the lock's taking, or from the end of the wait for it in vain: the
+  // files refused in that batch go without another wait.
+  began_ = std::chrono::steady_clock::now();
   if (!t->Started().ok()) {
     *refused = Kept({}, {}, t->Started().Number(), t->Started().Description());
     refused_ = *refused;
@@ -479,14 +548,13 @@ bool ImportBatch::Open(ImportResult* refused) {
 }
 
 void ImportBatch::Add(const std::filesystem::path& path) {
-  Importer importer(units_, messages_, index_, hooks_);
+  Importer importer(units_, messages_, index_, hooks_, *columns_);
   ImportResult kept;
   if (refusing_) {
     // The batch that could not begin: its files stay without another wait for the lock.
     kept = refused_;
     kept.dat = kept.file = path;
-    if (++count_ >= bounds_.files ||
-        std::chrono::steady_clock::now() - began_ >= bounds_.time) {
+    if (++count_ >= bounds_.files || std::chrono::steady_clock::now() - began_ >= bounds_.time) {
       refusing_ = false;
     }
     done_(kept);
@@ -555,7 +623,7 @@ void ImportBatch::Commit() {
     }
     return;
   }
-  Importer importer(units_, messages_, index_, hooks_);
+  Importer importer(units_, messages_, index_, hooks_, *columns_);
   for (Pending& p : pending) {
     importer.DeleteFiles(p.result.dat, p.soi);
     done_(p.result);
@@ -572,8 +640,8 @@ ImportResult ImportUnitFile(const std::filesystem::path& path, jet::Recordset& u
   ImportResult result;
   BatchBounds one;
   one.files = 1;
-  ImportBatch batch(units, messages, index, hooks,
-                    [&result](const ImportResult& r) { result = r; }, one);
+  ImportBatch batch(
+      units, messages, index, hooks, [&result](const ImportResult& r) { result = r; }, one);
   batch.Add(path);
   batch.Finish();
   return result;

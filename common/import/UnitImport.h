@@ -22,7 +22,7 @@ namespace jet {
 class Database;
 class Recordset;
 class Transaction;
-}
+}  // namespace jet
 
 namespace import {
 
@@ -69,8 +69,8 @@ struct ImportResult {
 // How long one batch holds the database's write lock: it ends after this many files or this
 // time, whichever comes first; the figures are in docs/architecture.md.
 struct BatchBounds {
-  std::size_t files = 1000;
-  std::chrono::milliseconds time{200};
+  std::size_t files = 200;
+  std::chrono::milliseconds time{150};
   // Between a commit and the next batch's begin, so that a writer waiting for the lock (which
   // looks every few milliseconds) gets it.
   std::chrono::milliseconds handover{10};
@@ -97,6 +97,7 @@ class ImportBatch {
   void Finish();
 
   struct Pending;
+  struct Columns;
 
  private:
   bool Open(ImportResult* refused);
@@ -107,6 +108,7 @@ class ImportBatch {
   const ImportHooks& hooks_;
   Done done_;
   BatchBounds bounds_;
+  std::unique_ptr<Columns> columns_;
   std::unique_ptr<jet::Transaction> transaction_;
   std::vector<Pending> pending_;
   std::size_t count_ = 0;  // files of the open (or refused) batch

@@ -22,14 +22,29 @@ std::string UnitIndex::Key(std::string_view a, std::string_view b) {
   return jet::UpperText(a) + '\x1F' + jet::UpperText(b);
 }
 
+KeyColumns UnitIndex::ColumnsOf(const jet::Recordset& units) {
+  KeyColumns c;
+  c.mac = units.FieldIndex("MAC");
+  c.name = units.FieldIndex("Datamaskinnavn");
+  c.serial = units.FieldIndex("Serienummer");
+  c.ip = units.FieldIndex("IPAdr");
+  c.host = units.FieldIndex("IPHost");
+  c.user = units.FieldIndex("User");
+  return c;
+}
+
 UnitKeys UnitIndex::KeysOf(const jet::Recordset& units) {
+  return KeysOf(units, ColumnsOf(units));
+}
+
+UnitKeys UnitIndex::KeysOf(const jet::Recordset& units, const KeyColumns& c) {
   UnitKeys k;
-  Read(units, units.FieldIndex("MAC"), &k.mac, &k.hasMac);
-  Read(units, units.FieldIndex("Datamaskinnavn"), &k.name, &k.hasName);
-  Read(units, units.FieldIndex("Serienummer"), &k.serial, &k.hasSerial);
-  Read(units, units.FieldIndex("IPAdr"), &k.ip, &k.hasIp);
-  Read(units, units.FieldIndex("IPHost"), &k.host, &k.hasHost);
-  Read(units, units.FieldIndex("User"), &k.user, &k.hasUser);
+  Read(units, c.mac, &k.mac, &k.hasMac);
+  Read(units, c.name, &k.name, &k.hasName);
+  Read(units, c.serial, &k.serial, &k.hasSerial);
+  Read(units, c.ip, &k.ip, &k.hasIp);
+  Read(units, c.host, &k.host, &k.hasHost);
+  Read(units, c.user, &k.user, &k.hasUser);
   return k;
 }
 
@@ -38,13 +53,14 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
   rows_.clear();
   built_ = false;
   if (units.RecordCount() > 0) {
+    const KeyColumns columns = ColumnsOf(units);
     jet::Status st = units.MoveFirst();
     if (!st.ok()) return st;
     while (!units.Eof()) {
       jet::Bookmark b = 0;
       st = units.GetBookmark(&b);
       if (!st.ok()) return st;
-      Put(b, KeysOf(units));
+      Put(b, KeysOf(units, columns));
       st = units.MoveNext();
       if (!st.ok()) return st;
     }

@@ -28,6 +28,11 @@ struct UnitKeys {
        hasUser = false;
 };
 
+// Where the identity columns lie in the units recordset (-1 when it has none of the name).
+struct KeyColumns {
+  int mac = -1, name = -1, serial = -1, ip = -1, host = -1, user = -1;
+};
+
 class UnitIndex {
  public:
   // Reads every row of the recordset (which is left at its end).
@@ -42,6 +47,8 @@ class UnitIndex {
 
   // The keys of the current row of the recordset.
   static UnitKeys KeysOf(const jet::Recordset& units);
+  static UnitKeys KeysOf(const jet::Recordset& units, const KeyColumns& columns);
+  static KeyColumns ColumnsOf(const jet::Recordset& units);
 
  private:
   using Rows = std::set<std::int64_t>;

@@ -20,6 +20,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
+#include "tests/support/OtherWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -93,6 +94,14 @@ class IntakvoTest : public ::testing::Test {
     WriteDat(p, MakeRecord(id));
     Age(p, 600);
     return p;
+  }
+  // File i of a run: "F<1000 + i>.DAT", MAC 00:AA:00:00:hh:ll, name PC<i>; its stem.
+  std::string RunFile(int i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:AA:00:00:%02X:%02X", i >> 8, i & 0xFF);
+    const std::string stem = "F" + std::to_string(1000 + i);
+    Dat(stem + ".DAT", {mac, "PC" + std::to_string(i), "10.0.1." + std::to_string(i % 250)});
+    return stem;
   }
   std::vector<dbtest::Row> Units() {
     return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1");
@@ -206,8 +215,8 @@ TEST_F(IntakvoTest, FilesCutShortOfTheirRecordStayAndChangeNoStoredUnit) {
   const std::string log = testsupport::ReadFile(prog_ / "Intakvo.log");
   for (size_t i = 0; i < cut.size(); ++i) {
     EXPECT_TRUE(stdfs::exists(cut[i])) << cut[i];
-    EXPECT_TRUE(LoggedPart("File kept for the next run: " + cut[i].string() + ": 0:" +
-                           cut[i].string() + ": the file holds " +
+    EXPECT_TRUE(LoggedPart("File kept for the next run: " + cut[i].string() +
+                           ": 0:" + cut[i].string() + ": the file holds " +
                            std::to_string(importtest::kCutLengths[i]) + " bytes"))
         << log;
   }
@@ -292,11 +301,9 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
   Set("LogLevel", "0");
   constexpr int kFiles = 300;
   for (int i = 0; i < kFiles; ++i) {
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:AA:00:00:%02X:%02X", i >> 8, i & 0xFF);
-    const std::string stem = "F" + std::to_string(1000 + i);
-    Dat(stem + ".DAT", {mac, "PC" + std::to_string(i), "10.0.1." + std::to_string(i % 250)});
-    if (i % 10 == 0) importtest::WriteSoi(share_ / (stem + ".SOI"), ";soi " + std::to_string(i), ";r");
+    const std::string stem = RunFile(i);
+    if (i % 10 == 0)
+      importtest::WriteSoi(share_ / (stem + ".SOI"), ";soi " + std::to_string(i), ";r");
   }
   const std::string shim =
       "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
@@ -306,11 +313,19 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
   };
   // A commit makes about five of the calls counted, then each file's deletion one or two.
   int killed = 0;
+  bool storedButLeft = false;  // a kill fell between a commit and its deletions
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 100, 250, 2, 4, 6, 8, 30}) {
     if (left() == 0) break;
-    if (RunIntakvo(shim + " LT_KILL_AT_CALL=" + std::to_string(n)) != 0) ++killed;
+    if (RunIntakvo(shim + " LT_KILL_AT_CALL=" + std::to_string(n)) != 0) {
+      ++killed;
+      if (Units().size() + fsys::FindAllNoCase(share_, "*.DAT").size() >
+          static_cast<size_t>(kFiles)) {
+        storedButLeft = true;
+      }
+    }
   }
   EXPECT_GE(killed, 10);
+  EXPECT_TRUE(storedButLeft);
   for (int run = 0; run < 3 && left() > 0; ++run) ASSERT_EQ(RunIntakvo(), 0);
   EXPECT_EQ(left(), 0u);
   EXPECT_FALSE(stdfs::exists(share_ / "Lumitax.mdb-journal"));
@@ -343,8 +358,10 @@ TEST_F(IntakvoTest, TheManagersImportOfAFolderGivesTheSameUnits) {
   const std::string otherDb = (other / "Lumitax.mdb").string();
   dbtest::WriteFixture(otherDb, 0);
   const std::vector<dbtest::Row> stored = {
-      {{"MAC", jet::Value("00:AA:00:00:00:01")}, {"Datamaskinnavn", jet::Value("OLD1")},
-       {"UnitType", jet::Value("VM")}, {"UpdateStat", jet::Value("")}},
+      {{"MAC", jet::Value("00:AA:00:00:00:01")},
+       {"Datamaskinnavn", jet::Value("OLD1")},
+       {"UnitType", jet::Value("VM")},
+       {"UpdateStat", jet::Value("")}},
       {{"Datamaskinnavn", jet::Value("BYNAME")}, {"Serienummer", jet::Value("SN-7")}},
       {{"Datamaskinnavn", jet::Value("NOMAC")}, {"ActiveState", jet::Value(0)}}};
   dbtest::AddRows(db_.string(), "Tabell1", stored);
@@ -352,7 +369,8 @@ TEST_F(IntakvoTest, TheManagersImportOfAFolderGivesTheSameUnits) {
 
   std::vector<std::pair<std::string, dat::UnitRecord>> files;
   files.push_back({"A.DAT", MakeRecord({"00:aa:00:00:00:01", "RENAMED", "10.0.0.1"})});
-  files.push_back({"B.DAT", MakeRecord({"00:AA:00:00:00:02", "BYNAME", "10.0.0.2", "", "", "SN-7"})});
+  files.push_back(
+      {"B.DAT", MakeRecord({"00:AA:00:00:00:02", "BYNAME", "10.0.0.2", "", "", "SN-7"})});
   files.push_back({"C.DAT", MakeRecord({"", "nomac", "10.0.0.3", "h3", "u3"})});
   files.push_back({"D.DAT", MakeRecord({"00:AA:00:00:00:04", "NEW4", "10.0.0.4"})});
   files.back().second.ErrorMessage = dat::Variant(";d1|Warning|Disk full;d2|Error|Fan;");
@@ -442,11 +460,12 @@ TEST_F(IntakvoTest, AnotherRunningInstanceIsReportedAndNothingIsImported) {
   EXPECT_EQ(events[0].type, 2);
 }
 
-// Another process inside a write transaction: the run waits for the lock, then leaves every
-// file with a line that says why; the other process's write is committed afterwards, whole.
+// Another process inside a write transaction: the run waits for the lock once for its batch,
+// not once a file, then leaves every file with a line that says why; the other process's
+// write is committed afterwards, whole.
 TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheWriteLock) {
   std::vector<stdfs::path> files;
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= 8; ++i) {
     files.push_back(Dat("00AA11BB22C" + std::to_string(i) + ".DAT",
                         {"00:AA:11:BB:22:C" + std::to_string(i), "PC0" + std::to_string(i)}));
   }
@@ -467,6 +486,7 @@ TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheWriteLock) {
   const auto waited = std::chrono::steady_clock::now() - t0;
   holder.Release();
   EXPECT_GE(waited, std::chrono::milliseconds(1500));  // the workspace's wait for the lock
+  EXPECT_LT(waited, std::chrono::milliseconds(6000));  // eight waits would take 16 s
   const std::string log = testsupport::ReadFile(prog_ / "Intakvo.log");
   for (const stdfs::path& f : files) {
     EXPECT_TRUE(stdfs::exists(f));
@@ -478,8 +498,28 @@ TEST_F(IntakvoTest, FilesSurviveWhileAnotherProcessHoldsTheWriteLock) {
   EXPECT_EQ(units[0].at("Datamaskinnavn").ToText(), "HOLDER");
 
   ASSERT_EQ(RunIntakvo(), 0);
-  EXPECT_EQ(Units().size(), 6u);
+  EXPECT_EQ(Units().size(), 9u);
   for (const stdfs::path& f : files) EXPECT_FALSE(stdfs::exists(f));
+}
+
+// Another process writing a row every 5 ms through its own workspace while the import server
+// stores a run of 255 files: each takes the lock between the other's transactions, nobody
+// gives up and no write of either is lost.
+TEST_F(IntakvoTest, AWriterBesideTheRunAndTheRunBothKeepEveryWrite) {
+  Set("LogLevel", "1");
+  constexpr int kFiles = 255;
+  for (int i = 0; i < kFiles; ++i) RunFile(i);
+  testsupport::OtherWriter writer(db_.string(), "Other", std::chrono::milliseconds(5));
+  writer.Begin();
+  ASSERT_EQ(RunIntakvo(), 0);
+  const testsupport::OtherWriter::Report report = writer.Stop();
+  EXPECT_GT(report.writes, 0);
+  EXPECT_EQ(report.failed, 0);
+  EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles));
+  EXPECT_TRUE(fsys::FindAllNoCase(share_, "*.DAT").empty());
+  EXPECT_TRUE(Logged("Imported 255 record(s).")) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(dbtest::ReadRows(db_.string(), "SELECT * FROM Messages WHERE Level = 'Other'").size(),
+            static_cast<size_t>(report.writes - report.failed));
 }
 
 TEST_F(IntakvoTest, ADamagedDatabaseIsRepairedIntoASeparateFileAndNeverLost) {

@@ -66,7 +66,7 @@ class UnitImportTest : public ::testing::TestWithParam<bool> {
   hooks.applyRules = [this](const jet::Recordset& u, bool isNew) {
     return rules::ApplyImportRules(*db, rules_, u, isNew);
   };
-    hooks.database = db.get();
+  hooks.database = db.get();
   return import::ImportUnitFile(path, *units, *messages, GetParam() ? &index_ : nullptr, hooks);
 } import::ImportResult ImportRecord(const dat::UnitRecord& r, const std::string& name = "U.DAT") {
   const stdfs::path p = dir_ / name;
@@ -254,7 +254,8 @@ TEST_P(UnitImportTest, EveryStatusEntryBecomesAMessageRowOfTheUnit) {
 }
 
 TEST_P(UnitImportTest, AMessageThatCannotBeStoredLeavesNothingOfTheFile) {
-  AddUnits({{{"MAC", Value("00:AA:00:00:00:01")}, {"Datamaskinnavn", Value("PC01")},
+  AddUnits({{{"MAC", Value("00:AA:00:00:00:01")},
+             {"Datamaskinnavn", Value("PC01")},
              {"OS", Value("old system")}}});
   Close();
   sqlite3* h = nullptr;
@@ -313,33 +314,34 @@ TEST_P(UnitImportTest, ABatchStoresItsGoodFilesAndKeepsTheFailedOnesAlone) {
   std::vector<import::ImportResult> told;
   {
     import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks,
-                              [&](const import::ImportResult& r) { told.push_back(r); });
-    for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT"}) batch.Add(dir_ / name);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].dat, dir_ / "B.DAT");
-    EXPECT_EQ(told[0].outcome, import::ImportOutcome::kKept);
-    EXPECT_EQ(told[1].dat, dir_ / "C.DAT");
-    EXPECT_NE(told[1].description.find("holds 700 bytes"), std::string::npos);
-    // Stored but not committed: still in the folder.
-    EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
-    EXPECT_TRUE(stdfs::exists(dir_ / "D.DAT"));
-    batch.Finish();
-  }
-  ASSERT_EQ(told.size(), 4u);
-  EXPECT_EQ(told[2].dat, dir_ / "A.DAT");
-  EXPECT_TRUE(told[2].newUnit);
-  EXPECT_EQ(told[3].dat, dir_ / "D.DAT");
-  EXPECT_FALSE(told[3].newUnit);
-  EXPECT_FALSE(stdfs::exists(dir_ / "A.DAT"));
-  EXPECT_FALSE(stdfs::exists(dir_ / "D.DAT"));
-  EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
-  EXPECT_TRUE(stdfs::exists(dir_ / "C.DAT"));
-  const auto u = Units();
-  ASSERT_EQ(u.size(), 2u);
-  EXPECT_EQ(u[0].at("OS").ToText(), "old system");
-  EXPECT_TRUE(u[0].at("UpdateStat").IsNull());
-  EXPECT_EQ(u[1].at("Datamaskinnavn").ToText(), "PCA-renamed");
-  EXPECT_EQ(Messages().size(), 0u);
+                              [&](const import::ImportResult& r) { told.push_back(r);
+  });
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT"}) batch.Add(dir_ / name);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].dat, dir_ / "B.DAT");
+  EXPECT_EQ(told[0].outcome, import::ImportOutcome::kKept);
+  EXPECT_EQ(told[1].dat, dir_ / "C.DAT");
+  EXPECT_NE(told[1].description.find("holds 700 bytes"), std::string::npos);
+  // Stored but not committed: still in the folder.
+  EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "D.DAT"));
+  batch.Finish();
+}
+ASSERT_EQ(told.size(), 4u);
+EXPECT_EQ(told[2].dat, dir_ / "A.DAT");
+EXPECT_TRUE(told[2].newUnit);
+EXPECT_EQ(told[3].dat, dir_ / "D.DAT");
+EXPECT_FALSE(told[3].newUnit);
+EXPECT_FALSE(stdfs::exists(dir_ / "A.DAT"));
+EXPECT_FALSE(stdfs::exists(dir_ / "D.DAT"));
+EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
+EXPECT_TRUE(stdfs::exists(dir_ / "C.DAT"));
+const auto u = Units();
+ASSERT_EQ(u.size(), 2u);
+EXPECT_EQ(u[0].at("OS").ToText(), "old system");
+EXPECT_TRUE(u[0].at("UpdateStat").IsNull());
+EXPECT_EQ(u[1].at("Datamaskinnavn").ToText(), "PCA-renamed");
+EXPECT_EQ(Messages().size(), 0u);
 }
 
 // A commit that cannot get the file from a reader in another process stores nothing: every
@@ -363,21 +365,22 @@ TEST_P(UnitImportTest, ABatchWhoseCommitFailsKeepsEveryFile) {
   std::vector<import::ImportResult> told;
   {
     import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks,
-                              [&](const import::ImportResult& r) { told.push_back(r); });
-    batch.Add(dir_ / "A.DAT");
-    batch.Add(dir_ / "B.DAT");
-  }
-  reader.Release();
-  ASSERT_EQ(told.size(), 2u);
-  for (const auto& r : told) {
-    EXPECT_EQ(r.outcome, import::ImportOutcome::kKept);
-    EXPECT_NE(r.number, 0);
-  }
-  EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
-  EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
-  EXPECT_EQ(Import(dir_ / "A.DAT").outcome, import::ImportOutcome::kImported);
-  EXPECT_EQ(ImportRecord(MakeRecord({"00:AA:00:00:00:0A", "PCA2"})).newUnit, false);
-  EXPECT_EQ(Units().size(), 1u);
+                              [&](const import::ImportResult& r) { told.push_back(r);
+  });
+  batch.Add(dir_ / "A.DAT");
+  batch.Add(dir_ / "B.DAT");
+}
+reader.Release();
+ASSERT_EQ(told.size(), 2u);
+for (const auto& r : told) {
+  EXPECT_EQ(r.outcome, import::ImportOutcome::kKept);
+  EXPECT_NE(r.number, 0);
+}
+EXPECT_TRUE(stdfs::exists(dir_ / "A.DAT"));
+EXPECT_TRUE(stdfs::exists(dir_ / "B.DAT"));
+EXPECT_EQ(Import(dir_ / "A.DAT").outcome, import::ImportOutcome::kImported);
+EXPECT_EQ(ImportRecord(MakeRecord({"00:AA:00:00:00:0A", "PCA2"})).newUnit, false);
+EXPECT_EQ(Units().size(), 1u);
 }
 
 TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
