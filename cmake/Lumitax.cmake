@@ -27,6 +27,27 @@ function(lt_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
 endfunction()
 
+# lt_stamp_version(target): after each link, adds the suite's version (the project version, four
+# unsigned 16-bit numbers) to the file as the ELF note that the updater reads.
+set(LT_VERSION_TWEAK 0)
+if(PROJECT_VERSION_TWEAK)
+  set(LT_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+endif()
+function(lt_stamp_version target)
+  if(LT_FUZZ)
+    return()
+  endif()
+  add_dependencies(${target} lt_version_note)
+  set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}.vnote)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND lt_version_note ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR}
+            ${PROJECT_VERSION_PATCH} ${LT_VERSION_TWEAK} ${note}
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.note.zenvolta.version
+            --add-section=.note.zenvolta.version=${note}
+            --set-section-flags=.note.zenvolta.version=noload,readonly $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 # lt_program(NAME name FOLDER dist-folder SOURCES ... [LIBS ...] [OUTPUT_NAME file])
 # A program placed in the installed layout under build/dist/<folder>.
 function(lt_program)
@@ -38,6 +59,7 @@ function(lt_program)
   if(A_OUTPUT_NAME)
     set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
+  lt_stamp_version(${A_NAME})
 endfunction()
 
 # lt_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=value ...] [SERIAL])
