@@ -62,13 +62,13 @@ function(lt_program)
   lt_stamp_version(${A_NAME})
 endfunction()
 
-# lt_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=value ...] [SERIAL])
-# A GoogleTest program; each test case becomes one ctest test.
+# lt_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=value ...] [SERIAL] [PREFIX text])
+# A GoogleTest program; each test case becomes one ctest test, its name after the prefix.
 function(lt_test)
   if(LT_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "SERIAL" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "NAME;PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} lt_testsupport GTest::gmock GTest::gtest_main)
@@ -80,8 +80,12 @@ function(lt_test)
   if(A_SERIAL)
     set(props PROPERTIES RUN_SERIAL TRUE)
   endif()
+  set(prefix "")
+  if(A_PREFIX)
+    set(prefix TEST_PREFIX ${A_PREFIX})
+  endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${props})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${prefix} ${props})
 endfunction()
 
 # lt_bench(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program under build/bench.
