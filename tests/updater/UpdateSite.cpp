@@ -18,14 +18,14 @@
 
 namespace updatertest {
 
-namespace {
-
-std::vector<std::string> Lines(const fs::path& file) {
+std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> out;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
+
+namespace {
 
 std::string Quote(const fs::path& p) {
   return "'" + p.string() + "'";
@@ -131,7 +131,7 @@ void UpdateSite::KillServer() {
 }
 
 std::vector<std::string> UpdateSite::Requests() const {
-  return Lines(Web() / "requests.log");
+  return ReadLines(Web() / "requests.log");
 }
 
 void UpdateSite::WriteSettings(const std::string& host) {
@@ -165,7 +165,7 @@ void UpdateSite::SetService(const std::string& unit, int state) {
 }
 
 std::vector<std::string> UpdateSite::ServiceLog() const {
-  return Lines(ServicesDir() / "services.log");
+  return ReadLines(ServicesDir() / "services.log");
 }
 
 void UpdateSite::Install(const fs::path& program, const fs::path& as) const {
@@ -194,12 +194,12 @@ int UpdateSite::RunUpdater(const std::vector<std::string>& args, std::vector<std
   for (const std::string& a : args) command += " " + Quote(a);
   int status = 0;
   testsupport::RunCommand(command + " > /dev/null 2>&1", &status);
-  if (view) *view = Lines(log);
+  if (view) *view = ReadLines(log);
   return status;
 }
 
 std::vector<std::string> StubLog(const fs::path& program) {
-  return Lines(program.string() + ".log");
+  return ReadLines(program.string() + ".log");
 }
 
 pid_t StartAndWait(const fs::path& program, const std::vector<std::string>& args) {

@@ -97,4 +97,7 @@ pid_t StartAndWait(const fs::path& program, const std::vector<std::string>& args
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 
+// The lines of a text file; none when it is missing.
+std::vector<std::string> ReadLines(const fs::path& file);
+
 }  // namespace updatertest

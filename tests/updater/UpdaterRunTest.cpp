@@ -9,9 +9,12 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/updater/UpdateSite.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -377,6 +380,112 @@ TEST_F(UpdaterRun, NothingNewerAndAnUnreachableServer) {
   EXPECT_EQ(site_.RunUpdater(kQuiet, &view), 1);
   EXPECT_TRUE(Contains(view, "step 0 failed"));
   EXPECT_EQ(site_.ServiceLog().back(), "start zenvolta-webagent.service");
+}
+
+}  // namespace
+
+namespace {
+
+// tinyproxy on a free loopback port, logging each request it forwards.
+class TinyProxy {
+ public:
+  explicit TinyProxy(const fs::path& dir) : log_(dir / "tinyproxy.log") {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    ::close(s);
+    const fs::path conf = dir / "tinyproxy.conf";
+    testsupport::WriteFile(
+        conf, "Port " + std::to_string(port_) +
+                  "\nListen 127.0.0.1\nTimeout 10\nLogLevel Connect\nLogFile \"" + log_.string() +
+                  "\"\nMaxClients 10\n");
+    pid_ = proc::Spawn("/usr/bin/tinyproxy", {"-d", "-c", conf.string()}).pid;
+    for (int i = 0; i < 300 && !Listening(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~TinyProxy() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() const { return pid_ > 0 && Listening(); }
+  int Port() const { return port_; }
+  // The forwarded GETs, as "GET <url>".
+  std::vector<std::string> Gets() const {
+    std::vector<std::string> out;
+    for (const std::string& line : updatertest::ReadLines(log_)) {
+      const std::size_t at = line.find("): GET ");
+      if (at != std::string::npos) out.push_back(line.substr(at + 3, line.rfind(' ') - at - 3));
+    }
+    return out;
+  }
+
+ private:
+  bool Listening() const {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+  }
+  fs::path log_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST_F(UpdaterRun, TheConnectionTypeChoosesTheRoad) {
+  if (!fs::exists("/usr/bin/tinyproxy")) GTEST_SKIP() << "tinyproxy is not installed";
+  TinyProxy proxy(site_.Root());
+  ASSERT_TRUE(proxy.Running());
+  Row row;
+  row.name = "app.bin";
+  site_.PublishRows(Rows({site_.ServeRow(row, "by proxy")}));
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.Port());
+  const std::string list = "GET http://" + site_.Host() + "/update/update.asp?swid=ltx30";
+  const std::string file = "GET http://" + site_.Host() + "/update/files/app.bin";
+
+  // Type 3: the named proxy.
+  site_.WriteUserValue("Connection", "3", 4);
+  site_.WriteUserValue("ProxyServer", "127.0.0.1", 1);
+  site_.WriteUserValue("ProxyPort", std::to_string(proxy.Port()), 1);
+  EXPECT_EQ(site_.RunUpdater(kQuiet), 0);
+  EXPECT_TRUE(Contains(proxy.Gets(), list)) << testing::PrintToString(proxy.Gets());
+  EXPECT_TRUE(Contains(proxy.Gets(), file));
+  EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "app.bin"), "by proxy");
+
+  // Type 0: the environment's proxy.
+  fs::remove(site_.AppPath() / "app.bin");
+  const std::size_t before = proxy.Gets().size();
+  site_.WriteUserValue("Connection", "0", 4);
+  EXPECT_EQ(site_.RunUpdater(kQuiet, nullptr, {{"http_proxy", proxyUrl}}), 0);
+  EXPECT_GT(proxy.Gets().size(), before);
+  EXPECT_TRUE(fs::exists(site_.AppPath() / "app.bin"));
+
+  // Type 1: direct, whatever the environment says.
+  fs::remove(site_.AppPath() / "app.bin");
+  const std::size_t direct = proxy.Gets().size();
+  site_.WriteUserValue("Connection", "1", 4);
+  EXPECT_EQ(site_.RunUpdater(kQuiet, nullptr, {{"http_proxy", proxyUrl}}), 0);
+  EXPECT_EQ(proxy.Gets().size(), direct);
+  EXPECT_TRUE(fs::exists(site_.AppPath() / "app.bin"));
+
+  // Type 3 without a usable address never goes direct: nothing reaches the server.
+  for (const std::string& port : {std::string(), std::string("0"), std::string("70000")}) {
+    fs::remove(site_.Web() / "requests.log");
+    site_.WriteUserValue("Connection", "3", 4);
+    site_.WriteUserValue("ProxyPort", port, 1);
+    EXPECT_EQ(site_.RunUpdater(kQuiet), 1) << port;
+    EXPECT_TRUE(site_.Requests().empty()) << port;
+  }
 }
 
 }  // namespace
