@@ -363,3 +363,42 @@ TEST_F(StartupTest, TokensAndFileFacts) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountingView : public ThrowingView {
+ public:
+  void SetSize(const std::string& text) override { sizes.push_back(text); }
+  std::vector<std::string> sizes;
+};
+
+TEST(DownloadToFile, BarsMoveBlockByBlockAndTheFileBarStopsAtItsMax) {
+  updatertest::UpdateSite site;
+  site.StartServer();
+  CountingView view;
+  updater::State() = updater::UpdaterState();
+  updater::State().View = &view;
+  updater::State().ConnectionType = 1;
+  const std::string body(3 * 2048, 'q');
+  testsupport::WriteFile(site.Web() / "f", body);
+  updater::State().ProgressBar1.SetMax(100);
+  updater::State().ProgressBar2.SetMax(10000);
+  const fs::path file = site.Root() / "f.bin";
+  EXPECT_TRUE(updater::DownloadToFile("http://" + site.Host() + "/f", file, 2, 1));
+  EXPECT_EQ(testsupport::ReadFile(file), body);
+  EXPECT_EQ(view.sizes.size(), 4u);  // three full blocks and the empty last read
+  EXPECT_EQ(view.sizes.back(), "(6KB / 10KB)");
+  EXPECT_EQ(updater::State().ProgressBar1.Value(), 100);
+  EXPECT_EQ(updater::State().ProgressBar2.Value(), 6144);
+  // An existing file is never written through, and a failed fetch leaves no file.
+  EXPECT_FALSE(updater::DownloadToFile("http://" + site.Host() + "/f", file, 2, 1));
+  EXPECT_EQ(testsupport::ReadFile(file), body);
+  EXPECT_FALSE(updater::DownloadToFile("http://" + site.Host() + "/none", site.Root() / "g", 2, 1));
+  EXPECT_FALSE(fs::exists(site.Root() / "g"));
+  // An error page counts as reachable but is no text.
+  EXPECT_TRUE(updater::UrlExists("http://" + site.Host() + "/none"));
+  EXPECT_EQ(updater::DownloadText("http://" + site.Host() + "/none"), "");
+  updater::State().View = nullptr;
+}
+
+}  // namespace
