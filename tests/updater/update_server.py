@@ -13,6 +13,7 @@ nothing more).
 import http.server
 import json
 import os
+import shutil
 import sys
 import time
 import urllib.parse
@@ -56,14 +57,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if not file.startswith(ROOT + os.sep):
                 return self.answer(404, b"not found")
         try:
-            with open(file, "rb") as f:
-                body = f.read()
+            f = open(file, "rb")
         except OSError:
             return self.answer(404, b"<html>not found</html>")
-        for kind in ("cut", "kill", "stall"):
-            if kind in fault:
-                return self.partial(body, fault[kind], kind)
-        self.answer(200, body)
+        with f:
+            for kind in ("cut", "kill", "stall"):
+                if kind in fault:
+                    return self.partial(f.read(), fault[kind], kind)
+            # Streamed, so that large files cost the server no memory.
+            self.send_response(200)
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.end_headers()
+            shutil.copyfileobj(f, self.wfile, 1 << 20)
 
     def answer(self, status, body):
         self.send_response(status)

@@ -15,6 +15,8 @@ namespace updater {
 
 namespace {
 
+constexpr std::size_t kWriteChunk = 256 * 1024;
+
 http::Options Options() {
   const UpdaterState& s = State();
   const Waits w = CurrentWaits();
@@ -64,8 +66,14 @@ bool DownloadToFile(const std::string& url, const std::filesystem::path& path, i
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool written = true;
+  // Blocks are gathered into larger writes; the last (empty) block flushes the rest.
+  std::string pending;
   const http::BlockSink sink = [&](std::string_view block) {
-    if (!block.empty() && !WriteAll(fd, block)) written = false;
+    pending.append(block);
+    if ((block.empty() || pending.size() >= kWriteChunk) && !pending.empty()) {
+      if (!WriteAll(fd, pending)) written = false;
+      pending.clear();
+    }
     SetBarValue(fileBar, std::int64_t{Bar(fileBar).Value()} + block.size());
     SetBarValue(overallBar, std::int64_t{Bar(overallBar).Value()} + block.size());
     View().SetSize(SizeText(Bar(overallBar)));
