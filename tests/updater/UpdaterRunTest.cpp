@@ -53,6 +53,17 @@ bool StubLogged(const fs::path& program, const std::string& line) {
   return false;
 }
 
+// The library registered for the test control's class in the site's registry, empty when none.
+fs::path RegisteredControl(const UpdateSite& site) {
+  testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site.RegistryDir().c_str());
+  reg::CloseRegistry();
+  com::ClassId id;
+  std::string path;
+  com::LookUpProgId("zvTestControl.SNMPBrowser", &id, &path);
+  reg::CloseRegistry();
+  return path;
+}
+
 bool DownloadsEmpty(const UpdateSite& site) {
   std::error_code ec;
   return fs::is_empty(site.AppPath() / "update", ec) || !fs::exists(site.AppPath() / "update");
@@ -123,13 +134,7 @@ TEST_F(UpdaterRun, QuietRunInstallsChecksRegistersAndRestarts) {
   const std::string total = std::to_string(75000 + ocxBytes.size());
   EXPECT_TRUE(Contains(view, "bars " + last + "/" + last + " " + total + "/" + total));
 
-  testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
-  reg::CloseRegistry();
-  com::ClassId id;
-  std::string path;
-  EXPECT_TRUE(com::LookUpProgId("zvTestControl.SNMPBrowser", &id, &path));
-  EXPECT_EQ(fs::path(path), site_.AppPath() / "zvTestControl.ocx");
-  reg::CloseRegistry();
+  EXPECT_EQ(RegisteredControl(site_), site_.AppPath() / "zvTestControl.ocx");
 }
 
 TEST_F(UpdaterRun, ARowNotMarkedOrNotALibraryIsNotRegistered) {
@@ -142,12 +147,7 @@ TEST_F(UpdaterRun, ARowNotMarkedOrNotALibraryIsNotRegistered) {
   const std::string bytes = testsupport::ReadFile(TEST_CONTROL);
   site_.PublishRows(Rows({site_.ServeRow(ocx, bytes), site_.ServeRow(exe, bytes)}));
   ASSERT_EQ(site_.RunUpdater(kQuiet), 0);
-  testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
-  reg::CloseRegistry();
-  com::ClassId id;
-  std::string path;
-  EXPECT_FALSE(com::LookUpProgId("zvTestControl.SNMPBrowser", &id, &path));
-  reg::CloseRegistry();
+  EXPECT_EQ(RegisteredControl(site_), fs::path());
 }
 
 TEST_F(UpdaterRun, AFailedFetchLeavesTheInstalledFileAndFails) {
