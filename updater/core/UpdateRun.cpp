@@ -295,7 +295,7 @@ void RunUpdate() {
   View().Yield();
 
   std::string installFailure;
-  for (const std::string& entry : s.UpdateEntries) {
+  for (const std::string& entry : std::vector<std::string>(s.UpdateEntries)) {
     const auto it = downloadOf.find(entry);
     if (it == downloadOf.end()) continue;  // not fetched: never installed
     const std::vector<std::string> f = Line(std::stoi(entry));
