@@ -137,7 +137,7 @@ TEST_F(UpdaterRun, QuietRunInstallsChecksRegistersAndRestarts) {
   EXPECT_EQ(RegisteredControl(site_), site_.AppPath() / "zvTestControl.ocx");
 }
 
-TEST_F(UpdaterRun, ARowNotMarkedOrNotALibraryIsNotRegistered) {
+TEST_F(UpdaterRun, RegistrationFollowsTheMarkAndTheEnding) {
   Row ocx;
   ocx.name = "zvTestControl.ocx";
   ocx.registerMark = "0";
@@ -148,6 +148,17 @@ TEST_F(UpdaterRun, ARowNotMarkedOrNotALibraryIsNotRegistered) {
   site_.PublishRows(Rows({site_.ServeRow(ocx, bytes), site_.ServeRow(exe, bytes)}));
   ASSERT_EQ(site_.RunUpdater(kQuiet), 0);
   EXPECT_EQ(RegisteredControl(site_), fs::path());
+  // The ending counts in any case; a row without a description keeps the status line.
+  Row upper;
+  upper.name = "UPPER.OCX";
+  upper.registerMark = "1";
+  std::string noDescription = site_.ServeRow(upper, bytes);
+  noDescription.resize(noDescription.rfind('#'));
+  site_.PublishRows(Rows({noDescription}));
+  std::vector<std::string> view;
+  ASSERT_EQ(site_.RunUpdater(kQuiet, &view), 0);
+  EXPECT_EQ(RegisteredControl(site_), site_.AppPath() / "UPPER.OCX");
+  EXPECT_FALSE(Contains(view, "status Laster ned ")) << testing::PrintToString(view);
 }
 
 TEST_F(UpdaterRun, AFailedFetchLeavesTheInstalledFileAndFails) {
