@@ -221,6 +221,7 @@ std::optional<FileVersion> ParseOpenedFile(const std::filesystem::path& path,
   return version;
 }
 
+constexpr char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
 constexpr char kNoteOwner[] = "Zenvolta";  // with its NUL: 9 bytes, padded to 12
 constexpr std::uint32_t kNoteType = 1;
 constexpr std::uint16_t kMaxElfSections = 4096;
@@ -246,11 +247,7 @@ std::optional<FileVersion> ParseElfVersionNote(std::uint64_t size, const ByteRea
     return off <= size && n <= size - off && read(off, dst, n);
   };
   unsigned char ident[16];
-  if (!bytes(0, ident, sizeof ident) || std::memcmp(ident,
-                                                    "\x7f"
-                                                    "ELF",
-                                                    4) != 0)
-    return {};
+  if (!bytes(0, ident, sizeof ident) || std::memcmp(ident, kElfMagic, 4) != 0) return {};
   if (ident[5] != 1) return {};  // little-endian only, as the build makes them
   const bool wide = ident[4] == 2;
   if (!wide && ident[4] != 1) return {};
