@@ -27,6 +27,27 @@ function(lt_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
 endfunction()
 
+# lt_stamp_version(target): after each link, adds the suite's version (the project version, four
+# unsigned 16-bit numbers) to the file as the ELF note that the updater reads.
+set(LT_VERSION_TWEAK 0)
+if(PROJECT_VERSION_TWEAK)
+  set(LT_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+endif()
+function(lt_stamp_version target)
+  if(LT_FUZZ)
+    return()
+  endif()
+  add_dependencies(${target} lt_version_note)
+  set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}.vnote)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND lt_version_note ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR}
+            ${PROJECT_VERSION_PATCH} ${LT_VERSION_TWEAK} ${note}
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.note.zenvolta.version
+            --add-section=.note.zenvolta.version=${note}
+            --set-section-flags=.note.zenvolta.version=noload,readonly $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 # lt_program(NAME name FOLDER dist-folder SOURCES ... [LIBS ...] [OUTPUT_NAME file])
 # A program placed in the installed layout under build/dist/<folder>.
 function(lt_program)
@@ -38,15 +59,16 @@ function(lt_program)
   if(A_OUTPUT_NAME)
     set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
+  lt_stamp_version(${A_NAME})
 endfunction()
 
-# lt_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=value ...] [SERIAL])
-# A GoogleTest program; each test case becomes one ctest test.
+# lt_test(NAME name SOURCES ... [LIBS ...] [ENV VAR=value ...] [SERIAL] [PREFIX text])
+# A GoogleTest program; each test case becomes one ctest test, its name after the prefix.
 function(lt_test)
   if(LT_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "SERIAL" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "NAME;PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} lt_testsupport GTest::gmock GTest::gtest_main)
@@ -58,8 +80,12 @@ function(lt_test)
   if(A_SERIAL)
     set(props PROPERTIES RUN_SERIAL TRUE)
   endif()
+  set(prefix "")
+  if(A_PREFIX)
+    set(prefix TEST_PREFIX ${A_PREFIX})
+  endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${props})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${prefix} ${props})
 endfunction()
 
 # lt_bench(NAME name SOURCES ... [LIBS ...]): a Google Benchmark program under build/bench.

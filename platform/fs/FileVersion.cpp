@@ -192,7 +192,12 @@ std::optional<FileVersion> ParseFileVersion(std::string_view image) {
   return ParseFileVersion(image.size(), read);
 }
 
-std::optional<FileVersion> ReadFileVersion(const std::filesystem::path& path) {
+namespace {
+
+// Runs a parser over a regular file opened without following a link and without blocking.
+std::optional<FileVersion> ParseOpenedFile(const std::filesystem::path& path,
+                                           std::optional<FileVersion> (*parse)(std::uint64_t,
+                                                                               const ByteReader&)) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
@@ -210,10 +215,103 @@ std::optional<FileVersion> ReadFileVersion(const std::filesystem::path& path) {
       }
       return true;
     };
-    version = ParseFileVersion(static_cast<std::uint64_t>(st.st_size), read);
+    version = parse(static_cast<std::uint64_t>(st.st_size), read);
   }
   ::close(fd);
   return version;
+}
+
+constexpr char kElfMagic[] = {0x7f, 'E', 'L', 'F'};
+constexpr char kNoteOwner[] = "Zenvolta";  // with its NUL: 9 bytes, padded to 12
+constexpr std::uint32_t kNoteType = 1;
+constexpr std::uint16_t kMaxElfSections = 4096;
+
+std::uint64_t LittleEndian(const unsigned char* b, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t i = n; i > 0; --i) v = (v << 8) | b[i - 1];
+  return v;
+}
+
+}  // namespace
+
+std::optional<FileVersion> ReadFileVersion(const std::filesystem::path& path) {
+  return ParseOpenedFile(path, &ParseFileVersion);
+}
+
+std::optional<FileVersion> ReadElfVersionNote(const std::filesystem::path& path) {
+  return ParseOpenedFile(path, &ParseElfVersionNote);
+}
+
+std::optional<FileVersion> ParseElfVersionNote(std::uint64_t size, const ByteReader& read) {
+  auto bytes = [&](std::uint64_t off, void* dst, std::size_t n) {
+    return off <= size && n <= size - off && read(off, dst, n);
+  };
+  unsigned char ident[16];
+  if (!bytes(0, ident, sizeof ident) || std::memcmp(ident, kElfMagic, 4) != 0) return {};
+  if (ident[5] != 1) return {};  // little-endian only, as the build makes them
+  const bool wide = ident[4] == 2;
+  if (!wide && ident[4] != 1) return {};
+  // Header fields: section table offset, entry size, count, index of the name table.
+  unsigned char header[64];
+  if (!bytes(0, header, wide ? 64 : 52)) return {};
+  const std::uint64_t shoff = wide ? LittleEndian(header + 40, 8) : LittleEndian(header + 32, 4);
+  const std::uint64_t shentsize = LittleEndian(header + (wide ? 58 : 46), 2);
+  const std::uint64_t shnum = LittleEndian(header + (wide ? 60 : 48), 2);
+  const std::uint64_t shstrndx = LittleEndian(header + (wide ? 62 : 50), 2);
+  if (shnum == 0 || shnum > kMaxElfSections || shstrndx >= shnum) return {};
+  if (shentsize < (wide ? 64u : 40u)) return {};
+  struct Sect {
+    std::uint32_t name;
+    std::uint64_t offset;
+    std::uint64_t size;
+  };
+  auto section = [&](std::uint64_t i) -> std::optional<Sect> {
+    unsigned char e[64];
+    if (!bytes(shoff + i * shentsize, e, wide ? 64 : 40)) return std::nullopt;
+    Sect s;
+    s.name = static_cast<std::uint32_t>(LittleEndian(e, 4));
+    s.offset = wide ? LittleEndian(e + 24, 8) : LittleEndian(e + 16, 4);
+    s.size = wide ? LittleEndian(e + 32, 8) : LittleEndian(e + 20, 4);
+    return s;
+  };
+  const std::optional<Sect> names = section(shstrndx);
+  if (!names) return {};
+  const std::string wanted = std::string(kVersionNoteSection) + '\0';
+  for (std::uint64_t i = 0; i < shnum; ++i) {
+    const std::optional<Sect> s = section(i);
+    if (!s || s->name >= names->size || wanted.size() > names->size - s->name) continue;
+    std::string name(wanted.size(), '\0');
+    if (!bytes(names->offset + s->name, name.data(), name.size()) || name != wanted) continue;
+    const std::string expected = VersionNoteBytes({});
+    if (s->size != expected.size()) return {};
+    std::string note(expected.size(), '\0');
+    if (!bytes(s->offset, note.data(), note.size())) return {};
+    // Everything but the description must be as the stamp writes it.
+    if (note.compare(0, 24, expected, 0, 24) != 0) return {};
+    const auto* d = reinterpret_cast<const unsigned char*>(note.data()) + 24;
+    FileVersion v;
+    v.major = static_cast<std::uint16_t>(LittleEndian(d, 2));
+    v.minor = static_cast<std::uint16_t>(LittleEndian(d + 2, 2));
+    v.build = static_cast<std::uint16_t>(LittleEndian(d + 4, 2));
+    v.revision = static_cast<std::uint16_t>(LittleEndian(d + 6, 2));
+    return v;
+  }
+  return {};
+}
+
+std::string VersionNoteBytes(const FileVersion& version) {
+  std::string out;
+  auto put = [&out](std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(sizeof kNoteOwner, 4);
+  put(8, 4);
+  put(kNoteType, 4);
+  out.append(kNoteOwner, sizeof kNoteOwner);
+  out.append(12 - sizeof kNoteOwner, '\0');
+  for (std::uint16_t part : {version.major, version.minor, version.build, version.revision})
+    put(part, 2);
+  return out;
 }
 
 }  // namespace fsys

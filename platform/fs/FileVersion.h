@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fsys {
@@ -29,5 +30,15 @@ std::optional<FileVersion> ParseFileVersion(std::string_view image);
 // destination and answers true, or false when it cannot.
 using ByteReader = std::function<bool(std::uint64_t, void*, std::size_t)>;
 std::optional<FileVersion> ParseFileVersion(std::uint64_t size, const ByteReader& read);
+
+// The version the build stamps into the suite's own ELF programs and libraries: the section
+// kVersionNoteSection holding one note of owner "Zenvolta", type 1, whose description is the
+// four numbers as little-endian unsigned 16-bit words. Nothing for any other file.
+inline constexpr const char* kVersionNoteSection = ".note.zenvolta.version";
+std::optional<FileVersion> ReadElfVersionNote(const std::filesystem::path& path);
+std::optional<FileVersion> ParseElfVersionNote(std::uint64_t size, const ByteReader& read);
+
+// The bytes of that note, as the build's stamp step adds them to a file.
+std::string VersionNoteBytes(const FileVersion& version);
 
 }  // namespace fsys

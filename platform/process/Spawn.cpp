@@ -33,6 +33,13 @@ SpawnResult Spawn(const std::filesystem::path& program, const std::vector<std::s
       return result;
     }
   }
+  if (options.stdoutFd >= 0) {
+    if (int rc = posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1); rc != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      result.error = rc;
+      return result;
+    }
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // The child starts with default signal handling, whatever the caller ignores.

@@ -1,0 +1,120 @@
+#include "platform/services/Services.h"
+
+#include "platform/fs/Files.h"
+#include "platform/process/Spawn.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace svc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A unit name goes to systemctl as one argument; these are the only characters unit names use.
+bool ValidUnit(const std::string& unit) {
+  if (unit.empty() || unit.size() > 255 || unit[0] == '-' || unit[0] == '.') return false;
+  for (char c : unit)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+          c == '@' || c == ':' || c == '\\'))
+      return false;
+  return true;
+}
+
+fs::path FakeDir() {
+  const char* dir = std::getenv("ZENVOLTA_SERVICES_DIR");
+  return dir && *dir ? fs::path(dir) : fs::path();
+}
+
+int FakeState(const fs::path& dir, const std::string& unit) {
+  std::ifstream in(dir / (unit + ".state"));
+  int state = 0;
+  if (!(in >> state) || state < 1 || state > 7) return kUnknown;
+  return state;
+}
+
+void FakeSet(const fs::path& dir, const std::string& unit, int state, const char* verb) {
+  fsys::WriteFileAtomic(dir / (unit + ".state"), std::to_string(state) + "\n");
+  const int fd = fsys::OpenForWrite(dir / "services.log", fsys::WriteMode::kAppend);
+  if (fd < 0) return;
+  const std::string line = std::string(verb) + " " + unit + "\n";
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+// Runs systemctl with the arguments; its exit code (-1 when it could not run) and output.
+int Systemctl(const std::vector<std::string>& args, std::string* output) {
+  int pipefd[2];
+  if (::pipe2(pipefd, O_CLOEXEC) != 0) return -1;
+  proc::SpawnOptions options;
+  options.stdoutFd = pipefd[1];
+  proc::SpawnResult r = proc::Spawn("/usr/bin/systemctl", args, options);
+  if (r.pid < 0) r = proc::Spawn("/bin/systemctl", args, options);
+  ::close(pipefd[1]);
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0 && output) output->append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  if (r.pid < 0) return -1;
+  int status = 0;
+  while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int SystemdState(const std::string& unit) {
+  std::string out;
+  if (Systemctl({"show", "--property=LoadState,ActiveState", "--", unit}, &out) != 0)
+    return kUnknown;
+  if (out.find("LoadState=loaded") == std::string::npos) return kUnknown;
+  auto has = [&out](const char* s) { return out.find(s) != std::string::npos; };
+  if (has("ActiveState=active\n") || has("ActiveState=reloading\n")) return kRunning;
+  if (has("ActiveState=activating\n")) return kStartPending;
+  if (has("ActiveState=deactivating\n")) return kStopPending;
+  if (has("ActiveState=inactive\n") || has("ActiveState=failed\n")) return kStopped;
+  return kUnknown;
+}
+
+}  // namespace
+
+int QueryState(const std::string& unit) {
+  if (!ValidUnit(unit)) return kUnknown;
+  const fs::path fake = FakeDir();
+  return fake.empty() ? SystemdState(unit) : FakeState(fake, unit);
+}
+
+bool Start(const std::string& unit) {
+  const int state = QueryState(unit);
+  if (state == kUnknown || state == kRunning || state == kStartPending) return false;
+  const fs::path fake = FakeDir();
+  if (!fake.empty()) {
+    FakeSet(fake, unit, kRunning, "start");
+    return true;
+  }
+  return Systemctl({"start", "--no-block", "--", unit}, nullptr) == 0;
+}
+
+int Stop(const std::string& unit) {
+  const int state = QueryState(unit);
+  if (state == kUnknown || state == kStopped) return kUnknown;
+  const fs::path fake = FakeDir();
+  if (!fake.empty()) {
+    // The fake stops at once but answers as the service manager does: stop pending.
+    FakeSet(fake, unit, kStopped, "stop");
+    return kStopPending;
+  }
+  return Systemctl({"stop", "--no-block", "--", unit}, nullptr) == 0 ? kStopPending : kUnknown;
+}
+
+}  // namespace svc
