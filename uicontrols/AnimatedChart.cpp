@@ -45,15 +45,12 @@ struct ThemeColors {
       sliderFore, text;
 };
 const ThemeColors kThemes[3] = {
-    {FromHex(0x000366), FromHex(0x0064CA), FromHex(0x0064CA), FromHex(0x000366),
-     FromHex(0x0064CA), FromHex(0x0081C7), FromHex(0x000040), FromHex(0xFFFFFF),
-     FromHex(0xFFFFFF)},
-    {FromHex(0x9EBEE6), FromHex(0xB9D2EF), FromHex(0xB9D2EF), FromHex(0x9EBEE6),
-     FromHex(0xB9D2EF), FromHex(0x8DB2E3), FromHex(0x9EBEE6), FromHex(0x000000),
-     FromHex(0x000000)},
-    {FromHex(0x000000), FromHex(0x4B4B4B), FromHex(0x4B4B4B), FromHex(0x000000),
-     FromHex(0x4B4B4B), FromHex(0x282828), FromHex(0x000000), FromHex(0xFFFFFF),
-     FromHex(0xFFFFFF)},
+    {FromHex(0x000366), FromHex(0x0064CA), FromHex(0x0064CA), FromHex(0x000366), FromHex(0x0064CA),
+     FromHex(0x0081C7), FromHex(0x000040), FromHex(0xFFFFFF), FromHex(0xFFFFFF)},
+    {FromHex(0x9EBEE6), FromHex(0xB9D2EF), FromHex(0xB9D2EF), FromHex(0x9EBEE6), FromHex(0xB9D2EF),
+     FromHex(0x8DB2E3), FromHex(0x9EBEE6), FromHex(0x000000), FromHex(0x000000)},
+    {FromHex(0x000000), FromHex(0x4B4B4B), FromHex(0x4B4B4B), FromHex(0x000000), FromHex(0x4B4B4B),
+     FromHex(0x282828), FromHex(0x000000), FromHex(0xFFFFFF), FromHex(0xFFFFFF)},
 };
 const ThemeColors* ThemeOf(std::int32_t theme) {
   return theme >= 0 && theme <= 2 ? &kThemes[theme] : nullptr;
@@ -65,7 +62,9 @@ const std::uint32_t kBarTable[10][2] = {
     {0x0000FE, 0x00007A}, {0xFFFFA0, 0xFAC50C},
 };
 
-long Round(double v) { return RoundEven(v); }
+long Round(double v) {
+  return RoundEven(v);
+}
 
 // A 16-bit rounding, or nothing outside the range.
 std::optional<std::int16_t> Round16(double v) {
@@ -73,11 +72,14 @@ std::optional<std::int16_t> Round16(double v) {
   return static_cast<std::int16_t>(Round(v));
 }
 
-int ToPixel(double twips) { return static_cast<int>(Round(twips / kPx)); }
+int ToPixel(double twips) {
+  return static_cast<int>(Round(twips / kPx));
+}
 
 void SetLabelColors(QLabel* label, gdi::ColorRef back, gdi::ColorRef fore, bool fillBack) {
   QPalette p = label->palette();
-  if (fillBack) p.setColor(QPalette::Window, QColor(gdi::RValue(back), gdi::GValue(back), gdi::BValue(back)));
+  if (fillBack)
+    p.setColor(QPalette::Window, QColor(gdi::RValue(back), gdi::GValue(back), gdi::BValue(back)));
   p.setColor(QPalette::WindowText, QColor(gdi::RValue(fore), gdi::GValue(fore), gdi::BValue(fore)));
   label->setPalette(p);
   label->setAutoFillBackground(fillBack);
@@ -85,7 +87,7 @@ void SetLabelColors(QLabel* label, gdi::ColorRef back, gdi::ColorRef fore, bool 
 
 text::Locale ChartLocale() {
   return strings::CurrentLanguage() == strings::Language::kNorwegian ? text::Locale::kNbNo
-                                                                      : text::Locale::kEnUs;
+                                                                     : text::Locale::kEnUs;
 }
 
 ctlhost::DrawnControl* MakePicture(QWidget* parent, const char* name, std::uint32_t color) {
@@ -146,7 +148,8 @@ AnimatedChart::AnimatedChart(QWidget* parent) : DrawnControl(parent) {
   lblInfo_->setObjectName("lblInfo");
   lblInfo_->setFrameShape(QFrame::Box);
   lblInfo_->setFont(gdi::MakeFont("Tahoma", 9));
-  SetLabelColors(lblInfo_, gdi::GetSysColor(gdi::kColorInfoBk), gdi::GetSysColor(gdi::kColorInfoText), true);
+  SetLabelColors(lblInfo_, gdi::GetSysColor(gdi::kColorInfoBk),
+                 gdi::GetSysColor(gdi::kColorInfoText), true);
   ctlhost::SetTwipsGeometry(lblInfo_, {0, 0, 2580, 450});
   lblInfo_->installEventFilter(this);
   lblInfo_->hide();
@@ -167,7 +170,8 @@ AnimatedChart::AnimatedChart(QWidget* parent) : DrawnControl(parent) {
   mnuViewLegend_->setCheckable(true);
   connect(mnuViewLegend_, &QAction::triggered, this, [this] { CommandViewLegend(); });
   mnuLegend_ = new QMenu("&Legend", this);
-  connect(mnuLegend_->addAction("&Hide"), &QAction::triggered, this, [this] { CommandLegendHide(); });
+  connect(mnuLegend_->addAction("&Hide"), &QAction::triggered, this,
+          [this] { CommandLegendHide(); });
   // Qt flips a check item before it is triggered; each command then sets the mark itself.
   items_.clear();
 }
@@ -213,7 +217,8 @@ void AnimatedChart::ReadProperties(const ctlhost::PropertyBag& bag) {
     std::string s = v.ToString(&e);
     if (!v.IsEmpty() && !e) *field = std::move(s);
   };
-  auto readL = [&](const char* key, std::optional<std::int32_t> def) -> std::optional<std::int32_t> {
+  auto readL = [&](const char* key,
+                   std::optional<std::int32_t> def) -> std::optional<std::int32_t> {
     const Value v = bag.ReadProperty(key, def ? Value(*def) : Value());
     long e = 0;
     const std::int32_t l = v.ToLong(&e);
@@ -228,7 +233,8 @@ void AnimatedChart::ReadProperties(const ctlhost::PropertyBag& bag) {
   readB("uSelectable", false, &selectable_);
   readB("uHotTracking", false, &hotTracking_);
   readD("uSelectedColumn", -1.0, &selectedColumn_);
-  readS("uChartTitle", ambient().DisplayName.empty() ? "AnimatedChart" : ambient().DisplayName, &chartTitle_);
+  readS("uChartTitle", ambient().DisplayName.empty() ? "AnimatedChart" : ambient().DisplayName,
+        &chartTitle_);
   readS("uChartSubTitle", chartSubTitle_, &chartSubTitle_);
   readB("uDisplayXAxis", displayXAxis_, &displayXAxis_);
   readB("uDisplayYAxis", displayYAxis_, &displayYAxis_);
@@ -239,8 +245,10 @@ void AnimatedChart::ReadProperties(const ctlhost::PropertyBag& bag) {
   readB("uDisplayDescript", false, &selectionInformation_);
   readS("uYAxisLabel", std::nullopt, &axisLabelY_);
   readS("uXAxisLabel", std::nullopt, &axisLabelX_);
-  if (auto back = readL("BackColor", std::nullopt)) SetSurfaceColor(static_cast<std::uint32_t>(*back));
-  if (auto fore = readL("ForeColor", std::nullopt)) SetSurfaceTextColor(static_cast<std::uint32_t>(*fore));
+  if (auto back = readL("BackColor", std::nullopt))
+    SetSurfaceColor(static_cast<std::uint32_t>(*back));
+  if (auto fore = readL("ForeColor", std::nullopt))
+    SetSurfaceTextColor(static_cast<std::uint32_t>(*fore));
   lastDrawnSelection_ = -1;
   if (auto theme = readL("ActiveTheme", 0)) activeTheme_ = *theme;
 }
@@ -291,7 +299,9 @@ com::Error AnimatedChart::Clear() {
   return DrawChart();
 }
 
-com::Error AnimatedChart::Refresh() { return DrawChart(); }
+com::Error AnimatedChart::Refresh() {
+  return DrawChart();
+}
 
 std::int32_t AnimatedChart::SelectedColumn() const {
   return static_cast<std::int32_t>(Round(selectedColumn_));
@@ -304,13 +314,14 @@ com::Error AnimatedChart::SetSelectedColumn(std::int32_t v) {
     selectedColumn_ = -1;
     return {};
   }
-  if (v >= static_cast<std::int32_t>(items_.size())) return com::MakeError(com::kErrSubscript, kSource);
+  if (v >= static_cast<std::int32_t>(items_.size()))
+    return com::MakeError(com::kErrSubscript, kSource);
   ChartItem copy = items_[v];
   if (ItemClick) ItemClick(copy);
   return {};
 }
 
-#define ZV_CHART_SETTER(Name, Type, field) \
+#define ZV_CHART_SETTER(Name, Type, field)      \
   com::Error AnimatedChart::Set##Name(Type v) { \
     field = v;                                  \
     return DrawChart();                         \
@@ -476,7 +487,8 @@ std::int32_t AnimatedChart::GetYTopLegend(std::int32_t MaxChartValue) const {
 void AnimatedChart::DrawBackTheme() {
   const int w = ToPixel(WidthTwips()), h = ToPixel(HeightTwips());
   Cls();
-  if (const ThemeColors* t = ThemeOf(activeTheme_)) FillGradientRect(t->backTop, t->backBottom, 1, 0, 0, w, h);
+  if (const ThemeColors* t = ThemeOf(activeTheme_))
+    FillGradientRect(t->backTop, t->backBottom, 1, 0, 0, w, h);
 }
 
 std::int32_t AnimatedChart::GetThemeLineColor() const {
@@ -497,11 +509,13 @@ void AnimatedChart::DrawIntersect(std::int32_t X1, std::int32_t Y1, std::int32_t
       break;
     case 1:
       FillGradientRect(FromHex(0xE3EFFF), FromHex(0xC9E0FF), 1, x, y, w, Round(h / 2));
-      FillGradientRect(FromHex(0xB7D6FF), FromHex(0xBEDAFF), 1, x, Round(h / 2 + y), w, Round(h - h / 2 + 1));
+      FillGradientRect(FromHex(0xB7D6FF), FromHex(0xBEDAFF), 1, x, Round(h / 2 + y), w,
+                       Round(h - h / 2 + 1));
       break;
     case 2:
       FillGradientRect(FromHex(0x424651), FromHex(0x3A3D45), 1, x, y, w, Round(h / 8 * 3));
-      FillGradientRect(FromHex(0x2E2F2F), FromHex(0x3B3B3B), 1, x, Round(h / 8 * 3 + y), w, Round(h / 8 * 4));
+      FillGradientRect(FromHex(0x2E2F2F), FromHex(0x3B3B3B), 1, x, Round(h / 8 * 3 + y), w,
+                       Round(h / 8 * 4));
       FillGradientRect(FromHex(0x444444), FromHex(0x4B4B4B), 1, x, Round(h / 8 * 7 + y - 1), w,
                        Round(h - h / 8 * 7 + 1));
       break;
@@ -511,7 +525,8 @@ void AnimatedChart::DrawIntersect(std::int32_t X1, std::int32_t Y1, std::int32_t
 }
 
 com::Error AnimatedChart::DrawItem(std::int32_t ColorOne, std::int32_t ColorTwo, std::int32_t left,
-                                   std::int32_t top, std::int32_t Width, std::int32_t Height, bool) {
+                                   std::int32_t top, std::int32_t Width, std::int32_t Height,
+                                   bool) {
   const auto one = static_cast<gdi::ColorRef>(ColorOne), two = static_cast<gdi::ColorRef>(ColorTwo);
   if (activeTheme_ == 0) {
     FillGradientRect(two, one, 1, left, top, Width, Height);
@@ -519,8 +534,8 @@ com::Error AnimatedChart::DrawItem(std::int32_t ColorOne, std::int32_t ColorTwo,
   } else {
     FillGradientRect(two, one, 0, left, top, Width, Height);
     FillGradientRect(one, two, 0, left + 2, top + 2, Round(Width / 3.0 * 2 - 4), Height - 4);
-    FillGradientRect(two, one, 0, Round(Width / 3.0 * 2 + left - 2), top + 2, Round(Width / 3.0 - 1),
-                     Height - 4);
+    FillGradientRect(two, one, 0, Round(Width / 3.0 * 2 + left - 2), top + 2,
+                     Round(Width / 3.0 - 1), Height - 4);
   }
   return {};
 }
@@ -535,7 +550,8 @@ com::Error AnimatedChart::DrawChart() {
 }
 
 com::Error AnimatedChart::DrawChartSteps() {
-  if (!(maxY_ > -2147483648.5 && maxY_ < 2147483647.5)) return com::MakeError(com::kErrOverflow, kSource);
+  if (!(maxY_ > -2147483648.5 && maxY_ < 2147483647.5))
+    return com::MakeError(com::kErrOverflow, kSource);
   const double top = GetYTopLegend(static_cast<std::int32_t>(Round(maxY_)));
   intersectMajor_ = top / 10;
   lblInfo_->hide();
@@ -576,7 +592,8 @@ com::Error AnimatedChart::DrawChartSteps() {
   if (displayYAxis_) DrawValueAxis(top, bottom);
   animationSteps_.assign(n, std::nullopt);
 
-  if (contentBorder_) FillBox(marginLeft_ - 15, marginTop_, marginLeft_, bottom, GetThemeLineColor());
+  if (contentBorder_)
+    FillBox(marginLeft_ - 15, marginTop_, marginLeft_, bottom, GetThemeLineColor());
   if (com::Error e = DrawBars(n, bottom)) return e;
   if (!animationDone_) AnimateBars();
   if (!axisLabelX_.empty()) {
@@ -588,7 +605,8 @@ com::Error AnimatedChart::DrawChartSteps() {
   }
   if (!axisLabelY_.empty()) {
     ChangeFontSize(-1);
-    DrawRotatedText(hDC(), axisLabelY_, Round(TextHeight(axisLabelY_) / kPx), Round(innerH / 2 / kPx), 90);
+    DrawRotatedText(hDC(), axisLabelY_, Round(TextHeight(axisLabelY_) / kPx),
+                    Round(innerH / 2 / kPx), 90);
     ChangeFontSize(1);
   }
   if (legendVisible_) return MarkLegendSelection();
@@ -634,8 +652,9 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
       if (!keepLegend_) AddLegendItem(item.SelectedDescription, 9);
       if (selectionInformation_) {
         lblInfo_->hide();
-        SetInfoCaption("Item: " + item.XAxisDescription + "\rValue: " +
-                       text::Format(item.Value, "#,0", ChartLocale()) + "\r" + item.SelectedDescription);
+        SetInfoCaption("Item: " + item.XAxisDescription +
+                       "\rValue: " + text::Format(item.Value, "#,0", ChartLocale()) + "\r" +
+                       item.SelectedDescription);
         if (infoTag_ != "Fix") PlaceInfo(x1, x2, bottom);
         lblInfo_->show();
       }
@@ -643,7 +662,8 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
       long e = 0;
       const double id = com::Value(item.ItemID).ToDouble(&e);
       if (e) return com::MakeError(e, kSource);
-      if (!(id - 1 > -2147483648.5 && id - 1 < 2147483647.5)) return com::MakeError(com::kErrOverflow, kSource);
+      if (!(id - 1 > -2147483648.5 && id - 1 < 2147483647.5))
+        return com::MakeError(com::kErrOverflow, kSource);
       const long k = Round(id - 1) % 10;
       if (k < 0 || k > 15) return com::MakeError(com::kErrSubscript, kSource);
       const int pair = colorBars_ ? static_cast<int>(k) : 2;
@@ -653,7 +673,8 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
       } else {
         animationSteps_[i] = Step{fl, ft, fw, fh, light, dark};
       }
-      if (!keepLegend_) AddLegendItem(item.SelectedDescription, colorBars_ ? static_cast<int>(k) : 1);
+      if (!keepLegend_)
+        AddLegendItem(item.SelectedDescription, colorBars_ ? static_cast<int>(k) : 1);
     }
     if (displayXAxis_) {
       ChangeFontSize(-1);
@@ -661,7 +682,8 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
       const double cy = (bottom + TextWidth(item.XAxisDescription) / 1.25) / kPx;
       gdi::SetTextColor(hDC(), gdi::ResolveOleColor(SurfaceTextColor()));
       DrawRotatedText(hDC(), item.XAxisDescription, Round(cx), Round(cy), 270);
-      Line(x1 - kPx, bottom, x1 - kPx, bottom + TextHeight(item.XAxisDescription) / 2, GetThemeLineColor());
+      Line(x1 - kPx, bottom, x1 - kPx, bottom + TextHeight(item.XAxisDescription) / 2,
+           GetThemeLineColor());
       ChangeFontSize(1);
     }
   }
@@ -837,8 +859,9 @@ com::Error AnimatedChart::MarkLegendSelection() {
     const double panelH = ctlhost::TwipsGeometry(picLegend_).height;
     const auto v = Round16(std::fabs(panelH / (10 * kPx + first.height) - 1)).value_or(0);
     if (static_cast<long>(s) + 1 > v) {
-      const double vTop = v < static_cast<long>(boxes_.size()) ? ctlhost::TwipsGeometry(boxes_[v]).top
-                                                              : first.top + v * (first.height + 10 * kPx);
+      const double vTop = v < static_cast<long>(boxes_.size())
+                              ? ctlhost::TwipsGeometry(boxes_[v]).top
+                              : first.top + v * (first.height + 10 * kPx);
       int p = Round16((s + 1) * (first.height / kPx + 10) - vTop / kPx).value_or(32767);
       p = std::min(p, vsbContainer_->maximum());
       vsbContainer_->setValue(p);
@@ -864,8 +887,8 @@ void AnimatedChart::DrawLegendBackground() {
   picLegend_->Cls();
   const ctlhost::TwipsRect r = ctlhost::TwipsGeometry(picLegend_);
   if (const ThemeColors* t = ThemeOf(activeTheme_)) {
-    FillGradientRect(t->legendTop, t->legendBottom, 1, 0, 0, Round(r.width / 15.0), Round(r.height / 15.0),
-                     picLegend_->hDC());
+    FillGradientRect(t->legendTop, t->legendBottom, 1, 0, 0, Round(r.width / 15.0),
+                     Round(r.height / 15.0), picLegend_->hDC());
   }
 }
 
@@ -1070,7 +1093,8 @@ void AnimatedChart::SaveAs() {
 
 void AnimatedChart::mousePressEvent(QMouseEvent* e) {
   SurfacePress(ctlhost::VbButton(e->button()), ctlhost::VbShift(e->modifiers()),
-               static_cast<float>(e->position().x() * kPx), static_cast<float>(e->position().y() * kPx));
+               static_cast<float>(e->position().x() * kPx),
+               static_cast<float>(e->position().y() * kPx));
 }
 
 void AnimatedChart::mouseMoveEvent(QMouseEvent* e) {
@@ -1080,7 +1104,8 @@ void AnimatedChart::mouseMoveEvent(QMouseEvent* e) {
 
 void AnimatedChart::mouseReleaseEvent(QMouseEvent* e) {
   SurfaceRelease(ctlhost::VbButton(e->button()), ctlhost::VbShift(e->modifiers()),
-                 static_cast<float>(e->position().x() * kPx), static_cast<float>(e->position().y() * kPx));
+                 static_cast<float>(e->position().x() * kPx),
+                 static_cast<float>(e->position().y() * kPx));
 }
 
 bool AnimatedChart::eventFilter(QObject* watched, QEvent* event) {
@@ -1093,7 +1118,8 @@ bool AnimatedChart::eventFilter(QObject* watched, QEvent* event) {
   const int button = ctlhost::VbButton(me->button());
   if (watched == lblInfo_) {
     if (type == QEvent::MouseButtonPress) {
-      InfoPress(button, static_cast<float>(me->position().x() * kPx), static_cast<float>(me->position().y() * kPx));
+      InfoPress(button, static_cast<float>(me->position().x() * kPx),
+                static_cast<float>(me->position().y() * kPx));
     } else if (type == QEvent::MouseButtonRelease && infoDragging_) {
       const QPointF at = lblInfo_->mapTo(this, me->position());
       InfoDrop(static_cast<float>(at.x() * kPx), static_cast<float>(at.y() * kPx));
@@ -1135,102 +1161,144 @@ const com::DispatchTable& AnimatedChart::Table() const {
       t.Add(name, id, DispKind::kGet, com::PropGet<S>(get));
     };
     // An item comes as its four fields in the record's order.
-    t.Add("AddItem", 0x60030015, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs& a, com::Value* r) {
-      if (a.size() != 4) return com::MakeError(com::kErrWrongArguments, kSource);
-      long e = 0;
-      ChartItem item{a[0].ToString(&e), a[1].ToString(&e), a[2].ToString(&e), a[3].ToDouble(&e)};
-      if (e) return com::MakeError(e, kSource);
-      const bool b = static_cast<S&>(d).AddItem(item);
-      if (r) *r = com::Value(b);
-      return com::Error{};
-    });
-    t.Add("EditCopy", 0x60030016, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs&, com::Value* r) {
-      const bool b = static_cast<S&>(d).EditCopy();
-      if (r) *r = com::Value(b);
-      return com::Error{};
-    });
-    prop("MarginTop", 0x68030014, [](S& s) { return s.MarginTop(); }, [](S& s, double v) { return s.SetMarginTop(v); });
-    prop("MarginBottom", 0x68030013, [](S& s) { return s.MarginBottom(); },
-         [](S& s, double v) { return s.SetMarginBottom(v); });
-    prop("MarginLeft", 0x68030012, [](S& s) { return s.MarginLeft(); }, [](S& s, double v) { return s.SetMarginLeft(v); });
-    prop("MarginRight", 0x68030011, [](S& s) { return s.MarginRight(); },
-         [](S& s, double v) { return s.SetMarginRight(v); });
-    prop("ContentBorder", 0x68030010, [](S& s) { return s.ContentBorder(); },
-         [](S& s, bool v) { return s.SetContentBorder(v); });
-    prop("Selectable", 0x6803000F, [](S& s) { return s.Selectable(); }, [](S& s, bool v) { return s.SetSelectable(v); });
-    prop("HotTracking", 0x6803000E, [](S& s) { return s.HotTracking(); }, [](S& s, bool v) { return s.SetHotTracking(v); });
-    prop("SelectedColumn", 0x6803000D, [](S& s) { return s.SelectedColumn(); },
-         [](S& s, I32 v) { return s.SetSelectedColumn(v); });
-    prop("ChartTitle", 0x6803000C, [](S& s) { return s.ChartTitle(); },
-         [](S& s, const std::string& v) { return s.SetChartTitle(v); });
-    prop("ChartSubTitle", 0x6803000B, [](S& s) { return s.ChartSubTitle(); },
-         [](S& s, const std::string& v) { return s.SetChartSubTitle(v); });
-    prop("IntersectMajor", 0x6803000A, [](S& s) { return s.IntersectMajor(); },
-         [](S& s, double v) { return s.SetIntersectMajor(v); });
-    prop("IntersectMinor", 0x68030009, [](S& s) { return s.IntersectMinor(); },
-         [](S& s, double v) { return s.SetIntersectMinor(v); });
-    prop("DisplayYAxis", 0x68030008, [](S& s) { return s.DisplayYAxis(); }, [](S& s, bool v) { return s.SetDisplayYAxis(v); });
-    prop("DisplayXAxis", 0x68030007, [](S& s) { return s.DisplayXAxis(); }, [](S& s, bool v) { return s.SetDisplayXAxis(v); });
-    prop("MaxY", 0x68030006, [](S& s) { return s.MaxY(); }, [](S& s, double v) { return s.SetMaxY(v); });
-    prop("SelectionInformation", 0x68030005, [](S& s) { return s.SelectionInformation(); },
-         [](S& s, bool v) { return s.SetSelectionInformation(v); });
-    prop("AxisLabelY", 0x68030004, [](S& s) { return s.AxisLabelY(); },
-         [](S& s, const std::string& v) { return s.SetAxisLabelY(v); });
-    prop("AxisLabelX", 0x68030003, [](S& s) { return s.AxisLabelX(); },
-         [](S& s, const std::string& v) { return s.SetAxisLabelX(v); });
-    prop("BackColor", 0x68030002, [](S& s) { return static_cast<I32>(s.BackColor()); },
-         [](S& s, I32 v) { return s.SetBackColor(static_cast<std::uint32_t>(v)); });
-    prop("ForeColor", 0x68030001, [](S& s) { return static_cast<I32>(s.ForeColor()); },
-         [](S& s, I32 v) { return s.SetForeColor(static_cast<std::uint32_t>(v)); });
-    prop("ColorBars", 0x68030000, [](S& s) { return s.ColorBars(); }, [](S& s, bool v) { return s.SetColorBars(v); });
-    t.Add("Refresh", 0x6003002A, DispKind::kMethod, com::Method<S>([](S& s) { return s.Refresh(); }));
+    t.Add("AddItem", 0x60030015, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs& a, com::Value* r) {
+            if (a.size() != 4) return com::MakeError(com::kErrWrongArguments, kSource);
+            long e = 0;
+            ChartItem item{a[0].ToString(&e), a[1].ToString(&e), a[2].ToString(&e),
+                           a[3].ToDouble(&e)};
+            if (e) return com::MakeError(e, kSource);
+            const bool b = static_cast<S&>(d).AddItem(item);
+            if (r) *r = com::Value(b);
+            return com::Error{};
+          });
+    t.Add("EditCopy", 0x60030016, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs&, com::Value* r) {
+            const bool b = static_cast<S&>(d).EditCopy();
+            if (r) *r = com::Value(b);
+            return com::Error{};
+          });
+    prop(
+        "MarginTop", 0x68030014, [](S& s) { return s.MarginTop(); },
+        [](S& s, double v) { return s.SetMarginTop(v); });
+    prop(
+        "MarginBottom", 0x68030013, [](S& s) { return s.MarginBottom(); },
+        [](S& s, double v) { return s.SetMarginBottom(v); });
+    prop(
+        "MarginLeft", 0x68030012, [](S& s) { return s.MarginLeft(); },
+        [](S& s, double v) { return s.SetMarginLeft(v); });
+    prop(
+        "MarginRight", 0x68030011, [](S& s) { return s.MarginRight(); },
+        [](S& s, double v) { return s.SetMarginRight(v); });
+    prop(
+        "ContentBorder", 0x68030010, [](S& s) { return s.ContentBorder(); },
+        [](S& s, bool v) { return s.SetContentBorder(v); });
+    prop(
+        "Selectable", 0x6803000F, [](S& s) { return s.Selectable(); },
+        [](S& s, bool v) { return s.SetSelectable(v); });
+    prop(
+        "HotTracking", 0x6803000E, [](S& s) { return s.HotTracking(); },
+        [](S& s, bool v) { return s.SetHotTracking(v); });
+    prop(
+        "SelectedColumn", 0x6803000D, [](S& s) { return s.SelectedColumn(); },
+        [](S& s, I32 v) { return s.SetSelectedColumn(v); });
+    prop(
+        "ChartTitle", 0x6803000C, [](S& s) { return s.ChartTitle(); },
+        [](S& s, const std::string& v) { return s.SetChartTitle(v); });
+    prop(
+        "ChartSubTitle", 0x6803000B, [](S& s) { return s.ChartSubTitle(); },
+        [](S& s, const std::string& v) { return s.SetChartSubTitle(v); });
+    prop(
+        "IntersectMajor", 0x6803000A, [](S& s) { return s.IntersectMajor(); },
+        [](S& s, double v) { return s.SetIntersectMajor(v); });
+    prop(
+        "IntersectMinor", 0x68030009, [](S& s) { return s.IntersectMinor(); },
+        [](S& s, double v) { return s.SetIntersectMinor(v); });
+    prop(
+        "DisplayYAxis", 0x68030008, [](S& s) { return s.DisplayYAxis(); },
+        [](S& s, bool v) { return s.SetDisplayYAxis(v); });
+    prop(
+        "DisplayXAxis", 0x68030007, [](S& s) { return s.DisplayXAxis(); },
+        [](S& s, bool v) { return s.SetDisplayXAxis(v); });
+    prop(
+        "MaxY", 0x68030006, [](S& s) { return s.MaxY(); },
+        [](S& s, double v) { return s.SetMaxY(v); });
+    prop(
+        "SelectionInformation", 0x68030005, [](S& s) { return s.SelectionInformation(); },
+        [](S& s, bool v) { return s.SetSelectionInformation(v); });
+    prop(
+        "AxisLabelY", 0x68030004, [](S& s) { return s.AxisLabelY(); },
+        [](S& s, const std::string& v) { return s.SetAxisLabelY(v); });
+    prop(
+        "AxisLabelX", 0x68030003, [](S& s) { return s.AxisLabelX(); },
+        [](S& s, const std::string& v) { return s.SetAxisLabelX(v); });
+    prop(
+        "BackColor", 0x68030002, [](S& s) { return static_cast<I32>(s.BackColor()); },
+        [](S& s, I32 v) { return s.SetBackColor(static_cast<std::uint32_t>(v)); });
+    prop(
+        "ForeColor", 0x68030001, [](S& s) { return static_cast<I32>(s.ForeColor()); },
+        [](S& s, I32 v) { return s.SetForeColor(static_cast<std::uint32_t>(v)); });
+    prop(
+        "ColorBars", 0x68030000, [](S& s) { return s.ColorBars(); },
+        [](S& s, bool v) { return s.SetColorBars(v); });
+    t.Add("Refresh", 0x6003002A, DispKind::kMethod,
+          com::Method<S>([](S& s) { return s.Refresh(); }));
     t.Add("Clear", 0x6003002B, DispKind::kMethod, com::Method<S>([](S& s) { return s.Clear(); }));
-    t.Add("DrawChart", 0x6003002C, DispKind::kMethod, com::Method<S>([](S& s) { return s.DrawChart(); }));
-    t.Add("ShowLegend", 0x6003002D, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs& a, com::Value* r) {
-      long e = 0;
-      const bool hidden = a.empty() || a[0].IsEmpty() ? false : a[0].ToBool(&e);
-      if (e) return com::MakeError(e, kSource);
-      static_cast<S&>(d).ShowLegend(hidden);
-      if (r) *r = com::Value();
-      return com::Error{};
-    });
-    t.Add("DrawItem", 0x6003003A, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs& a, com::Value*) {
-      if (a.size() < 6 || a.size() > 7) return com::MakeError(com::kErrWrongArguments, kSource);
-      long e = 0;
-      I32 v[6];
-      for (int i = 0; i < 6; ++i) {
-        v[i] = a[i].ToLong(&e);
-        if (e) return com::MakeError(e, kSource);
-      }
-      return static_cast<S&>(d).DrawItem(v[0], v[1], v[2], v[3], v[4], v[5]);
-    });
-    t.Add("GetYTopLegend", 0x6003003C, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs& a, com::Value* r) {
-      if (a.size() != 1) return com::MakeError(com::kErrWrongArguments, kSource);
-      long e = 0;
-      const I32 m = a[0].ToLong(&e);
-      if (e) return com::MakeError(e, kSource);
-      if (r) *r = com::Value(static_cast<S&>(d).GetYTopLegend(m));
-      return com::Error{};
-    });
-    t.Add("ActiveTheme", 0x6803003D, DispKind::kGet, com::PropGet<S>([](S& s) { return s.ActiveTheme(); }));
+    t.Add("DrawChart", 0x6003002C, DispKind::kMethod,
+          com::Method<S>([](S& s) { return s.DrawChart(); }));
+    t.Add("ShowLegend", 0x6003002D, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs& a, com::Value* r) {
+            long e = 0;
+            const bool hidden = a.empty() || a[0].IsEmpty() ? false : a[0].ToBool(&e);
+            if (e) return com::MakeError(e, kSource);
+            static_cast<S&>(d).ShowLegend(hidden);
+            if (r) *r = com::Value();
+            return com::Error{};
+          });
+    t.Add("DrawItem", 0x6003003A, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs& a, com::Value*) {
+            if (a.size() < 6 || a.size() > 7)
+              return com::MakeError(com::kErrWrongArguments, kSource);
+            long e = 0;
+            I32 v[6];
+            for (int i = 0; i < 6; ++i) {
+              v[i] = a[i].ToLong(&e);
+              if (e) return com::MakeError(e, kSource);
+            }
+            return static_cast<S&>(d).DrawItem(v[0], v[1], v[2], v[3], v[4], v[5]);
+          });
+    t.Add("GetYTopLegend", 0x6003003C, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs& a, com::Value* r) {
+            if (a.size() != 1) return com::MakeError(com::kErrWrongArguments, kSource);
+            long e = 0;
+            const I32 m = a[0].ToLong(&e);
+            if (e) return com::MakeError(e, kSource);
+            if (r) *r = com::Value(static_cast<S&>(d).GetYTopLegend(m));
+            return com::Error{};
+          });
+    t.Add("ActiveTheme", 0x6803003D, DispKind::kGet,
+          com::PropGet<S>([](S& s) { return s.ActiveTheme(); }));
     t.Add("ActiveTheme", 0x6803003D, DispKind::kLet,
           com::PropLet<S, I32>([](S& s, I32 v) { return s.SetActiveTheme(v); }, src));
-    t.Add("DrawBackTheme", 0x60030061, DispKind::kMethod, com::Method<S>([](S& s) { s.DrawBackTheme(); }));
-    t.Add("DrawIntersect", 0x60030062, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs& a, com::Value*) {
-      if (a.size() != 4) return com::MakeError(com::kErrWrongArguments, kSource);
-      long e = 0;
-      I32 v[4];
-      for (int i = 0; i < 4; ++i) {
-        v[i] = a[i].ToLong(&e);
-        if (e) return com::MakeError(e, kSource);
-      }
-      static_cast<S&>(d).DrawIntersect(v[0], v[1], v[2], v[3]);
-      return com::Error{};
-    });
-    t.Add("GetThemeLineColor", 0x60030063, DispKind::kMethod, [](com::Dispatch& d, com::DispArgs&, com::Value* r) {
-      if (r) *r = com::Value(static_cast<S&>(d).GetThemeLineColor());
-      return com::Error{};
-    });
+    t.Add("DrawBackTheme", 0x60030061, DispKind::kMethod,
+          com::Method<S>([](S& s) { s.DrawBackTheme(); }));
+    t.Add("DrawIntersect", 0x60030062, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs& a, com::Value*) {
+            if (a.size() != 4) return com::MakeError(com::kErrWrongArguments, kSource);
+            long e = 0;
+            I32 v[4];
+            for (int i = 0; i < 4; ++i) {
+              v[i] = a[i].ToLong(&e);
+              if (e) return com::MakeError(e, kSource);
+            }
+            static_cast<S&>(d).DrawIntersect(v[0], v[1], v[2], v[3]);
+            return com::Error{};
+          });
+    t.Add("GetThemeLineColor", 0x60030063, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs&, com::Value* r) {
+            if (r) *r = com::Value(static_cast<S&>(d).GetThemeLineColor());
+            return com::Error{};
+          });
     t.AddEvent("ItemClick", 1).AddEvent("MouseDown", 2).AddEvent("MouseUp", 3);
     return t;
   }();

@@ -113,7 +113,8 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
 
   // Events.
   std::function<void(ChartItem& cItem)> ItemClick;
-  using MouseEvent = std::function<void(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y)>;
+  using MouseEvent =
+      std::function<void(std::int16_t& Button, std::int16_t& Shift, float& X, float& Y)>;
   MouseEvent MouseDown;
   MouseEvent MouseUp;
 
@@ -193,8 +194,8 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
   void AnimateBars();
   void LoadBarColors();
   void ApplyThemeColors();
-  bool FillGradientRect(gdi::ColorRef one, gdi::ColorRef two, int direction, int x, int y,
-                        int w, int h, gdi::HDC dc = 0);
+  bool FillGradientRect(gdi::ColorRef one, gdi::ColorRef two, int direction, int x, int y, int w,
+                        int h, gdi::HDC dc = 0);
   // Hit test: the column, or nothing when the position is outside the drawn columns.
   std::optional<int> HitColumn(float x, float y, bool* hit) const;
   void SelectByMouse(int column, bool raise);

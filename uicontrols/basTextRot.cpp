@@ -24,7 +24,8 @@ bool DrawRotatedText(gdi::HDC hdc, const std::string& text, int x, int y, float 
   const QFontMetrics metrics(turned);
   const double cx = metrics.horizontalAdvance(QString::fromStdString(text));
   const double cy = metrics.height();
-  gdi::Point start{static_cast<int>(RoundEven(x - cx / 2)), static_cast<int>(RoundEven(y - cy / 2))};
+  gdi::Point start{static_cast<int>(RoundEven(x - cx / 2)),
+                   static_cast<int>(RoundEven(y - cy / 2))};
   RotatePoint({x, y}, &start, angle);
   const bool drawn = gdi::TextOut(hdc, start.x, start.y, text);
   gdi::SelectObject(hdc, previous);
