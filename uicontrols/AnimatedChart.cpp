@@ -594,7 +594,11 @@ com::Error AnimatedChart::DrawChartSteps() {
 
   if (contentBorder_)
     FillBox(marginLeft_ - 15, marginTop_, marginLeft_, bottom, GetThemeLineColor());
-  if (com::Error e = DrawBars(n, bottom)) return e;
+  // The item labels are one point smaller.
+  if (displayXAxis_) ChangeFontSize(-1);
+  const com::Error barError = DrawBars(n, bottom);
+  if (displayXAxis_) ChangeFontSize(1);
+  if (barError) return barError;
   if (!animationDone_) AnimateBars();
   if (!axisLabelX_.empty()) {
     ChangeFontSize(-1);
@@ -619,6 +623,8 @@ void AnimatedChart::DrawValueAxis(double top, double bottom) {
   const long major = Round(intersectMajor_);
   const double x1 = marginLeft_ + 2 * kPx;
   const double x2 = WidthTwips() - marginRight_;
+  // The numbers are two points smaller.
+  ChangeFontSize(-2);
   for (long v = 0; v <= top; v += 10) {
     const double y = bottom - v * valueScale_;
     if (major == 0 || v % major != 0) continue;
@@ -629,13 +635,12 @@ void AnimatedChart::DrawValueAxis(double top, double bottom) {
       DrawIntersect(Round(x1), Round(y), Round(x2), Round(lastLine));
     }
     FillBox(x1, y, x2 + 1, y + 15, GetThemeLineColor());
-    ChangeFontSize(-2);
     const std::string number = std::to_string(v);
     currentX_ = marginLeft_ - TextWidth(number) - 5 * kPx;
     currentY_ = y - TextHeight("0") / 2;
     PrintLine(" " + number);
-    ChangeFontSize(2);
   }
+  ChangeFontSize(2);
 }
 
 com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
@@ -677,14 +682,12 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
         AddLegendItem(item.SelectedDescription, colorBars_ ? static_cast<int>(k) : 1);
     }
     if (displayXAxis_) {
-      ChangeFontSize(-1);
       const double cx = (x1 + (x2 - x1) / 2) / kPx;
       const double cy = (bottom + TextWidth(item.XAxisDescription) / 1.25) / kPx;
       gdi::SetTextColor(hDC(), gdi::ResolveOleColor(SurfaceTextColor()));
       DrawRotatedText(hDC(), item.XAxisDescription, Round(cx), Round(cy), 270);
       Line(x1 - kPx, bottom, x1 - kPx, bottom + TextHeight(item.XAxisDescription) / 2,
            GetThemeLineColor());
-      ChangeFontSize(1);
     }
   }
   return {};
@@ -796,24 +799,30 @@ void AnimatedChart::AddLegendItem(const std::string& full, int k) {
   int n = 0;
   const ctlhost::TwipsRect first = ctlhost::TwipsGeometry(boxes_[0]);
   if (legendHasEntries_) {
-    n = static_cast<int>(boxes_.size());
+    n = legendCount_++;
     const ctlhost::TwipsRect prev = ctlhost::TwipsGeometry(boxes_[n - 1]);
-    auto* box = MakePicture(picContainer_, "Box", barColors_[k][0]);
-    ctlhost::SetTwipsGeometry(box, {first.left, static_cast<int>(prev.top + prev.height + 10 * kPx),
-                                    first.width, first.height});
-    boxes_.push_back(box);
-    auto* label = new QLabel(picContainer_);
-    label->setObjectName("lblDescription");
+    const ctlhost::TwipsRect place{first.left, static_cast<int>(prev.top + prev.height + 10 * kPx),
+                                   first.width, first.height};
+    // Entries removed by an earlier drawing are taken again before new ones are made.
+    if (n == static_cast<int>(boxes_.size())) {
+      boxes_.push_back(MakePicture(picContainer_, "Box", barColors_[k][0]));
+      auto* label = new QLabel(picContainer_);
+      label->setObjectName("lblDescription");
+      label->installEventFilter(this);
+      descriptions_.push_back(label);
+    }
+    boxes_[n]->SetSurfaceColor(barColors_[k][0]);
+    ctlhost::SetTwipsGeometry(boxes_[n], place);
+    QLabel* label = descriptions_[n];
     label->setFont(descriptions_[0]->font());
     label->setPalette(descriptions_[0]->palette());
     ctlhost::TwipsRect lr = ctlhost::TwipsGeometry(descriptions_[0]);
-    lr.top = ctlhost::TwipsGeometry(box).top;
+    lr.top = place.top;
     ctlhost::SetTwipsGeometry(label, lr);
-    label->installEventFilter(this);
-    descriptions_.push_back(label);
   } else {
     boxes_[0]->SetSurfaceColor(barColors_[k][0]);
     legendHasEntries_ = true;
+    legendCount_ = 1;
   }
   descriptions_[n]->setText(t);
   descriptions_[n]->setToolTip(QString::fromStdString(full));
@@ -827,7 +836,7 @@ void AnimatedChart::AddLegendItem(const std::string& full, int k) {
   box->show();
   descriptions_[n]->show();
   ctlhost::TwipsRect holder = ctlhost::TwipsGeometry(picContainer_);
-  holder.height = static_cast<int>((10 * kPx + first.height) * boxes_.size() - 1 + 10 * kPx);
+  holder.height = static_cast<int>((10 * kPx + first.height) * legendCount_ - 1 + 10 * kPx);
   ctlhost::SetTwipsGeometry(picContainer_, holder);
   const int panelH = ctlhost::TwipsGeometry(picLegend_).height;
   if (holder.height > panelH) {
@@ -841,12 +850,11 @@ void AnimatedChart::AddLegendItem(const std::string& full, int k) {
 void AnimatedChart::ClearLegend() {
   if (!legendHasEntries_) return;
   legendHasEntries_ = false;
-  while (boxes_.size() > 1) {
-    delete boxes_.back();
-    boxes_.pop_back();
-    delete descriptions_.back();
-    descriptions_.pop_back();
+  for (int i = 1; i < legendCount_; ++i) {
+    boxes_[i]->hide();
+    descriptions_[i]->hide();
   }
+  legendCount_ = 1;
   vsbContainer_->setValue(0);
   boxes_[0]->hide();
   descriptions_[0]->hide();
@@ -859,9 +867,8 @@ com::Error AnimatedChart::MarkLegendSelection() {
     const double panelH = ctlhost::TwipsGeometry(picLegend_).height;
     const auto v = Round16(std::fabs(panelH / (10 * kPx + first.height) - 1)).value_or(0);
     if (static_cast<long>(s) + 1 > v) {
-      const double vTop = v < static_cast<long>(boxes_.size())
-                              ? ctlhost::TwipsGeometry(boxes_[v]).top
-                              : first.top + v * (first.height + 10 * kPx);
+      const double vTop = v < legendCount_ ? ctlhost::TwipsGeometry(boxes_[v]).top
+                                           : first.top + v * (first.height + 10 * kPx);
       int p = Round16((s + 1) * (first.height / kPx + 10) - vTop / kPx).value_or(32767);
       p = std::min(p, vsbContainer_->maximum());
       vsbContainer_->setValue(p);
@@ -869,7 +876,7 @@ com::Error AnimatedChart::MarkLegendSelection() {
       vsbContainer_->setValue(0);
     }
     DrawLegendHolder();
-    if (s >= boxes_.size() || !legendHasEntries_) {
+    if (s >= static_cast<std::size_t>(legendCount_) || !legendHasEntries_) {
       picContainer_->show();
       return com::MakeError(com::kErrSubscript, kSource);
     }
@@ -1133,7 +1140,7 @@ bool AnimatedChart::eventFilter(QObject* watched, QEvent* event) {
     if (button == 1) CommandViewLegend();
     return true;
   }
-  for (std::size_t i = 0; i < descriptions_.size(); ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(legendCount_); ++i) {
     if (watched == descriptions_[i]) {
       LegendTextPress(static_cast<int>(i), button);
       return true;

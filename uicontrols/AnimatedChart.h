@@ -173,7 +173,7 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
   QAction* mnuSeperator() const { return mnuSeperator_; }
   QAction* mnuAutoMoveInfo() const { return mnuAutoMoveInfo_; }
   QAction* mnuViewLegend() const { return mnuViewLegend_; }
-  int LegendCount() const { return static_cast<int>(boxes_.size()); }
+  int LegendCount() const { return legendHasEntries_ ? legendCount_ : 0; }
   ctlhost::DrawnControl* Box(int i) const { return boxes_[i]; }
   QLabel* lblDescription(int i) const { return descriptions_[i]; }
 
@@ -265,6 +265,8 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
   QScrollBar* vsbContainer_ = nullptr;
   QLabel* lblInfo_ = nullptr;
   QTimer* tmrStart_ = nullptr;
+  // Entries in use; the widgets past them wait hidden for a later drawing.
+  int legendCount_ = 1;
   std::vector<ctlhost::DrawnControl*> boxes_;
   std::vector<QLabel*> descriptions_;
   QMenu* mnuMain_ = nullptr;
