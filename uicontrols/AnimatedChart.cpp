@@ -923,19 +923,25 @@ std::optional<int> AnimatedChart::HitColumn(float x, float y, bool* hit) const {
   return static_cast<int>(c);
 }
 
-void AnimatedChart::SelectByMouse(int c, bool raise) {
+bool AnimatedChart::SelectByMouse(int c, bool raise) {
   mouseBusy_ = true;
   selectedColumn_ = c;
+  bool ok = true;
   if (c != lastDrawnSelection_) {
     Cls();
-    const com::Error e = DrawChart();
-    lastDrawnSelection_ = c;
-    if (!e && raise && c < static_cast<int>(items_.size())) {
-      ChartItem copy = items_[c];
-      if (ItemClick) ItemClick(copy);
+    ok = !DrawChart();
+    if (ok) {
+      lastDrawnSelection_ = c;
+      // A column whose item is gone raises nothing and ends the handler.
+      ok = c < static_cast<int>(items_.size());
+      if (ok && raise && ItemClick) {
+        ChartItem copy = items_[c];
+        ItemClick(copy);
+      }
     }
   }
   mouseBusy_ = false;
+  return ok;
 }
 
 void AnimatedChart::SurfacePress(int button, int shift, float x, float y) {
@@ -944,11 +950,7 @@ void AnimatedChart::SurfacePress(int button, int shift, float x, float y) {
     bool hit = false;
     const auto c = HitColumn(x, y, &hit);
     if (!c) return;
-    if (hit && !mouseBusy_) {
-      SelectByMouse(*c, true);
-      // A press where no item stands any more ends here.
-      if (*c >= static_cast<int>(items_.size())) return;
-    }
+    if (hit && !mouseBusy_ && !SelectByMouse(*c, true)) return;
   } else if (button == 2) {
     mnuSelectionInfo_->setVisible(false);
     if (selectable_) {
@@ -968,18 +970,18 @@ void AnimatedChart::SurfaceMove(int button, float x, float y) {
   bool hit = false;
   if (hotTracking_) {
     const auto c = HitColumn(x, y, &hit);
-    if (c && hit) {
-      if (!mouseBusy_) SelectByMouse(*c, false);
-    } else if (!mouseBusy_ && !(c == std::nullopt && barTops_.empty())) {
-      mouseBusy_ = true;
-      selectedColumn_ = -1;
-      if (lastDrawnSelection_ != -1) {
-        Cls();
-        DrawChart();
-        lastDrawnSelection_ = -1;
-      }
-      mouseBusy_ = false;
+    if (!c || mouseBusy_) return;
+    if (hit) {
+      SelectByMouse(*c, false);
+      return;
     }
+    mouseBusy_ = true;
+    selectedColumn_ = -1;
+    if (lastDrawnSelection_ != -1) {
+      Cls();
+      if (!DrawChart()) lastDrawnSelection_ = -1;
+    }
+    mouseBusy_ = false;
   } else if (button == 1) {
     const auto c = HitColumn(x, y, &hit);
     if (c && hit && !mouseBusy_) SelectByMouse(*c, true);

@@ -198,7 +198,8 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
                         int h, gdi::HDC dc = 0);
   // Hit test: the column, or nothing when the position is outside the drawn columns.
   std::optional<int> HitColumn(float x, float y, bool* hit) const;
-  void SelectByMouse(int column, bool raise);
+  // False when the handler must end: a failed drawing or a column without an item.
+  bool SelectByMouse(int column, bool raise);
   void PopUp(QMenu* menu);
   // Twips primitives of the surface.
   void FillBox(double x1, double y1, double x2, double y2, gdi::ColorRef color);

@@ -333,6 +333,14 @@ TEST(chart_xvfb, CopySaveAndTheShotWithLegendAndSelection) {
   // The selected bar is gold on the screen, the legend panel stands at the right edge.
   const QRect legend = chart->picLegend()->geometry();
   EXPECT_EQ(legend.right(), 560);
+  const int gold = static_cast<int>(std::lround((chart->ColumnWidth() + 825 + 31) / 15));
+  // The vertical style of the Persian Gulf theme: the rim's top row is the dark gold.
+  const int barTop = static_cast<int>(std::lround(chart->BarTops()[1] / 15));
+  EXPECT_EQ(chart->BackImage().pixel(gold + 20, barTop) & 0xFFFFFF, 0xF4C033u);
+  EXPECT_EQ(screen.pixel(gold + 20, barTop) & 0xFFFFFF, 0xF4C033u);
+  for (int x : {gold, gold + 2, gold + 40, 30, 300}) {
+    EXPECT_EQ(screen.pixel(x, 290) & 0xFFFFFF, chart->BackImage().pixel(x, 290) & 0xFFFFFF) << x;
+  }
   EXPECT_TRUE(chart->picContainer()->isVisible());
 
   chart->EditCopy();
