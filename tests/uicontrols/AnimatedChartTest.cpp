@@ -226,6 +226,65 @@ TEST(chart_props, EveryDispatchIdResolves) {
   EXPECT_EQ(result.ToLong(), 4500);
 }
 
+// The manager's operating-system chart as its form holds it (keys in lower case), then its
+// refresh: IntersectMajor 1000, Clear, the items, MaxY.
+TEST(chart_props, TheManagersSavedInstanceAndRefresh) {
+  const char* saved = R"([
+    {"name": "utopmargin", "type": "Double", "value": 750},
+    {"name": "ubottommargin", "type": "Double", "value": 825},
+    {"name": "uleftmargin", "type": "Double", "value": 825},
+    {"name": "urightmargin", "type": "Double", "value": 825},
+    {"name": "ucontentborder", "type": "Boolean", "value": true},
+    {"name": "uselectable", "type": "Boolean", "value": true},
+    {"name": "uhottracking", "type": "Boolean", "value": false},
+    {"name": "uselectedcolumn", "type": "Double", "value": -1},
+    {"name": "ucharttitle", "type": "String", "value": ""},
+    {"name": "uchartsubtitle", "type": "String", "value": ""},
+    {"name": "udisplayxaxis", "type": "Boolean", "value": true},
+    {"name": "udisplayyaxis", "type": "Boolean", "value": true},
+    {"name": "ucolorbars", "type": "Boolean", "value": false},
+    {"name": "uintersectmajor", "type": "Double", "value": 500},
+    {"name": "uintersectminor", "type": "Double", "value": 2},
+    {"name": "umaxyvalue", "type": "Double", "value": 5000},
+    {"name": "udisplaydescript", "type": "Boolean", "value": true},
+    {"name": "uyaxislabel", "type": "String", "value": ""},
+    {"name": "uxaxislabel", "type": "String", "value": ""},
+    {"name": "backcolor", "type": "Long", "value": -2147483643},
+    {"name": "forecolor", "type": "Long", "value": 0},
+    {"name": "activetheme", "type": "Long", "value": 1}
+  ])";
+  ctlhost::PropertyBag bag;
+  std::string error;
+  ASSERT_TRUE(bag.FromJson(saved, &error)) << error;
+  QWidget form;
+  form.resize(560, 355);
+  auto* chart = new AnimatedChart(&form);
+  chart->FrameDelayMs = 0;
+  ctlhost::SetTwipsGeometry(chart, {0, 0, 8400, 5325});
+  chart->ReadProperties(bag);
+  form.show();
+  EXPECT_DOUBLE_EQ(chart->MarginLeft(), 55);
+  EXPECT_TRUE(chart->Selectable());
+  EXPECT_TRUE(chart->SelectionInformation());
+  EXPECT_EQ(chart->BackColor(), 0x80000005u);
+  EXPECT_EQ(chart->ActiveTheme(), AnimatedChart::ThemeSky);
+  EXPECT_EQ(chart->ChartTitle(), "");
+  chart->StartTick();
+  ASSERT_FALSE(chart->SetIntersectMajor(1000));
+  EXPECT_DOUBLE_EQ(chart->IntersectMajor(), 500);
+  ASSERT_FALSE(chart->Clear());
+  chart->AddItem({"1", "Windows CE", "WCE", 120});
+  chart->AddItem({"2", "Windows XP Professional", "WXP", 3400});
+  ASSERT_FALSE(chart->SetMaxY(3400));
+  EXPECT_DOUBLE_EQ(chart->IntersectMajor(), 350);
+  EXPECT_EQ(chart->LegendCount(), 2);
+  // Saved again, the keys keep the names the control writes.
+  ctlhost::PropertyBag again;
+  chart->WriteProperties(again);
+  EXPECT_EQ(again.Keys().front(), "uTopMargin");
+  EXPECT_DOUBLE_EQ(again.ReadProperty("uMaxYValue").ToDouble(), 3500);
+}
+
 // --- Axis ---
 
 TEST(chart_axis, TopOfTheValueAxis) {
@@ -534,6 +593,34 @@ TEST(chart_legend, OpeningAndShuttingRestoreTheMargin) {
   c.chart->LegendPress(2);
   ASSERT_EQ(c.menus.size(), 1u);
   EXPECT_EQ(c.menus[0], c.chart->mnuLegend());
+}
+
+TEST(chart_legend, SliderAndTextsThroughTheWidgetsAndASizeChange) {
+  Chart c(8400, 1500);
+  c.Fill({10, 20, 30, 40, 50});
+  auto press = [](QWidget* w, Qt::MouseButton button) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), button, button,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  press(c.chart->lblSlider(), Qt::LeftButton);
+  ASSERT_TRUE(c.chart->LegendVisible());
+  EXPECT_EQ(TwipsGeometry(c.chart->picLegend()).left, 8400 - 2130 + 15);
+  press(c.chart->lblDescription(2), Qt::LeftButton);
+  EXPECT_EQ(c.chart->SelectedColumn(), 2);
+  EXPECT_TRUE(c.events.empty());
+  press(c.chart->picContainer(), Qt::RightButton);
+  ASSERT_EQ(c.menus.size(), 1u);
+  EXPECT_EQ(c.menus[0], c.chart->mnuLegend());
+  // A size change keeps the entries and leaves the scroll bar hidden.
+  ctlhost::SetTwipsGeometry(c.chart, {0, 0, 7500, 1800});
+  EXPECT_EQ(c.chart->LegendCount(), 5);
+  EXPECT_FALSE(c.chart->vsbContainer()->isVisibleTo(c.chart));
+  EXPECT_EQ(TwipsGeometry(c.chart->picLegend()).left, 7500 - 2130);
+  EXPECT_EQ(TwipsGeometry(c.chart->picLegend()).height, 1800);
+  press(c.chart->lblSlider(), Qt::LeftButton);
+  EXPECT_FALSE(c.chart->LegendVisible());
+  EXPECT_EQ(TwipsGeometry(c.chart->picLegend()).left, 7500 - 90);
 }
 
 TEST(chart_legend, ThemeNormalLeavesTheHolderWhite) {
