@@ -81,8 +81,8 @@ void SetLabelColors(QLabel* label, gdi::ColorRef back, gdi::ColorRef fore, bool 
   if (fillBack)
     p.setColor(QPalette::Window, QColor(gdi::RValue(back), gdi::GValue(back), gdi::BValue(back)));
   p.setColor(QPalette::WindowText, QColor(gdi::RValue(fore), gdi::GValue(fore), gdi::BValue(fore)));
-  label->setPalette(p);
-  label->setAutoFillBackground(fillBack);
+  if (p != label->palette()) label->setPalette(p);
+  if (label->autoFillBackground() != fillBack) label->setAutoFillBackground(fillBack);
 }
 
 text::Locale ChartLocale() {
@@ -814,8 +814,10 @@ void AnimatedChart::AddLegendItem(const std::string& full, int k) {
     boxes_[n]->SetSurfaceColor(barColors_[k][0]);
     ctlhost::SetTwipsGeometry(boxes_[n], place);
     QLabel* label = descriptions_[n];
-    label->setFont(descriptions_[0]->font());
-    label->setPalette(descriptions_[0]->palette());
+    // Only a change costs the label a new polish.
+    if (label->font() != descriptions_[0]->font()) label->setFont(descriptions_[0]->font());
+    if (label->palette() != descriptions_[0]->palette())
+      label->setPalette(descriptions_[0]->palette());
     ctlhost::TwipsRect lr = ctlhost::TwipsGeometry(descriptions_[0]);
     lr.top = place.top;
     ctlhost::SetTwipsGeometry(label, lr);
