@@ -103,7 +103,7 @@ ctlhost::DrawnControl* MakePicture(QWidget* parent, const char* name, std::uint3
 AnimatedChart::AnimatedChart(QWidget* parent) : DrawnControl(parent) {
   SetSurfaceColor(kWindowBackground);
   SetSurfaceTextColor(0xFFFFFF);
-  SetDrawingFont(ctlhost::StdFont("Tahoma", 9));
+  UseFont(ctlhost::StdFont("Tahoma", 9));
   ctlhost::SetTwipsGeometry(this, {0, 0, 8400, 5580});
   setMouseTracking(true);
 
@@ -436,12 +436,17 @@ void AnimatedChart::Line(double x1, double y1, double x2, double y2, gdi::ColorR
   gdi::DeleteObject(brush);
 }
 
+void AnimatedChart::UseFont(const ctlhost::StdFont& font) {
+  SetDrawingFont(font);
+  metrics_.emplace(font.ToQFont());
+}
+
 double AnimatedChart::TextWidth(const std::string& s) const {
-  return QFontMetrics(DrawingFont().ToQFont()).horizontalAdvance(QString::fromStdString(s)) * kPx;
+  return metrics_->horizontalAdvance(QString::fromStdString(s)) * kPx;
 }
 
 double AnimatedChart::TextHeight(const std::string&) const {
-  return QFontMetrics(DrawingFont().ToQFont()).height() * kPx;
+  return metrics_->height() * kPx;
 }
 
 void AnimatedChart::PrintLine(const std::string& s) {
@@ -455,13 +460,13 @@ void AnimatedChart::PrintLine(const std::string& s) {
 void AnimatedChart::ChangeFontSize(double delta) {
   ctlhost::StdFont f = DrawingFont();
   f.SetSize(f.Size() + delta);
-  SetDrawingFont(f);
+  UseFont(f);
 }
 
 void AnimatedChart::SetBold(bool bold) {
   ctlhost::StdFont f = DrawingFont();
   f.SetBold(bold);
-  SetDrawingFont(f);
+  UseFont(f);
 }
 
 // --- Drawing ---
@@ -879,7 +884,6 @@ com::Error AnimatedChart::MarkLegendSelection() {
     }
     DrawLegendHolder();
     if (s >= static_cast<std::size_t>(legendCount_) || !legendHasEntries_) {
-      picContainer_->show();
       return com::MakeError(com::kErrSubscript, kSource);
     }
     const ctlhost::TwipsRect b = ctlhost::TwipsGeometry(boxes_[s]);

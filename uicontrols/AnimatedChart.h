@@ -4,6 +4,7 @@
 // highlighted selection with an information label, and bars that grow when the control is
 // shown. Positions and sizes of the surface are twips; the pixel calls take twips ÷ 15.
 
+#include <QFontMetrics>
 #include <QImage>
 
 #include <array>
@@ -208,6 +209,7 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
   double TextWidth(const std::string& s) const;
   double TextHeight(const std::string& s) const;
   void PrintLine(const std::string& s);
+  void UseFont(const ctlhost::StdFont& font);
   void ChangeFontSize(double delta);
   void SetBold(bool bold);
   // Legend.
@@ -243,6 +245,7 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
   bool infoDragging_ = false;
   std::string infoTag_;
   std::string infoCaption_;
+  std::optional<QFontMetrics> metrics_;
   double currentX_ = 0;
   double currentY_ = 0;
 
