@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-charts-dev libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3
   libpugixml-dev libcurl4-openssl-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -14,7 +14,7 @@ packages=(
   snmpd snmp snmpsim dmidecode edid-decode poppler-utils tshark iproute2 lshw
   pciutils usb.ids fusioninventory-agent
   util-linux coreutils procps gzip zlib1g-dev
-  xvfb xauth imagemagick libcanberra-dev
+  xvfb xauth imagemagick xclip libcanberra-dev
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils

@@ -314,15 +314,16 @@ bool GradientFillRect(HDC h, const Rect& r, ColorRef c1, ColorRef c2, bool verti
   if (!image) return false;
   const int n = vertical ? r.bottom - r.top : r.right - r.left;
   if (n <= 0) return true;
+  PixelWriter out(*image);
   for (int i = 0; i < n; ++i) {
     auto mix = [&](int a, int b) { return a + (b - a) * i / n; };
     const ColorRef c = Rgb(mix(RValue(c1), RValue(c2)), mix(GValue(c1), GValue(c2)),
                            mix(BValue(c1), BValue(c2)));
     const std::uint32_t rgb = ToPixel(c);
     if (vertical) {
-      for (int x = r.left; x < r.right; ++x) Put(*image, x, r.top + i, rgb);
+      out.Span(r.left, r.right, r.top + i, rgb);
     } else {
-      for (int y = r.top; y < r.bottom; ++y) Put(*image, r.left + i, y, rgb);
+      for (int y = r.top; y < r.bottom; ++y) out.Put(r.left + i, y, rgb);
     }
   }
   return true;

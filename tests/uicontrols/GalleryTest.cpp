@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QRegion>
 #include <QTimer>
 
@@ -26,12 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/Prompt.h"
 #include "platform/ctlhost/Form.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/ctlhost/Window.h"
 #include "tests/support/TestSupport.h"
 #include "tests/uicontrols/TestIcon.h"
+#include "uicontrols/AnimatedChart.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
 #include "uicontrols/zvSplit.h"
@@ -269,6 +272,117 @@ TEST(uicontrols_gallery, TheScreenShowsTheBackImagesOfEveryStyleStateHolderAndSp
 
   split->BarRelease(0, 0);
   ctlhost::SetWindowUnderCursor({});
+  form->Unload();
+}
+
+// A command whose output needs our own events to run (the clipboard's owner is this process).
+std::string RunWhileServing(const QString& shell, int* status) {
+  QProcess p;
+  p.start("sh", {"-c", shell});
+  p.waitForStarted();
+  QElapsedTimer t;
+  t.start();
+  while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return p.readAllStandardOutput().trimmed().toStdString();
+}
+
+TEST(chart_xvfb, CopySaveAndTheShotWithLegendAndSelection) {
+  auto* form = new ctlhost::Form("frmChart");
+  form->setGeometry(20, 20, 560, 355);
+  auto* chart = new zv::AnimatedChart(form);
+  chart->InitProperties();
+  chart->FrameDelayMs = 0;
+  ctlhost::SetTwipsGeometry(chart, {0, 0, 8400, 5325});
+  const char* names[][2] = {{"Windows CE", "WCE"},
+                            {"Windows XP Professional", "WXP"},
+                            {"Windows 2000", "W2K"},
+                            {"Linux", "LNX"}};
+  const double values[] = {1234, 2500, 800, 1900};
+  for (int i = 0; i < 4; ++i) {
+    chart->AddItem({std::to_string(i + 1), names[i][0], names[i][1], values[i]});
+  }
+  form->Show();
+  Wait(300);  // the start timer's tick animates the bars
+  ASSERT_TRUE(chart->AnimationDone());
+  ASSERT_FALSE(chart->SetChartTitle("Operativsystemer"));
+  ASSERT_FALSE(chart->SetSelectable(true));
+  ASSERT_FALSE(chart->SetSelectionInformation(true));
+  ASSERT_FALSE(chart->SetAxisLabelY("Units"));
+  ASSERT_FALSE(chart->SetMaxY(3000));
+  chart->CommandViewLegend();
+  ASSERT_FALSE(chart->SetSelectedColumn(1));
+  Wait(200);
+
+  const char* binary = std::getenv("LT_BINARY_DIR");
+  const fs::path artifacts =
+      (binary ? fs::path(binary) : fs::temp_directory_path()) / "test-artifacts";
+  fs::create_directories(artifacts);
+  const fs::path shot = artifacts / "chart.png";
+  const QRect onScreen(form->mapToGlobal(QPoint(0, 0)), form->size());
+  int status = -1;
+  testsupport::RunCommand("import -window root " + (artifacts / "chart-root.png").string(),
+                          &status);
+  ASSERT_EQ(status, 0);
+  const QImage screen = QImage(QString::fromStdString((artifacts / "chart-root.png").string()))
+                            .copy(onScreen)
+                            .convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(screen.save(QString::fromStdString(shot.string())));
+  // The selected bar is gold on the screen, the legend panel stands at the right edge.
+  const QRect legend = chart->picLegend()->geometry();
+  EXPECT_EQ(legend.right(), 560);
+  const int gold = static_cast<int>(std::lround((chart->ColumnWidth() + 825 + 31) / 15));
+  // The vertical style of the Persian Gulf theme: the rim's top row is the dark gold.
+  const int barTop = static_cast<int>(std::lround(chart->BarTops()[1] / 15));
+  EXPECT_EQ(chart->BackImage().pixel(gold + 20, barTop) & 0xFFFFFF, 0xF4C033u);
+  EXPECT_EQ(screen.pixel(gold + 20, barTop) & 0xFFFFFF, 0xF4C033u);
+  for (int x : {gold, gold + 2, gold + 40, 30, 300}) {
+    EXPECT_EQ(screen.pixel(x, 290) & 0xFFFFFF, chart->BackImage().pixel(x, 290) & 0xFFFFFF) << x;
+  }
+  EXPECT_TRUE(chart->picContainer()->isVisible());
+
+  chart->EditCopy();
+  const std::string targets = RunWhileServing("xclip -selection clipboard -t TARGETS -o", &status);
+  EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
+  const std::string size = RunWhileServing(
+      "xclip -selection clipboard -t image/png -o | identify -format '%wx%h' -", &status);
+  EXPECT_EQ(size, "560x355");
+
+  // Save As through a chooser that answers with a path.
+  const fs::path folder = fs::temp_directory_path() / ("chart-save-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::string startedIn;
+  chart->ChooseSaveFile = [&](const std::string& start) -> std::optional<std::string> {
+    startedIn = start;
+    return (folder / "ActiveChart.bmp").string();
+  };
+  ui::ScriptedPrompt prompt;
+  chart->SetPrompt(&prompt);
+  chart->SaveAs();
+  EXPECT_FALSE(startedIn.empty());
+  EXPECT_EQ(testsupport::RunCommand(
+                "identify -format '%m %wx%h' " + (folder / "ActiveChart.bmp").string(), &status),
+            "BMP3 560x355");
+  // A folder it may not write (for root, that cannot hold: one that is not there): the
+  // prompt, and the chart goes on.
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const fs::path refused = getuid() == 0 ? folder / "missing" / "Other.bmp" : folder / "Other.bmp";
+  chart->ChooseSaveFile = [&](const std::string&) -> std::optional<std::string> {
+    return refused.string();
+  };
+  chart->SaveAs();
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_EQ(prompt.asked().size(), 1u);
+  EXPECT_EQ(prompt.asked()[0].text.rfind("Could not save the picture: ", 0), 0u);
+  EXPECT_GT(prompt.asked()[0].text.size(), std::string("Could not save the picture: ").size());
+  EXPECT_FALSE(fs::exists(refused));
+  // A cancelled chooser saves nothing.
+  chart->ChooseSaveFile = [](const std::string&) { return std::optional<std::string>(); };
+  chart->SaveAs();
+  EXPECT_FALSE(chart->SetSelectedColumn(2));
+  fs::remove_all(folder);
   form->Unload();
 }
 

@@ -1,0 +1,125 @@
+// Whole drawings of the animated bar chart at 560 x 355 (20 and 50 items, legend open, the
+// Persian Gulf and Sky themes) and the manager's refresh, beside a Qt Charts bar chart of the
+// same data rendered into an image of the same size.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QPainter>
+#include <QValueAxis>
+
+#include <string>
+
+#include "uicontrols/AnimatedChart.h"
+
+namespace {
+
+double ValueOf(int i) {
+  return 100 + (i * 7919) % 4900;
+}
+
+struct Chart {
+  Chart(int items, int theme, bool legend) {
+    form.resize(560, 355);
+    chart = new zv::AnimatedChart(&form);
+    chart->InitProperties();
+    chart->FrameDelayMs = 0;
+    ctlhost::SetTwipsGeometry(chart, {0, 0, 8400, 5325});
+    form.show();
+    chart->StartTick();
+    chart->SetSelectable(true);
+    chart->SetActiveTheme(theme);
+    Fill(items);
+    if (legend) chart->CommandViewLegend();
+  }
+  void Fill(int items) {
+    for (int i = 0; i < items; ++i) {
+      const std::string n = std::to_string(i + 1);
+      chart->AddItem({n, "Operating system " + n, "OS" + n, ValueOf(i)});
+    }
+  }
+  QWidget form;
+  zv::AnimatedChart* chart;
+};
+
+void BM_DrawChart(benchmark::State& state) {
+  Chart c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+  c.chart->SetSelectedColumn(3);
+  for (auto _ : state) {
+    if (c.chart->DrawChart()) state.SkipWithError("drawing failed");
+    benchmark::DoNotOptimize(c.chart->BackImage().constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawChart)->ArgsProduct({{20, 50}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// IntersectMajor, Clear, 20 items, MaxY: three drawings, as the manager does it.
+void BM_ManagerRefresh(benchmark::State& state) {
+  Chart c(0, zv::AnimatedChart::ThemeSky, false);
+  for (auto _ : state) {
+    c.chart->SetIntersectMajor(1000);
+    c.chart->Clear();
+    c.Fill(20);
+    c.chart->SetMaxY(5000);
+    benchmark::DoNotOptimize(c.chart->BackImage().constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ManagerRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_QtChartsBarRender(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  auto* set = new QBarSet("Units");
+  QStringList categories;
+  for (int i = 0; i < items; ++i) {
+    *set << ValueOf(i);
+    categories << QString("OS%1").arg(i + 1);
+  }
+  auto* series = new QBarSeries;
+  series->append(set);
+  auto* chart = new QChart;
+  chart->addSeries(series);
+  chart->setTitle("Operating systems");
+  chart->setAnimationOptions(QChart::NoAnimation);
+  auto* x = new QBarCategoryAxis;
+  x->append(categories);
+  x->setLabelsAngle(270);
+  chart->addAxis(x, Qt::AlignBottom);
+  series->attachAxis(x);
+  auto* y = new QValueAxis;
+  y->setRange(0, 5000);
+  y->setTickCount(11);
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(y);
+  QChartView view(chart);
+  view.resize(560, 355);
+  view.show();
+  QImage target(560, 355, QImage::Format_RGB32);
+  for (auto _ : state) {
+    // A changed value makes the scene lay out and paint again, as a redraw of the control.
+    set->replace(0, ValueOf(static_cast<int>(state.iterations()) % items));
+    QPainter painter(&target);
+    view.render(&painter);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QtChartsBarRender)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's notices for every new legend entry would time the terminal.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
