@@ -305,7 +305,10 @@ TEST(chart_xvfb, CopySaveAndTheShotWithLegendAndSelection) {
     chart->AddItem({std::to_string(i + 1), names[i][0], names[i][1], values[i]});
   }
   form->Show();
-  Wait(300);  // the start timer's tick animates the bars
+  // The start timer's tick animates the bars; a loaded machine may need more than one tick.
+  QElapsedTimer animated;
+  animated.start();
+  while (!chart->AnimationDone() && animated.elapsed() < 10000) Wait(50);
   ASSERT_TRUE(chart->AnimationDone());
   ASSERT_FALSE(chart->SetChartTitle("Operativsystemer"));
   ASSERT_FALSE(chart->SetSelectable(true));
