@@ -1,0 +1,196 @@
+#pragma once
+// The manager's popup colour picker: a caller sets the properties and asks ShowPicker for one
+// colour from the palette grid, the web or system list, a screen pixel or the colour dialog.
+// Colour values are 32-bit: 0x00BBGGRR, or 0x80000000 | index for system colour index 0..30.
+// The popup's Qt events reach SubclassProcedure as the platform's numbered window messages so
+// that every reaction can be driven headless.
+
+#include <QImage>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ctlhost/StdPicture.h"
+#include "platform/gdi/Gdi.h"
+
+class QEventLoop;
+class QListWidget;
+class QScrollBar;
+class QWidget;
+
+namespace colorpicker {
+
+class PickerPopup;
+
+// An array with its own lower bound (the programs' arrays keep theirs).
+struct LongArray {
+  int lower = 0;
+  std::vector<std::int32_t> values;
+  int upper() const { return lower + static_cast<int>(values.size()) - 1; }
+};
+
+enum PickerOptions : std::int32_t {
+  NoDrag = 1,
+  NoPaletteTab = 2,
+  NoWebTab = 4,
+  NoSystemTab = 8,
+  KeepStartTab = 16,
+  WebByLightness = 32,
+  WebByHue = 64,
+  WebBySaturation = 128,
+  NoScreenPick = 256,
+  AlignRight = 512,
+  CenterVertical = 1024,
+  CenterHorizontal = 2048,
+  AlignBottom = 4096,
+  NoBasicPalette = 8192,
+  SystemByIndex = 16384,
+  KeepSystemColors = 32768,
+  ExtendedSystemColors = 65536,
+  DialogFrame = 131072,
+};
+
+// Window messages the popup's procedure answers.
+namespace msg {
+constexpr int kDestroy = 2;
+constexpr int kActivate = 6;
+constexpr int kEraseBkgnd = 20;
+constexpr int kSetCursor = 32;
+constexpr int kDrawItem = 43;
+constexpr int kKeyDown = 256;
+constexpr int kCommand = 273;
+constexpr int kVScroll = 277;
+constexpr int kMouseMove = 512;
+constexpr int kLButtonDown = 513;
+constexpr int kLButtonUp = 514;
+constexpr int kRButtonUp = 517;
+constexpr int kMouseWheel = 522;
+constexpr int kParentNotify = 528;
+constexpr int kMoving = 534;
+}  // namespace msg
+
+// Key codes.
+namespace vk {
+constexpr int kTab = 9;
+constexpr int kReturn = 13;
+constexpr int kEscape = 27;
+constexpr int kPrior = 33;
+constexpr int kNext = 34;
+constexpr int kEnd = 35;
+constexpr int kHome = 36;
+constexpr int kLeft = 37;
+constexpr int kUp = 38;
+constexpr int kRight = 39;
+constexpr int kDown = 40;
+}  // namespace vk
+
+class cColorPicker {
+ public:
+  cColorPicker();
+  ~cColorPicker();
+  cColorPicker(const cColorPicker&) = delete;
+  cColorPicker& operator=(const cColorPicker&) = delete;
+
+  // --- Interface ---
+  void SubclassProcedure(bool before, bool& handled, long& returnValue, QWidget* window,
+                         int message, long wParam, long lParam);
+  std::int32_t ShowPicker(QWidget* owner, int startTab, std::int32_t options, int x, int y);
+
+  std::int32_t InitialColor() const { return initialColor; }
+  void SetInitialColor(std::int32_t v) { initialColor = v; }
+  LongArray CustomPalette() const;
+  void SetCustomPalette(const LongArray& v);
+  LongArray PersonalPalette() const;
+  void SetPersonalPalette(const LongArray& v);
+  bool CancelError() const { return cancelError; }
+  void SetCancelError(bool v) { cancelError = v; }
+  std::int32_t LastErr() const;
+  std::string LastErrDescription() const;
+  void SetScreenCursor(std::shared_ptr<ctlhost::StdPicture> picture);
+  std::shared_ptr<ctlhost::StdPicture> ScreenCursor() const { return screenCursor; }
+  int MagFactor() const { return magFactor; }
+  void SetMagFactor(int v);
+
+  // Colour functions; they need no popup.
+  static std::int32_t ConvertSysColor(std::int32_t color);
+  static std::string ReturnNamedColorByValue(std::int32_t color, bool aqua, bool fuchsia);
+  static std::int32_t ReturnInvertedColor(std::int32_t color);
+  static std::int32_t ReturnGrayScale(std::int32_t color);
+  static std::int32_t ReturnWebSafeColor(std::int32_t color);
+  static std::string ReturnHTMLtag_ColorName(std::int32_t color, bool aqua, bool fuchsia);
+  static std::string ReturnHTMLtag_RGB(std::int32_t color);
+  static void ReturnRGBvalues(std::int32_t color, std::uint8_t& red, std::uint8_t& green,
+                              std::uint8_t& blue);
+  static bool InIDE() { return false; }
+
+  // Message parameter helpers.
+  static std::int32_t LoWord(std::int32_t v);
+  static std::int32_t HiWord(std::int32_t v);
+  static std::int32_t MakeLong(std::int32_t low, std::int32_t high);
+
+  // --- Inside a run (public for the tests that drive it) ---
+  // Builds the palette of this run from the options and the two arrays.
+  void ComposePalette();
+  void PadPalette(int& lastIndex);
+  void LoadDefaultPalette();
+  int CellFromPoint(int& x, int& y, bool allowEyedropper) const;
+  gdi::Rect CellRect(int cell, bool inset) const;
+  int GetPaletteScrollPos() const;
+  bool IsTabVisible(int tab) const;
+  int ChooseStartTab(int startTab) const;
+  // Where the popup goes: its outer rectangle in screen pixels.
+  gdi::Rect PlacePopup(int x, int y, int width, int height, const gdi::Rect& workArea) const;
+
+  std::int32_t initialColor = 0;
+  LongArray customPalette;
+  bool hasCustomPalette = false;
+  LongArray personalPalette;
+  bool hasPersonalPalette = false;
+  bool cancelError = false;
+  std::shared_ptr<ctlhost::StdPicture> screenCursor;
+  int magFactor = 4;
+  int lastError = 0;
+  std::int32_t resultColor = 0;
+  std::int32_t options = 0;
+  int currentTab = 0;
+  QPointer<QWidget> hOwner;
+  PickerPopup* hPopup = nullptr;
+  QListWidget* hWebList = nullptr;
+  QListWidget* hSystemList = nullptr;
+  QScrollBar* hScrollBar = nullptr;
+  QWidget* hTip = nullptr;
+  QWidget* hMagnifier = nullptr;
+  int uiState = 0;
+  bool capturing = false;
+  bool captureCursorSet = false;
+  int gridLeft = 0;
+  int gridTop = 0;
+  int hotCell = 63;
+  std::int32_t previewColor = 0;
+  bool painting = false;
+  std::vector<std::int32_t> paletteColors;
+  gdi::Rect clientRect;
+  int itemHeight = 0;
+  std::int32_t lastMousePos = 0;
+  // The palette scroll bar's state as composed (also kept without a scroll bar widget).
+  int scrollMax = 0;
+  int scrollPos = 0;
+  bool scrollVisible = false;
+  bool scrollDisabled = false;
+  void SetPaletteScrollPos(int pos);
+
+  // The two lists' contents in order: text and item data.
+  struct ListItem {
+    std::string text;
+    std::int32_t data;
+  };
+  std::vector<ListItem> WebListItems() const;
+  std::vector<ListItem> SystemListItems() const;
+  void FillWebList();
+  void FillSystemList();
+};
+
+}  // namespace colorpicker
