@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/gdi/Gdi.h"
 
 class QEventLoop;
+#include <QPoint>
+#include <QRect>
 class QListWidget;
 class QScrollBar;
 class QWidget;
@@ -191,6 +194,54 @@ class cColorPicker {
   std::vector<ListItem> SystemListItems() const;
   void FillWebList();
   void FillSystemList();
+
+  // The popup's drawing.
+  void CreatePickerFont(int points);
+  void ShowTab(int& tab, bool frameOnPreview);
+  void DrawTabStrip(int tab, gdi::HDC dc);
+  void DrawPalettePage(gdi::HDC dc, bool frameOnPreview);
+  void HotTrackCell(int x, int y, bool fromClick, bool forced);
+  void ShowTip(bool show, bool byKeyboard);
+  std::string TipText() const;
+  void DrawEyedropper(gdi::HDC dc, int x, int y);
+  void Repaint();
+  // Input.
+  bool TabHitTest(int x, int y, bool forced, bool frameOnPreview);
+  void HandleKey(int key, bool shift = false);
+  void FinishPick(int x, std::int32_t valueOrRow, int code);
+  void FormResult(std::int32_t value, bool error);
+  void UpdatePersonalPalette();
+  void VScroll(int code, int trackPos);
+  // The platform's colour dialog; true when a colour was accepted.
+  bool ShowColorDialog(int x, int y, bool fallback, QWidget* hide);
+  // The dialog's custom colours of the last call, for tests.
+  std::vector<std::int32_t> dialogCustomColors;
+  std::int32_t dialogStartColor = 0;
+  // Tests answer the dialog: the colour to accept, or none to cancel.
+  std::function<bool(std::int32_t& color)> dialogHook;
+
+  bool shiftHeld = false;
+  bool dialogOpen() const { return uiState == 2; }
+  bool CreatePopup(int x, int y);
+  void FillPages();
+  void DestroyPopup();
+  // Where the pointer is for a run placed at -1, -1, and the work area (tests set both).
+  std::function<QPoint()> cursorPos;
+  std::function<QRect()> workArea;
+  gdi::HFONT hFont = 0;
+  int scrollBarWidth = 17;
+  QRect popupGeometry;
+  QEventLoop* loop = nullptr;
+  // Called once the popup is shown and drawn (tests drive the run from here).
+  std::function<void()> onShown;
+
+ private:
+  // What a run still needs after the object was released inside its own modal loop.
+  struct RunState {
+    bool alive = true;
+    std::int32_t result = 0;
+  };
+  std::shared_ptr<RunState> run_ = std::make_shared<RunState>();
 };
 
 }  // namespace colorpicker
