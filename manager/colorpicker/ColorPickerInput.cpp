@@ -50,6 +50,11 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
     case msg::kKeyDown:
       if (wParam == vk::kTab) {
         if (hMagnifier) break;
+        if (capturing) {
+          SetCaptureMode(false, true);
+          currentTab = -1;
+          break;
+        }
         ShowTip(false, false);
         const bool shift = shiftHeld;
         int tab = currentTab < 0 ? 0 : currentTab;
@@ -61,6 +66,11 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
         if (lParam == 0) {
           handled = true;
           break;
+        }
+        if (capturing) {
+          const bool magnifier = hMagnifier != nullptr;
+          SetCaptureMode(false, true);
+          if (magnifier) break;
         }
         FinishPick(0, 0, -1);
       } else {
@@ -83,7 +93,10 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
                 HiWord(static_cast<std::int32_t>(wParam)));
       break;
     case msg::kMouseMove:
-      if (capturing) break;
+      if (capturing) {
+        CaptureScreenColor(false);
+        break;
+      }
       if (currentTab == 0 && lParam != lastMousePos) {
         HotTrackCell(x, y, false, false);
         lastMousePos = static_cast<std::int32_t>(lParam);
@@ -95,11 +108,24 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
       lastMousePos = static_cast<std::int32_t>(lParam);
       if (!TabHitTest(x, y, false, false)) {
         if (currentTab == 0 && !capturing) HotTrackCell(x, y, true, false);
+      } else if (capturing) {
+        SetCaptureMode(false, false);
       }
       break;
     case msg::kLButtonUp: {
       if (capturing) {
         handled = true;
+        const QPoint global = capturePos ? capturePos() : hPopup->mapToGlobal(QPoint(x, y));
+        if (overPopup) {
+          SetCaptureMode(false, false);
+        } else if (hMagnifier && hMagnifier->geometry().contains(global)) {
+          FinishPick(0, 0, -3);
+        } else if (hMagnifier) {
+          ToggleMagnifier(false);
+          CaptureScreenColor(false);
+        } else {
+          FinishPick(0, 0, -3);
+        }
         break;
       }
       if (currentTab != 0) {
@@ -111,12 +137,22 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
       const int cell = CellFromPoint(cx, cy, false);
       if (cell >= 0) {
         FinishPick(cx, cy, -4);
+      } else if (cy * 8 + cx == 61 && !(options & NoScreenPick) && !captureCursorSet) {
+        SetCaptureMode(true, true);
       }
       break;
     }
     case msg::kRButtonUp:
-      if (capturing || currentTab != 0 || (options & NoScreenPick) || !overPopup ||
-          y <= itemHeight + 10 || uiState != 0) {
+      if (capturing) {
+        if (hMagnifier) {
+          ToggleMagnifier(false);
+        } else if (!overPopup) {
+          ToggleMagnifier(true);
+        }
+        break;
+      }
+      if (currentTab != 0 || (options & NoScreenPick) || !overPopup || y <= itemHeight + 10 ||
+          uiState != 0) {
         break;
       }
       if (ShowColorDialog(x, y, false, hPopup)) FinishPick(0, 0, -3);
@@ -384,6 +420,7 @@ void cColorPicker::FinishPick(int x, std::int32_t valueOrRow, int code) {
   FormResult(value, error);
   if (hPopup) {
     uiState = 1;
+    if (capturing) SetCaptureMode(false, true);
     hPopup->PostClose();
   }
 }

@@ -221,6 +221,17 @@ class cColorPicker {
   std::function<bool(std::int32_t& color)> dialogHook;
 
   bool shiftHeld = false;
+  // Capture mode and the magnifier.
+  void SetCaptureMode(bool turnOn, bool release);
+  void CaptureScreenColor(bool intoSavedImage);
+  void ToggleMagnifier(bool paintFlag);
+  // The magnifier's geometry for a pointer on a screen of that size.
+  static QRect MagnifierRect(QPoint cursor, QSize screenSize);
+  QImage magnifierImage;  // what the magnifier shows, for tests
+  QImage savedPopup;      // the popup's capture-mode image while the magnifier is open
+  bool popupDisabled = false;
+  // Screen position of the last mouse message while capturing.
+  std::function<QPoint()> capturePos;
   bool dialogOpen() const { return uiState == 2; }
   bool CreatePopup(int x, int y);
   void FillPages();

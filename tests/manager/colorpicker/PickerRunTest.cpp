@@ -17,6 +17,7 @@
 #include "manager/colorpicker/PickerPopup.h"
 #include "manager/colorpicker/cColorPicker.h"
 #include "platform/gdi/System.h"
+#include "platform/screen/Screen.h"
 
 namespace {
 
@@ -347,6 +348,130 @@ TEST_F(PickerRun, ReleasedWhileOpen) {
   inner->onShown = [inner] { delete inner; };
   // The popup goes as if it had lost the activation: the initial colour comes back.
   EXPECT_EQ(inner->ShowPicker(&owner, 0, 0, -1, -1), 0);
+}
+
+// A screen of our own: green, with a 4 x 4 pattern of single pixels around (600, 400).
+class CaptureRun : public PickerRun {
+ protected:
+  void SetUp() override {
+    PickerRun::SetUp();
+    fake = QImage(1024, 768, QImage::Format_RGB32);
+    fake.fill(qRgb(0, 255, 0));
+    for (int y = 380; y < 420; ++y) {
+      for (int x = 580; x < 620; ++x)
+        fake.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+    screen::SetTestScreen(&fake);
+    picker.capturePos = [this] { return pointer; };
+  }
+  void TearDown() override { screen::SetTestScreen(nullptr); }
+  void StartCapture(cp::PickerPopup* p) {
+    const gdi::Rect r = picker.CellRect(61, false);
+    Click(p, QPoint(r.left + 5, r.top + 5));
+  }
+  void Move(cp::PickerPopup* p, QPoint global) {
+    pointer = global;
+    const QPointF local = p->mapFromGlobal(QPointF(global));
+    QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(p, &move);
+  }
+  void ClickAt(cp::PickerPopup* p, QPoint global, Qt::MouseButton b = Qt::LeftButton) {
+    pointer = global;
+    Click(p, p->mapFromGlobal(global), b);
+  }
+  QImage fake;
+  QPoint pointer{500, 500};
+};
+
+TEST_F(CaptureRun, PixelPickAndPreview) {
+  const std::int32_t r = Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    StartCapture(p);
+    ASSERT_TRUE(picker.capturing);
+    const std::int32_t before = picker.previewColor;
+    Move(p, p->geometry().center());  // over the popup: nothing is read
+    EXPECT_EQ(picker.previewColor, before);
+    Move(p, QPoint(500, 500));
+    EXPECT_EQ(picker.previewColor, 0x00FF00);
+    const QRgb bar = p->image().pixel(picker.gridLeft + 50, picker.gridTop + 135);
+    EXPECT_EQ(bar, qRgb(0, 255, 0));
+    ClickAt(p, QPoint(500, 500));
+  });
+  EXPECT_EQ(picker.LastErr(), 0);
+  EXPECT_EQ(r, 0x0000FF00);
+  EXPECT_FALSE(picker.capturing);
+  // Green is a palette colour already, so it is not remembered.
+  EXPECT_EQ(picker.PersonalPalette().lower, -1);
+}
+
+TEST_F(CaptureRun, ClickOnThePopupEndsCaptureOnly) {
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    StartCapture(p);
+    ClickAt(p, p->mapToGlobal(QPoint(picker.gridLeft + 3, picker.gridTop + 3)));
+    EXPECT_FALSE(picker.capturing);
+    EXPECT_EQ(picker.uiState, 0);
+  });
+  EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+}
+
+TEST_F(CaptureRun, Magnifier) {
+  EXPECT_EQ(cColorPicker::MagnifierRect({1023, 767}, {1024, 768}), QRect(926, 670, 98, 98));
+  EXPECT_EQ(cColorPicker::MagnifierRect({10, 10}, {1024, 768}), QRect(0, 0, 98, 98));
+  for (auto [factor, pixels] : {std::pair{4, 24}, std::pair{8, 12}, std::pair{5, 16}}) {
+    picker.SetMagFactor(factor);
+    Run(cp::KeepStartTab, [&, pixels = pixels](cp::PickerPopup* p) {
+      StartCapture(p);
+      Move(p, QPoint(600, 400));
+      ClickAt(p, QPoint(600, 400), Qt::RightButton);
+      ASSERT_TRUE(picker.hMagnifier);
+      EXPECT_EQ(picker.hMagnifier->size(), QSize(98, 98));
+      const QImage& m = picker.magnifierImage;
+      ASSERT_EQ(m.size(), QSize(96, 96));
+      const int block = 96 / pixels;
+      for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x) {
+          const QPoint src(600 - pixels / 2 + x / block, 400 - pixels / 2 + y / block);
+          ASSERT_EQ(m.pixel(x, y), fake.pixel(src)) << x << "," << y;
+        }
+      }
+      // Outside the magnifier nothing is read.
+      const std::int32_t kept = picker.previewColor;
+      Move(p, QPoint(100, 700));
+      EXPECT_EQ(picker.previewColor, kept);
+      // Escape with the magnifier open ends capture only; a second one aborts.
+      Key(p, Qt::Key_Escape);
+      EXPECT_FALSE(picker.capturing);
+      EXPECT_FALSE(picker.hMagnifier);
+      EXPECT_TRUE(picker.hPopup && picker.uiState == 0);
+      Key(p, Qt::Key_Escape);
+    });
+    EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+  }
+}
+
+TEST_F(CaptureRun, LongPaletteBarHiddenDuringCapture) {
+  picker.SetCustomPalette({0, std::vector<std::int32_t>(20, 0x112233)});
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    ASSERT_TRUE(picker.hScrollBar->isVisible());
+    StartCapture(p);
+    EXPECT_TRUE(picker.popupDisabled);
+    EXPECT_FALSE(picker.hScrollBar->isVisible());
+    Key(p, Qt::Key_Tab);
+    EXPECT_FALSE(picker.capturing);
+    EXPECT_FALSE(picker.popupDisabled);
+    EXPECT_TRUE(picker.hScrollBar->isVisible());
+    EXPECT_EQ(picker.currentTab, -1);
+  });
+}
+
+TEST_F(CaptureRun, WithoutAScreenThePreviewStays) {
+  screen::SetTestScreen(nullptr);
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    StartCapture(p);
+    const std::int32_t kept = picker.previewColor;
+    Move(p, QPoint(500, 500));
+    EXPECT_EQ(picker.previewColor, kept);
+  });
 }
 
 }  // namespace
