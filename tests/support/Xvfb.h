@@ -32,7 +32,7 @@ class XvfbEnvironment : public testing::Environment {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen",  "0",
+    const char* argv[] = {"Xvfb",          "-displayfd", fd.c_str(), "-screen",  "0",
                           screen_.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -52,7 +52,7 @@ class XvfbEnvironment : public testing::Environment {
     setenv("DISPLAY", (":" + display).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static int argc = 1;
-    
+
     static char* args[] = {name_.data(), nullptr};
     app_ = std::make_unique<QApplication>(argc, args);
   }
@@ -70,6 +70,5 @@ class XvfbEnvironment : public testing::Environment {
   pid_t pid_ = -1;
   std::unique_ptr<QApplication> app_;
 };
-
 
 }  // namespace testsupport

@@ -309,19 +309,25 @@ TEST_F(PickerRun, BackImage) {
   const gdi::Rect hot = picker.CellRect(63, false);
   EXPECT_EQ(shot.pixel(hot.left, hot.top), ToRgb(gdi::GetSysColor(gdi::kColorBtnHighlight)));
   EXPECT_EQ(shot.pixel(hot.left + 8, hot.top + 8), ToRgb(gdi::FromHex(0xFF0000)));
-  // The eyedropper, read back as a map: # black, t teal, w near white, g grey, . page.
+  // The eyedropper, read back as a map: # black, t teal, w near white, g grey, . the page.
   const char* map[16] = {
-      "............##..", "............w###", "...........#...#", "........##.#...#",
-      "..........#....#", "..........#...#.", "..........#.##..", "..........#.#...",
-      "...........#....", "................", "................", "................",
-      "................", "t...............", "................", "................",
+      "............###.", "...........#w###", "..........######", "........########",
+      ".........######.", "........#w####..", ".......#wwg##...", "......#wwg#.#...",
+      ".....#wwg#......", "....#wwt#.......", "...#wwt#........", "..#wwt#.........",
+      "..#tt#ttt.......", "tt###ttttt......", ".tttttttt.......", "................",
   };
-  (void)map;
   const int ox = picker.gridLeft + 91, oy = picker.gridTop + 127;
-  EXPECT_EQ(shot.pixel(ox + 12, oy + 7), qRgb(0, 0, 0));
-  EXPECT_EQ(shot.pixel(ox + 12, oy + 1), qRgb(255, 255, 253));
-  EXPECT_EQ(shot.pixel(ox + 0, oy + 13), qRgb(0, 191, 191));
-  EXPECT_EQ(shot.pixel(ox + 13, oy + 3), qRgb(0, 0, 0));  // the filled head
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const char m = map[y][x];
+      const QRgb want = m == '#'   ? qRgb(0, 0, 0)
+                        : m == 't' ? qRgb(0, 191, 191)
+                        : m == 'w' ? qRgb(255, 255, 253)
+                        : m == 'g' ? qRgb(128, 128, 128)
+                                   : ToRgb(gdi::GetSysColor(gdi::kColorBtnShadow));
+      EXPECT_EQ(shot.pixel(ox + x, oy + y), want) << x << "," << y;
+    }
+  }
   if (const char* dir = std::getenv("LT_BINARY_DIR")) {
     shot.save(QString::fromStdString(std::string(dir) + "/picker-palette.png"));
   }

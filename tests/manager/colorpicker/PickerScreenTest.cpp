@@ -25,8 +25,8 @@ namespace {
 namespace cp = colorpicker;
 namespace fs = std::filesystem;
 
-[[maybe_unused]] testing::Environment* const kXvfb = testing::AddGlobalTestEnvironment(
-    new testsupport::XvfbEnvironment("1024x768x24", "lt-picker"));
+[[maybe_unused]] testing::Environment* const kXvfb =
+    testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment("1024x768x24", "lt-picker"));
 
 void Wait(int ms) {
   QElapsedTimer t;
@@ -140,7 +140,7 @@ TEST_F(PickerScreen, ListTabsAndTheRightEdge) {
   Show(
       [&](cp::PickerPopup* p) {
         EXPECT_EQ(p->frameGeometry().right() + 1, p->screen()->availableGeometry().right() + 1);
-        Key(p, Qt::Key_Tab);
+        EXPECT_EQ(picker.currentTab, 1);  // a named colour opens the Web list
         Wait(200);
         Shot("web");
         Key(p, Qt::Key_Tab);
