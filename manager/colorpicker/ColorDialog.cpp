@@ -59,11 +59,17 @@ bool cColorPicker::ShowColorDialog(int x, int y, bool fallback, QWidget* hide) {
   if (dialogHook) {
     accepted = dialogHook(chosen);
   } else {
-    for (int k = 0; k < 16; ++k) QColorDialog::setCustomColor(k, ToQColor(custom[k]));
+    // The dialog's custom colours are the process's; they are put back after the call.
+    QColor previous[16];
+    for (int k = 0; k < 16; ++k) {
+      previous[k] = QColorDialog::customColor(k);
+      QColorDialog::setCustomColor(k, ToQColor(custom[static_cast<size_t>(k)]));
+    }
     QColorDialog dialog(ToQColor(start), hOwner);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) chosen = FromQColor(dialog.selectedColor());
+    for (int k = 0; k < 16; ++k) QColorDialog::setCustomColor(k, previous[k]);
   }
   if (accepted) {
     previewColor = chosen;

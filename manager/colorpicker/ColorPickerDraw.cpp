@@ -81,7 +81,10 @@ void cColorPicker::ShowTab(int& tab, bool frameOnPreview) {
   }
   if (!hPopup) return;
   const gdi::HDC dc = hPopup->dc();
-  Fill(dc, {0, 0, hPopup->image().width(), hPopup->image().height()}, Sys(gdi::kColorBtnFace));
+  const gdi::Rect whole{0, 0, hPopup->image().width(), hPopup->image().height()};
+  Fill(dc, whole, Sys(gdi::kColorBtnFace));
+  // The window's thin border.
+  Frame(dc, whole, Sys(gdi::kColorWindowFrame));
   if (tab != 0 && hScrollBar) hScrollBar->hide();
   if (tab == 0) {
     if (hWebList) hWebList->hide();

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -265,6 +267,34 @@ TEST_F(PickerRun, DialogFromThePalette) {
       Run(cp::KeepStartTab, [&](cp::PickerPopup* p) { Click(p, CellCentre(62), Qt::RightButton); });
   EXPECT_EQ(r, 0x224466);
   EXPECT_EQ(picker.PersonalPalette().values.back(), 0x224466);
+}
+
+TEST_F(PickerRun, TheRealDialogGetsTheCustomColoursAndItsCancelKeepsThePopup) {
+  picker.SetInitialColor(0x0000FF);
+  picker.SetPersonalPalette({0, {0x010203, 0x040506, 0x070809}});
+  std::vector<QColor> customs;
+  QColor start;
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(dialog);
+      start = dialog->currentColor();
+      for (int k = 0; k < 16; ++k) customs.push_back(QColorDialog::customColor(k));
+      dialog->reject();
+    });
+    Click(p, CellCentre(63), Qt::RightButton);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->isEnabled());
+    EXPECT_EQ(picker.uiState, 0);
+  });
+  EXPECT_EQ(start, QColor(255, 0, 0));
+  ASSERT_EQ(customs.size(), 16u);
+  EXPECT_EQ(customs[0], QColor(3, 2, 1));
+  EXPECT_EQ(customs[2], QColor(9, 8, 7));
+  EXPECT_EQ(customs[3], QColor(60, 60, 60));
+  EXPECT_EQ(customs[14], QColor(225, 225, 225));
+  EXPECT_EQ(customs[15], QColor(255, 0, 0));
+  EXPECT_EQ(picker.PersonalPalette().values.size(), 3u);
 }
 
 TEST_F(PickerRun, LayoutAndPlacement) {
