@@ -33,6 +33,7 @@
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/ctlhost/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Xvfb.h"
 #include "tests/uicontrols/TestIcon.h"
 #include "uicontrols/AnimatedChart.h"
 #include "uicontrols/zvButton.h"
@@ -46,52 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using zv::zvButton;
 
-// An X server of our own, and the application on it.
-class XvfbEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen",  "0",
-                          "800x600x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc =
-        posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    ASSERT_EQ(rc, 0) << "Xvfb does not start";
-    std::string display;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    close(fds[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char name[] = "lt-gallery";
-    static char* args[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, args);
-  }
-  void TearDown() override {
-    app_.reset();
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::unique_ptr<QApplication> app_;
-};
-
 [[maybe_unused]] testing::Environment* const kXvfb =
-    testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+    testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment("800x600x24", "lt-gallery"));
 
 void Wait(int ms) {
   QElapsedTimer t;

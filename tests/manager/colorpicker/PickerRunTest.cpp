@@ -1,0 +1,513 @@
+// Runs of the popup on Qt's offscreen platform: keys and clicks are sent as Qt events while the
+// modal loop runs, and the back image is read at the cells the drawing fixes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "manager/colorpicker/PickerPopup.h"
+#include "manager/colorpicker/cColorPicker.h"
+#include "platform/gdi/System.h"
+#include "platform/screen/Screen.h"
+
+namespace {
+
+using colorpicker::cColorPicker;
+using colorpicker::LongArray;
+namespace cp = colorpicker;
+
+constexpr std::int32_t Sys(int index) {
+  return static_cast<std::int32_t>(0x80000000u | static_cast<std::uint32_t>(index));
+}
+
+QRgb ToRgb(gdi::ColorRef c) {
+  return qRgb(gdi::RValue(c), gdi::GValue(c), gdi::BValue(c));
+}
+
+void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+         const QString& text = {}) {
+  QKeyEvent e(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &e);
+}
+
+void Click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+  const QPointF local(p);
+  const QPointF global(w->mapToGlobal(p));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+class PickerRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    owner.resize(300, 200);
+    owner.show();
+    picker.workArea = [] { return QRect(0, 0, 1024, 738); };
+    picker.cursorPos = [] { return QPoint(100, 100); };
+  }
+  // Runs the picker; steps run once the popup is up, and the popup is cancelled if they leave
+  // it open.
+  std::int32_t Run(std::int32_t options, std::function<void(cp::PickerPopup*)> steps,
+                   int startTab = 0) {
+    picker.onShown = [this, steps] {
+      if (!picker.hPopup) return;
+      steps(picker.hPopup);
+      if (picker.hPopup && picker.uiState != 1) Key(picker.hPopup, Qt::Key_Escape);
+    };
+    return picker.ShowPicker(&owner, startTab, options, -1, -1);
+  }
+  QPoint CellCentre(int cell) {
+    const gdi::Rect r = picker.CellRect(cell, false);
+    return QPoint(r.left + 9, r.top + 9);
+  }
+
+  QWidget owner;
+  cColorPicker picker;
+};
+
+TEST_F(PickerRun, EscapeCancels) {
+  picker.SetInitialColor(Sys(5));
+  int openTab = -1;
+  std::int32_t r = Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    openTab = picker.currentTab;
+    Key(p, Qt::Key_Escape);
+  });
+  EXPECT_EQ(openTab, 0);
+  EXPECT_EQ(picker.LastErr(), static_cast<std::int32_t>(0x80040000u + 1962));
+  EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+  EXPECT_EQ(r, static_cast<std::int32_t>(gdi::GetSysColor(gdi::kColorWindow)));
+  EXPECT_EQ(picker.PersonalPalette().lower, -1);
+  EXPECT_EQ(picker.hPopup, nullptr);
+
+  picker.SetCancelError(true);
+  picker.SetPersonalPalette({0, {0x010203}});
+  r = Run(cp::KeepStartTab, [&](cp::PickerPopup* p) { Key(p, Qt::Key_Escape); });
+  EXPECT_EQ(r, Sys(5));
+  EXPECT_EQ(picker.PersonalPalette().values, std::vector<std::int32_t>{0x010203});
+}
+
+TEST_F(PickerRun, ClickOutsideLosesFocus) {
+  picker.SetInitialColor(0x123457);
+  const std::int32_t r = Run(0, [&](cp::PickerPopup* p) { Click(p, QPoint(-20, -20)); });
+  EXPECT_EQ(picker.LastErrDescription(), "Function Lost Focus");
+  EXPECT_EQ(r, 0x123457);
+}
+
+TEST_F(PickerRun, PaletteClickPicksAndOnlyOnce) {
+  const std::int32_t r = Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    Click(p, CellCentre(17));
+    // A second pick while the popup closes changes nothing.
+    Click(p, CellCentre(18));
+    picker.FinishPick(0, 0, -1);
+  });
+  EXPECT_EQ(picker.LastErr(), 0);
+  EXPECT_EQ(r, static_cast<std::int32_t>(gdi::FromHex(0xFF0000)));
+  // A palette colour is not remembered.
+  EXPECT_EQ(picker.PersonalPalette().lower, -1);
+}
+
+TEST_F(PickerRun, TabCycling) {
+  std::vector<int> tabs;
+  Run(cp::NoWebTab, [&](cp::PickerPopup* p) {
+    tabs.push_back(picker.currentTab);
+    Key(p, Qt::Key_Tab);
+    tabs.push_back(picker.currentTab);
+    Key(p, Qt::Key_Tab);
+    tabs.push_back(picker.currentTab);
+    Key(p, Qt::Key_Backtab, Qt::ShiftModifier);
+    tabs.push_back(picker.currentTab);
+    Key(p, Qt::Key_Backtab, Qt::ShiftModifier);
+    tabs.push_back(picker.currentTab);
+  });
+  EXPECT_EQ(tabs, (std::vector<int>{0, 2, 0, 2, 0}));
+}
+
+TEST_F(PickerRun, PaletteKeys) {
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    EXPECT_EQ(picker.hotCell, 63);
+    Key(p, Qt::Key_Right);
+    EXPECT_EQ(picker.hotCell, 0);
+    Key(p, Qt::Key_Left);
+    EXPECT_EQ(picker.hotCell, 55);  // from index 0 to the end of the visible rows
+    Key(p, Qt::Key_Down);
+    EXPECT_EQ(picker.hotCell, 61);  // past the last row
+    EXPECT_EQ(picker.TipText(), "Press ENTER for å velge en farge fra Window's palette");
+    Key(p, Qt::Key_Left);
+    EXPECT_EQ(picker.hotCell, 55);
+    EXPECT_EQ(picker.TipText(), "");
+    Key(p, Qt::Key_Up);
+    EXPECT_EQ(picker.hotCell, 47);
+  });
+}
+
+TEST_F(PickerRun, EndAndDownOnALongPalette) {
+  std::vector<std::int32_t> custom(56, 0x00FF00);
+  picker.SetCustomPalette({0, custom});
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    ASSERT_EQ(picker.paletteColors.size(), 104u);
+    EXPECT_TRUE(picker.hScrollBar->isVisible());
+    Key(p, Qt::Key_End);
+    EXPECT_EQ(picker.GetPaletteScrollPos(), 6);
+    EXPECT_EQ(picker.hotCell, 55);
+    Key(p, Qt::Key_Down);
+    EXPECT_EQ(picker.hotCell, 61);
+    Key(p, Qt::Key_Home);
+    EXPECT_EQ(picker.GetPaletteScrollPos(), 0);
+    EXPECT_EQ(picker.hotCell, 0);
+    Key(p, Qt::Key_PageDown);
+    EXPECT_EQ(picker.hotCell, 48);
+    // A wheel turn towards the user leaves the position alone.
+    QWheelEvent down(QPointF(10, 80), QPointF(10, 80), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p, &down);
+    EXPECT_EQ(picker.GetPaletteScrollPos(), 0);
+  });
+}
+
+TEST_F(PickerRun, WebListKeysAndPick) {
+  picker.SetInitialColor(0x123457);
+  const std::int32_t r = Run(
+      cp::KeepStartTab,
+      [&](cp::PickerPopup* p) {
+        ASSERT_EQ(picker.currentTab, 1);
+        QListWidget* list = picker.hWebList;
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(list->currentRow(), -1);
+        const int rows = list->viewport()->height() / picker.itemHeight;
+        Key(p, Qt::Key_PageDown);
+        EXPECT_EQ(list->currentRow(), rows - 1);
+        Key(p, Qt::Key_L, Qt::NoModifier, "l");
+        EXPECT_EQ(list->currentItem()->text().toStdString(), "Lavender");
+        Key(p, Qt::Key_L, Qt::NoModifier, "l");
+        EXPECT_EQ(list->currentItem()->text().toStdString(), "Lavender Blush");
+        Key(p, Qt::Key_Return);
+      },
+      1);
+  EXPECT_EQ(picker.LastErr(), 0);
+  EXPECT_EQ(r, static_cast<std::int32_t>(gdi::FromHex(0xFFF0F5)));
+  EXPECT_EQ(picker.PersonalPalette().values, std::vector<std::int32_t>{r});
+}
+
+TEST_F(PickerRun, SystemStartAndPickNotRemembered) {
+  picker.SetInitialColor(static_cast<std::int32_t>(0x8000000F));
+  const std::int32_t r = Run(0, [&](cp::PickerPopup* p) {
+    ASSERT_EQ(picker.currentTab, 2);
+    ASSERT_TRUE(picker.hSystemList->currentItem());
+    EXPECT_EQ(picker.hSystemList->currentItem()->text().toStdString(), "Button Face");
+    Key(p, Qt::Key_Return);
+  });
+  EXPECT_EQ(r, static_cast<std::int32_t>(gdi::GetSysColor(gdi::kColorBtnFace)));
+  EXPECT_EQ(picker.PersonalPalette().lower, -1);
+  const std::int32_t kept =
+      Run(cp::KeepSystemColors, [&](cp::PickerPopup* p) { Key(p, Qt::Key_Return); });
+  EXPECT_EQ(kept, static_cast<std::int32_t>(0x8000000F));
+}
+
+TEST_F(PickerRun, FallbackDialog) {
+  picker.dialogHook = [](std::int32_t&) { return false; };
+  picker.SetPersonalPalette({0, {1, 2, 3}});
+  EXPECT_EQ(picker.ShowPicker(nullptr, 0, 0, -1, -1), -1);
+  EXPECT_EQ(picker.LastErrDescription(), "Failed to Initialize");
+  EXPECT_EQ(picker.PersonalPalette().values, (std::vector<std::int32_t>{1, 2, 3}));
+  ASSERT_EQ(picker.dialogCustomColors.size(), 16u);
+  EXPECT_EQ(picker.dialogCustomColors[2], 3);
+  EXPECT_EQ(picker.dialogCustomColors[3], static_cast<std::int32_t>(gdi::Rgb(60, 60, 60)));
+  EXPECT_EQ(picker.dialogCustomColors[14], static_cast<std::int32_t>(gdi::Rgb(225, 225, 225)));
+}
+
+TEST_F(PickerRun, DialogFromThePalette) {
+  picker.SetInitialColor(Sys(5));
+  std::vector<std::int32_t> custom(56, 0);
+  for (int i = 0; i < 56; ++i) custom[static_cast<size_t>(i)] = 0x010000 * i;
+  picker.SetCustomPalette({0, custom});
+  bool shownDuring = true;
+  picker.dialogHook = [&](std::int32_t&) {
+    shownDuring = picker.hPopup->isVisible();
+    return false;
+  };
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    // Enter on the eyedropper cell starts from the converted initial colour.
+    Key(p, Qt::Key_Left);
+    Key(p, Qt::Key_Left);
+    ASSERT_EQ(picker.hotCell, 61);
+    Key(p, Qt::Key_Return);
+    EXPECT_EQ(picker.dialogStartColor,
+              static_cast<std::int32_t>(gdi::GetSysColor(gdi::kColorWindow)));
+    EXPECT_FALSE(shownDuring);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->isEnabled());
+    EXPECT_EQ(picker.dialogCustomColors[0], static_cast<std::int32_t>(gdi::Rgb(15, 15, 15)));
+    // A right click on a cell with the palette scrolled two rows starts 16 entries on.
+    picker.SetPaletteScrollPos(2);
+    Click(p, CellCentre(3), Qt::RightButton);
+    EXPECT_EQ(picker.dialogStartColor, picker.paletteColors[16 + 3]);
+    EXPECT_EQ(picker.uiState, 0);
+  });
+  EXPECT_EQ(picker.LastErr(), static_cast<std::int32_t>(0x80040000u + 1962));
+
+  picker.dialogHook = [](std::int32_t& c) {
+    c = 0x224466;
+    return true;
+  };
+  const std::int32_t r =
+      Run(cp::KeepStartTab, [&](cp::PickerPopup* p) { Click(p, CellCentre(62), Qt::RightButton); });
+  EXPECT_EQ(r, 0x224466);
+  EXPECT_EQ(picker.PersonalPalette().values.back(), 0x224466);
+}
+
+TEST_F(PickerRun, TheRealDialogGetsTheCustomColoursAndItsCancelKeepsThePopup) {
+  picker.SetInitialColor(0x0000FF);
+  picker.SetPersonalPalette({0, {0x010203, 0x040506, 0x070809}});
+  std::vector<QColor> customs;
+  QColor start;
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(dialog);
+      start = dialog->currentColor();
+      for (int k = 0; k < 16; ++k) customs.push_back(QColorDialog::customColor(k));
+      dialog->reject();
+    });
+    Click(p, CellCentre(63), Qt::RightButton);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->isEnabled());
+    EXPECT_EQ(picker.uiState, 0);
+  });
+  EXPECT_EQ(start, QColor(255, 0, 0));
+  ASSERT_EQ(customs.size(), 16u);
+  EXPECT_EQ(customs[0], QColor(3, 2, 1));
+  EXPECT_EQ(customs[2], QColor(9, 8, 7));
+  EXPECT_EQ(customs[3], QColor(60, 60, 60));
+  EXPECT_EQ(customs[14], QColor(225, 225, 225));
+  EXPECT_EQ(customs[15], QColor(255, 0, 0));
+  EXPECT_EQ(picker.PersonalPalette().values.size(), 3u);
+}
+
+TEST_F(PickerRun, LayoutAndPlacement) {
+  picker.cursorPos = [] { return QPoint(1023, 300); };
+  Run(0, [&](cp::PickerPopup* p) {
+    EXPECT_EQ(p->geometry().right() + 1, 1024);
+    EXPECT_EQ(p->width(), picker.clientRect.right + 2);
+    EXPECT_GE(picker.clientRect.right, 177);
+    // The list area is a whole number of items and the grid sits below the hint line.
+    const int H = picker.clientRect.bottom;
+    EXPECT_EQ((H - (picker.itemHeight + 17)) % picker.itemHeight, 0);
+    EXPECT_EQ(picker.gridTop, picker.itemHeight + 10 +
+                                  ((H - (picker.itemHeight + 10)) - (picker.itemHeight + 152)) / 2 +
+                                  picker.itemHeight);
+    EXPECT_EQ(picker.gridLeft, (picker.clientRect.right - 144) / 2);
+  });
+}
+
+TEST_F(PickerRun, BackImage) {
+  picker.SetInitialColor(0x0000FF);
+  QImage shot;
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    shot = p->image().copy();
+    const gdi::Rect r = picker.CellRect(61, false);
+    QMouseEvent move(QEvent::MouseMove, QPointF(r.left + 5, r.top + 5),
+                     p->mapToGlobal(QPointF(r.left + 5, r.top + 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(p, &move);
+    EXPECT_EQ(picker.hotCell, 61);
+    EXPECT_EQ(picker.TipText(), "Klikk for å velge en farge fra skjermen");
+  });
+  ASSERT_FALSE(shot.isNull());
+  cColorPicker ref;
+  ref.ComposePalette();
+  for (int c = 0; c < 56; ++c) {
+    const gdi::Rect r = picker.CellRect(c, false);
+    const QRgb want = ToRgb(static_cast<gdi::ColorRef>(ref.paletteColors[static_cast<size_t>(c)]));
+    for (int y = r.top + 1; y < r.top + 17; ++y) {
+      for (int x = r.left + 1; x < r.left + 17; ++x) ASSERT_EQ(shot.pixel(x, y), want) << c;
+    }
+  }
+  const gdi::Rect hot = picker.CellRect(63, false);
+  EXPECT_EQ(shot.pixel(hot.left, hot.top), ToRgb(gdi::GetSysColor(gdi::kColorBtnHighlight)));
+  EXPECT_EQ(shot.pixel(hot.left + 8, hot.top + 8), ToRgb(gdi::FromHex(0xFF0000)));
+  // The eyedropper, read back as a map: # black, t teal, w near white, g grey, . the page.
+  const char* map[16] = {
+      "............###.", "...........#w###", "..........######", "........########",
+      ".........######.", "........#w####..", ".......#wwg##...", "......#wwg#.#...",
+      ".....#wwg#......", "....#wwt#.......", "...#wwt#........", "..#wwt#.........",
+      "..#tt#ttt.......", "tt###ttttt......", ".tttttttt.......", "................",
+  };
+  const int ox = picker.gridLeft + 91, oy = picker.gridTop + 127;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const char m = map[y][x];
+      const QRgb want = m == '#'   ? qRgb(0, 0, 0)
+                        : m == 't' ? qRgb(0, 191, 191)
+                        : m == 'w' ? qRgb(255, 255, 253)
+                        : m == 'g' ? qRgb(128, 128, 128)
+                                   : ToRgb(gdi::GetSysColor(gdi::kColorBtnShadow));
+      EXPECT_EQ(shot.pixel(ox + x, oy + y), want) << x << "," << y;
+    }
+  }
+  if (const char* dir = std::getenv("LT_BINARY_DIR")) {
+    shot.save(QString::fromStdString(std::string(dir) + "/picker-palette.png"));
+  }
+}
+
+TEST_F(PickerRun, NoScreenPickDropsGlyphAndHint) {
+  QImage shot;
+  Run(cp::KeepStartTab | cp::NoScreenPick, [&](cp::PickerPopup* p) { shot = p->image().copy(); });
+  const QRgb page = ToRgb(gdi::GetSysColor(gdi::kColorBtnShadow));
+  const int ox = picker.gridLeft + 91, oy = picker.gridTop + 127;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(shot.pixel(ox + x, oy + y), page) << x << "," << y;
+  }
+  for (int y = picker.itemHeight + 10; y < picker.gridTop; ++y) {
+    for (int x = picker.gridLeft; x < picker.gridLeft + 144; ++x) {
+      ASSERT_EQ(shot.pixel(x, y), page) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(PickerRun, ReleasedWhileOpen) {
+  auto* inner = new cColorPicker;
+  inner->workArea = picker.workArea;
+  inner->onShown = [inner] { delete inner; };
+  // The popup goes as if it had lost the activation: the initial colour comes back.
+  EXPECT_EQ(inner->ShowPicker(&owner, 0, 0, -1, -1), 0);
+}
+
+// A screen of our own: green, with a 4 x 4 pattern of single pixels around (600, 400).
+class CaptureRun : public PickerRun {
+ protected:
+  void SetUp() override {
+    PickerRun::SetUp();
+    fake = QImage(1024, 768, QImage::Format_RGB32);
+    fake.fill(qRgb(0, 255, 0));
+    for (int y = 380; y < 420; ++y) {
+      for (int x = 580; x < 620; ++x)
+        fake.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+    screen::SetTestScreen(&fake);
+    picker.capturePos = [this] { return pointer; };
+  }
+  void TearDown() override { screen::SetTestScreen(nullptr); }
+  void StartCapture(cp::PickerPopup* p) {
+    const gdi::Rect r = picker.CellRect(61, false);
+    Click(p, QPoint(r.left + 5, r.top + 5));
+  }
+  void Move(cp::PickerPopup* p, QPoint global) {
+    pointer = global;
+    const QPointF local = p->mapFromGlobal(QPointF(global));
+    QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(p, &move);
+  }
+  void ClickAt(cp::PickerPopup* p, QPoint global, Qt::MouseButton b = Qt::LeftButton) {
+    pointer = global;
+    Click(p, p->mapFromGlobal(global), b);
+  }
+  QImage fake;
+  QPoint pointer{500, 500};
+};
+
+TEST_F(CaptureRun, PixelPickAndPreview) {
+  const std::int32_t r = Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    StartCapture(p);
+    ASSERT_TRUE(picker.capturing);
+    const std::int32_t before = picker.previewColor;
+    Move(p, p->geometry().center());  // over the popup: nothing is read
+    EXPECT_EQ(picker.previewColor, before);
+    Move(p, QPoint(500, 500));
+    EXPECT_EQ(picker.previewColor, 0x00FF00);
+    const QRgb bar = p->image().pixel(picker.gridLeft + 50, picker.gridTop + 135);
+    EXPECT_EQ(bar, qRgb(0, 255, 0));
+    ClickAt(p, QPoint(500, 500));
+  });
+  EXPECT_EQ(picker.LastErr(), 0);
+  EXPECT_EQ(r, 0x0000FF00);
+  EXPECT_FALSE(picker.capturing);
+  // Green is a palette colour already, so it is not remembered.
+  EXPECT_EQ(picker.PersonalPalette().lower, -1);
+}
+
+TEST_F(CaptureRun, ClickOnThePopupEndsCaptureOnly) {
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    StartCapture(p);
+    ClickAt(p, p->mapToGlobal(QPoint(picker.gridLeft + 3, picker.gridTop + 3)));
+    EXPECT_FALSE(picker.capturing);
+    EXPECT_EQ(picker.uiState, 0);
+  });
+  EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+}
+
+TEST_F(CaptureRun, Magnifier) {
+  EXPECT_EQ(cColorPicker::MagnifierRect({1023, 767}, {1024, 768}), QRect(926, 670, 98, 98));
+  EXPECT_EQ(cColorPicker::MagnifierRect({10, 10}, {1024, 768}), QRect(0, 0, 98, 98));
+  for (auto [factor, pixels] : {std::pair{4, 24}, std::pair{8, 12}, std::pair{5, 16}}) {
+    picker.SetMagFactor(factor);
+    Run(cp::KeepStartTab, [&, pixels = pixels](cp::PickerPopup* p) {
+      StartCapture(p);
+      Move(p, QPoint(600, 400));
+      ClickAt(p, QPoint(600, 400), Qt::RightButton);
+      ASSERT_TRUE(picker.hMagnifier);
+      EXPECT_EQ(picker.hMagnifier->size(), QSize(98, 98));
+      const QImage& m = picker.magnifierImage;
+      ASSERT_EQ(m.size(), QSize(96, 96));
+      const int block = 96 / pixels;
+      for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x) {
+          const QPoint src(600 - pixels / 2 + x / block, 400 - pixels / 2 + y / block);
+          ASSERT_EQ(m.pixel(x, y), fake.pixel(src)) << x << "," << y;
+        }
+      }
+      // Outside the magnifier nothing is read.
+      const std::int32_t kept = picker.previewColor;
+      Move(p, QPoint(100, 700));
+      EXPECT_EQ(picker.previewColor, kept);
+      // Escape with the magnifier open ends capture only; a second one aborts.
+      Key(p, Qt::Key_Escape);
+      EXPECT_FALSE(picker.capturing);
+      EXPECT_FALSE(picker.hMagnifier);
+      EXPECT_TRUE(picker.hPopup && picker.uiState == 0);
+      Key(p, Qt::Key_Escape);
+    });
+    EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+  }
+}
+
+TEST_F(CaptureRun, LongPaletteBarHiddenDuringCapture) {
+  picker.SetCustomPalette({0, std::vector<std::int32_t>(20, 0x112233)});
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    ASSERT_TRUE(picker.hScrollBar->isVisible());
+    StartCapture(p);
+    EXPECT_TRUE(picker.popupDisabled);
+    EXPECT_FALSE(picker.hScrollBar->isVisible());
+    Key(p, Qt::Key_Tab);
+    EXPECT_FALSE(picker.capturing);
+    EXPECT_FALSE(picker.popupDisabled);
+    EXPECT_TRUE(picker.hScrollBar->isVisible());
+    EXPECT_EQ(picker.currentTab, -1);
+  });
+}
+
+TEST_F(CaptureRun, WithoutAScreenThePreviewStays) {
+  screen::SetTestScreen(nullptr);
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    StartCapture(p);
+    const std::int32_t kept = picker.previewColor;
+    Move(p, QPoint(500, 500));
+    EXPECT_EQ(picker.previewColor, kept);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// For test programs on a real X display: an Xvfb server of the test's own, DISPLAY set to it and
+// a QApplication on the xcb platform. Register it with testing::AddGlobalTestEnvironment.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+extern char** environ;
+
+namespace testsupport {
+
+// An X server of our own, and the application on it.
+class XvfbEnvironment : public testing::Environment {
+ public:
+  // screen: WIDTHxHEIGHTxDEPTH; name: the application's name.
+  XvfbEnvironment(std::string screen, std::string name)
+      : screen_(std::move(screen)), name_(std::move(name)) {}
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",          "-displayfd", fd.c_str(), "-screen",  "0",
+                          screen_.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc =
+        posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    ASSERT_EQ(rc, 0) << "Xvfb does not start";
+    std::string display;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    close(fds[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static int argc = 1;
+
+    static char* args[] = {name_.data(), nullptr};
+    app_ = std::make_unique<QApplication>(argc, args);
+  }
+  void TearDown() override {
+    app_.reset();
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  std::string screen_;
+  std::string name_;
+  pid_t pid_ = -1;
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace testsupport
