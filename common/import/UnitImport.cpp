@@ -302,7 +302,10 @@ bool Importer::FindUnit(const std::string& mac, const std::string& name, const s
 
 void Importer::DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi) {
   // A removal takes effect at once here, so each file is removed once; a failure is reported.
-  for (const std::filesystem::path& f : {dat, soi}) {
+  // The companion goes first: a stop between the two leaves the DAT file, which the next run
+  // stores again over its unit, rather than a companion that a later DAT file of the same name
+  // would take as its own.
+  for (const std::filesystem::path& f : {soi, dat}) {
     if (f.empty()) continue;
     if (std::remove(f.c_str()) != 0 && errno != ENOENT) {
       const int n = RemoveErrorNumber(errno);

@@ -333,13 +333,29 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
   const auto units = Units();
   EXPECT_EQ(units.size(), static_cast<size_t>(kFiles));
   std::set<std::string> macs;
+  // A kill between a companion's deletion and its DAT file's leaves the DAT file, stored again
+  // with its own lists; every other unit with a companion carries the companion's.
+  std::string ownList;
+  for (const auto& u : units) {
+    if (std::stoi(u.at("Datamaskinnavn").ToText().substr(2)) % 10 != 0) {
+      ownList = u.at("Software").ToText();
+      break;
+    }
+  }
+  int ownListsOfCompanionUnits = 0;
   for (const auto& u : units) {
     EXPECT_TRUE(macs.insert(u.at("MAC").ToText()).second) << "doubled: " << u.at("MAC").ToText();
     const int i = std::stoi(u.at("Datamaskinnavn").ToText().substr(2));
     if (i % 10 == 0) {
-      EXPECT_EQ(u.at("Software").ToText(), ";soi " + std::to_string(i));
+      const std::string software = u.at("Software").ToText();
+      if (software == ownList) {
+        ++ownListsOfCompanionUnits;
+      } else {
+        EXPECT_EQ(software, ";soi " + std::to_string(i));
+      }
     }
   }
+  EXPECT_LE(ownListsOfCompanionUnits, killed);
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
   sqlite3_stmt* st = nullptr;

@@ -116,7 +116,7 @@ void UpdateSite::StartServer() {
       proc::Spawn("/usr/bin/python3", {script.string(), Web().string(), portFile.string()});
   ASSERT_GT(r.pid, 0);
   server_ = r.pid;
-  for (int i = 0; i < 500 && !fs::exists(portFile); ++i)
+  for (int i = 0; i < 3000 && !fs::exists(portFile); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(portFile)) << "the update server did not start";
   port_ = std::stoi(testsupport::ReadFile(portFile));

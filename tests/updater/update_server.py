@@ -15,6 +15,7 @@ import json
 import os
 import shutil
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -89,7 +90,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
 
+def end_with_parent():
+    # A test that dies without stopping the server must not leave it holding the test's output.
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
+    threading.Thread(target=end_with_parent, daemon=True).start()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     tmp = sys.argv[2] + ".tmp"
