@@ -243,7 +243,8 @@ ColorRef GetPixel(HDC h, int x, int y) {
   y += dc->org.y;
   if (!Inside(*image, x, y)) return 0xFFFFFFFF;
   const std::uint32_t p = Line(*image, y)[x];
-  if (Bitmap* b = SelectedBitmap(dc); b && b->dib1) return FromPixel(b->table[(p & 0xFFFFFF) ? 1 : 0]);
+  if (Bitmap* b = SelectedBitmap(dc); b && b->dib1)
+    return FromPixel(b->table[(p & 0xFFFFFF) ? 1 : 0]);
   return FromPixel(p);
 }
 
@@ -290,8 +291,9 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
   for (int j = 0; j < hgt; ++j) {
     const int ty = y + j;
     if (ty < 0 || ty >= dh) continue;
-    const int syy =
-        !si ? 0 : sh == hgt ? sy + j : sy + static_cast<int>(static_cast<long long>(j) * sh / hgt);
+    const int syy = !si         ? 0
+                    : sh == hgt ? sy + j
+                                : sy + static_cast<int>(static_cast<long long>(j) * sh / hgt);
     // Outside the source the platform copies nothing of it: keep the destination.
     if (si && (syy < 0 || syy >= shAll)) continue;
     const auto* sline =
@@ -302,7 +304,8 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
       if (tx < 0 || tx >= dw) continue;
       std::uint32_t s = 0;
       if (sline) {
-        const int sxx = sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+        const int sxx =
+            sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
         if (sxx < 0 || sxx >= swAll) continue;
         s = sline[sxx];
         if (srcDib) s = srcDib->table[(s & 0xFFFFFF) ? 1 : 0];
@@ -387,8 +390,8 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
         if (shift == 24 && !dstAlpha) break;
         const double sc = ((s >> shift) & 0xFF) * ca;
         const double dc = (d >> shift) & 0xFF;
-        const double v = perPixel ? sc + dc * (1.0 - sa / 255.0)
-                                  : (shift == 24 ? sa : sc) + dc * (1.0 - ca);
+        const double v =
+            perPixel ? sc + dc * (1.0 - sa / 255.0) : (shift == 24 ? sa : sc) + dc * (1.0 - ca);
         // v is never negative: adding a half and truncating rounds as lround does.
         out |= static_cast<std::uint32_t>(std::min(static_cast<int>(v + 0.5), 255)) << shift;
       }
@@ -410,8 +413,8 @@ bool GradientFillRect(HDC h, const Rect& logical, ColorRef c1, ColorRef c2, bool
   if (n <= 0) return true;
   for (int i = 0; i < n; ++i) {
     auto mix = [&](int a, int b) { return a + (b - a) * i / n; };
-    const ColorRef c = Rgb(mix(RValue(c1), RValue(c2)), mix(GValue(c1), GValue(c2)),
-                           mix(BValue(c1), BValue(c2)));
+    const ColorRef c =
+        Rgb(mix(RValue(c1), RValue(c2)), mix(GValue(c1), GValue(c2)), mix(BValue(c1), BValue(c2)));
     const std::uint32_t rgb = ToPixel(c);
     if (vertical) {
       for (int x = r.left; x < r.right; ++x) Put(*image, x, r.top + i, rgb);

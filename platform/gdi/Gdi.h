@@ -32,9 +32,15 @@ using HICON = Handle;
 constexpr ColorRef Rgb(int r, int g, int b) {
   return static_cast<ColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int RValue(ColorRef c) { return c & 0xFF; }
-constexpr int GValue(ColorRef c) { return (c >> 8) & 0xFF; }
-constexpr int BValue(ColorRef c) { return (c >> 16) & 0xFF; }
+constexpr int RValue(ColorRef c) {
+  return c & 0xFF;
+}
+constexpr int GValue(ColorRef c) {
+  return (c >> 8) & 0xFF;
+}
+constexpr int BValue(ColorRef c) {
+  return (c >> 16) & 0xFF;
+}
 // #RRGGBB as written in documents, to a colour value.
 constexpr ColorRef FromHex(std::uint32_t rrggbb) {
   return Rgb((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
@@ -274,8 +280,8 @@ ColorRef SetPixel(HDC dc, int x, int y, ColorRef color);
 ColorRef GetPixel(HDC dc, int x, int y);
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
             std::uint32_t rop);
-bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
-                int sw, int sh, std::uint32_t rop);
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw,
+                int sh, std::uint32_t rop);
 
 struct BlendFunction {
   std::uint8_t op = 0;
@@ -284,8 +290,8 @@ struct BlendFunction {
   std::uint8_t alphaFormat = 0;  // 1: the source has per-pixel premultiplied alpha
 };
 // Fails (false, nothing drawn) when the source rectangle leaves the source bitmap.
-bool AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
-                int sw, int sh, BlendFunction blend);
+bool AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw,
+                int sh, BlendFunction blend);
 // Pixel i of n across the rectangle: c1 + (c2 - c1) * i / n per channel.
 bool GradientFillRect(HDC dc, const Rect& rect, ColorRef c1, ColorRef c2, bool vertical);
 
@@ -296,8 +302,7 @@ constexpr unsigned kDssDisabled = 0x20;
 constexpr unsigned kDssMono = 0x80;
 // Draws the bitmap or icon at (x, y), its own size when cx or cy is 0. Mono paints the
 // non-white pixels with the brush; disabled embosses them in the 3-D highlight and shadow.
-bool DrawState(HDC dc, HBRUSH brush, Handle image, int x, int y, int cx, int cy,
-               unsigned flags);
+bool DrawState(HDC dc, HBRUSH brush, Handle image, int x, int y, int cx, int cy, unsigned flags);
 
 // Pen outline, brush inside; the outline's right and bottom edges are right - 1, bottom - 1.
 bool Rectangle(HDC dc, int left, int top, int right, int bottom);
@@ -373,8 +378,7 @@ bool TextOut(HDC dc, int x, int y, const std::string& text);
 constexpr unsigned kEtoOpaque = 0x2;
 constexpr unsigned kEtoClipped = 0x4;
 // TextOut with the rectangle filled in the background colour (opaque) or clipping the text.
-bool ExtTextOut(HDC dc, int x, int y, unsigned options, const Rect* rect,
-                const std::string& text);
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const Rect* rect, const std::string& text);
 struct TextMetric {
   int tmHeight = 0;
   int tmAscent = 0;

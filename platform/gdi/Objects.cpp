@@ -16,7 +16,9 @@ namespace {
 
 using Table = HandleTable;
 
-Table& T() { return gHandles; }
+Table& T() {
+  return gHandles;
+}
 
 Handle AddStock(std::unique_ptr<Object> o) {
   o->stock = true;
@@ -92,7 +94,9 @@ void Remove(Handle h) {
   gone.reset();  // with the table in order, in case freeing it frees others
 }
 
-std::size_t Live() { return T().live; }
+std::size_t Live() {
+  return T().live;
+}
 
 Handle Stock(int index) {
   MakeStock();
@@ -117,7 +121,9 @@ bool IsMono(DC* dc) {
   return bitmap && bitmap->mono;
 }
 
-Bitmap* SelectedBitmap(DC* dc) { return dc ? As<Bitmap>(dc->bitmap, Kind::kBitmap) : nullptr; }
+Bitmap* SelectedBitmap(DC* dc) {
+  return dc ? As<Bitmap>(dc->bitmap, Kind::kBitmap) : nullptr;
+}
 
 ClipScope::ClipScope(DC* dc) {
   if (!dc || !dc->clipped) return;
@@ -152,7 +158,9 @@ void Put(QImage& image, int x, int y, std::uint32_t rgb) {
 
 using namespace detail;
 
-HGDIOBJ GetStockObject(int index) { return Stock(index); }
+HGDIOBJ GetStockObject(int index) {
+  return Stock(index);
+}
 
 namespace {
 
@@ -183,7 +191,9 @@ void SetDCImage(HDC h, QImage* image) {
   if (auto* bitmap = As<Bitmap>(dc->ownBitmap, Kind::kBitmap)) bitmap->external = image;
 }
 
-HDC CreateCompatibleDC(HDC) { return NewDC(MonoStock()); }
+HDC CreateCompatibleDC(HDC) {
+  return NewDC(MonoStock());
+}
 
 bool DeleteDC(HDC h) {
   DC* dc = AsDC(h);
@@ -197,7 +207,9 @@ bool DeleteDC(HDC h) {
   return true;
 }
 
-QImage* DCImage(HDC h) { return Surface(AsDC(h)); }
+QImage* DCImage(HDC h) {
+  return Surface(AsDC(h));
+}
 
 namespace {
 
@@ -221,7 +233,9 @@ HDC GetScreenDC() {
   return h;
 }
 
-int ReleaseDC(HDC h) { return DeleteDC(h) ? 1 : 0; }
+int ReleaseDC(HDC h) {
+  return DeleteDC(h) ? 1 : 0;
+}
 
 int GetDeviceCaps(HDC, int index) {
   const int bits = DisplayBitsPerPixel();
@@ -410,7 +424,9 @@ const QFont* FontOf(HFONT h) {
   return f ? &f->font : nullptr;
 }
 
-HPALETTE CreateHalftonePalette(HDC) { return CreateHalftonePalette256(); }
+HPALETTE CreateHalftonePalette(HDC) {
+  return CreateHalftonePalette256();
+}
 
 HPALETTE CreateHalftonePalette256() {
   auto p = std::make_unique<Palette>();
@@ -496,7 +512,9 @@ int RealizePalette(HDC h) {
   return p ? static_cast<int>(p->entries.size()) : 0;
 }
 
-std::size_t LiveObjectCount() { return Live(); }
+std::size_t LiveObjectCount() {
+  return Live();
+}
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   auto r = std::make_unique<Region>();

@@ -160,7 +160,9 @@ T* As(Handle h, Kind k) {
   Object* o = Find(h);
   return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
-inline DC* AsDC(HDC h) { return As<DC>(h, Kind::kDC); }
+inline DC* AsDC(HDC h) {
+  return As<DC>(h, Kind::kDC);
+}
 Handle Add(std::unique_ptr<Object> object);
 
 // The surface of a context: the image of its selected bitmap, or null.

@@ -111,7 +111,8 @@ bool Ellipse(HDC h, int l, int t, int r, int b) {
         if (dx * dx + dy * dy <= 1.0) out.Pixel(x, y, fill);
       }
   }
-  if (PenColor(dc, &pen)) EllipsePoints(l, t, r, b, [&](int x, int y, double) { out.Pixel(x, y, pen); });
+  if (PenColor(dc, &pen))
+    EllipsePoints(l, t, r, b, [&](int x, int y, double) { out.Pixel(x, y, pen); });
   return true;
 }
 
@@ -258,10 +259,12 @@ bool DrawFrameControl(HDC h, Rect* rect, unsigned type, unsigned state) {
                kBfRect | kBfMiddle | kBfAdjust);
     } else {
       DrawEdge(h, &box, kEdgeSunken, kBfRect | kBfAdjust);
-      const std::uint32_t face = ToPixel(GetSysColor(state & kDfcsInactive ? kColorBtnFace : kColorWindow));
+      const std::uint32_t face =
+          ToPixel(GetSysColor(state & kDfcsInactive ? kColorBtnFace : kColorWindow));
       for (int y = box.top; y < box.bottom; ++y) out.Span(box.left, box.right, y, face);
       if (state & kDfcsChecked) {
-        const int gx = box.left + (box.right - box.left) / 2, gy = box.top + (box.bottom - box.top) / 2;
+        const int gx = box.left + (box.right - box.left) / 2,
+                  gy = box.top + (box.bottom - box.top) / 2;
         for (int i = 0; i < 7; ++i) {
           const int x = gx - 3 + i;
           const int y = i < 3 ? gy - 1 + i : gy + 1 - (i - 2);
@@ -320,7 +323,8 @@ bool DrawIconEx(HDC h, int x, int y, HICON hi, int cx, int cy, unsigned, HBRUSH,
       if (tx < 0 || tx >= di->width()) continue;
       const int si = i * iw / cx;
       std::uint32_t d = line[tx] & 0xFFFFFF;
-      if (flags & kDiMask) d &= (ml && si < icon->mask.width() && (ml[si] & 0xFFFFFF)) ? 0xFFFFFF : 0;
+      if (flags & kDiMask)
+        d &= (ml && si < icon->mask.width() && (ml[si] & 0xFFFFFF)) ? 0xFFFFFF : 0;
       if (flags & kDiImage) d ^= cl[si] & 0xFFFFFF;
       line[tx] = d | (di->hasAlphaChannel() ? 0u : 0xFF000000u);
     }
@@ -328,6 +332,8 @@ bool DrawIconEx(HDC h, int x, int y, HICON hi, int cx, int cy, unsigned, HBRUSH,
   return true;
 }
 
-bool PlayEnhMetaFile(HDC, Handle, const Rect&) { return false; }
+bool PlayEnhMetaFile(HDC, Handle, const Rect&) {
+  return false;
+}
 
 }  // namespace gdi

@@ -68,9 +68,8 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
     const QFontMetrics metrics(font);
     const bool wrap = (format & kDtWordBreak) && !(format & kDtSingleLine);
     const QRect room(box.left(), box.top(), wrap ? std::max(1, box.width()) : 1 << 20, 1 << 20);
-    const QRect used = metrics.boundingRect(room, flags & ~(Qt::AlignHCenter | Qt::AlignRight |
-                                                            Qt::AlignVCenter | Qt::AlignBottom),
-                                            s);
+    const QRect used = metrics.boundingRect(
+        room, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
     const int height = s.isEmpty() ? metrics.height() : used.height();
     rect->right = rect->left + lm + (s.isEmpty() ? 0 : used.width()) + rm;
     rect->bottom = rect->top + height;
@@ -115,8 +114,7 @@ bool TextOut(HDC h, int x, int y, const std::string& text) {
   return true;
 }
 
-bool ExtTextOut(HDC h, int x, int y, unsigned options, const Rect* rect,
-                const std::string& text) {
+bool ExtTextOut(HDC h, int x, int y, unsigned options, const Rect* rect, const std::string& text) {
   DC* dc = AsDC(h);
   QImage* image = Surface(dc);
   if (!image) return false;
@@ -150,7 +148,7 @@ bool GetTextMetrics(HDC h, TextMetric* metric) {
   metric->tmHeight = m.ascent() + m.descent();
   // The em height is what the font was asked for; the rest of the cell is internal leading.
   const int em = font.pixelSize() > 0 ? font.pixelSize()
-                                       : static_cast<int>(font.pointSizeF() * kDpi / 72 + 0.5);
+                                      : static_cast<int>(font.pointSizeF() * kDpi / 72 + 0.5);
   metric->tmInternalLeading = std::max(0, metric->tmHeight - em);
   metric->tmAveCharWidth = m.averageCharWidth();
   metric->tmWeight = font.bold() ? 700 : 400;
@@ -184,8 +182,8 @@ HFONT CreateFontIndirect(const LogFont& lf) {
   // A negative height is the em in pixels; a positive one the cell, leading included.
   double pixels = lf.height < 0 ? -lf.height : lf.height;
   if (pixels == 0) pixels = 13;
-  QFont font = MakeFont(name, pixels * 72.0 / kDpi, lf.weight >= 600, lf.italic, lf.underline,
-                        lf.strikeOut);
+  QFont font =
+      MakeFont(name, pixels * 72.0 / kDpi, lf.weight >= 600, lf.italic, lf.underline, lf.strikeOut);
   if (lf.height > 0) {
     const QFontMetrics m(font);
     const int cell = m.ascent() + m.descent();
