@@ -143,32 +143,31 @@ void cMemDC::SetDrawMode(int mode) {
   if (IsCreated()) SetROP2(dc_, mode);
 }
 
-void cMemDC::SetBrush(HBRUSH brush) {
-  if (!IsCreated()) return;
+namespace {
+
+// A pen or brush handed over: selected, the context's first one remembered, the replaced one
+// deleted when it was the stored one (never the kept one, the dot brush).
+void Assign(HDC dc, Handle handle, Handle& stored, Handle& previous, Handle keep) {
   HGDIOBJ replaced = 0;
-  if (brush) {
-    replaced = SelectObject(dc_, brush);
-    if (!prevBrush_) prevBrush_ = replaced;
-  } else if (prevBrush_) {
-    replaced = SelectObject(dc_, prevBrush_);
-    prevBrush_ = 0;
+  if (handle) {
+    replaced = SelectObject(dc, handle);
+    if (!previous) previous = replaced;
+  } else if (previous) {
+    replaced = SelectObject(dc, previous);
+    previous = 0;
   }
-  if (replaced && replaced == brush_ && replaced != dotBrush_) DeleteObject(replaced);
-  brush_ = brush;
+  if (replaced && replaced == stored && replaced != keep) DeleteObject(replaced);
+  stored = handle;
+}
+
+}  // namespace
+
+void cMemDC::SetBrush(HBRUSH brush) {
+  if (IsCreated()) Assign(dc_, brush, brush_, prevBrush_, dotBrush_);
 }
 
 void cMemDC::SetPen(HPEN pen) {
-  if (!IsCreated()) return;
-  HGDIOBJ replaced = 0;
-  if (pen) {
-    replaced = SelectObject(dc_, pen);
-    if (!prevPen_) prevPen_ = replaced;
-  } else if (prevPen_) {
-    replaced = SelectObject(dc_, prevPen_);
-    prevPen_ = 0;
-  }
-  if (replaced && replaced == pen_) DeleteObject(replaced);
-  pen_ = pen;
+  if (IsCreated()) Assign(dc_, pen, pen_, prevPen_, 0);
 }
 
 HBRUSH cMemDC::DotBrush() {

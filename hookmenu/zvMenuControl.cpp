@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "hookmenu/cMemDC.h"
+#include "platform/gdi/System.h"
+
 namespace zv {
 
 using namespace winmsg;
@@ -82,13 +85,79 @@ zvMenuControl::Entry zvMenuControl::ParseEntry(const std::string& entry) {
   return e;
 }
 
+void zvMenuControl::SetBitmapSize(int value) {
+  bitmapSize_ = value;
+  pvInitMetrics();
+}
+
+void zvMenuControl::SetUseSystemFont(bool value) {
+  useSystemFont_ = value;
+  pvInitMetrics();
+}
+
+void zvMenuControl::SetFont(const ctlhost::StdFont& font) {
+  font_ = font;
+  pvInitMetrics();
+}
+
+void zvMenuControl::SetTextMeasure(TextMeasure measure) {
+  measure_ = std::move(measure);
+  pvInitMetrics();
+}
+
+const ctlhost::StdFont& zvMenuControl::MeasuringFont() const {
+  return useSystemFont_ ? systemFont_ : font_;
+}
+
+gdi::Rect zvMenuControl::MeasureText(const std::string& text) const {
+  if (measure_) return measure_(MeasuringFont(), text);
+  cMemDC dc;
+  dc.Init(1, 1);
+  dc.SetFont(&MeasuringFont());
+  int l = 0, t = 0, r = 0, b = 0;
+  dc.DrawText(text, l, t, r, b, gdi::kDtCalcRect | gdi::kDtSingleLine);
+  return {l, t, r, b};
+}
+
+void zvMenuControl::pvInitMetrics() {
+  if (auto f = cMemDC::SystemMenuFont()) systemFont_ = *f;
+  metrics_.edge = gdi::GetSystemMetrics(gdi::kSmCxEdge);
+  metrics_.frame = gdi::GetSystemMetrics(gdi::kSmCxDlgFrame);
+  const gdi::HDC screen = gdi::GetScreenDC();
+  metrics_.plain =
+      gdi::GetDeviceCaps(screen, gdi::kBitsPixel) * gdi::GetDeviceCaps(screen, gdi::kPlanes) < 9 ||
+      gdi::HighContrast();
+  gdi::ReleaseDC(screen);
+  const gdi::Rect abch = MeasureText("ABCH");
+  metrics_.textHeight = abch.bottom - abch.top + 7;
+  metrics_.itemHeight = std::max(metrics_.textHeight, bitmapSize_ + 7);
+  pvInitMenu(menuBar_, true);
+}
+
+bool zvMenuControl::pvMeasureItem(LPARAM lParam) {
+  MeasureItemStruct* mis = Payload<MeasureItemStruct>(lParam);
+  if (!mis || mis->CtlType != kOdtMenu) return false;
+  const std::intptr_t data = mis->itemData;
+  Entry e;
+  if (data >= 1 && data <= static_cast<std::intptr_t>(entries_.size()))
+    e = ParseEntry(entries_[static_cast<std::size_t>(data - 1)]);
+  if (e.id != mis->itemID || e.menu == 0) {
+    mis->itemWidth = 50;
+    return false;
+  }
+  mis->itemHeight = (e.type & menu::kMftSeparator) ? 2 : static_cast<UINT>(metrics_.itemHeight);
+  const gdi::Rect r = MeasureText(e.text);
+  const int w = r.right - r.left;
+  mis->itemWidth = static_cast<UINT>(e.bar ? w + 2 : w + 2 * metrics_.itemHeight + 8);
+  return true;
+}
+
 void zvMenuControl::Init(HWND hwnd) {
   form_ = hwnd;
   menuBar_ = menu::GetMenu(hwnd);
   formSub_ = std::make_unique<cSubclassingThunk>();
   mdiSub_ = std::make_unique<cSubclassingThunk>();
-  // The metrics' rebuild prepares the bar.
-  pvInitMenu(menuBar_, true);
+  pvInitMetrics();  // prepares the bar too
   auto self = shared_from_this();
   formSub_->Subclass(hwnd, self, false, true);
   formSub_->AddBeforeMsgs({kWmInitMenuPopup, kWmMeasureItem, kWmDrawItem, kWmMdiSetMenu,
@@ -279,7 +348,7 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
   }
   switch (uMsg) {
     case kWmSysColorChange:
-      pvInitMenu(menuBar_, true);  // metrics rebuilt with the colours
+      pvInitMetrics();
       break;
     case kWmDrawItem:
     case kWmMeasureItem:
@@ -289,8 +358,7 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
         result = 1;
         break;
       }
-      if (uMsg == kWmDrawItem ? (DrawItem && DrawItem(lParam))
-                              : (MeasureItem && MeasureItem(lParam))) {
+      if (uMsg == kWmDrawItem ? (DrawItem && DrawItem(lParam)) : pvMeasureItem(lParam)) {
         handled = true;
         result = 1;
       }

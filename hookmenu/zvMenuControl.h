@@ -12,6 +12,7 @@
 
 #include "hookmenu/cHookingThunk.h"
 #include "hookmenu/cSubclassingThunk.h"
+#include "platform/ctlhost/StdFont.h"
 #include "platform/menu/Menu.h"
 
 namespace zv {
@@ -28,6 +29,26 @@ class zvMenuControl : public ISubclassingSink,
 
   int AutoColumn() const { return autoColumn_; }
   void SetAutoColumn(int value) { autoColumn_ = value; }
+  int BitmapSize() const { return bitmapSize_; }
+  void SetBitmapSize(int value);
+  bool UseSystemFont() const { return useSystemFont_; }
+  void SetUseSystemFont(bool value);
+  const ctlhost::StdFont& Font() const { return font_; }
+  void SetFont(const ctlhost::StdFont& font);
+
+  // Metrics (rebuilt by pvInitMetrics).
+  struct Metrics {
+    int edge = 0;
+    int frame = 0;
+    bool plain = false;
+    int textHeight = 0;  // T
+    int itemHeight = 0;  // H
+  };
+  const Metrics& CurrentMetrics() const { return metrics_; }
+  // Measures a text in the measuring font in one line (tests put a fixed one in place).
+  using TextMeasure = std::function<gdi::Rect(const ctlhost::StdFont& font, const std::string&)>;
+  void SetTextMeasure(TextMeasure measure);
+  bool pvMeasureItem(winmsg::LPARAM measureItem);
 
   // Raised with the selected item's caption, or an empty text.
   std::function<void(const std::string&)> Highlight;
@@ -62,8 +83,7 @@ class zvMenuControl : public ISubclassingSink,
 
   bool pvHandleMenuChar(menu::HMENU menu, int character, winmsg::LRESULT& result) const;
 
-  // Where measuring and drawing plug in; false: not handled.
-  std::function<bool(winmsg::LPARAM measureItem)> MeasureItem;
+  // Where drawing plugs in; false: not handled.
   std::function<bool(winmsg::LPARAM drawItem)> DrawItem;
 
   void After(winmsg::LRESULT&, winmsg::HWND, winmsg::UINT, winmsg::WPARAM,
@@ -93,7 +113,17 @@ class zvMenuControl : public ISubclassingSink,
   std::vector<std::string> entries_;
   std::vector<std::pair<winmsg::HWND, std::unique_ptr<cSubclassingThunk>>> popups_;
   Selection selection_;
+  void pvInitMetrics();
+  gdi::Rect MeasureText(const std::string& text) const;
+  const ctlhost::StdFont& MeasuringFont() const;
+
   int autoColumn_ = 0;
+  int bitmapSize_ = 16;
+  bool useSystemFont_ = true;
+  ctlhost::StdFont font_{"Tahoma", 8};
+  ctlhost::StdFont systemFont_;
+  Metrics metrics_;
+  TextMeasure measure_;
   int osVersion_ = 0;
   winmsg::UINT initMenuMsg_ = 0;
   bool reposted_ = false;

@@ -95,31 +95,9 @@ bool LineTo(HDC h, int x, int y) {
   y += dc->org.y;
   const std::uint32_t rgb = ToPixel(pen->color);
   PixelWriter out(*image);
-  if (dc->rop2 != kR2CopyPen) {
-    // Each pixel mixed with what lies there; the end point is left out as always.
-    int x0 = from.x, y0 = from.y;
-    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    int n = 0;
-    while (x0 != x || y0 != y) {
-      if ((pen->style != kPsDot || (n % 2) == 0) && out.Inside(x0, y0))
-        out.Put(x0, y0, Rop2(dc->rop2, rgb, out.At(x0, y0) & 0xFFFFFF));
-      ++n;
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x0 += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y0 += sy;
-      }
-    }
-    return true;
-  }
+  const bool mix = dc->rop2 != kR2CopyPen;
   // A plain row: one span from the start to the end point, which is left out.
-  if (from.y == y && pen->style != kPsDot && pen->width <= 1) {
+  if (!mix && from.y == y && pen->style != kPsDot && pen->width <= 1) {
     if (x > from.x) out.Span(from.x, x, y, rgb);
     if (x < from.x) out.Span(x + 1, from.x + 1, y, rgb);
     return true;
@@ -131,7 +109,14 @@ bool LineTo(HDC h, int x, int y) {
   int err = dx + dy;
   int n = 0;
   while (x0 != x || y0 != y) {
-    if (pen->style != kPsDot || (n % 2) == 0) PaintDot(out, x0, y0, pen->width, rgb);
+    if (pen->style == kPsDot && (n % 2) != 0) {
+      // a gap of the dotted pen
+    } else if (mix) {
+      // Each pixel mixed with what lies there.
+      if (out.Inside(x0, y0)) out.Put(x0, y0, Rop2(dc->rop2, rgb, out.At(x0, y0) & 0xFFFFFF));
+    } else {
+      PaintDot(out, x0, y0, pen->width, rgb);
+    }
     ++n;
     const int e2 = 2 * err;
     if (e2 >= dy) {

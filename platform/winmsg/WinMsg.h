@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gdi/Gdi.h"
+
 class QWidget;
 
 namespace winmsg {
@@ -92,13 +94,8 @@ constexpr unsigned kSwpHideWindow = 0x0080;
 constexpr int kWhCallWndProc = 4;
 constexpr int kHcAction = 0;
 
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool operator==(const Rect&) const = default;
-};
+// Rectangles as the drawing layer has them.
+using Rect = gdi::Rect;
 
 // A record that a message's lParam stands for. While it lives its address is known, so
 // Payload<T>(lParam) can hand it back; any other number gives null.
@@ -146,6 +143,27 @@ struct CwpStruct : Record {
   WPARAM wParam = 0;
   UINT message = 0;
   HWND hwnd = 0;
+};
+// WM_MEASUREITEM and WM_DRAWITEM.
+constexpr UINT kOdtMenu = 1;
+struct MeasureItemStruct : Record {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemWidth = 0;
+  UINT itemHeight = 0;
+  std::intptr_t itemData = 0;
+};
+struct DrawItemStruct : Record {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = 0;
+  UINT itemState = 0;
+  std::intptr_t hwndItem = 0;  // the menu, for menu items
+  std::uint32_t hDC = 0;
+  Rect rcItem;
+  std::intptr_t itemData = 0;
 };
 struct RectRecord : Record {
   Rect rect;
