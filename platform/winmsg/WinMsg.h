@@ -98,7 +98,8 @@ constexpr int kHcAction = 0;
 using Rect = gdi::Rect;
 
 // A record that a message's lParam stands for. While it lives its address is known, so
-// Payload<T>(lParam) can hand it back; any other number gives null.
+// Payload<T>(lParam) can hand it back; any other number gives null. Records, like windows,
+// belong to the user-interface thread.
 struct Record {
   Record();
   Record(const Record&);
