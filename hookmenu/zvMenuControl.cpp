@@ -119,6 +119,21 @@ gdi::Rect zvMenuControl::MeasureText(const std::string& text) const {
   return {l, t, r, b};
 }
 
+gdi::ColorRef zvMenuControl::pvBlendColour(std::uint32_t c1, std::uint32_t c2, int a) {
+  const gdi::ColorRef x = gdi::ResolveOleColor(c1) & 0xFFFFFF;
+  const gdi::ColorRef y = gdi::ResolveOleColor(c2) & 0xFFFFFF;
+  gdi::ColorRef r = 0;
+  for (int shift : {0, 8, 16}) {
+    const int v = a * static_cast<int>((x >> shift) & 0xFF) +
+                  (255 - a) * static_cast<int>((y >> shift) & 0xFF);
+    int q = v / 255;
+    const int rest = v % 255;
+    if (rest * 2 > 255 || (rest * 2 == 255 && (q & 1))) ++q;
+    r |= static_cast<gdi::ColorRef>(q) << shift;
+  }
+  return r;
+}
+
 void zvMenuControl::pvInitMetrics() {
   if (auto f = cMemDC::SystemMenuFont()) systemFont_ = *f;
   metrics_.edge = gdi::GetSystemMetrics(gdi::kSmCxEdge);
@@ -128,6 +143,38 @@ void zvMenuControl::pvInitMetrics() {
       gdi::GetDeviceCaps(screen, gdi::kBitsPixel) * gdi::GetDeviceCaps(screen, gdi::kPlanes) < 9 ||
       gdi::HighContrast();
   gdi::ReleaseDC(screen);
+  // The palette: system colours as OLE colours until they are drawn.
+  auto sys = [](int index) { return 0x80000000u | static_cast<std::uint32_t>(index); };
+  const bool hc = gdi::HighContrast();
+  Palette& p = palette_;
+  if (metrics_.plain) {
+    p.selectionBorder = sys(gdi::kColorBtnText);
+    p.selectionFill = hc ? sys(gdi::kColorHighlight) : sys(gdi::kColorWindow);
+    p.selectionText = hc ? sys(gdi::kColorHighlightText) : sys(gdi::kColorWindowText);
+    p.selectedCheckFill = p.selectionFill;
+    p.menuBorder = sys(gdi::kColorBtnText);
+    p.iconColumn = sys(gdi::kColorBtnFace);
+    p.itemText = sys(gdi::kColorMenuText);
+    p.checkFill = p.selectionFill;
+    p.disabledCheckBorder = sys(gdi::kColorBtnText);
+    p.disabledCheckFill = p.selectionFill;
+  } else {
+    p.selectionBorder = sys(gdi::kColorHighlight);
+    p.selectionFill = pvBlendColour(sys(gdi::kColorHighlight), sys(gdi::kColorWindow), 70);
+    p.selectionText = sys(gdi::kColorMenuText);
+    p.selectedCheckFill = pvBlendColour(
+        pvBlendColour(sys(gdi::kColorHighlight), p.selectionFill, 128), p.selectionFill, 128);
+    p.menuBorder = sys(gdi::kColorBtnShadow);
+    p.iconColumn = pvBlendColour(sys(gdi::kColorBtnFace), sys(gdi::kColorWindow), 214);
+    p.itemText = sys(gdi::kColorWindowText);
+    p.checkFill = pvBlendColour(sys(gdi::kColorWindow), p.selectionFill, 128);
+    p.disabledCheckBorder = sys(gdi::kColorBtnShadow);
+    p.disabledCheckFill = pvBlendColour(p.iconColumn, sys(gdi::kColorWindow), 128);
+  }
+  p.checkMark = p.selectionText;
+  p.disabledText = sys(gdi::kColorGrayText);
+  p.menuBar = gdi::FlatMenus() ? gdi::GetSysColor(gdi::kColorMenuBar) : sys(gdi::kColorMenu);
+  p.menuBackground = sys(gdi::kColorWindow);
   const gdi::Rect abch = MeasureText("ABCH");
   metrics_.textHeight = abch.bottom - abch.top + 7;
   metrics_.itemHeight = std::max(metrics_.textHeight, bitmapSize_ + 7);

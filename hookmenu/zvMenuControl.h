@@ -45,6 +45,26 @@ class zvMenuControl : public ISubclassingSink,
     int itemHeight = 0;  // H
   };
   const Metrics& CurrentMetrics() const { return metrics_; }
+  // The computed palette: OLE colours (system colours stay system colours) or RGB blends.
+  struct Palette {
+    std::uint32_t selectionBorder = 0;
+    std::uint32_t selectionFill = 0;
+    std::uint32_t selectionText = 0;
+    std::uint32_t selectedCheckFill = 0;
+    std::uint32_t menuBorder = 0;
+    std::uint32_t iconColumn = 0;
+    std::uint32_t itemText = 0;
+    std::uint32_t checkFill = 0;
+    std::uint32_t checkMark = 0;
+    std::uint32_t disabledCheckBorder = 0;
+    std::uint32_t disabledCheckFill = 0;
+    std::uint32_t disabledText = 0;
+    std::uint32_t menuBar = 0;
+    std::uint32_t menuBackground = 0;
+  };
+  const Palette& ComputedPalette() const { return palette_; }
+  // Each channel (a x c1 + (255 - a) x c2) / 255, halves to even.
+  static gdi::ColorRef pvBlendColour(std::uint32_t c1, std::uint32_t c2, int a);
   // Measures a text in the measuring font in one line (tests put a fixed one in place).
   using TextMeasure = std::function<gdi::Rect(const ctlhost::StdFont& font, const std::string&)>;
   void SetTextMeasure(TextMeasure measure);
@@ -123,6 +143,7 @@ class zvMenuControl : public ISubclassingSink,
   ctlhost::StdFont font_{"Tahoma", 8};
   ctlhost::StdFont systemFont_;
   Metrics metrics_;
+  Palette palette_;
   TextMeasure measure_;
   int osVersion_ = 0;
   winmsg::UINT initMenuMsg_ = 0;

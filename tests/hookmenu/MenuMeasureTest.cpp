@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hookmenu/zvMenuControl.h"
+#include "platform/gdi/System.h"
 #include "tests/hookmenu/FakeWindow.h"
 
 namespace {
@@ -91,6 +92,32 @@ TEST(menu_measure, WidthsOfPopupBarSeparatorAndForeignItems) {
   SendMessage(f.hwnd, kWmMeasureItem, 0, list.lparam());
   EXPECT_EQ(list.itemWidth, 0u);
   SendMessage(f.hwnd, kWmMeasureItem, 0, 12345);
+}
+
+TEST(menu_measure, ThePaletteBlendsSystemColours) {
+  EXPECT_EQ(zvMenuControl::pvBlendColour(0x80000000u | gdi::kColorBtnFace,
+                                         0x80000000u | gdi::kColorWindow, 214),
+            gdi::FromHex(0xDBD8D1));
+  // Whole channels over 255 never give an exact half: plain rounding to the nearer.
+  EXPECT_EQ(zvMenuControl::pvBlendColour(0xFFFFFF, 0x000000, 0), 0u);
+  EXPECT_EQ(zvMenuControl::pvBlendColour(0xFFFFFF, 0x000000, 255), 0xFFFFFFu);
+  EXPECT_EQ(zvMenuControl::pvBlendColour(0x0000FF, 0x000000, 70), 0x000046u);   // 70.0
+  EXPECT_EQ(zvMenuControl::pvBlendColour(0x000001, 0x000000, 128), 0x000001u);  // 0.502 up
+  EXPECT_EQ(zvMenuControl::pvBlendColour(0x000000, 0x0000FF, 128), 0x00007Fu);
+  MeasuredForm f;
+  const auto& p = f.control->ComputedPalette();
+  EXPECT_EQ(p.iconColumn, gdi::FromHex(0xDBD8D1));
+  EXPECT_EQ(p.selectionBorder, 0x80000000u | gdi::kColorHighlight);
+  EXPECT_EQ(p.menuBar, 0x80000000u | gdi::kColorMenu);  // no flat menus here
+  // At 8 bits the plain palette: system colours only.
+  gdi::SetDisplayBitsPerPixel(8);
+  f.control->SetBitmapSize(16);
+  EXPECT_TRUE(f.control->CurrentMetrics().plain);
+  EXPECT_EQ(f.control->ComputedPalette().iconColumn, 0x80000000u | gdi::kColorBtnFace);
+  EXPECT_EQ(f.control->ComputedPalette().selectionFill, 0x80000000u | gdi::kColorWindow);
+  gdi::SetDisplayBitsPerPixel(32);
+  f.control->SetBitmapSize(16);
+  EXPECT_FALSE(f.control->CurrentMetrics().plain);
 }
 
 TEST(menu_measure, MnemonicsAfterDoubledAmpersands) {
