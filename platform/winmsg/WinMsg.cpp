@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -563,6 +565,23 @@ HWND BindWidget(QWidget* widget, std::string_view className) {
   Windows().emplace(hwnd, std::move(w));
   widget->installEventFilter(filter);
   QObject::connect(widget, &QObject::destroyed, [hwnd] { DestroyWindow(hwnd); });
+  return hwnd;
+}
+
+HWND BindMdiClient(QMdiArea* area) {
+  const HWND hwnd = BindWidget(area, "MDIClient");
+  Window* w = Find(hwnd);
+  if (!w || w->classProc) return hwnd;
+  QPointer<QMdiArea> guarded(area);
+  w->proc = w->classProc = NewWindowProc([guarded](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == kWmMdiGetActive) {
+      QMdiSubWindow* sub = guarded ? guarded->activeSubWindow() : nullptr;
+      QWidget* form = sub ? sub->widget() : nullptr;
+      return form ? ctlhost::WindowHandle(form) : 0;
+    }
+    gReachedQt = true;
+    return 0;
+  });
   return hwnd;
 }
 

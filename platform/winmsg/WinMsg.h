@@ -13,6 +13,7 @@
 
 #include "platform/gdi/Gdi.h"
 
+class QMdiArea;
 class QWidget;
 
 namespace winmsg {
@@ -261,5 +262,8 @@ void SetVersion(OsVersion version);
 // reaches the bottom of the chain. Binding a bound widget gives its handle again.
 HWND BindWidget(QWidget* widget, std::string_view className);
 QWidget* WidgetOf(HWND hwnd);
+// An MDI area as "MDIClient": its own handling answers WM_MDIGETACTIVE with the handle of the
+// active child's form (the widget inside the active sub-window), 0 for none.
+HWND BindMdiClient(QMdiArea* area);
 
 }  // namespace winmsg

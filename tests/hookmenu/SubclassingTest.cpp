@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "hookmenu/cSubclassingThunk.h"
+#include "platform/ctlhost/Window.h"
 #include "tests/hookmenu/FakeWindow.h"
 
 namespace {
@@ -297,6 +300,23 @@ TEST_F(subclass_rules, BoundWidgetsReportShowHideAndDestruction) {
   EXPECT_EQ(sink->after, (std::vector<UINT>{kWmShowWindow, kWmShowWindow, kWmSysColorChange,
                                             kWmDestroy, kWmNcDestroy}));
   EXPECT_FALSE(IsWindow(h));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(subclass_rules, AnMdiAreaAnswersWhichChildIsActive) {
+  QMdiArea area;
+  const HWND client = BindMdiClient(&area);
+  EXPECT_EQ(GetClassName(client), "MDIClient");
+  EXPECT_EQ(SendMessage(client, kWmMdiGetActive, 0, 0), 0);
+  auto* form = new QWidget;
+  QMdiSubWindow* sub = area.addSubWindow(form);
+  area.show();
+  sub->show();
+  area.setActiveSubWindow(sub);
+  EXPECT_EQ(SendMessage(client, kWmMdiGetActive, 0, 0), ctlhost::WindowHandle(form));
 }
 
 }  // namespace
