@@ -45,11 +45,19 @@ QWidget* WidgetOfHandle(long handle) {
   return it == H().byHandle.end() ? nullptr : it.value().data();
 }
 
+long ReserveWindowHandle() {
+  const long handle = H().next;
+  H().next += 4;
+  return handle;
+}
+
 long WindowUnderCursor() {
   if (H().underCursor) return H().underCursor();
   return WindowHandle(QApplication::widgetAt(QCursor::pos()));
 }
 
-void SetWindowUnderCursor(std::function<long()> lookup) { H().underCursor = std::move(lookup); }
+void SetWindowUnderCursor(std::function<long()> lookup) {
+  H().underCursor = std::move(lookup);
+}
 
 }  // namespace ctlhost

@@ -12,6 +12,8 @@ namespace ctlhost {
 long WindowHandle(QWidget* widget);
 // Null when the handle is unknown or its widget is gone.
 QWidget* WidgetOfHandle(long handle);
+// A number from the same series for a window that has no widget.
+long ReserveWindowHandle();
 
 // The handle of the window under the mouse cursor (0 for none).
 long WindowUnderCursor();

@@ -86,8 +86,7 @@ long Win32ErrorFromErrno(int err) {
   }
 }
 
-long WriteFileReplacing(const std::filesystem::path& file, std::string_view bytes,
-                        bool* created) {
+long WriteFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool* created) {
   if (created) *created = false;
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();

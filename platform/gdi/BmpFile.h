@@ -20,8 +20,7 @@ std::string Bitmap24FileBytes(const QImage& image);
 // Writes the bytes under a temporary name in the file's folder and renames it over the file.
 // 0, or the platform's error number (5 access denied, 3 path not found, 112 disk full, ...);
 // *created tells whether the temporary file could be made at all.
-long WriteFileReplacing(const std::filesystem::path& file, std::string_view bytes,
-                        bool* created);
+long WriteFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool* created);
 
 // The platform's error number for an errno value.
 long Win32ErrorFromErrno(int err);

@@ -85,13 +85,19 @@ bool LineTo(HDC h, int x, int y) {
   if (!dc) return false;
   QImage* image = Surface(dc);
   auto* pen = As<Pen>(dc->pen, Kind::kPen);
-  const Point from = dc->pos;
+  Point from = dc->pos;
   dc->pos = {x, y};
-  if (!image || !pen || pen->style == kPsNull) return true;
+  if (!image || !pen || pen->style == kPsNull || dc->rop2 == kR2Nop) return true;
+  ClipScope clip(dc);
+  from.x += dc->org.x;
+  from.y += dc->org.y;
+  x += dc->org.x;
+  y += dc->org.y;
   const std::uint32_t rgb = ToPixel(pen->color);
   PixelWriter out(*image);
+  const bool mix = dc->rop2 != kR2CopyPen;
   // A plain row: one span from the start to the end point, which is left out.
-  if (from.y == y && pen->style != kPsDot && pen->width <= 1) {
+  if (!mix && from.y == y && pen->style != kPsDot && pen->width <= 1) {
     if (x > from.x) out.Span(from.x, x, y, rgb);
     if (x < from.x) out.Span(x + 1, from.x + 1, y, rgb);
     return true;
@@ -103,7 +109,14 @@ bool LineTo(HDC h, int x, int y) {
   int err = dx + dy;
   int n = 0;
   while (x0 != x || y0 != y) {
-    if (pen->style != kPsDot || (n % 2) == 0) PaintDot(out, x0, y0, pen->width, rgb);
+    if (pen->style == kPsDot && (n % 2) != 0) {
+      // a gap of the dotted pen
+    } else if (mix) {
+      // Each pixel mixed with what lies there.
+      if (out.Inside(x0, y0)) out.Put(x0, y0, Rop2(dc->rop2, rgb, out.At(x0, y0) & 0xFFFFFF));
+    } else {
+      PaintDot(out, x0, y0, pen->width, rgb);
+    }
     ++n;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -124,20 +137,38 @@ int FillRect(HDC h, const Rect& r, HBRUSH hb) {
   auto* brush = As<Brush>(hb, Kind::kBrush);
   if (!image || !brush) return 0;
   if (brush->null) return 1;
+  ClipScope clip(dc);
   const std::uint32_t rgb = ToPixel(brush->color);
-  const int l = std::max(r.left, 0), t = std::max(r.top, 0);
-  const int rr = std::min(r.right, image->width()), b = std::min(r.bottom, image->height());
+  const int ox = dc->org.x, oy = dc->org.y;
+  const int l = std::max(r.left + ox, 0), t = std::max(r.top + oy, 0);
+  const int rr = std::min(r.right + ox, image->width());
+  const int b = std::min(r.bottom + oy, image->height());
   PixelWriter out(*image);
+  if (!brush->pattern.isNull()) {
+    // The pattern is aligned to the surface, as brush origins are by default.
+    const std::uint32_t bk = ToPixel(dc->bk), text = ToPixel(dc->text);
+    for (int y = t; y < b; ++y) {
+      for (int x = l; x < rr; ++x) {
+        const std::uint32_t p =
+            reinterpret_cast<const std::uint32_t*>(brush->pattern.constScanLine(y & 7))[x & 7];
+        out.Put(x, y, brush->monoPattern ? ((p & 0xFFFFFF) ? bk : text) : p);
+      }
+    }
+    return 1;
+  }
   for (int y = t; y < b; ++y) out.Span(l, rr, y, rgb);
   return 1;
 }
 
-int FrameRect(HDC h, const Rect& r, HBRUSH hb) {
+int FrameRect(HDC h, const Rect& logical, HBRUSH hb) {
   DC* dc = AsDC(h);
   QImage* image = Surface(dc);
   auto* brush = As<Brush>(hb, Kind::kBrush);
   if (!image || !brush) return 0;
+  const Rect r{logical.left + dc->org.x, logical.top + dc->org.y, logical.right + dc->org.x,
+               logical.bottom + dc->org.y};
   if (brush->null || r.right <= r.left || r.bottom <= r.top) return 1;
+  ClipScope clip(dc);
   const std::uint32_t rgb = ToPixel(brush->color);
   PixelWriter out(*image);
   out.Span(r.left, r.right, r.top, rgb);
@@ -149,9 +180,13 @@ int FrameRect(HDC h, const Rect& r, HBRUSH hb) {
   return 1;
 }
 
-bool DrawFocusRect(HDC h, const Rect& r) {
-  QImage* image = Surface(AsDC(h));
+bool DrawFocusRect(HDC h, const Rect& logical) {
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
   if (!image) return false;
+  ClipScope clip(dc);
+  const Rect r{logical.left + dc->org.x, logical.top + dc->org.y, logical.right + dc->org.x,
+               logical.bottom + dc->org.y};
   auto invert = [&](int x, int y) {
     if (!Inside(*image, x, y) || ((x + y) & 1)) return;
     auto* line = Line(*image, y);
@@ -169,16 +204,33 @@ bool DrawFocusRect(HDC h, const Rect& r) {
 }
 
 ColorRef SetPixel(HDC h, int x, int y, ColorRef color) {
-  QImage* image = Surface(AsDC(h));
-  if (!image || !Inside(*image, x, y)) return 0xFFFFFFFF;
-  Put(*image, x, y, ToPixel(color));
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
+  if (!image) return 0xFFFFFFFF;
+  x += dc->org.x;
+  y += dc->org.y;
+  if (!Inside(*image, x, y) || (dc->clipped && !dc->clip.contains(QPoint(x, y)))) return 0xFFFFFFFF;
+  std::uint32_t rgb = ToPixel(color);
+  if (Bitmap* b = SelectedBitmap(dc); b && b->dib1) {
+    const int bit = NearerEntry(b->table, rgb & 0xFFFFFF);
+    Put(*image, x, y, bit ? 0xFFFFFF : 0);
+    return FromPixel(b->table[bit]);
+  }
+  Put(*image, x, y, rgb);
   return color & 0xFFFFFF;
 }
 
 ColorRef GetPixel(HDC h, int x, int y) {
-  QImage* image = Surface(AsDC(h));
-  if (!image || !Inside(*image, x, y)) return 0xFFFFFFFF;
-  return FromPixel(Line(*image, y)[x]);
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
+  if (!image) return 0xFFFFFFFF;
+  x += dc->org.x;
+  y += dc->org.y;
+  if (!Inside(*image, x, y)) return 0xFFFFFFFF;
+  const std::uint32_t p = Line(*image, y)[x];
+  if (Bitmap* b = SelectedBitmap(dc); b && b->dib1)
+    return FromPixel(b->table[(p & 0xFFFFFF) ? 1 : 0]);
+  return FromPixel(p);
 }
 
 bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, int sw, int sh,
@@ -190,6 +242,18 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
   DC* src = needSource ? AsDC(hs) : nullptr;
   QImage* si = src ? Surface(src) : nullptr;
   if (needSource && (!si || sw <= 0 || sh <= 0)) return false;
+  ClipScope clip(dst);
+  x += dst->org.x;
+  y += dst->org.y;
+  if (src) {
+    sx += src->org.x;
+    sy += src->org.y;
+  }
+  // 1-bit sections read as their table's colours and take the nearer entry when written.
+  Bitmap* srcDib = src ? SelectedBitmap(src) : nullptr;
+  if (srcDib && !srcDib->dib1) srcDib = nullptr;
+  Bitmap* dstDib = SelectedBitmap(dst);
+  if (dstDib && !dstDib->dib1) dstDib = nullptr;
   const std::uint32_t pattern = PatternOf(dst);
   const bool mono = IsMono(dst);
   // Reading from the image being written: take the source from a copy.
@@ -212,8 +276,9 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
   for (int j = 0; j < hgt; ++j) {
     const int ty = y + j;
     if (ty < 0 || ty >= dh) continue;
-    const int syy =
-        !si ? 0 : sh == hgt ? sy + j : sy + static_cast<int>(static_cast<long long>(j) * sh / hgt);
+    const int syy = !si         ? 0
+                    : sh == hgt ? sy + j
+                                : sy + static_cast<int>(static_cast<long long>(j) * sh / hgt);
     // Outside the source the platform copies nothing of it: keep the destination.
     if (si && (syy < 0 || syy >= shAll)) continue;
     const auto* sline =
@@ -224,14 +289,22 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
       if (tx < 0 || tx >= dw) continue;
       std::uint32_t s = 0;
       if (sline) {
-        const int sxx = sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
+        const int sxx =
+            sw == w ? sx + i : sx + static_cast<int>(static_cast<long long>(i) * sw / w);
         if (sxx < 0 || sxx >= swAll) continue;
         s = sline[sxx];
+        if (srcDib) s = srcDib->table[(s & 0xFFFFFF) ? 1 : 0];
         if (srcMono && !mono) {
           s = (s & 0xFFFFFF) ? dstBk : dstText;
         } else if (!srcMono && mono) {
           s = (s & 0xFFFFFF) == srcBk ? 0xFFFFFFu : 0u;
         }
+      }
+      if (dstDib) {
+        const std::uint32_t d = dstDib->table[(dline[tx] & 0xFFFFFF) ? 1 : 0];
+        const std::uint32_t r = (rop == kSrcCopy ? s : Rop3(rop, pattern, s, d)) & 0xFFFFFF;
+        dline[tx] = NearerEntry(dstDib->table, r) ? 0xFFFFFFFFu : 0xFF000000u;
+        continue;
       }
       const std::uint32_t r = (rop == kSrcCopy ? s : Rop3(rop, pattern, s, dline[tx])) & keep;
       if (mono) {
@@ -255,8 +328,13 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   QImage* di = Surface(dst);
   QImage* si = Surface(src);
   if (!di || !si || w < 0 || h < 0 || sw < 0 || sh < 0) return false;
+  x += dst->org.x;
+  y += dst->org.y;
+  sx += src->org.x;
+  sy += src->org.y;
   if (sx < 0 || sy < 0 || sx + sw > si->width() || sy + sh > si->height()) return false;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return true;
+  ClipScope clip(dst);
   const double ca = blend.constantAlpha / 255.0;
   const bool perPixel = blend.alphaFormat == 1;
   const bool dstAlpha = di->hasAlphaChannel();
@@ -297,8 +375,8 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
         if (shift == 24 && !dstAlpha) break;
         const double sc = ((s >> shift) & 0xFF) * ca;
         const double dc = (d >> shift) & 0xFF;
-        const double v = perPixel ? sc + dc * (1.0 - sa / 255.0)
-                                  : (shift == 24 ? sa : sc) + dc * (1.0 - ca);
+        const double v =
+            perPixel ? sc + dc * (1.0 - sa / 255.0) : (shift == 24 ? sa : sc) + dc * (1.0 - ca);
         // v is never negative: adding a half and truncating rounds as lround does.
         out |= static_cast<std::uint32_t>(std::min(static_cast<int>(v + 0.5), 255)) << shift;
       }
@@ -309,16 +387,20 @@ bool AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   return true;
 }
 
-bool GradientFillRect(HDC h, const Rect& r, ColorRef c1, ColorRef c2, bool vertical) {
-  QImage* image = Surface(AsDC(h));
+bool GradientFillRect(HDC h, const Rect& logical, ColorRef c1, ColorRef c2, bool vertical) {
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
   if (!image) return false;
+  ClipScope clip(dc);
+  const Rect r{logical.left + dc->org.x, logical.top + dc->org.y, logical.right + dc->org.x,
+               logical.bottom + dc->org.y};
   const int n = vertical ? r.bottom - r.top : r.right - r.left;
   if (n <= 0) return true;
   PixelWriter out(*image);
   for (int i = 0; i < n; ++i) {
     auto mix = [&](int a, int b) { return a + (b - a) * i / n; };
-    const ColorRef c = Rgb(mix(RValue(c1), RValue(c2)), mix(GValue(c1), GValue(c2)),
-                           mix(BValue(c1), BValue(c2)));
+    const ColorRef c =
+        Rgb(mix(RValue(c1), RValue(c2)), mix(GValue(c1), GValue(c2)), mix(BValue(c1), BValue(c2)));
     const std::uint32_t rgb = ToPixel(c);
     if (vertical) {
       out.Span(r.left, r.right, r.top + i, rgb);
@@ -334,6 +416,9 @@ bool DrawState(HDC h, HBRUSH hb, Handle picture, int x, int y, int cx, int cy, u
   QImage* di = Surface(dc);
   auto* bitmap = As<Bitmap>(picture, Kind::kBitmap);
   if (!di || !bitmap) return false;
+  ClipScope clip(dc);
+  x += dc->org.x;
+  y += dc->org.y;
   const QImage& si = bitmap->image();
   const unsigned kind = flags & 0xF;
   if (kind != kDstBitmap && kind != kDstIcon) return false;

@@ -16,7 +16,9 @@ namespace {
 
 using Table = HandleTable;
 
-Table& T() { return gHandles; }
+Table& T() {
+  return gHandles;
+}
 
 Handle AddStock(std::unique_ptr<Object> o) {
   o->stock = true;
@@ -42,6 +44,7 @@ void MakeStock() {
   };
   t.stock[kWhiteBrush] = AddStock(brush(0xFFFFFF, false));
   t.stock[kBlackBrush] = AddStock(brush(0, false));
+  t.stock[kDkGrayBrush] = AddStock(brush(0x404040, false));
   t.stock[kNullBrush] = AddStock(brush(0, true));
   t.stock[kWhitePen] = AddStock(pen(0xFFFFFF, kPsSolid));
   t.stock[kBlackPen] = AddStock(pen(0, kPsSolid));
@@ -91,7 +94,9 @@ void Remove(Handle h) {
   gone.reset();  // with the table in order, in case freeing it frees others
 }
 
-std::size_t Live() { return T().live; }
+std::size_t Live() {
+  return T().live;
+}
 
 Handle Stock(int index) {
   MakeStock();
@@ -116,6 +121,33 @@ bool IsMono(DC* dc) {
   return bitmap && bitmap->mono;
 }
 
+Bitmap* SelectedBitmap(DC* dc) {
+  return dc ? As<Bitmap>(dc->bitmap, Kind::kBitmap) : nullptr;
+}
+
+ClipScope::ClipScope(DC* dc) {
+  if (!dc || !dc->clipped) return;
+  image_ = Surface(dc);
+  if (!image_) return;
+  keep_ = QRegion(image_->rect()).subtracted(dc->clip);
+  if (keep_.isEmpty()) {
+    image_ = nullptr;
+    return;
+  }
+  saved_ = image_->copy();
+}
+
+ClipScope::~ClipScope() {
+  if (!image_) return;
+  for (const QRect& r : keep_) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(saved_.constScanLine(y));
+      auto* to = reinterpret_cast<std::uint32_t*>(image_->scanLine(y));
+      std::copy(from + r.left(), from + r.right() + 1, to + r.left());
+    }
+  }
+}
+
 void Put(QImage& image, int x, int y, std::uint32_t rgb) {
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
   auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
@@ -126,7 +158,9 @@ void Put(QImage& image, int x, int y, std::uint32_t rgb) {
 
 using namespace detail;
 
-HGDIOBJ GetStockObject(int index) { return Stock(index); }
+HGDIOBJ GetStockObject(int index) {
+  return Stock(index);
+}
 
 namespace {
 
@@ -157,7 +191,9 @@ void SetDCImage(HDC h, QImage* image) {
   if (auto* bitmap = As<Bitmap>(dc->ownBitmap, Kind::kBitmap)) bitmap->external = image;
 }
 
-HDC CreateCompatibleDC(HDC) { return NewDC(MonoStock()); }
+HDC CreateCompatibleDC(HDC) {
+  return NewDC(MonoStock());
+}
 
 bool DeleteDC(HDC h) {
   DC* dc = AsDC(h);
@@ -171,7 +207,9 @@ bool DeleteDC(HDC h) {
   return true;
 }
 
-QImage* DCImage(HDC h) { return Surface(AsDC(h)); }
+QImage* DCImage(HDC h) {
+  return Surface(AsDC(h));
+}
 
 namespace {
 
@@ -195,7 +233,9 @@ HDC GetScreenDC() {
   return h;
 }
 
-int ReleaseDC(HDC h) { return DeleteDC(h) ? 1 : 0; }
+int ReleaseDC(HDC h) {
+  return DeleteDC(h) ? 1 : 0;
+}
 
 int GetDeviceCaps(HDC, int index) {
   const int bits = DisplayBitsPerPixel();
@@ -228,6 +268,101 @@ HBRUSH CreateSolidBrush(ColorRef color) {
   auto b = std::make_unique<Brush>();
   b->color = color & 0xFFFFFF;
   return Add(std::move(b));
+}
+
+HBRUSH CreateBrushIndirect(const LogBrush& brush) {
+  if (brush.style == kBsNull) {
+    auto b = std::make_unique<Brush>();
+    b->null = true;
+    return Add(std::move(b));
+  }
+  if (brush.style != kBsSolid && brush.style != kBsHatched) return 0;
+  return CreateSolidBrush(brush.color);
+}
+
+HBRUSH CreatePatternBrush(HBITMAP h) {
+  auto* bitmap = As<Bitmap>(h, Kind::kBitmap);
+  if (!bitmap || bitmap->image().isNull()) return 0;
+  auto b = std::make_unique<Brush>();
+  b->pattern = bitmap->image().copy(0, 0, 8, 8).convertToFormat(QImage::Format_RGB32);
+  b->monoPattern = bitmap->mono;
+  return Add(std::move(b));
+}
+
+HBITMAP CreateMonoBitmap(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  auto b = std::make_unique<Bitmap>();
+  b->mono = true;
+  b->own = QImage(width, height, QImage::Format_RGB32);
+  b->own.fill(0xFF000000u);
+  return Add(std::move(b));
+}
+
+HBITMAP CreateDIBSection1(int width, int height, const ColorRef table[2]) {
+  if (width <= 0 || height == 0) return 0;
+  auto b = std::make_unique<Bitmap>();
+  b->dib1 = true;
+  b->own = QImage(width, height < 0 ? -height : height, QImage::Format_RGB32);
+  b->own.fill(0xFF000000u);
+  if (table) {
+    b->table[0] = ToPixel(table[0]) & 0xFFFFFF;
+    b->table[1] = ToPixel(table[1]) & 0xFFFFFF;
+  }
+  return Add(std::move(b));
+}
+
+int SetDIBColorTable(HDC h, int start, int count, const ColorRef* colors) {
+  Bitmap* b = SelectedBitmap(AsDC(h));
+  if (!b || !b->dib1 || !colors || start < 0) return 0;
+  int n = 0;
+  for (int i = start; i < 2 && i - start < count; ++i, ++n)
+    b->table[i] = ToPixel(colors[i - start]) & 0xFFFFFF;
+  return n;
+}
+
+namespace {
+
+QImage ImageOfBitmap(HBITMAP h) {
+  auto* b = As<Bitmap>(h, Kind::kBitmap);
+  return b ? b->image().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+}  // namespace
+
+HICON CreateIconIndirect(const IconInfo& info) {
+  QImage mask = ImageOfBitmap(info.mask);
+  if (mask.isNull()) return 0;
+  auto icon = std::make_unique<Icon>();
+  QImage color = ImageOfBitmap(info.color);
+  if (color.isNull()) {
+    // A monochrome icon: the mask's lower half is the image.
+    const int h = mask.height() / 2;
+    color = mask.copy(0, h, mask.width(), h);
+    mask = mask.copy(0, 0, mask.width(), h);
+  }
+  icon->color = color;
+  icon->mask = mask;
+  icon->hotX = info.xHotspot;
+  icon->hotY = info.yHotspot;
+  return Add(std::move(icon));
+}
+
+bool GetIconInfo(HICON h, IconInfo* info) {
+  auto* icon = As<Icon>(h, Kind::kIcon);
+  if (!icon || !info) return false;
+  info->fIcon = true;
+  info->xHotspot = icon->hotX;
+  info->yHotspot = icon->hotY;
+  info->color = CreateBitmapFromImage(icon->color);
+  info->mask = CreateMonoBitmap(icon->mask.width(), icon->mask.height());
+  if (QImage* m = BitmapImage(info->mask)) *m = icon->mask.copy();
+  return true;
+}
+
+bool DestroyIcon(HICON h) {
+  if (!As<Icon>(h, Kind::kIcon)) return false;
+  Remove(h);
+  return true;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
@@ -289,6 +424,10 @@ const QFont* FontOf(HFONT h) {
   return f ? &f->font : nullptr;
 }
 
+HPALETTE CreateHalftonePalette(HDC) {
+  return CreateHalftonePalette256();
+}
+
 HPALETTE CreateHalftonePalette256() {
   auto p = std::make_unique<Palette>();
   // The 6 x 6 x 6 cube, then greys; the first and last entries black and white.
@@ -322,7 +461,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
       slot = &dc->bitmap;
       break;
     case Kind::kRegion:
-      return kSimpleRegion;  // clipping regions are not kept
+      return SelectClipRgn(h, object);
     default:
       return 0;
   }
@@ -373,7 +512,9 @@ int RealizePalette(HDC h) {
   return p ? static_cast<int>(p->entries.size()) : 0;
 }
 
-std::size_t LiveObjectCount() { return Live(); }
+std::size_t LiveObjectCount() {
+  return Live();
+}
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   auto r = std::make_unique<Region>();
@@ -451,6 +592,112 @@ int SetBkMode(HDC h, int mode) {
   int old = dc->bkMode;
   dc->bkMode = mode;
   return old;
+}
+
+int GetBkMode(HDC h) {
+  DC* dc = AsDC(h);
+  return dc ? dc->bkMode : 0;
+}
+
+int SetROP2(HDC h, int mode) {
+  DC* dc = AsDC(h);
+  if (!dc || mode < 1 || mode > 16) return 0;
+  const int old = dc->rop2;
+  dc->rop2 = mode;
+  return old;
+}
+
+int GetROP2(HDC h) {
+  DC* dc = AsDC(h);
+  return dc ? dc->rop2 : 0;
+}
+
+std::uint32_t Rop2(int mode, std::uint32_t pen, std::uint32_t dest) {
+  // Bit (pen * 2 + dest) of mode - 1 is the result for that pair, on every bit at once.
+  const int table = mode - 1;
+  std::uint32_t r = 0;
+  if (table & 8) r |= pen & dest;
+  if (table & 4) r |= pen & ~dest;
+  if (table & 2) r |= ~pen & dest;
+  if (table & 1) r |= ~pen & ~dest;
+  return r & 0xFFFFFF;
+}
+
+bool SetViewportOrgEx(HDC h, int x, int y, Point* previous) {
+  DC* dc = AsDC(h);
+  if (!dc) return false;
+  if (previous) *previous = dc->org;
+  dc->org = {x, y};
+  return true;
+}
+
+bool GetViewportOrgEx(HDC h, Point* origin) {
+  DC* dc = AsDC(h);
+  if (!dc || !origin) return false;
+  *origin = dc->org;
+  return true;
+}
+
+namespace {
+
+int ClipKind(DC* dc) {
+  if (!dc->clipped) return kSimpleRegion;
+  if (dc->clip.isEmpty()) return kNullRegion;
+  return dc->clip.rectCount() == 1 ? kSimpleRegion : kComplexRegion;
+}
+
+QRegion WholeSurface(DC* dc) {
+  QImage* image = Surface(dc);
+  return image ? QRegion(image->rect()) : QRegion(0, 0, 1 << 15, 1 << 15);
+}
+
+QRegion DeviceRect(DC* dc, int l, int t, int r, int b) {
+  if (r <= l || b <= t) return QRegion();
+  return QRegion(l + dc->org.x, t + dc->org.y, r - l, b - t);
+}
+
+}  // namespace
+
+int SelectClipRgn(HDC h, HRGN region) {
+  DC* dc = AsDC(h);
+  if (!dc) return kRgnError;
+  if (!region) {
+    dc->clipped = false;
+    dc->clip = QRegion();
+    return kSimpleRegion;
+  }
+  auto* r = As<Region>(region, Kind::kRegion);
+  if (!r) return kRgnError;
+  dc->clipped = true;
+  dc->clip = r->region;
+  return ClipKind(dc);
+}
+
+int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
+  DC* dc = AsDC(h);
+  if (!dc) return kRgnError;
+  if (!dc->clipped) dc->clip = WholeSurface(dc);
+  dc->clipped = true;
+  dc->clip = dc->clip.subtracted(DeviceRect(dc, left, top, right, bottom));
+  return ClipKind(dc);
+}
+
+int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
+  DC* dc = AsDC(h);
+  if (!dc) return kRgnError;
+  if (!dc->clipped) dc->clip = WholeSurface(dc);
+  dc->clipped = true;
+  dc->clip = dc->clip.intersected(DeviceRect(dc, left, top, right, bottom));
+  return ClipKind(dc);
+}
+
+int GetClipBox(HDC h, Rect* box) {
+  DC* dc = AsDC(h);
+  if (!dc || !box) return kRgnError;
+  const QRect r = (dc->clipped ? dc->clip : WholeSurface(dc)).boundingRect();
+  *box = {r.left() - dc->org.x, r.top() - dc->org.y, r.right() + 1 - dc->org.x,
+          r.bottom() + 1 - dc->org.y};
+  return dc->clipped ? ClipKind(dc) : kNullRegion;
 }
 
 }  // namespace gdi

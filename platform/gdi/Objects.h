@@ -11,13 +11,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 
 namespace gdi::detail {
 
-enum class Kind { kPen, kBrush, kBitmap, kRegion, kFont, kPalette, kDC };
+enum class Kind { kPen, kBrush, kBitmap, kRegion, kFont, kPalette, kDC, kIcon };
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -38,6 +39,8 @@ struct Brush : Object {
   Brush() : Object(Kind::kBrush) {}
   ColorRef color = 0;
   bool null = false;
+  QImage pattern;  // 8 x 8; null for a solid brush
+  bool monoPattern = false;
 };
 
 struct Bitmap : Object {
@@ -46,6 +49,9 @@ struct Bitmap : Object {
   QImage* external = nullptr;  // an image context's borrowed image
   bool mono = false;
   bool icon = false;
+  // A 1-bit section: the image holds each bit as black or white, the table its colours.
+  bool dib1 = false;
+  std::uint32_t table[2] = {0, 0xFFFFFF};
   QImage& image() { return external ? *external : own; }
 };
 
@@ -58,11 +64,20 @@ struct Font : Object {
   Font() : Object(Kind::kFont) {}
   QFont font;
   int escapement = 0;
+  std::string face;  // the name asked for, when made from a LOGFONT
 };
 
 struct Palette : Object {
   Palette() : Object(Kind::kPalette) {}
   std::vector<std::uint32_t> entries;
+};
+
+struct Icon : Object {
+  Icon() : Object(Kind::kIcon) {}
+  QImage color;  // RGB32
+  QImage mask;   // white where the destination shows through
+  int hotX = 0;
+  int hotY = 0;
 };
 
 struct DC : Object {
@@ -77,8 +92,40 @@ struct DC : Object {
   ColorRef text = 0;
   ColorRef bk = 0xFFFFFF;
   int bkMode = kOpaque;
+  int rop2 = kR2CopyPen;
+  Point org;  // viewport origin
+  bool clipped = false;
+  QRegion clip;  // device units
   bool screen = false;
 };
+
+// Keeps the pixels outside a context's clip region as they were before one drawing call.
+class ClipScope {
+ public:
+  explicit ClipScope(DC* dc);
+  ~ClipScope();
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  QImage* image_ = nullptr;
+  QImage saved_;
+  QRegion keep_;
+};
+
+// A colour in a 1-bit section's table: the nearer entry (the first on a tie).
+inline int NearerEntry(const std::uint32_t table[2], std::uint32_t rgb) {
+  auto dist = [](std::uint32_t a, std::uint32_t b) {
+    int d = 0;
+    for (int s : {0, 8, 16}) {
+      const int x = static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF);
+      d += x * x;
+    }
+    return d;
+  };
+  return dist(rgb, table[1]) < dist(rgb, table[0]) ? 1 : 0;
+}
+Bitmap* SelectedBitmap(DC* dc);
 
 // Objects sit in cells; a handle is the cell's number with the cell's generation above it,
 // so a handle of a deleted object finds nothing even after its cell holds another object
@@ -113,7 +160,9 @@ T* As(Handle h, Kind k) {
   Object* o = Find(h);
   return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
-inline DC* AsDC(HDC h) { return As<DC>(h, Kind::kDC); }
+inline DC* AsDC(HDC h) {
+  return As<DC>(h, Kind::kDC);
+}
 Handle Add(std::unique_ptr<Object> object);
 
 // The surface of a context: the image of its selected bitmap, or null.

@@ -98,19 +98,32 @@ int GetSystemMetrics(int index) {
   }
 }
 
-int DisplayBitsPerPixel() { return g_bitsPerPixel; }
-void SetDisplayBitsPerPixel(int bits) { g_bitsPerPixel = bits; }
+int DisplayBitsPerPixel() {
+  return g_bitsPerPixel;
+}
+void SetDisplayBitsPerPixel(int bits) {
+  g_bitsPerPixel = bits;
+}
 
-bool FlatMenus() { return false; }
-bool HighContrast() { return false; }
+bool FlatMenus() {
+  return false;
+}
+bool HighContrast() {
+  return false;
+}
 
-FontFace MenuFont() { return FontFace{"Tahoma", 8, false}; }
+FontFace MenuFont() {
+  return FontFace{"Tahoma", 8, false};
+}
 
 std::string FontFamilyFor(std::string_view name) {
   static const std::pair<const char*, const char*> kAliases[] = {
-      {"TAHOMA", "Liberation Sans"},         {"MS SANS SERIF", "Liberation Sans"},
-      {"MICROSOFT SANS SERIF", "Liberation Sans"}, {"ARIAL", "Liberation Sans"},
-      {"VERDANA", "Liberation Sans"},        {"TIMES NEW ROMAN", "Liberation Serif"},
+      {"TAHOMA", "Liberation Sans"},
+      {"MS SANS SERIF", "Liberation Sans"},
+      {"MICROSOFT SANS SERIF", "Liberation Sans"},
+      {"ARIAL", "Liberation Sans"},
+      {"VERDANA", "Liberation Sans"},
+      {"TIMES NEW ROMAN", "Liberation Serif"},
       {"COURIER NEW", "Liberation Mono"},
   };
   const std::string upper = text::UCase(std::string(name));

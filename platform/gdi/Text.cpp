@@ -3,7 +3,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/gdi/Objects.h"
+#include "platform/gdi/System.h"
 
 namespace gdi {
 
@@ -64,9 +68,8 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
     const QFontMetrics metrics(font);
     const bool wrap = (format & kDtWordBreak) && !(format & kDtSingleLine);
     const QRect room(box.left(), box.top(), wrap ? std::max(1, box.width()) : 1 << 20, 1 << 20);
-    const QRect used = metrics.boundingRect(room, flags & ~(Qt::AlignHCenter | Qt::AlignRight |
-                                                            Qt::AlignVCenter | Qt::AlignBottom),
-                                            s);
+    const QRect used = metrics.boundingRect(
+        room, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
     const int height = s.isEmpty() ? metrics.height() : used.height();
     rect->right = rect->left + lm + (s.isEmpty() ? 0 : used.width()) + rm;
     rect->bottom = rect->top + height;
@@ -74,7 +77,9 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
   }
   QImage* image = Surface(dc);
   if (!image) return 0;
+  ClipScope clip(dc);
   QPainter painter(image);
+  painter.translate(dc->org.x, dc->org.y);
   painter.setFont(font);
   QRect used;
   // An opaque background needs the text's rectangle first; else drawing lays it out once.
@@ -93,9 +98,10 @@ bool TextOut(HDC h, int x, int y, const std::string& text) {
   if (!image) return false;
   auto* f = As<Font>(dc->font, Kind::kFont);
   const QFont& font = FontIn(dc);
+  ClipScope clip(dc);
   QPainter painter(image);
   painter.setFont(font);
-  painter.translate(x, y);
+  painter.translate(x + dc->org.x, y + dc->org.y);
   if (f && f->escapement) painter.rotate(-f->escapement / 10.0);
   const QFontMetrics metrics(font);
   const QString s = QString::fromStdString(text);
@@ -106,6 +112,87 @@ bool TextOut(HDC h, int x, int y, const std::string& text) {
   painter.setPen(QColor(RValue(dc->text), GValue(dc->text), BValue(dc->text)));
   painter.drawText(0, metrics.ascent(), s);
   return true;
+}
+
+bool ExtTextOut(HDC h, int x, int y, unsigned options, const Rect* rect, const std::string& text) {
+  DC* dc = AsDC(h);
+  QImage* image = Surface(dc);
+  if (!image) return false;
+  ClipScope clip(dc);
+  QPainter painter(image);
+  painter.translate(dc->org.x, dc->org.y);
+  const QColor bk(RValue(dc->bk), GValue(dc->bk), BValue(dc->bk));
+  if (rect) {
+    const QRect box(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    if (options & kEtoOpaque) painter.fillRect(box, bk);
+    if (options & kEtoClipped) painter.setClipRect(box);
+  }
+  const QFont& font = FontIn(dc);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const QString s = QString::fromStdString(text);
+  if (dc->bkMode == kOpaque && !(options & kEtoOpaque))
+    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), bk);
+  painter.setPen(QColor(RValue(dc->text), GValue(dc->text), BValue(dc->text)));
+  painter.drawText(x, y + metrics.ascent(), s);
+  return true;
+}
+
+bool GetTextMetrics(HDC h, TextMetric* metric) {
+  DC* dc = AsDC(h);
+  if (!dc || !metric) return false;
+  const QFont& font = FontIn(dc);
+  const QFontMetrics m(font);
+  metric->tmAscent = m.ascent();
+  metric->tmDescent = m.descent();
+  metric->tmHeight = m.ascent() + m.descent();
+  // The em height is what the font was asked for; the rest of the cell is internal leading.
+  const int em = font.pixelSize() > 0 ? font.pixelSize()
+                                      : static_cast<int>(font.pointSizeF() * kDpi / 72 + 0.5);
+  metric->tmInternalLeading = std::max(0, metric->tmHeight - em);
+  metric->tmAveCharWidth = m.averageCharWidth();
+  metric->tmWeight = font.bold() ? 700 : 400;
+  metric->tmItalic = font.italic();
+  metric->tmUnderlined = font.underline();
+  metric->tmStruckOut = font.strikeOut();
+  metric->tmDigitizedAspectY = kDpi;
+  metric->tmCharSet = 0;
+  return true;
+}
+
+std::string GetTextFace(HDC h) {
+  DC* dc = AsDC(h);
+  if (!dc) return {};
+  auto* f = As<Font>(dc->font, Kind::kFont);
+  if (f && !f->face.empty()) return f->face;
+  return FontIn(dc).family().toStdString();
+}
+
+bool GetTextExtentPoint32(HDC h, const std::string& text, int* cx, int* cy) {
+  DC* dc = AsDC(h);
+  if (!dc) return false;
+  const QFontMetrics m(FontIn(dc));
+  if (cx) *cx = m.horizontalAdvance(QString::fromStdString(text));
+  if (cy) *cy = m.height();
+  return true;
+}
+
+HFONT CreateFontIndirect(const LogFont& lf) {
+  const std::string name = lf.faceName.empty() ? std::string("MS Sans Serif") : lf.faceName;
+  // A negative height is the em in pixels; a positive one the cell, leading included.
+  double pixels = lf.height < 0 ? -lf.height : lf.height;
+  if (pixels == 0) pixels = 13;
+  QFont font =
+      MakeFont(name, pixels * 72.0 / kDpi, lf.weight >= 600, lf.italic, lf.underline, lf.strikeOut);
+  if (lf.height > 0) {
+    const QFontMetrics m(font);
+    const int cell = m.ascent() + m.descent();
+    if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(pixels * pixels / cell + 0.5)));
+  }
+  auto f = std::make_unique<Font>();
+  f->font = font;
+  f->face = name;
+  return Add(std::move(f));
 }
 
 }  // namespace gdi

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "platform/menu/Menu.h"
+
+namespace {
+
+using namespace menu;
+
+struct Fixture {
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  HMENU recent = CreatePopupMenu();
+  Fixture() {
+    AppendMenu(recent, 0, 201, "&1 a.txt");
+    AppendMenu(file, 0, 101, "&Open...\tCtrl+O");
+    AppendMenu(file, kMfSeparator, 0, "");
+    AppendMenu(file, kMfPopup, recent, "&Recent");
+    AppendMenu(file, kMfChecked | kMfGrayed, 102, "&Exit");
+    AppendMenu(bar, kMfPopup, file, "&File");
+  }
+  ~Fixture() { DestroyMenu(bar); }
+};
+
+TEST(menu_items, ItemsAreFoundByPositionAndByCommandInSubmenus) {
+  Fixture f;
+  EXPECT_EQ(GetMenuItemCount(f.file), 4);
+  EXPECT_EQ(GetMenuItemCount(12345), -1);
+  EXPECT_EQ(GetSubMenu(f.bar, 0), f.file);
+  EXPECT_EQ(GetSubMenu(f.file, 0), 0);
+  EXPECT_EQ(GetMenuItemID(f.file, 0), 101u);
+  EXPECT_EQ(GetMenuItemID(f.file, 2), 0xFFFFFFFFu);
+  // By command from the bar: the search walks down into the submenus.
+  MenuItemInfo info;
+  info.fMask = kMiimString | kMiimState | kMiimFType;
+  ASSERT_TRUE(GetMenuItemInfo(f.bar, 201, false, &info));
+  EXPECT_EQ(info.text, "&1 a.txt");
+  ASSERT_TRUE(GetMenuItemInfo(f.file, 3, true, &info));
+  EXPECT_EQ(info.fState, kMfsChecked | kMfsGrayed);
+  EXPECT_FALSE(GetMenuItemInfo(f.file, 4, true, &info));
+  EXPECT_FALSE(GetMenuItemInfo(f.file, 999, false, &info));
+  // States: a submenu says its item count in the high byte.
+  EXPECT_EQ(GetMenuState(f.file, 102, kMfByCommand), kMfsChecked | kMfsGrayed);
+  EXPECT_EQ(GetMenuState(f.bar, 0, kMfByPosition), (4u << 8) | kMfPopup);
+  EXPECT_EQ(GetMenuState(f.file, 1, kMfByPosition), kMftSeparator);
+  EXPECT_EQ(GetMenuState(f.file, 9, kMfByPosition), 0xFFFFFFFFu);
+}
+
+TEST(menu_items, OwnerDrawnItemsKeepTheirTextFromTheOldMask) {
+  Fixture f;
+  MenuItemInfo owner;
+  owner.fMask = kMiimFType | kMiimData;
+  owner.fType = kMftOwnerDraw;
+  owner.dwItemData = 7;
+  ASSERT_TRUE(SetMenuItemInfo(f.file, 0, true, owner));
+  MenuItemInfo read;
+  read.fMask = kMiimType | kMiimData | kMiimId;
+  read.text = "unchanged";
+  ASSERT_TRUE(GetMenuItemInfo(f.file, 0, true, &read));
+  EXPECT_EQ(read.fType, kMftOwnerDraw);
+  EXPECT_EQ(read.dwItemData, 7);
+  EXPECT_EQ(read.wID, 101u);
+  EXPECT_EQ(read.text, "unchanged");  // an owner-drawn item gives no text with the old mask
+  read.fMask = kMiimString;
+  GetMenuItemInfo(f.file, 0, true, &read);
+  EXPECT_EQ(read.text, "&Open...\tCtrl+O");
+  // Back by command, with the old mask carrying the text.
+  MenuItemInfo back;
+  back.fMask = kMiimType | kMiimData;
+  back.fType = kMftString;
+  back.text = "&Open";
+  ASSERT_TRUE(SetMenuItemInfo(f.bar, 101, false, back));
+  read.fMask = kMiimString | kMiimData;
+  GetMenuItemInfo(f.file, 0, true, &read);
+  EXPECT_EQ(read.text, "&Open");
+  EXPECT_EQ(read.dwItemData, 0);
+}
+
+TEST(menu_items, RectsBarsAndDestruction) {
+  const std::size_t before = LiveMenuCount();
+  {
+    Fixture f;
+    EXPECT_EQ(LiveMenuCount(), before + 3);
+    winmsg::Rect r;
+    EXPECT_FALSE(GetMenuItemRect(0, f.bar, 0, &r));
+    SetMenuItemRect(f.bar, 0, {10, 20, 40, 39});
+    ASSERT_TRUE(GetMenuItemRect(0, f.bar, 0, &r));
+    EXPECT_EQ(r, (winmsg::Rect{10, 20, 40, 39}));
+    ClearMenuItemRects(f.bar);
+    EXPECT_FALSE(GetMenuItemRect(0, f.bar, 0, &r));
+    int redraws = 0;
+    SetMenuBarPainter(77, [&] { ++redraws; });
+    EXPECT_TRUE(SetMenu(77, f.bar));
+    EXPECT_EQ(GetMenu(77), f.bar);
+    EXPECT_TRUE(DrawMenuBar(77));
+    EXPECT_EQ(redraws, 2);
+    SetMenuBarPainter(77, nullptr);
+    EXPECT_TRUE(RemoveMenu(f.file, 1, kMfByPosition));
+    EXPECT_EQ(GetMenuItemCount(f.file), 3);
+  }
+  EXPECT_EQ(LiveMenuCount(), before);  // the bar took its submenus with it
+  EXPECT_EQ(GetMenu(77), 0);
+}
+
+}  // namespace
