@@ -1,6 +1,5 @@
 #include "wmibrowser/WMIBrowser.h"
 
-#include "common/net/wsockbas.h"
 #include "wmibrowser/m_WMI.h"
 
 namespace wmibrowser {
@@ -8,8 +7,7 @@ namespace wmibrowser {
 WMIBrowser::WMIBrowser() {
   WmiModule& m = Module();
   ++m.controls;
-  std::string description = "zvWMIBrowser";
-  wsock::StartWinsock(description);
+  StartControlWinsock();
   // The default host: the local computer's name as WMI reports it; the last one stays.
   wmi::Connection c;
   if (wmi::GetObject("winmgmts:", &c).ok()) {
@@ -23,7 +21,7 @@ WMIBrowser::WMIBrowser() {
 WMIBrowser::~WMIBrowser() {
   WmiModule& m = Module();
   ReleaseConnections();
-  wsock::EndWinsock();
+  ShutdownWinsock();
   // The thread's last control takes the credentials with it.
   if (--m.controls <= 0) {
     m.controls = 0;
@@ -31,24 +29,40 @@ WMIBrowser::~WMIBrowser() {
   }
 }
 
-std::string WMIBrowser::host() const { return Module().host; }
-void WMIBrowser::SetHost(const std::string& value) { Module().host = value; }
-std::string WMIBrowser::User() const { return Module().user; }
-void WMIBrowser::SetUser(const std::string& value) { Module().user = value; }
-std::string WMIBrowser::UserPassword() const { return Module().password; }
+std::string WMIBrowser::host() const {
+  return Module().host;
+}
+void WMIBrowser::SetHost(const std::string& value) {
+  Module().host = value;
+}
+std::string WMIBrowser::User() const {
+  return Module().user;
+}
+void WMIBrowser::SetUser(const std::string& value) {
+  Module().user = value;
+}
+std::string WMIBrowser::UserPassword() const {
+  return Module().password;
+}
 void WMIBrowser::SetUserPassword(const std::string& value) {
   WipeText(Module().password);
   Module().password = value;
 }
-bool WMIBrowser::apDebug() const { return Module().apDebug; }
-void WMIBrowser::SetapDebug(bool value) { Module().apDebug = value; }
+bool WMIBrowser::apDebug() const {
+  return Module().apDebug;
+}
+void WMIBrowser::SetapDebug(bool value) {
+  Module().apDebug = value;
+}
 
 void WMIBrowser::Connect() {
   core_.Clear();
   if (core_.ConnectInteractive()) core_.ShowHostSummary();
 }
 
-void WMIBrowser::Clear() { core_.Clear(); }
+void WMIBrowser::Clear() {
+  core_.Clear();
+}
 
 com::WMIInfo WMIBrowser::GetHostWMIInfo(const std::string& hostName, const std::string& userName,
                                         std::string& passWord, bool& getRes) {
@@ -56,8 +70,8 @@ com::WMIInfo WMIBrowser::GetHostWMIInfo(const std::string& hostName, const std::
 }
 
 wmi::Value WMIBrowser::GetHostWMIValue(const std::string& hostName, const std::string& userName,
-                                       std::string& passWord, bool& getRes,
-                                       std::string& cimString, std::string& mData) {
+                                       std::string& passWord, bool& getRes, std::string& cimString,
+                                       std::string& mData) {
   return core_.GetHostWMIValue(hostName, userName, passWord, getRes, cimString, mData);
 }
 

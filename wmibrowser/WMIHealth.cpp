@@ -207,7 +207,7 @@ wmi::Value WMIBrowserCore::GetHostWMIValue(const std::string& hostName,
 
 std::string WMIBrowserCore::GetEDIDData(std::string& strMonitor, std::string& strEDID) {
   if (strEDID.empty()) return {};
-  std::int16_t mode = 1;
+  std::int32_t mode = 1;
   return DecodeEDID(strMonitor, strEDID, mode);
 }
 

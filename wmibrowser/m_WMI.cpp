@@ -78,13 +78,37 @@ bool ProbeWMIPort(std::string host) {
   if (host.empty()) host = "127.0.0.1";
   // Nothing listens on port 135 of this machine: the layer answers for it.
   if (wmi::AnswersPortProbe(host)) return true;
+  if (!wsock::WinsockStarted()) {
+    net::SetLastError(10093);  // WSANOTINITIALISED
+    return false;
+  }
+  WmiModule& m = Module();
   std::string peer;
-  net::SocketHandle s = wsock::ConnectSock(host, 135, peer, Settings().probeWaitMs);
-  const bool open = s != net::kInvalidSocket;
+  m.ProbeSocket = wsock::ConnectSock(host, 135, peer, Settings().probeWaitMs);
+  const bool open = m.ProbeSocket != net::kInvalidSocket;
   wsock::LetEventsRun();
-  if (open) net::CloseSocket(s);
+  // Closed at once; the handle is not kept, so that no later close can hit a reused number.
+  if (open) net::CloseSocket(m.ProbeSocket);
+  m.ProbeSocket = net::kInvalidSocket;
   wsock::LetEventsRun();
   return open;
+}
+
+void StartControlWinsock() {
+  std::string description = "zvWMIBrowser";
+  if (wsock::StartWinsock(description)) ++Module().winsockStarts;
+}
+
+void ShutdownWinsock() {
+  WmiModule& m = Module();
+  if (m.winsockStarts > 0 && --m.winsockStarts > 0) return;
+  m.winsockStarts = 0;
+  if (m.ProbeSocket != net::kInvalidSocket) {
+    net::Shutdown(m.ProbeSocket, 1);
+    net::CloseSocket(m.ProbeSocket);
+  }
+  wsock::EndWinsock();
+  m.ProbeSocket = net::kInvalidSocket;
 }
 
 bool ConnectWMI(std::string& host, std::string& user, std::string& password, bool& quiet) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/com/WMIBrowser.h"
+#include "platform/net/Sockets.h"
 #include "platform/wmi/Services.h"
 
 namespace ui {
@@ -46,6 +47,9 @@ struct WmiModule {
   LogonDialogFactory logonDialog;
   ui::Prompt* prompt = nullptr;
   int controls = 0;  // the thread's live control objects
+  // The probe's socket while it is open; -1 none.
+  net::SocketHandle ProbeSocket = net::kInvalidSocket;
+  int winsockStarts = 0;  // one per live control
 };
 
 // The state of the calling thread.
@@ -58,8 +62,13 @@ void ReleaseConnections();
 // Every variant member the empty text, SystemStatus 0.
 void ClearWMIInfo();
 void RaiseSystemStatus(std::int16_t level);
-// True when a TCP connection to port 135 of the host (empty: 127.0.0.1) could be made.
+// True when a TCP connection to port 135 of the host (empty: 127.0.0.1) could be made; like
+// any socket call it fails while the thread's controls hold no Winsock start.
 bool ProbeWMIPort(std::string host);
+// A control's Winsock start, and its end: the last one closes the probe's socket, when one is
+// open, and ends Winsock.
+void StartControlWinsock();
+void ShutdownWinsock();
 // Opens the CIM, WMI and registry connections; see the module's description of the roads.
 bool ConnectWMI(std::string& host, std::string& user, std::string& password, bool& quiet);
 

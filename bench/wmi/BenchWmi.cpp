@@ -1,5 +1,7 @@
-// This PC's WMI host record beside `lshw -short`, and the installed-software list beside
-// `dpkg-query -W`, in the same run. The peers run as child processes with their output thrown
+// This PC's WMI host record beside `lshw -short`, the installed-software list beside
+// `dpkg-query -W`, and the EDID report of each kernel fixture block beside `edid-decode` on the
+// same file (BM_DecodeEDIDProcess adds a child process's start to ours, as the peer's figure
+// holds its own), in the same run. The peers run as child processes with their output thrown
 // away; the figures compare wall time per call.
 
 #include <benchmark/benchmark.h>
@@ -8,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "wmibrowser/EDID.h"
 #include "wmibrowser/WMIBrowserCore.h"
 
 extern char** environ;
@@ -77,6 +82,58 @@ void BM_DpkgQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DpkgQuery)->Unit(benchmark::kMillisecond);
+
+const char* const kModes[] = {"800x600",   "1024x768",  "1280x1024",
+                              "1600x1200", "1680x1050", "1920x1080"};
+
+std::string File(int i) {
+  return std::string(LT_SOURCE_DIR) + "/tests/wmibrowser/fixtures/edid/kernel-" + kModes[i] +
+         ".bin";
+}
+
+std::string HexOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+void BM_DecodeEDID(benchmark::State& state) {
+  std::string monitor = "Plug and Play Monitor";
+  std::string hex = HexOf(File(static_cast<int>(state.range(0))));
+  std::int32_t mode = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(wmibrowser::DecodeEDID(monitor, hex, mode));
+}
+BENCHMARK(BM_DecodeEDID)->DenseRange(0, 5);
+
+// The same report from a child process that only starts and exits (`true`), as the peer's
+// figure holds its own start.
+void BM_DecodeEDIDProcess(benchmark::State& state) {
+  std::string monitor = "Plug and Play Monitor";
+  std::string hex = HexOf(File(static_cast<int>(state.range(0))));
+  std::int32_t mode = 1;
+  for (auto _ : state) {
+    Run({"true"});
+    benchmark::DoNotOptimize(wmibrowser::DecodeEDID(monitor, hex, mode));
+  }
+}
+BENCHMARK(BM_DecodeEDIDProcess)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_EdidDecode(benchmark::State& state) {
+  const std::string file = File(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!Run({"edid-decode", "-s", file})) {
+      state.SkipWithError("edid-decode is not installed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_EdidDecode)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

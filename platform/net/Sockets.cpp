@@ -121,6 +121,11 @@ int CloseSocket(SocketHandle s) {
   return ::close(s) == 0 ? 0 : Fail();
 }
 
+int Shutdown(SocketHandle s, int how) {
+  const int h = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
+  return ::shutdown(s, h) == 0 ? 0 : Fail();
+}
+
 int Bind(SocketHandle s, std::uint32_t addr, std::uint16_t port) {
   sockaddr_in sa = MakeAddr(addr, port);
   return ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : Fail();

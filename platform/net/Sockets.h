@@ -61,6 +61,8 @@ void SetLastError(int error);
 
 SocketHandle Socket(SocketType type);
 int CloseSocket(SocketHandle s);
+// how: 0 receiving, 1 sending (SD_SEND), 2 both.
+int Shutdown(SocketHandle s, int how);
 int Bind(SocketHandle s, std::uint32_t addr, std::uint16_t port);
 int Connect(SocketHandle s, std::uint32_t addr, std::uint16_t port);
 // A blocking connect that gives up after timeoutMs (kWsaETimedOut); the socket stays blocking.

@@ -218,6 +218,20 @@ void AddEnum(Node* root, const DeviceId& id) {
   if (n->values.empty()) n->values.push_back(TextValue("DeviceDesc", id.description));
 }
 
+// DISPLAY\<PNP id>\<connector>: a monitor of each connector that has an EDID or a
+// connected monitor; Control marks the present ones.
+void AddDisplays(Node* root) {
+  for (const DrmConnector& c : DrmConnectors()) {
+    if (!c.connected && c.edid.empty()) continue;
+    const std::string id = EdidPnpId(c.edid);
+    Node& n = root->Key("DISPLAY").Key(id).Key(c.name);
+    n.values.push_back(TextValue("DeviceDesc", "Plug and Play Monitor"));
+    n.values.push_back(MultiTextValue("HardwareID", {"MONITOR\\" + id}));
+    if (c.connected) n.Key("Control");
+    n.Key("Device Parameters").values.push_back(BinaryValue("EDID", c.edid));
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<reg::RegistryProvider> Drivers32Provider() {
@@ -276,6 +290,7 @@ std::shared_ptr<reg::RegistryProvider> EnumProvider() {
     for (const StorageController& c : StorageControllers())
       if (!c.controller.enumPath.empty()) AddEnum(&root, c.controller);
     for (const NetworkCard& n : NetworkCards()) AddEnum(&root, n.device);
+    AddDisplays(&root);
     return root;
   });
 }

@@ -505,8 +505,8 @@ std::string EdidMonitorName(const std::string& edid) {
   return {};
 }
 
-std::vector<std::string> MonitorNames() {
-  std::vector<std::string> out;
+std::vector<DrmConnector> DrmConnectors() {
+  std::vector<DrmConnector> out;
   std::error_code ec;
   std::vector<fs::path> connectors;
   for (fs::directory_iterator it(Root() / "sys/class/drm", ec), end; !ec && it != end;
@@ -519,10 +519,36 @@ std::vector<std::string> MonitorNames() {
   for (const fs::path& c : connectors) {
     std::error_code ec2;
     const fs::path dir = fs::canonical(c, ec2);
-    if (ec2 || Attr(dir, "status") != "connected") continue;
-    std::string edid;
-    if (!ReadAt(dir / "edid", &edid) || edid.size() < 128) continue;
-    const std::string name = EdidMonitorName(edid);
+    if (ec2) continue;
+    DrmConnector d;
+    d.name = c.filename().string();
+    d.connected = Attr(dir, "status") == "connected";
+    if (!ReadAt(dir / "edid", &d.edid, 32768)) d.edid.clear();
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::string EdidPnpId(const std::string& edid) {
+  const auto b = [&](std::size_t i) {
+    return i < edid.size() ? static_cast<unsigned char>(edid[i]) : 0u;
+  };
+  const unsigned word = b(8) << 8 | b(9);
+  std::string id;
+  for (int shift : {10, 5, 0}) id += static_cast<char>(64 + ((word >> shift) & 31));
+  if (edid.size() > 11) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02X%02X", b(11), b(10));
+    id += digits;
+  }
+  return id;
+}
+
+std::vector<std::string> MonitorNames() {
+  std::vector<std::string> out;
+  for (const DrmConnector& c : DrmConnectors()) {
+    if (!c.connected || c.edid.size() < 128) continue;
+    const std::string name = EdidMonitorName(c.edid);
     out.push_back(name.empty() ? "Generic PnP Monitor" : name);
   }
   return out;

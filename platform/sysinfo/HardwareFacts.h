@@ -82,6 +82,19 @@ std::vector<InputDevice> InputDevices();
 // The serial ports with a real UART ("ttyS0"), in number order.
 std::vector<std::string> SerialPorts();
 
+// A DRM connector ("card0-DP-1") of sys/class/drm: whether a monitor is connected, and the
+// bytes of its EDID file (at most 32 KiB, the most a block and its extensions can hold).
+struct DrmConnector {
+  std::string name;
+  bool connected = false;
+  std::string edid;
+};
+// Every connector, in name order.
+std::vector<DrmConnector> DrmConnectors();
+// The PNP id of an EDID block: the maker letters of bytes 8-9 and the product code of bytes
+// 11 and 10 in hex ("DEL139A"); the letters alone for a block that ends before byte 11.
+std::string EdidPnpId(const std::string& edid);
+
 // The names of the monitors on connected DRM connectors, from their EDID.
 std::vector<std::string> MonitorNames();
 // The monitor name of an EDID block (descriptor 0xFC); empty when it has none.

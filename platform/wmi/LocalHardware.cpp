@@ -316,9 +316,8 @@ void PointingDevice(std::vector<Object>* out) {
 
 void DesktopMonitor(std::vector<Object>* out) {
   int n = 1;
-  for (const std::string& c : sysinfo::ListSysDir("sys/class/drm")) {
-    if (c.find('-') == std::string::npos) continue;
-    if (SysText("sys/class/drm/" + c + "/status") != "connected") continue;
+  for (const sysinfo::DrmConnector& c : sysinfo::DrmConnectors()) {
+    if (!c.connected) continue;
     Object o("Win32_DesktopMonitor");
     o.Set("Caption", "Generic PnP Monitor");
     o.Set("Description", "Generic PnP Monitor");

@@ -105,6 +105,7 @@ bool LocalProvider::Classes(const std::string& nameSpace, std::vector<ClassInfo>
 
 void LocalProvider::OpenRegistry() {
   MountUninstallView();
+  MountEnumView();
 }
 
 }  // namespace wmi

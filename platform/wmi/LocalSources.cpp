@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/netapi/NetShare.h"
+#include "platform/sysinfo/DeviceRegistry.h"
 #include "platform/sysinfo/DmiTable.h"
 #include "platform/sysinfo/HardwareFacts.h"
 #include "platform/sysinfo/HardwareIds.h"
@@ -40,6 +41,11 @@ void MountUninstallView() {
   static std::once_flag once;
   std::call_once(once,
                  [] { reg::MountProvider(sysinfo::kUninstallKey, sysinfo::UninstallProvider()); });
+}
+
+void MountEnumView() {
+  static std::once_flag once;
+  std::call_once(once, [] { reg::MountProvider(sysinfo::kEnumKey, sysinfo::EnumProvider()); });
 }
 
 }  // namespace wmi

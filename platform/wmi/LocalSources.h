@@ -34,5 +34,7 @@ void PciNames(std::uint16_t vendor, std::uint16_t device, std::string* vendorNam
 // Mounts the Uninstall view of the installed packages once per process, where the registry
 // provider and Win32_Product read it.
 void MountUninstallView();
+// The device tree's view (its DISPLAY branch holds the monitors), mounted once.
+void MountEnumView();
 
 }  // namespace wmi

@@ -1,5 +1,7 @@
 #include "platform/wmi/StdRegProv.h"
 
+#include <algorithm>
+
 #include "base/text/Cp1252.h"
 #include "platform/registry/Registry.h"
 
@@ -95,6 +97,24 @@ long StdRegProv::GetStringValue(std::uint32_t hDefKey, const std::string& subKey
   std::size_t nul = data.find('\0');
   if (nul != std::string::npos) data.resize(nul);
   *sValue = text::Cp1252ToUtf8(data);
+  return 0;
+}
+
+long StdRegProv::GetMultiStringValue(std::uint32_t hDefKey, const std::string& subKeyName,
+                                     const std::string& valueName,
+                                     std::vector<std::string>* sValue) const {
+  std::uint32_t type = 0;
+  std::string data;
+  long s = ReadValue(hDefKey, subKeyName, valueName, &type, &data);
+  if (s != reg::kErrorSuccess) return s;
+  if (type != reg::kRegMultiSz) return kInvalidFunction;
+  sValue->clear();
+  for (std::size_t pos = 0; pos < data.size();) {
+    const std::size_t nul = std::min(data.find('\0', pos), data.size());
+    if (nul == pos) break;
+    sValue->push_back(text::Cp1252ToUtf8(std::string_view(data).substr(pos, nul - pos)));
+    pos = nul + 1;
+  }
   return 0;
 }
 

@@ -20,6 +20,9 @@ class StdRegProv {
   // function), as the method does.
   long GetStringValue(std::uint32_t hDefKey, const std::string& subKeyName,
                       const std::string& valueName, std::string* sValue) const;
+  // REG_MULTI_SZ values: the texts up to the empty one that ends the list.
+  long GetMultiStringValue(std::uint32_t hDefKey, const std::string& subKeyName,
+                           const std::string& valueName, std::vector<std::string>* sValue) const;
   long GetDWORDValue(std::uint32_t hDefKey, const std::string& subKeyName,
                      const std::string& valueName, std::uint32_t* uValue) const;
   long GetBinaryValue(std::uint32_t hDefKey, const std::string& subKeyName,

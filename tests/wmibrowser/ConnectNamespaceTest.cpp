@@ -9,9 +9,11 @@
 
 #include <chrono>
 
+#include "common/net/wsockbas.h"
 #include "common/ui/Prompt.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/wmibrowser/WmiFixture.h"
+#include "wmibrowser/WMIBrowser.h"
 #include "wmibrowser/WMIBrowserCore.h"
 
 namespace {
@@ -51,8 +53,10 @@ class ConnectNamespaceTest : public wmitest::WmiTest {
     ASSERT_TRUE(client.Enter());
     Module().prompt = &prompt;
     wmibrowser::Settings().probeWaitMs = 500;
+    wmibrowser::StartControlWinsock();  // as the control that runs these does
   }
   void TearDown() override {
+    wmibrowser::ShutdownWinsock();
     wmibrowser::Settings() = wmibrowser::WmiSettings();
     client.Leave();
     if (listener >= 0) close(listener);
@@ -99,6 +103,32 @@ TEST_F(ConnectNamespaceTest, UnreachableHostsFailWithoutABox) {
   EXPECT_FALSE(Connect("10.79.0.5", false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(prompt.asked().empty());
+}
+
+// Each control holds its own Winsock start: ending one leaves the other's probes working, and
+// the socket layer ends with the last.
+TEST_F(ConnectNamespaceTest, WinsockEndsWithTheThreadsLastControl) {
+  wmibrowser::ShutdownWinsock();  // the fixture's own start
+  ASSERT_FALSE(wsock::WinsockStarted());
+  EXPECT_FALSE(wmibrowser::ProbeWMIPort("10.77.0.2"));
+  {
+    auto first = std::make_unique<wmibrowser::WMIBrowser>();
+    wmibrowser::WMIBrowser second;
+    EXPECT_TRUE(wmibrowser::ProbeWMIPort("10.77.0.2"));
+    EXPECT_EQ(Module().ProbeSocket, -1);
+    first.reset();
+    EXPECT_TRUE(wsock::WinsockStarted());
+    EXPECT_TRUE(wmibrowser::ProbeWMIPort("10.77.0.2"));
+    EXPECT_EQ(Module().ProbeSocket, -1);
+  }
+  EXPECT_FALSE(wsock::WinsockStarted());
+  EXPECT_EQ(Module().ProbeSocket, -1);
+  EXPECT_FALSE(wmibrowser::ProbeWMIPort("10.77.0.2"));
+  // A control that never probed ends Winsock and leaves no socket.
+  { wmibrowser::WMIBrowser alone; }
+  EXPECT_FALSE(wsock::WinsockStarted());
+  EXPECT_EQ(Module().ProbeSocket, -1);
+  wmibrowser::StartControlWinsock();  // for the fixture's end
 }
 
 }  // namespace
