@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "common/ui/PrintDialog.h"
+
 class QPainter;
 class QPrinter;
 
@@ -16,10 +18,7 @@ namespace printer {
 constexpr int kErrPrinter = 482;  // "Printer error"
 
 // What a print dialog chose; an empty name means the default printer.
-struct PrinterChoice {
-  std::string printerName;
-  int copies = 1;
-};
+using PrinterChoice = ui::PrintChoice;
 
 class Printer {
  public:

@@ -1,5 +1,7 @@
 #include "common/printer/UnitSheet.h"
 
+#include <algorithm>
+
 namespace printer {
 
 namespace {
@@ -92,6 +94,19 @@ int PrintUnitSheet(Printer& printer, const std::string& title, const std::string
   const int rc = Sheet(printer, title, footer, rows);
   if (rc != 0) printer.KillDoc();
   return rc;
+}
+
+int PrintUnitSheetCopies(const PrinterChoice& choice, const std::string& title,
+                         const std::string& footer, const std::vector<SheetRow>& rows,
+                         std::string* error) {
+  for (int copy = 0; copy < std::max(1, choice.copies); ++copy) {
+    QtPrinter printer(choice);
+    if (int rc = PrintUnitSheet(printer, title, footer, rows); rc != 0) {
+      if (error != nullptr) *error = printer.ErrorText();
+      return rc;
+    }
+  }
+  return 0;
 }
 
 }  // namespace printer

@@ -33,4 +33,9 @@ std::string SheetFooter(const std::string& reportFrom, int major, int minor);
 int PrintUnitSheet(Printer& printer, const std::string& title, const std::string& footer,
                    const std::vector<SheetRow>& rows);
 
+// One document per copy on the chosen printer; stops at the first failing copy.
+int PrintUnitSheetCopies(const PrinterChoice& choice, const std::string& title,
+                         const std::string& footer, const std::vector<SheetRow>& rows,
+                         std::string* error = nullptr);
+
 }  // namespace printer
