@@ -2,14 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScreen>
 
 #include "agent/core/Form1.h"
+#include "agent/forms/Centre.h"
 #include "agent/forms/PictureBox.h"
 #include "agent/state/AgentState.h"
 
@@ -80,10 +79,7 @@ Form1::Form1(agent::AgentState& state)
     bar_.SetCanvas(picture1_);
     bar_.SetMax(state_.Form1.ProgressMax);
   }
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
-  }
+  CentreOnScreen(this);
   bar_.SetForeColor(kForm1BarFore);
   bar_.SetBackColor(kForm1BarBack);
   state_.Form1.Changed = [this] { Sync(); };
