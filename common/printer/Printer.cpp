@@ -80,28 +80,38 @@ int QtPrinter::Begin() {
     printer_.reset();
     return Fail("Printer error: the document could not be started");
   }
+  scale_ = printer_->resolution() / kTwipsPerInch;
+  QPen pen(Qt::black);
+  pen.setWidthF(scale_);  // one twip
+  painter_->setPen(pen);
+  fontDirty_ = true;
   return 0;
 }
 
 void QtPrinter::ApplyFont() {
+  if (!fontDirty_) return;
   QFont font(QString::fromStdString(fontName_));
   font.setPointSizeF(fontSize_);
   font.setBold(bold_);
   font.setItalic(italic_);
   painter_->setFont(font);
+  const QFontMetricsF metrics(painter_->font(), painter_->device());
+  ascent_ = metrics.ascent();
+  lineHeight_ = metrics.height();
+  fontDirty_ = false;
 }
 
 int QtPrinter::Print(const std::string& text, bool endLine) {
   if (int rc = Begin(); rc != 0) return rc;
   ApplyFont();
-  const double k = printer_->resolution() / kTwipsPerInch;
-  const QFontMetricsF metrics(painter_->font(), painter_->device());
+  const double k = scale_;
   const QString line = QString::fromStdString(text);
-  painter_->drawText(QPointF((x_ - scaleLeft_) * k, y_ * k + metrics.ascent()), line);
+  painter_->drawText(QPointF((x_ - scaleLeft_) * k, y_ * k + ascent_), line);
   if (endLine) {
     x_ = 0;
-    y_ += static_cast<int>(metrics.height() / k + 0.5);
+    y_ += static_cast<int>(lineHeight_ / k + 0.5);
   } else {
+    const QFontMetricsF metrics(painter_->font(), painter_->device());
     x_ += static_cast<int>(metrics.horizontalAdvance(line) / k + 0.5);
   }
   return 0;
@@ -109,10 +119,7 @@ int QtPrinter::Print(const std::string& text, bool endLine) {
 
 int QtPrinter::Line(int x1, int y1, int x2, int y2) {
   if (int rc = Begin(); rc != 0) return rc;
-  const double k = printer_->resolution() / kTwipsPerInch;
-  QPen pen(Qt::black);
-  pen.setWidthF(k);  // one twip
-  painter_->setPen(pen);
+  const double k = scale_;
   painter_->drawLine(QPointF((x1 - scaleLeft_) * k, y1 * k),
                      QPointF((x2 - scaleLeft_) * k, y2 * k));
   return 0;

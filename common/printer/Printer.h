@@ -61,10 +61,22 @@ class QtPrinter : public Printer {
   void SetCurrentY(int twips) override { y_ = twips; }
   int CurrentX() const override { return x_; }
   int CurrentY() const override { return y_; }
-  void SetFontName(const std::string& name) override { fontName_ = name; }
-  void SetFontSize(double points) override { fontSize_ = points; }
-  void SetFontBold(bool bold) override { bold_ = bold; }
-  void SetFontItalic(bool italic) override { italic_ = italic; }
+  void SetFontName(const std::string& name) override {
+    fontName_ = name;
+    fontDirty_ = true;
+  }
+  void SetFontSize(double points) override {
+    fontSize_ = points;
+    fontDirty_ = true;
+  }
+  void SetFontBold(bool bold) override {
+    bold_ = bold;
+    fontDirty_ = true;
+  }
+  void SetFontItalic(bool italic) override {
+    italic_ = italic;
+    fontDirty_ = true;
+  }
 
   int Print(const std::string& text, bool endLine = true) override;
   int Line(int x1, int y1, int x2, int y2) override;
@@ -93,6 +105,11 @@ class QtPrinter : public Printer {
   double fontSize_ = 10;
   bool bold_ = false;
   bool italic_ = false;
+  // The painter's font and its metrics follow the settings only when they changed.
+  bool fontDirty_ = true;
+  double ascent_ = 0;
+  double lineHeight_ = 0;
+  double scale_ = 1;  // device units per twip
 };
 
 // The names of the printers the system knows, the default one first.
