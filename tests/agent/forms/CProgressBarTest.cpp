@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "agent/forms/PictureBox.h"
+#include "tests/support/TestSupport.h"
 
 namespace agentforms {
 namespace {
@@ -170,11 +171,7 @@ TEST(CProgressBar, Screenshot) {
   Fixture f;
   f.box.show();
   ASSERT_FALSE(f.bar.SetValue(10));
-  const char* binary = std::getenv("LT_BINARY_DIR");
-  const std::filesystem::path dir =
-      (binary ? std::filesystem::path(binary) : std::filesystem::temp_directory_path()) /
-      "test-artifacts";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = testsupport::ArtifactsDir();
   const QImage shot = f.box.grab().toImage().scaled(211 * 3, 21 * 3);
   ASSERT_TRUE(shot.save(QString::fromStdString((dir / "progressbar-10-of-19.png").string())));
   EXPECT_EQ(f.box.grab().toImage().pixelColor(2 + 2 + 5, 2 + 7).rgb(), kForeRgb);

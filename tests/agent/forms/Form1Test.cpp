@@ -15,15 +15,6 @@
 namespace agentforms {
 namespace {
 
-std::filesystem::path Artifacts() {
-  const char* binary = std::getenv("LT_BINARY_DIR");
-  const std::filesystem::path dir =
-      (binary ? std::filesystem::path(binary) : std::filesystem::temp_directory_path()) /
-      "test-artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 TEST(Form1Geometry, TheWindowsTwips) {
   const Form1Layout l = Form1Geometry();
   EXPECT_EQ(l.client, (ctlhost::TwipsRect{0, 0, 5490, 2745}));
@@ -68,7 +59,7 @@ TEST_F(Form1Window, FollowsTheRunsStepsInBothLanguages) {
       EXPECT_EQ(first.rgb(), s.value == 0 ? qRgb(0xFF, 0xFF, 0xFF) : qRgb(0xA0, 0xBF, 0xF5));
       EXPECT_EQ(shot.pixelColor(2280 / 15 + 13, 1680 / 15 + 7).rgb(), qRgb(0xFF, 0xFF, 0xFF));
       const std::string name = "form1-" + std::string(tag) + "-" + std::to_string(s.value) + ".png";
-      EXPECT_TRUE(shot.save(QString::fromStdString((Artifacts() / name).string())));
+      EXPECT_TRUE(shot.save(QString::fromStdString((testsupport::ArtifactsDir() / name).string())));
     }
   }
   EXPECT_EQ(state_.Form1.Changed, nullptr);  // the closed window no longer follows

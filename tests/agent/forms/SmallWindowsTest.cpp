@@ -18,16 +18,13 @@
 #include "agent/state/AgentState.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/Prompt.h"
+#include "tests/support/TestSupport.h"
 
 namespace agentforms {
 namespace {
 
 void Save(QWidget* w, const std::string& name) {
-  const char* binary = std::getenv("LT_BINARY_DIR");
-  const std::filesystem::path dir =
-      (binary ? std::filesystem::path(binary) : std::filesystem::temp_directory_path()) /
-      "test-artifacts";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = testsupport::ArtifactsDir();
   EXPECT_TRUE(w->grab().save(QString::fromStdString((dir / name).string())));
 }
 
