@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ieee-data fonts-liberation2 fontconfig
   snmpd snmp snmpsim dmidecode edid-decode poppler-utils tshark iproute2 lshw
-  pciutils usb.ids fusioninventory-agent
+  pciutils usb.ids fusioninventory-agent python3-reportlab
   util-linux coreutils procps gzip zlib1g-dev
   xvfb xauth imagemagick xclip libcanberra-dev x11-xserver-utils xdotool
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp

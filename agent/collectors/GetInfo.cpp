@@ -12,8 +12,8 @@
 #include "agent/collectors/OsProcessor.h"
 #include "agent/collectors/RollOutNamePrinters.h"
 #include "agent/collectors/ScreenMemoryDrives.h"
-#include "agent/collectors/SnmpAgentData.h"
 #include "agent/collectors/Shares.h"
+#include "agent/collectors/SnmpAgentData.h"
 #include "agent/collectors/SoundDevices.h"
 #include "agent/collectors/TcpIpAddress.h"
 #include "agent/collectors/ValueFormatting.h"
@@ -93,6 +93,7 @@ bool ProgressActive(const AgentState& state) {
 void ProgressStep(AgentState& state, int stringId, unsigned flags) {
   if ((flags & kBar) && ProgressActive(state)) ++state.Form1.ProgressValue;
   if (stringId != 0) state.Form1.Label2 = strings::LoadResString(strings::kAgent, stringId);
+  if (state.Form1.Changed) state.Form1.Changed();
   if ((flags & kLog) && DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
   if (flags & kYield) wsock::LetEventsRun();
 }

@@ -16,11 +16,11 @@
 #include "agent/core/Form1.h"
 #include "agent/exchange/ServerExchange.h"
 #include "agent/log/AgentLog.h"
+#include "base/text/VbStrings.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "common/text/VbFormat.h"
-#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 
@@ -53,6 +53,7 @@ void Tell(const std::string& message) {
 
 void SetStatus(AgentState& state, int id) {
   state.Form1.Label2 = strings::LoadResString(strings::kAgent, id);
+  if (state.Form1.Changed) state.Form1.Changed();
   if (DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
 }
 

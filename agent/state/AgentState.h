@@ -54,6 +54,8 @@ struct StartWindow {
   std::string RegValueText;  // the last registry value read, a text keeping its NUL
   std::string FixedDrives;   // the fixed drives' roots run together ("C:D:"); never cleared
   bool Hidden = false;       // the software search hides the window before its disk search
+  // The shown window follows the status text and the bar through this, when it is there.
+  std::function<void()> Changed;
 };
 
 // The BIOS reader's module state: the dump it works on and what its search found.

@@ -1,11 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace testsupport {
 
@@ -72,6 +72,15 @@ std::string RunCommand(const std::string& command, int* status) {
   int rc = pclose(p);
   if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return out;
+}
+
+std::filesystem::path ArtifactsDir() {
+  const char* binary = std::getenv("LT_BINARY_DIR");
+  const std::filesystem::path dir =
+      (binary != nullptr ? std::filesystem::path(binary) : std::filesystem::temp_directory_path()) /
+      "test-artifacts";
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 }  // namespace testsupport

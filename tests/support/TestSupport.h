@@ -43,6 +43,10 @@ void WriteFile(const std::filesystem::path& p, std::string_view bytes);
 std::filesystem::path SourceDir();
 std::filesystem::path BinaryDir();
 
+// Where tests leave their screenshots: test-artifacts in the build tree (LT_BINARY_DIR), else
+// in the system's temporary folder; made when missing.
+std::filesystem::path ArtifactsDir();
+
 // Runs a shell command and returns its standard output; the exit status goes to *status.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 

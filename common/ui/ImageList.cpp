@@ -1,0 +1,36 @@
+#include "common/ui/ImageList.h"
+
+#include <QPixmap>
+
+#include "common/ui/KeyedTree.h"
+
+namespace ui {
+
+int ImageList::Add(const std::string& key, const QImage& image) {
+  if (images_.count(key)) return kErrKeyNotUnique;
+  if (image.isNull()) return kErrInvalidPicture;
+  QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+  if (masked.size() != QSize(kSize, kSize)) {
+    masked = masked.scaled(kSize, kSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  for (int y = 0; y < masked.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+    for (int x = 0; x < masked.width(); ++x) {
+      if ((line[x] | 0xFF000000u) == kMaskColor) line[x] = 0;
+    }
+  }
+  images_.emplace(key, std::move(masked));
+  return 0;
+}
+
+QImage ImageList::Image(const std::string& key) const {
+  auto it = images_.find(key);
+  return it == images_.end() ? QImage() : it->second;
+}
+
+QIcon ImageList::Icon(const std::string& key) const {
+  auto it = images_.find(key);
+  return it == images_.end() ? QIcon() : QIcon(QPixmap::fromImage(it->second));
+}
+
+}  // namespace ui

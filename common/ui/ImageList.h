@@ -1,0 +1,32 @@
+#pragma once
+// A keyed image list of 16 × 16 images: every pixel of the mask colour (#C0C0C0) turns
+// transparent when an image is added, as the platform's masked image lists draw them.
+
+#include <QIcon>
+#include <QImage>
+
+#include <map>
+#include <string>
+
+namespace ui {
+
+class ImageList {
+ public:
+  static constexpr QRgb kMaskColor = 0xFFC0C0C0;
+  static constexpr int kSize = 16;
+
+  // 0, kErrKeyNotUnique for a key that is there, or kErrInvalidPicture for a null image.
+  int Add(const std::string& key, const QImage& image);
+  bool Has(const std::string& key) const { return images_.count(key) != 0; }
+  // The masked image; a null image for a missing key.
+  QImage Image(const std::string& key) const;
+  QIcon Icon(const std::string& key) const;
+  std::size_t size() const { return images_.size(); }
+
+ private:
+  std::map<std::string, QImage> images_;
+};
+
+constexpr int kErrInvalidPicture = 481;
+
+}  // namespace ui

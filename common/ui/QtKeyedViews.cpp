@@ -1,0 +1,155 @@
+#include "common/ui/QtKeyedViews.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+
+std::string KeyOf(const QTreeWidgetItem* item) {
+  return item->data(0, kKeyRole).toString().toStdString();
+}
+
+QIcon IconOf(const ImageList* images, const std::string& key) {
+  return images != nullptr ? images->Icon(key) : QIcon();
+}
+
+}  // namespace
+
+int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
+                         const std::string& text, const std::string& image) {
+  if (items_.count(key)) return kErrKeyNotUnique;
+  QTreeWidgetItem* parent = nullptr;
+  if (!parentKey.empty()) {
+    parent = Item(parentKey);
+    if (parent == nullptr) return kErrElementNotFound;
+  }
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromStdString(text));
+  item->setData(0, kKeyRole, QString::fromStdString(key));
+  item->setIcon(0, IconOf(images_, image));
+  if (parent != nullptr) {
+    parent->addChild(item);
+  } else {
+    view_->addTopLevelItem(item);
+  }
+  items_[key] = item;
+  return 0;
+}
+
+void QtKeyedTree::Forget(QTreeWidgetItem* item) {
+  for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
+  items_.erase(KeyOf(item));
+}
+
+int QtKeyedTree::RemoveNode(const std::string& key) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr) return kErrElementNotFound;
+  Forget(item);
+  delete item;
+  return 0;
+}
+
+int QtKeyedTree::MoveNode(const std::string& key, const std::string& newParentKey) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr) return kErrElementNotFound;
+  QTreeWidgetItem* parent = nullptr;
+  if (!newParentKey.empty()) {
+    parent = Item(newParentKey);
+    if (parent == nullptr) return kErrElementNotFound;
+    for (QTreeWidgetItem* p = parent; p != nullptr; p = p->parent()) {
+      if (p == item) return kErrElementNotFound;  // not under itself
+    }
+  }
+  QTreeWidgetItem* old = item->parent();
+  if (old != nullptr) {
+    old->removeChild(item);
+  } else {
+    view_->takeTopLevelItem(view_->indexOfTopLevelItem(item));
+  }
+  if (parent != nullptr) {
+    parent->addChild(item);
+  } else {
+    view_->addTopLevelItem(item);
+  }
+  return 0;
+}
+
+int QtKeyedTree::SetNodeImage(const std::string& key, const std::string& image) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr) return kErrElementNotFound;
+  item->setIcon(0, IconOf(images_, image));
+  return 0;
+}
+
+std::string QtKeyedTree::ParentKey(const std::string& key) const {
+  const QTreeWidgetItem* item = Item(key);
+  return item != nullptr && item->parent() != nullptr ? KeyOf(item->parent()) : std::string();
+}
+
+long QtKeyedTree::ChildCount(const std::string& key) const {
+  const QTreeWidgetItem* item = Item(key);
+  return item != nullptr ? item->childCount() : 0;
+}
+
+void QtKeyedTree::Clear() {
+  items_.clear();
+  view_->clear();
+}
+
+void QtKeyedTree::SetTopLevelSorted(bool sorted) {
+  view_->setSortingEnabled(sorted);
+  if (sorted) view_->sortItems(0, Qt::AscendingOrder);
+}
+
+QTreeWidgetItem* QtKeyedTree::Item(const std::string& key) const {
+  auto it = items_.find(key);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QtKeyedList::QtKeyedList(QTreeWidget* view, const ImageList* images)
+    : view_(view), images_(images) {
+  view_->setRootIsDecorated(false);
+}
+
+int QtKeyedList::AddRow(const ListRow& row) {
+  if (HasRow(row.key)) return kErrKeyNotUnique;
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromStdString(row.text));
+  item->setData(0, kKeyRole, QString::fromStdString(row.key));
+  item->setIcon(0, IconOf(images_, row.smallIcon));
+  for (std::size_t i = 0; i < row.subItems.size(); ++i) {
+    item->setText(static_cast<int>(i) + 1, QString::fromStdString(row.subItems[i]));
+  }
+  view_->addTopLevelItem(item);
+  if (!row.key.empty()) items_[row.key] = item;
+  return 0;
+}
+
+int QtKeyedList::RemoveRow(const std::string& key) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr) return kErrElementNotFound;
+  items_.erase(key);
+  delete item;
+  return 0;
+}
+
+int QtKeyedList::SetSmallIcon(const std::string& key, const std::string& icon) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr) return kErrElementNotFound;
+  item->setIcon(0, IconOf(images_, icon));
+  return 0;
+}
+
+void QtKeyedList::Clear() {
+  items_.clear();
+  view_->clear();
+}
+
+QTreeWidgetItem* QtKeyedList::Item(const std::string& key) const {
+  if (key.empty()) return nullptr;
+  auto it = items_.find(key);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+// The keyed tree and list over Qt's tree widget: items carry their string keys, a key → item
+// map finds them, and the errors are the platform controls' (duplicate key, missing parent).
+// Texts are shown as plain text; icons come from a keyed image list.
+
+#include <QTreeWidget>
+
+#include <map>
+#include <string>
+
+#include "common/ui/ImageList.h"
+#include "common/ui/KeyedTree.h"
+
+namespace ui {
+
+class QtKeyedTree : public KeyedTree {
+ public:
+  QtKeyedTree(QTreeWidget* view, const ImageList* images) : view_(view), images_(images) {}
+  int AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
+              const std::string& image) override;
+  int RemoveNode(const std::string& key) override;
+  int MoveNode(const std::string& key, const std::string& newParentKey) override;
+  int SetNodeImage(const std::string& key, const std::string& image) override;
+  bool HasNode(const std::string& key) const override { return items_.count(key) != 0; }
+  std::string ParentKey(const std::string& key) const override;
+  long ChildCount(const std::string& key) const override;
+  void Clear() override;
+  void SetTopLevelSorted(bool sorted) override;
+  QTreeWidgetItem* Item(const std::string& key) const;
+
+ private:
+  void Forget(QTreeWidgetItem* item);
+  QTreeWidget* view_;
+  const ImageList* images_;
+  std::map<std::string, QTreeWidgetItem*> items_;
+};
+
+// A list in report mode: the text in the first column, the sub-items in the next ones.
+class QtKeyedList : public KeyedList {
+ public:
+  QtKeyedList(QTreeWidget* view, const ImageList* images);
+  int AddRow(const ListRow& row) override;
+  int RemoveRow(const std::string& key) override;
+  bool HasRow(const std::string& key) const override { return !key.empty() && items_.count(key); }
+  int SetSmallIcon(const std::string& key, const std::string& icon) override;
+  void Clear() override;
+  QTreeWidgetItem* Item(const std::string& key) const;
+
+ private:
+  QTreeWidget* view_;
+  const ImageList* images_;
+  std::map<std::string, QTreeWidgetItem*> items_;
+};
+
+}  // namespace ui

@@ -1,0 +1,78 @@
+#include "agent/forms/Form1.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "agent/collectors/GetInfo.h"
+#include "agent/forms/PictureBox.h"
+#include "agent/state/AgentState.h"
+#include "common/strings/StringTables.h"
+#include "tests/support/TestSupport.h"
+
+namespace agentforms {
+namespace {
+
+TEST(Form1Geometry, TheWindowsTwips) {
+  const Form1Layout l = Form1Geometry();
+  EXPECT_EQ(l.client, (ctlhost::TwipsRect{0, 0, 5490, 2745}));
+  EXPECT_EQ(l.picture1, (ctlhost::TwipsRect{2280, 1680, 3105, 255}));
+  EXPECT_EQ(l.picture2, (ctlhost::TwipsRect{3000, 2040, 2535, 735}));
+  EXPECT_EQ(l.label2, (ctlhost::TwipsRect{2280, 1440, 3135, 255}));
+}
+
+class Form1Window : public testing::Test {
+ protected:
+  void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
+  testsupport::TempDir dir_;
+  agent::AgentState state_;
+};
+
+TEST_F(Form1Window, FollowsTheRunsStepsInBothLanguages) {
+  state_.ProgramFolder = dir_.path();
+  struct Step {
+    int value;
+    int stringId;
+  };
+  const Step steps[] = {{0, 124}, {10, 122}, {19, 121}};
+  for (auto [language, tag] : {std::pair{strings::Language::kEnglish, "en"},
+                               std::pair{strings::Language::kNorwegian, "nb"}}) {
+    strings::SetLanguageOverride(language);
+    state_.Form1 = {};
+    Form1 form(state_);
+    EXPECT_EQ(ctlhost::TwipsGeometry(form.Picture1()), Form1Geometry().picture1);
+    EXPECT_EQ(form.ProgressBar().Max(), 19);
+    EXPECT_EQ(form.ProgressBar().BlockCount(), 17);  // 207 pixels: the worked example's bar
+    form.show();
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.value);
+      while (state_.Form1.ProgressValue < s.value) agent::ProgressStep(state_, 0, agent::kBar);
+      agent::ProgressStep(state_, s.stringId, 0);
+      EXPECT_EQ(form.ProgressBar().Value(), s.value);
+      EXPECT_EQ(form.Label2()->text().toStdString(),
+                strings::LoadResString(strings::kAgent, s.stringId, language));
+      const QImage shot = form.grab().toImage();
+      // The first block: x 2 to 12 of the bar, filled from value 1 on.
+      const QColor first = shot.pixelColor(2280 / 15 + 5, 1680 / 15 + 7);
+      EXPECT_EQ(first.rgb(), s.value == 0 ? qRgb(0xFF, 0xFF, 0xFF) : qRgb(0xA0, 0xBF, 0xF5));
+      EXPECT_EQ(shot.pixelColor(2280 / 15 + 13, 1680 / 15 + 7).rgb(), qRgb(0xFF, 0xFF, 0xFF));
+      const std::string name = "form1-" + std::string(tag) + "-" + std::to_string(s.value) + ".png";
+      EXPECT_TRUE(shot.save(QString::fromStdString((testsupport::ArtifactsDir() / name).string())));
+    }
+  }
+  EXPECT_EQ(state_.Form1.Changed, nullptr);  // the closed window no longer follows
+}
+
+TEST_F(Form1Window, OutsideTextIsPlain) {
+  state_.ProgramFolder = dir_.path();
+  Form1 form(state_);
+  state_.Form1.Label2 = "<b>disk</b>";
+  form.Sync();
+  EXPECT_EQ(form.Label2()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(form.Label2()->text(), QStringLiteral("<b>disk</b>"));
+}
+
+}  // namespace
+}  // namespace agentforms

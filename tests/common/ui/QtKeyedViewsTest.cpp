@@ -1,0 +1,94 @@
+#include "common/ui/QtKeyedViews.h"
+
+#include <gtest/gtest.h>
+
+#include "common/ui/ImageList.h"
+
+namespace ui {
+namespace {
+
+// The same calls on the Qt tree and on the in-memory one give the same answers.
+TEST(QtKeyedTree, AnswersAsTheMemoryTreeDoes) {
+  QTreeWidget view;
+  QtKeyedTree qt(&view, nullptr);
+  MemoryTree memory;
+  struct Call {
+    const char* op;
+    std::string a, b;
+    int result;
+  };
+  const Call calls[] = {
+      {"add", "", "g1", 0},
+      {"add", "g1", "42@dbID", 0},
+      {"add", "g1", "42@dbID", kErrKeyNotUnique},
+      {"add", "nope", "x", kErrElementNotFound},
+      {"add", "", "g2", 0},
+      {"move", "42@dbID", "g2", 0},
+      {"move", "g2", "42@dbID", kErrElementNotFound},
+      {"move", "missing", "", kErrElementNotFound},
+      {"remove", "g2", "", 0},
+      {"remove", "42@dbID", "", kErrElementNotFound},
+      {"image", "g1", "pc-ok", 0},
+      {"image", "g2", "pc-ok", kErrElementNotFound},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.a + " " + c.b);
+    for (KeyedTree* tree : {static_cast<KeyedTree*>(&qt), static_cast<KeyedTree*>(&memory)}) {
+      int rc = 0;
+      const std::string op = c.op;
+      if (op == "add") rc = tree->AddNode(c.a, c.b, "text " + c.b, "");
+      if (op == "move") rc = tree->MoveNode(c.a, c.b);
+      if (op == "remove") rc = tree->RemoveNode(c.a);
+      if (op == "image") rc = tree->SetNodeImage(c.a, c.b);
+      EXPECT_EQ(rc, c.result);
+    }
+    EXPECT_EQ(qt.HasNode("42@dbID"), memory.HasNode("42@dbID"));
+    EXPECT_EQ(qt.ChildCount("g1"), memory.ChildCount("g1"));
+  }
+  EXPECT_EQ(view.topLevelItemCount(), 1);
+  EXPECT_FALSE(qt.HasNode("42@dbID"));  // went with its removed parent
+}
+
+TEST(QtKeyedList, RowsByKeyWithPlainTexts) {
+  QTreeWidget view;
+  view.setColumnCount(2);
+  ImageList images;
+  QImage red(16, 16, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_EQ(images.Add("cpu", red), 0);
+  QtKeyedList list(&view, &images);
+  EXPECT_EQ(list.AddRow({"k1", "Prosessor ", "cpu", {"Intel <b>i5</b>"}}), 0);
+  EXPECT_EQ(list.AddRow({"k1", "again", "", {}}), kErrKeyNotUnique);
+  EXPECT_EQ(list.AddRow({"", "", "", {"continued"}}), 0);  // rows without a key may repeat
+  EXPECT_EQ(list.AddRow({"", "", "", {"continued"}}), 0);
+  ASSERT_EQ(view.topLevelItemCount(), 3);
+  EXPECT_EQ(view.topLevelItem(0)->text(1), QStringLiteral("Intel <b>i5</b>"));
+  EXPECT_FALSE(view.topLevelItem(0)->icon(0).isNull());
+  EXPECT_EQ(list.SetSmallIcon("k2", "cpu"), kErrElementNotFound);
+  EXPECT_EQ(list.RemoveRow("k1"), 0);
+  EXPECT_EQ(list.RemoveRow("k1"), kErrElementNotFound);
+  EXPECT_EQ(view.topLevelItemCount(), 2);
+}
+
+TEST(ImageList, TheMaskColourTurnsTransparent) {
+  ImageList images;
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(QColor(0xC0, 0xC0, 0xC0));
+  picture.setPixel(3, 4, qRgb(0, 0, 0x80));
+  picture.setPixel(5, 5, qRgb(0xC0, 0xC0, 0xC1));  // near the mask is not the mask
+  ASSERT_EQ(images.Add("pc-ok", picture), 0);
+  EXPECT_EQ(images.Add("pc-ok", picture), kErrKeyNotUnique);
+  EXPECT_EQ(images.Add("none", QImage()), kErrInvalidPicture);
+  const QImage masked = images.Image("pc-ok");
+  EXPECT_EQ(qAlpha(masked.pixel(0, 0)), 0);
+  EXPECT_EQ(masked.pixel(3, 4), qRgb(0, 0, 0x80));
+  EXPECT_EQ(masked.pixel(5, 5), qRgb(0xC0, 0xC0, 0xC1));
+  EXPECT_TRUE(images.Image("missing").isNull());
+  QImage big(32, 32, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  ASSERT_EQ(images.Add("big", big), 0);
+  EXPECT_EQ(images.Image("big").size(), QSize(16, 16));
+}
+
+}  // namespace
+}  // namespace ui
