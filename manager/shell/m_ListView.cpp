@@ -1,9 +1,11 @@
 #include "manager/shell/m_ListView.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "common/strings/StringTables.h"
@@ -87,19 +89,16 @@ void SortListView(ReportList& list, int column, std::string kind) {
   kind = kind.empty() ? KindFromHeader(list.HeaderText(column)) : Lower(kind);
   const bool keyed = kind == "date" || kind == "ip" || kind == "number";
   list.LockUpdate();
-  const int rows = list.RowCount();
   if (keyed) {
+    const std::vector<std::string> shown = list.ColumnTexts(column);
     std::size_t width = 10;
-    std::vector<std::string> shown(static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-      shown[r] = list.CellText(r, column);
-      width = std::max(width, CharCount(shown[r]));
-    }
+    for (const std::string& t : shown) width = std::max(width, CharCount(t));
     const text::Locale locale = RunningLocale();
-    for (int r = 0; r < rows; ++r) {
-      list.SetCellTag(r, column, shown[r]);
-      list.SetCellText(r, column, SortKeyText(kind, shown[r], locale, width));
-    }
+    std::vector<std::string> keys;
+    keys.reserve(shown.size());
+    for (const std::string& t : shown) keys.push_back(SortKeyText(kind, t, locale, width));
+    list.SetColumnTags(column, shown);
+    list.SetSortKeys(column, keys);
   }
   list.SetSortKey(column);
   list.SetSorted(true);
@@ -107,7 +106,7 @@ void SortListView(ReportList& list, int column, std::string kind) {
                                                       : SortOrder::kAscending);
   if (keyed) {
     // Rows have moved; each cell carries its shown text in its tag.
-    for (int r = 0; r < rows; ++r) list.SetCellText(r, column, list.CellTag(r, column));
+    list.ClearSortKeys(column);
   }
   AutoSizeColumns(list);
   list.UnlockUpdate();
@@ -115,6 +114,65 @@ void SortListView(ReportList& list, int column, std::string kind) {
 
 void AutoSizeColumns(ReportList& list) {
   for (int c = 0; c < list.ColumnCount(); ++c) list.AutoSizeColumnUseHeader(c);
+}
+
+std::vector<std::string> ReportList::ColumnTexts(int column) const {
+  std::vector<std::string> out;
+  for (int r = 0; r < RowCount(); ++r) out.push_back(CellText(r, column));
+  return out;
+}
+
+void ReportList::SetColumnTexts(int column, const std::vector<std::string>& texts) {
+  for (int r = 0; r < RowCount() && r < static_cast<int>(texts.size()); ++r)
+    SetCellText(r, column, texts[r]);
+}
+
+void ReportList::SetColumnTags(int column, const std::vector<std::string>& tags) {
+  for (int r = 0; r < RowCount() && r < static_cast<int>(tags.size()); ++r)
+    SetCellTag(r, column, tags[r]);
+}
+
+void ReportList::ShowColumnTags(int column) {
+  for (int r = 0; r < RowCount(); ++r) SetCellText(r, column, CellTag(r, column));
+}
+
+void ReportList::SetSortKeys(int column, const std::vector<std::string>& keys) {
+  SetColumnTexts(column, keys);
+}
+
+void ReportList::ClearSortKeys(int column) {
+  ShowColumnTags(column);
+}
+
+TreeWidgetList::TreeWidgetList(QTreeWidget& tree) : tree_(tree) {
+  QAbstractItemModel* model = tree_.model();
+  const auto all = [this] {
+    if (!reordering_) widths_.clear();
+  };
+  connections_ = {
+      QObject::connect(model, &QAbstractItemModel::dataChanged,
+                       [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                         // A tag is no shown text.
+                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                           ForgetWidths(a.column(), b.column());
+                       }),
+      QObject::connect(model, &QAbstractItemModel::rowsInserted, all),
+      QObject::connect(model, &QAbstractItemModel::rowsRemoved, all),
+      QObject::connect(model, &QAbstractItemModel::modelReset, all),
+      QObject::connect(model, &QAbstractItemModel::layoutChanged, all),
+      QObject::connect(model, &QAbstractItemModel::columnsInserted, all),
+      QObject::connect(model, &QAbstractItemModel::columnsRemoved, all),
+      QObject::connect(model, &QAbstractItemModel::headerDataChanged, all),
+  };
+}
+
+TreeWidgetList::~TreeWidgetList() {
+  for (const auto& c : connections_) QObject::disconnect(c);
+}
+
+void TreeWidgetList::ForgetWidths(int first, int last) {
+  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(widths_.size()); ++c)
+    widths_[c] = -1;
 }
 
 int TreeWidgetList::ColumnCount() const {
@@ -147,6 +205,68 @@ std::string TreeWidgetList::CellTag(int row, int column) const {
 void TreeWidgetList::SetCellTag(int row, int column, const std::string& tag) {
   FlushSort();
   tree_.topLevelItem(row)->setData(column, Qt::UserRole, QString::fromStdString(tag));
+}
+
+std::vector<std::string> TreeWidgetList::ColumnTexts(int column) const {
+  FlushSort();
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(tree_.topLevelItemCount()));
+  for (int r = 0; r < tree_.topLevelItemCount(); ++r)
+    out.push_back(tree_.topLevelItem(r)->text(column).toStdString());
+  return out;
+}
+
+// One notice for the column instead of one per cell: finding a cell's row for its notice is
+// slow right after a sort.
+void TreeWidgetList::SetColumnRole(int column, int role, const std::vector<std::string>& values) {
+  FlushSort();
+  const int rows = std::min(tree_.topLevelItemCount(), static_cast<int>(values.size()));
+  if (rows == 0) return;
+  QAbstractItemModel* model = tree_.model();
+  {
+    const QSignalBlocker quiet(model);
+    for (int r = 0; r < rows; ++r)
+      tree_.topLevelItem(r)->setData(column, role, QString::fromStdString(values[r]));
+  }
+  emit model->dataChanged(model->index(0, column), model->index(rows - 1, column), {role});
+}
+
+void TreeWidgetList::SetColumnTexts(int column, const std::vector<std::string>& texts) {
+  SetColumnRole(column, Qt::DisplayRole, texts);
+}
+
+void TreeWidgetList::SetColumnTags(int column, const std::vector<std::string>& tags) {
+  SetColumnRole(column, Qt::UserRole, tags);
+}
+
+void TreeWidgetList::ShowColumnTags(int column) {
+  FlushSort();
+  const int rows = tree_.topLevelItemCount();
+  if (rows == 0) return;
+  QAbstractItemModel* model = tree_.model();
+  {
+    const QSignalBlocker quiet(model);
+    for (int r = 0; r < rows; ++r) {
+      QTreeWidgetItem* item = tree_.topLevelItem(r);
+      item->setData(column, Qt::DisplayRole, item->data(column, Qt::UserRole));
+    }
+  }
+  emit model->dataChanged(model->index(0, column), model->index(rows - 1, column));
+}
+
+void TreeWidgetList::SetSortKeys(int column, const std::vector<std::string>& keys) {
+  FlushSort();
+  sortKeys_.clear();
+  sortKeysColumn_ = column;
+  const int rows = std::min(tree_.topLevelItemCount(), static_cast<int>(keys.size()));
+  for (int r = 0; r < rows; ++r)
+    sortKeys_.emplace(tree_.topLevelItem(r), QString::fromStdString(keys[r]));
+}
+
+void TreeWidgetList::ClearSortKeys(int) {
+  FlushSort();
+  sortKeys_.clear();
+  sortKeysColumn_ = -1;
 }
 
 void TreeWidgetList::SetSortKey(int column) {
@@ -183,27 +303,72 @@ void TreeWidgetList::Resort() {
 }
 
 void TreeWidgetList::SortNow() {
+  reordering_ = true;
   QList<QTreeWidgetItem*> items = tree_.invisibleRootItem()->takeChildren();
+  reordering_ = false;
   const int key = sortKey_;
   std::vector<std::pair<QString, QTreeWidgetItem*>> keyed;
   keyed.reserve(static_cast<std::size_t>(items.size()));
-  for (QTreeWidgetItem* item : items) keyed.emplace_back(item->text(key), item);
+  const bool ownKeys = key == sortKeysColumn_ && !sortKeys_.empty();
+  for (QTreeWidgetItem* item : items) {
+    if (ownKeys) {
+      const auto found = sortKeys_.find(item);
+      if (found != sortKeys_.end()) {
+        keyed.emplace_back(found->second, item);
+        continue;
+      }
+    }
+    keyed.emplace_back(item->text(key), item);
+  }
   const bool descending = order_ == SortOrder::kDescending;
   std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
     const int c = a.first.compare(b.first, Qt::CaseInsensitive);
     return descending ? c > 0 : c < 0;
   });
   for (qsizetype i = 0; i < items.size(); ++i) items[i] = keyed[static_cast<std::size_t>(i)].second;
+  reordering_ = true;
   tree_.invisibleRootItem()->addChildren(items);
+  reordering_ = false;
 }
 
 int TreeWidgetList::ContentWidth(int column) const {
   FlushSort();
+  if (widths_.size() != static_cast<std::size_t>(tree_.columnCount()))
+    widths_.assign(static_cast<std::size_t>(tree_.columnCount()), -1);
+  if (column < 0 || column >= tree_.columnCount()) return kCellMargin;
+  if (widths_[column] >= 0) return widths_[column];
   const QFontMetrics body = tree_.fontMetrics();
   int width = tree_.header()->fontMetrics().horizontalAdvance(tree_.headerItem()->text(column));
-  for (int r = 0; r < tree_.topLevelItemCount(); ++r)
-    width = std::max(width, body.horizontalAdvance(tree_.topLevelItem(r)->text(column)));
-  return width + kCellMargin;
+  // Shaping every text is slow: the sum of the characters' advances ranks the texts (kerning
+  // only narrows them), and texts are shaped from the widest down until none can be wider.
+  constexpr int kCached = 0x800;
+  if (advances_.empty()) advances_.assign(kCached, -1);
+  std::vector<std::pair<int, QString>> ranked;
+  ranked.reserve(static_cast<std::size_t>(tree_.topLevelItemCount()));
+  for (int r = 0; r < tree_.topLevelItemCount(); ++r) {
+    QString t = tree_.topLevelItem(r)->text(column);
+    int estimate = 0;
+    bool simple = true;
+    for (QChar c : t) {
+      const char16_t u = c.unicode();
+      if (u >= kCached) {
+        simple = false;
+        break;
+      }
+      if (advances_[u] < 0) advances_[u] = body.horizontalAdvance(c);
+      estimate += advances_[u];
+    }
+    if (!simple) estimate = body.horizontalAdvance(t);
+    if (estimate > width) ranked.emplace_back(estimate, std::move(t));
+  }
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [estimate, t] : ranked) {
+    if (estimate <= width) break;
+    width = std::max(width, body.horizontalAdvance(t));
+  }
+  widths_[column] = width + kCellMargin;
+  return widths_[column];
 }
 
 void TreeWidgetList::AutoSizeColumnUseHeader(int column) {

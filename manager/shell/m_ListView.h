@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/text/Locale.h"
 
@@ -24,6 +26,16 @@ class ReportList {
   virtual void SetCellText(int row, int column, const std::string& text) = 0;
   virtual std::string CellTag(int row, int column) const = 0;
   virtual void SetCellTag(int row, int column, const std::string& tag) = 0;
+  // A whole column at a time, rows in their present order.
+  virtual std::vector<std::string> ColumnTexts(int column) const;
+  virtual void SetColumnTexts(int column, const std::vector<std::string>& texts);
+  virtual void SetColumnTags(int column, const std::vector<std::string>& tags);
+  // Each cell's Tag becomes its shown text.
+  virtual void ShowColumnTags(int column);
+  // The keys the column sorts by until cleared: written in place of the shown texts, which
+  // the clearing takes back from the tags. A list may instead keep them beside the cells.
+  virtual void SetSortKeys(int column, const std::vector<std::string>& keys);
+  virtual void ClearSortKeys(int column);
   // Setting any of the three sorts the list again while Sorted is on (text, without case).
   virtual int SortKey() const = 0;
   virtual void SetSortKey(int column) = 0;
@@ -54,7 +66,10 @@ void AutoSizeColumns(ReportList& list);
 // A report list over a QTreeWidget of top-level items; tags are kept in Qt::UserRole.
 class TreeWidgetList : public ReportList {
  public:
-  explicit TreeWidgetList(QTreeWidget& tree) : tree_(tree) {}
+  explicit TreeWidgetList(QTreeWidget& tree);
+  ~TreeWidgetList() override;
+  TreeWidgetList(const TreeWidgetList&) = delete;
+  TreeWidgetList& operator=(const TreeWidgetList&) = delete;
   int ColumnCount() const override;
   std::string HeaderText(int column) const override;
   int RowCount() const override;
@@ -62,6 +77,13 @@ class TreeWidgetList : public ReportList {
   void SetCellText(int row, int column, const std::string& text) override;
   std::string CellTag(int row, int column) const override;
   void SetCellTag(int row, int column, const std::string& tag) override;
+  std::vector<std::string> ColumnTexts(int column) const override;
+  void SetColumnTexts(int column, const std::vector<std::string>& texts) override;
+  void SetColumnTags(int column, const std::vector<std::string>& tags) override;
+  void ShowColumnTags(int column) override;
+  // Kept beside the items, so the shown texts never change.
+  void SetSortKeys(int column, const std::vector<std::string>& keys) override;
+  void ClearSortKeys(int column) override;
   int SortKey() const override { return sortKey_; }
   void SetSortKey(int column) override;
   bool Sorted() const override { return sorted_; }
@@ -79,6 +101,16 @@ class TreeWidgetList : public ReportList {
   void Resort();
   void SortNow();
   void FlushSort() const;
+  void SetColumnRole(int column, int role, const std::vector<std::string>& values);
+  void ForgetWidths(int first, int last);
+  mutable std::vector<int> advances_;
+  // Measured widths by column (-1 not measured), forgotten when a column's texts change;
+  // reordering rows keeps them.
+  mutable std::vector<int> widths_;
+  bool reordering_ = false;
+  std::unordered_map<const QTreeWidgetItem*, QString> sortKeys_;
+  int sortKeysColumn_ = -1;
+  std::vector<QMetaObject::Connection> connections_;  // per character below U+0800, -1 not measured
   QTreeWidget& tree_;
   int sortKey_ = 0;
   bool sorted_ = false;

@@ -163,6 +163,19 @@ TEST_F(sortlistview, ColumnsTakeTheWiderOfHeaderAndWidestText) {
   EXPECT_EQ(tree_.columnWidth(1), head.horizontalAdvance("A very long column header") + 12);
   EXPECT_GT(tree_.columnWidth(1), body.horizontalAdvance("short") + 12);
 
+  // A changed text is measured again; a tag is not shown and changes nothing.
+  const QString wider = "an even wider first-column text than the one before";
+  tree_.topLevelItem(0)->setText(0, wider);
+  tree_.topLevelItem(1)->setData(1, Qt::UserRole, "a tag that is far wider than the header text");
+  manager::AutoSizeColumns(list_);
+  EXPECT_EQ(tree_.columnWidth(0), body.horizontalAdvance(wider) + 12);
+  EXPECT_EQ(tree_.columnWidth(1), head.horizontalAdvance("A very long column header") + 12);
+  new QTreeWidgetItem(&tree_,
+                      QStringList{"x", "a new row whose text is wider than every other one"});
+  manager::AutoSizeColumns(list_);
+  EXPECT_EQ(tree_.columnWidth(1),
+            body.horizontalAdvance("a new row whose text is wider than every other one") + 12);
+
   QTreeWidget empty;
   empty.setColumnCount(0);
   TreeWidgetList none(empty);
