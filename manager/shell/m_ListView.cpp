@@ -216,19 +216,26 @@ std::vector<std::string> TreeWidgetList::ColumnTexts(int column) const {
   return out;
 }
 
-// One notice for the column instead of one per cell: finding a cell's row for its notice is
-// slow right after a sort.
-void TreeWidgetList::SetColumnRole(int column, int role, const std::vector<std::string>& values) {
+void TreeWidgetList::EditColumn(int column, int role, int rows,
+                                const std::function<QVariant(QTreeWidgetItem&, int)>& value) {
   FlushSort();
-  const int rows = std::min(tree_.topLevelItemCount(), static_cast<int>(values.size()));
-  if (rows == 0) return;
+  rows = std::min(rows, tree_.topLevelItemCount());
+  if (rows <= 0) return;
   QAbstractItemModel* model = tree_.model();
   {
     const QSignalBlocker quiet(model);
-    for (int r = 0; r < rows; ++r)
-      tree_.topLevelItem(r)->setData(column, role, QString::fromStdString(values[r]));
+    for (int r = 0; r < rows; ++r) {
+      QTreeWidgetItem* item = tree_.topLevelItem(r);
+      item->setData(column, role, value(*item, r));
+    }
   }
   emit model->dataChanged(model->index(0, column), model->index(rows - 1, column), {role});
+}
+
+void TreeWidgetList::SetColumnRole(int column, int role, const std::vector<std::string>& values) {
+  EditColumn(column, role, static_cast<int>(values.size()), [&values](QTreeWidgetItem&, int r) {
+    return QVariant(QString::fromStdString(values[static_cast<std::size_t>(r)]));
+  });
 }
 
 void TreeWidgetList::SetColumnTexts(int column, const std::vector<std::string>& texts) {
@@ -240,18 +247,8 @@ void TreeWidgetList::SetColumnTags(int column, const std::vector<std::string>& t
 }
 
 void TreeWidgetList::ShowColumnTags(int column) {
-  FlushSort();
-  const int rows = tree_.topLevelItemCount();
-  if (rows == 0) return;
-  QAbstractItemModel* model = tree_.model();
-  {
-    const QSignalBlocker quiet(model);
-    for (int r = 0; r < rows; ++r) {
-      QTreeWidgetItem* item = tree_.topLevelItem(r);
-      item->setData(column, Qt::DisplayRole, item->data(column, Qt::UserRole));
-    }
-  }
-  emit model->dataChanged(model->index(0, column), model->index(rows - 1, column));
+  EditColumn(column, Qt::DisplayRole, tree_.topLevelItemCount(),
+             [column](QTreeWidgetItem& item, int) { return item.data(column, Qt::UserRole); });
 }
 
 void TreeWidgetList::SetSortKeys(int column, const std::vector<std::string>& keys) {

@@ -4,6 +4,7 @@
 
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,10 @@ class TreeWidgetList : public ReportList {
   void SortNow();
   void FlushSort() const;
   void SetColumnRole(int column, int role, const std::vector<std::string>& values);
+  // Writes one role of a column's first rows without a notice per cell (finding a cell's row
+  // for its notice is slow right after a sort), then one notice for the column.
+  void EditColumn(int column, int role, int rows,
+                  const std::function<QVariant(QTreeWidgetItem&, int)>& value);
   void ForgetWidths(int first, int last);
   mutable std::vector<int> advances_;
   // Measured widths by column (-1 not measured), forgotten when a column's texts change;
