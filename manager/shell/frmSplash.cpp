@@ -7,6 +7,7 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
+#include "manager/shell/m_Common.h"
 
 namespace manager {
 namespace {
@@ -15,11 +16,6 @@ constexpr const char* kManagerKey = "Software\\Zenvolta\\Manager";
 
 std::string LongDate(text::VbDate date, text::Locale locale) {
   return text::FormatDate(date, text::DateForm::kLongDate, locale);
-}
-
-text::Locale RunningLocale() {
-  return strings::CurrentLanguage() == strings::Language::kNorwegian ? text::Locale::kNbNo
-                                                                     : text::Locale::kEnUs;
 }
 
 }  // namespace
@@ -39,7 +35,7 @@ bool CheckNews(const std::filesystem::path& programFolder,
   std::string stored = registry::GetRegValue(reg::kHkeyCurrentUser, kManagerKey, "news");
   const std::filesystem::path news = programFolder / "news.rtf";
   std::string size, attributes, created, accessed, written;
-  fileinfo::GetFileInfo(news, size, attributes, created, accessed, written, RunningLocale(),
+  fileinfo::GetFileInfo(news, size, attributes, created, accessed, written, ManagerLocale(),
                         LongDate);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(news, ec)) return false;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/strings/StringTables.h"
 #include "platform/ctlhost/Form.h"
 #include "uicontrols/zvButton.h"
 
@@ -100,6 +101,10 @@ std::vector<QWidget*> FormControls(QWidget& form) {
 
 std::int16_t BoolToCheck(bool flag) {
   return flag ? 1 : 0;
+}
+
+text::Locale ManagerLocale() {
+  return text::LocaleFromCode(strings::LoadResString(strings::kManager, 100));
 }
 
 }  // namespace manager

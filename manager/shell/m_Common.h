@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/Locale.h"
+
 namespace ctlhost {
 class FormRegistry;
 }
@@ -46,5 +48,8 @@ std::int16_t ButtonIndexByCaption(const std::vector<QWidget*>& controls,
 std::vector<QWidget*> FormControls(QWidget& form);
 
 std::int16_t BoolToCheck(bool flag);
+
+// The regional settings that go with the string table in use (its string 100).
+text::Locale ManagerLocale();
 
 }  // namespace manager

@@ -10,6 +10,7 @@
 
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
+#include "manager/shell/m_Common.h"
 
 namespace manager {
 namespace {
@@ -23,11 +24,6 @@ std::string Lower(std::string s) {
 std::size_t CharCount(const std::string& s) {
   return static_cast<std::size_t>(
       std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-text::Locale RunningLocale() {
-  return strings::CurrentLanguage() == strings::Language::kNorwegian ? text::Locale::kNbNo
-                                                                     : text::Locale::kEnUs;
 }
 
 constexpr int kCellMargin = 12;
@@ -93,7 +89,7 @@ void SortListView(ReportList& list, int column, std::string kind) {
     const std::vector<std::string> shown = list.ColumnTexts(column);
     std::size_t width = 10;
     for (const std::string& t : shown) width = std::max(width, CharCount(t));
-    const text::Locale locale = RunningLocale();
+    const text::Locale locale = ManagerLocale();
     std::vector<std::string> keys;
     keys.reserve(shown.size());
     for (const std::string& t : shown) keys.push_back(SortKeyText(kind, t, locale, width));
