@@ -25,6 +25,10 @@ std::string SplashVersionText(int major, int minor, int revision) {
          std::to_string(minor) + std::to_string(revision);
 }
 
+std::string SplashVersionLine() {
+  return SplashVersionText(LT_VERSION_MAJOR, LT_VERSION_MINOR, LT_VERSION_PATCH);
+}
+
 TwipsPoint SplashPosition(long screenWidth, long screenHeight, long width, long height) {
   return {std::lrint(screenWidth / 2.0 - width / 2.0),
           std::lrint(screenHeight / 2.0 - height / 1.5)};

@@ -11,6 +11,9 @@ namespace manager {
 // String 306, a blank, major "." minor and revision written together: 3, 1, 13 → "Version 3.113".
 std::string SplashVersionText(int major, int minor, int revision);
 
+// The line for this build's version ("Version 3.00" for 3.0.0).
+std::string SplashVersionLine();
+
 struct TwipsPoint {
   long left = 0;
   long top = 0;

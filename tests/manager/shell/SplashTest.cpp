@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/registry/Registry.h"
@@ -29,6 +30,7 @@ class splash : public testing::Test {
 TEST_F(splash, VersionLineInBothLanguages) {
   EXPECT_EQ(manager::SplashVersionText(3, 1, 13), "Version 3.113");
   EXPECT_EQ(manager::SplashVersionText(3, 0, 0), "Version 3.00");
+  EXPECT_EQ(manager::SplashVersionLine(), "Version 3.00");
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   EXPECT_EQ(manager::SplashVersionText(3, 1, 13), "Versjon 3.113");
 }
@@ -37,6 +39,10 @@ TEST_F(splash, PlacedCentredAcrossAndASixthAboveTheMiddle) {
   const auto p = manager::SplashPosition(15360, 11520, 6000, 4500);
   EXPECT_EQ(p.left, 15360 / 2 - 6000 / 2);
   EXPECT_EQ(p.top, 11520 / 2 - 3000);
+}
+
+TEST_F(splash, TheBuildPutsOurNewsBesideTheManager) {
+  EXPECT_TRUE(std::filesystem::is_regular_file(testsupport::BinaryDir() / "dist/manager/news.rtf"));
 }
 
 TEST_F(splash, NewsIsShownOncePerCreationDateText) {
