@@ -1,0 +1,110 @@
+#include "manager/shell/m_Common.h"
+
+#include <stdexcept>
+
+#include "common/strings/StringTables.h"
+#include "platform/ctlhost/Form.h"
+#include "uicontrols/zvButton.h"
+
+namespace manager {
+
+void SetTopMost(QWidget& window, bool on) {
+  const bool wasOn = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  if (wasOn != on || window.isHidden()) {
+    // A change of flags hides the window; keep its place and show it without activating it.
+    const QRect geometry = window.geometry();
+    window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (wasOn != on) {
+      window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
+      window.setGeometry(geometry);
+    }
+    window.show();
+  }
+}
+
+std::string WindowsPlatformName(std::uint32_t platformId) {
+  switch (platformId) {
+    case kVerPlatformWin32s:
+      return "Windows 32s";
+    case kVerPlatformWindows:
+      return "Windows 95";
+    case kVerPlatformWin32Nt:
+      return "Windows NT";
+    default:
+      return "";
+  }
+}
+
+std::string WindowsPlatformName() {
+  return WindowsPlatformName(kVerPlatformWin32Nt);
+}
+
+std::string CollapseSpaces(std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out.push_back(c);
+  }
+  text = out;
+  return out;
+}
+
+bool IsValidIPv4(std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+    return false;
+  }
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  int parts = 0;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t dot = text.find('.', pos);
+    const std::string_view part = std::string_view(text).substr(
+        pos, dot == std::string::npos ? std::string::npos : dot - pos);
+    if (part.empty()) return false;
+    int value = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+      if (value > 255) return false;
+    }
+    ++parts;
+    if (dot == std::string::npos) break;
+    pos = dot + 1;
+  }
+  return parts == 4;
+}
+
+bool IsFormLoaded(const ctlhost::FormRegistry& forms, std::string_view name) {
+  return forms.IsFormLoaded(name);
+}
+
+std::int16_t ButtonIndexByCaption(const std::vector<QWidget*>& controls,
+                                  const std::string& caption) {
+  for (QWidget* control : controls) {
+    auto* button = dynamic_cast<zv::zvButton*>(control);
+    if (button == nullptr || button->Caption() != caption) continue;
+    const QVariant index = button->property("Index");
+    if (!index.isValid()) throw std::runtime_error("Object not an array");
+    return static_cast<std::int16_t>(index.toInt());
+  }
+  return 0;
+}
+
+std::vector<QWidget*> FormControls(QWidget& form) {
+  std::vector<QWidget*> out;
+  for (QWidget* w : form.findChildren<QWidget*>()) out.push_back(w);
+  return out;
+}
+
+std::int16_t BoolToCheck(bool flag) {
+  return flag ? 1 : 0;
+}
+
+text::Locale ManagerLocale() {
+  return text::LocaleFromCode(strings::LoadResString(strings::kManager, 100));
+}
+
+}  // namespace manager

@@ -1,0 +1,153 @@
+#include "manager/shell/m_Localize.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "common/strings/StringTables.h"
+#include "uicontrols/zvButton.h"
+
+namespace manager {
+namespace {
+
+bool Skipped(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+std::string Squeezed(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (!Skipped(c)) out.push_back(c);
+  return out;
+}
+
+double RadixValue(const std::string& digits, int radix) {
+  double value = 0;
+  for (char c : digits) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0 || d >= radix) break;
+    value = value * radix + d;
+  }
+  return value;
+}
+
+// The string the design text names, if the table has it.
+bool Localized(const QString& design, QString* out) {
+  const double number = Val(design.toStdString());
+  if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<int>::max()) return false;
+  const long id = RoundHalfEven(number);
+  if (id == 0 || !strings::HasResString(strings::kManager, static_cast<int>(id))) return false;
+  *out = QString::fromStdString(strings::LoadResString(strings::kManager, static_cast<int>(id)));
+  return true;
+}
+
+template <typename Get, typename Set>
+void Treat(Get get, Set set) {
+  QString text;
+  if (Localized(get(), &text)) set(text);
+}
+
+void LocalizeTexts(QObject* control) {
+  if (auto* b = qobject_cast<QPushButton*>(control)) {
+    Treat([b] { return b->text(); }, [b](const QString& t) { b->setText(t); });
+  } else if (auto* l = qobject_cast<QLabel*>(control)) {
+    Treat([l] { return l->text(); }, [l](const QString& t) { l->setText(t); });
+  } else if (auto* a = qobject_cast<QAction*>(control)) {
+    Treat([a] { return a->text(); }, [a](const QString& t) { a->setText(t); });
+  } else if (auto* z = dynamic_cast<zv::zvButton*>(control)) {
+    Treat([z] { return QString::fromStdString(z->Caption()); },
+          [z](const QString& t) { z->SetCaption(t.toStdString()); });
+    Treat([z] { return QString::fromStdString(z->extender().Tag); },
+          [z](const QString& t) { z->extender().Tag = t.toStdString(); });
+    Treat([z] { return z->toolTip(); },
+          [z](const QString& t) { z->setToolTip(QString(t).remove(u'&')); });
+  } else if (auto* f = qobject_cast<QGroupBox*>(control)) {
+    Treat([f] { return f->title(); }, [f](const QString& t) { f->setTitle(t); });
+  } else if (auto* c = qobject_cast<QCheckBox*>(control)) {
+    Treat([c] { return c->text(); }, [c](const QString& t) { c->setText(t); });
+  } else if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+    for (int i = 0; i < tabs->count(); ++i)
+      Treat([tabs, i] { return tabs->tabText(i); },
+            [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+  } else if (auto* o = qobject_cast<QRadioButton*>(control)) {
+    Treat([o] { return o->text(); }, [o](const QString& t) { o->setText(t); });
+  }
+}
+
+void MoveFont(QObject* control, const std::string& uiFontName) {
+  if (uiFontName.empty()) return;
+  if (auto* z = dynamic_cast<zv::zvButton*>(control)) {
+    const ctlhost::StdFont& font = z->Font();
+    if (font.Name() == "MS Sans Serif" && font.Size() == 8.25) {
+      ctlhost::StdFont moved = font;
+      moved.SetName(uiFontName);
+      moved.SetSize(9);
+      z->SetFont(moved);
+    }
+    return;
+  }
+  auto* w = qobject_cast<QWidget*>(control);
+  if (w == nullptr) return;
+  QFont font = w->font();
+  if (font.family() == "MS Sans Serif" && font.pointSizeF() == 8.25) {
+    font.setFamily(QString::fromStdString(uiFontName));
+    font.setPointSizeF(9);
+    w->setFont(font);
+  }
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+  const std::string s = Squeezed(text);
+  if (s.size() >= 2 && s[0] == '&') {
+    const char radix = static_cast<char>(s[1] | 0x20);
+    if (radix == 'h') return RadixValue(s.substr(2), 16);
+    if (radix == 'o') return RadixValue(s.substr(2), 8);
+  }
+  // The C reader would also take "inf", "nan" and hexadecimal floats: only plain decimals.
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t digitsStart = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i < s.size() && s[i] == '.') ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i == digitsStart || (i == digitsStart + 1 && s[digitsStart] == '.')) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+      std::string number = s.substr(0, j);
+      number[i] = 'e';
+      return std::strtod(number.c_str(), nullptr);
+    }
+  }
+  return std::strtod(s.substr(0, i).c_str(), nullptr);
+}
+
+long RoundHalfEven(double value) {
+  return std::lrint(value);
+}
+
+void LocalizeForm(QWidget& form, const std::string& uiFontName) {
+  // The count is taken once: controls made by a step are not visited.
+  const QList<QObject*> controls = form.findChildren<QObject*>();
+  for (QObject* control : controls) {
+    LocalizeTexts(control);
+    MoveFont(control, uiFontName);
+  }
+}
+
+}  // namespace manager

@@ -1,0 +1,23 @@
+#pragma once
+// Windows are designed with string numbers in place of their texts; LocalizeForm puts the
+// strings of the table in use in their place and moves controls off the old default font.
+
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+namespace manager {
+
+// The runtime's Val: blanks, tabs and line feeds skipped wherever they stand, the leading
+// number read (sign, decimal point, exponent; "&H" hexadecimal, "&O" octal); 0 when the text
+// begins with no number.
+double Val(std::string_view text);
+
+// Rounded to the nearest whole number, halves to the even neighbour.
+long RoundHalfEven(double value);
+
+// uiFontName: the user-interface font chosen at start-up, "" to keep every designed font.
+void LocalizeForm(QWidget& form, const std::string& uiFontName);
+
+}  // namespace manager

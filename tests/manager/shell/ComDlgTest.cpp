@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/strings/StringTables.h"
+#include "manager/shell/m_ComDlg32.h"
+#include "manager/shell/m_ListView.h"
+#include "platform/fs/Folders.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using manager::FileDialogAnswer;
+using manager::FileDialogRequest;
+
+struct PageWrite {
+  std::string path;
+  std::string title;
+};
+
+class comdlg : public testing::Test {
+ protected:
+  void SetUp() override {
+    manager::SetListViewHtmlWriter(
+        [this](QWidget*, manager::ReportList&, const std::string& path, const std::string& title) {
+          pages_.push_back({path, title});
+        });
+  }
+  void TearDown() override {
+    manager::SetFileDialogRunner({});
+    manager::SetListViewHtmlWriter({});
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  // The dialog answers with the path under the filter, or cancels when path is null.
+  void Answer(const char* path, int filterIndex = 1) {
+    manager::SetFileDialogRunner(
+        [this, path, filterIndex](QWidget*,
+                                  const FileDialogRequest& r) -> std::optional<FileDialogAnswer> {
+          requests_.push_back(r);
+          if (path == nullptr) return std::nullopt;
+          return FileDialogAnswer{path, filterIndex};
+        });
+  }
+  QTreeWidget tree_;
+  manager::TreeWidgetList list_{tree_};
+  std::vector<FileDialogRequest> requests_;
+  std::vector<PageWrite> pages_;
+};
+
+TEST_F(comdlg, TheOpenDialogCompletesDatabaseNamesNotOnDisk) {
+  const struct {
+    const char* chosen;
+    const char* result;
+  } cases[] = {
+      {"/nowhere/inventory", "/nowhere/inventory.mdb"},
+      {"/nowhere/Lumitax.MDB", "/nowhere/Lumitax.MDB"},
+      {"/nowhere/a.mDb", "/nowhere/a.mDb"},
+      {"a.mdb", "a.mdb"},
+      {"ab", "ab.mdb"},
+      {".mdb", ".mdb.mdb"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    Answer(c.chosen);
+    std::string title;
+    EXPECT_EQ(manager::OpenDatabaseDialog(nullptr, title, "/db/folder"), c.result) << c.chosen;
+  }
+  Answer(nullptr);
+  std::string title;
+  EXPECT_EQ(manager::OpenDatabaseDialog(nullptr, title, "/db/folder"), "");
+  const FileDialogRequest& r = requests_.back();
+  EXPECT_FALSE(r.save);
+  EXPECT_EQ(r.title, "Open Lumitax Database File");
+  EXPECT_EQ(r.initialFolder, "/db/folder");
+  ASSERT_EQ(r.filters.size(), 1u);
+  EXPECT_EQ(r.filters[0].first, "Lumitax Database File (Lumitax.mdb)");
+  EXPECT_EQ(r.filters[0].second, "*.MDB");
+  EXPECT_EQ(r.filterIndex, 1);
+
+  std::string own = "Import Lumitax Database";
+  manager::OpenDatabaseDialog(nullptr, own, "");
+  EXPECT_EQ(requests_.back().title, "Import Lumitax Database");
+}
+
+TEST_F(comdlg, AnExistingFileComesBackUnderItsOwnName) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "inventory.db", "x");
+  const std::string path = (dir / "inventory.db").string();
+  Answer(path.c_str());
+  std::string title;
+  EXPECT_EQ(manager::OpenDatabaseDialog(nullptr, title, ""), path);
+}
+
+TEST_F(comdlg, TheExportDialogCompletesCsvAndWritesHtmlPages) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    std::string title = "Software";
+    Answer("/out/list.txt", 1);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "/out/list.txt.csv");
+    Answer("/out/list.Csv", 1);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "/out/list.Csv");
+    Answer(".csv", 1);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), ".csv.csv");
+    EXPECT_TRUE(pages_.empty());
+
+    Answer("/out/page.htm", 2);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "");
+    Answer("/out/PAGE.HTML", 2);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "");
+    ASSERT_EQ(pages_.size(), 2u);
+    EXPECT_EQ(pages_[0].path, "/out/page.htm.html");
+    EXPECT_EQ(pages_[1].path, "/out/PAGE.HTML");
+    EXPECT_EQ(pages_[0].title, "Software");
+
+    Answer("", 2);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "");
+    Answer(nullptr);
+    EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "");
+    EXPECT_EQ(pages_.size(), 2u);  // cancel writes nothing
+
+    const FileDialogRequest& r = requests_.back();
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, strings::LoadResString(strings::kManager, 1704));
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.initialFolder, fsys::ProgramFolder().string());
+    ASSERT_EQ(r.filters.size(), 2u);
+    EXPECT_EQ(r.filters[0], (std::pair<std::string, std::string>{"CSV-File", "*.CSV"}));
+    EXPECT_EQ(r.filters[1], (std::pair<std::string, std::string>{"HTML-File", "*.HTML"}));
+    pages_.clear();
+  }
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  EXPECT_EQ(strings::LoadResString(strings::kManager, 1704), "Lagre rapport");
+}
+
+TEST_F(comdlg, TheHtmlReportDialog) {
+  const struct {
+    const char* chosen;
+    const char* result;
+  } cases[] = {{"/r/unit", "/r/unit.html"},
+               {"/r/unit.htm", "/r/unit.htm.html"},
+               {"/r/u.HtMl", "/r/u.HtMl"},
+               {".html", ".html.html"},
+               {"x.html", "x.html"},
+               {"html", "html.html"},
+               {"", ""}};
+  for (const auto& c : cases) {
+    Answer(c.chosen);
+    EXPECT_EQ(manager::SaveHtmlDialog(nullptr), c.result) << c.chosen;
+  }
+  EXPECT_TRUE(requests_.back().save);
+  EXPECT_EQ(requests_.back().title, strings::LoadResString(strings::kManager, 1704));
+  ASSERT_EQ(requests_.back().filters.size(), 1u);
+  EXPECT_EQ(requests_.back().filters[0].second, "*.HTML");
+}
+
+TEST_F(comdlg, PatternsMatchInAnyCase) {
+  EXPECT_EQ(manager::CaseBlindPattern("*.MDB"), "*.[mM][dD][bB]");
+  EXPECT_EQ(manager::CaseBlindPattern("*.csv"), "*.[cC][sS][vV]");
+}
+
+// The real dialog, driven from the event loop once it is up.
+void WhenDialogShows(std::function<void(QFileDialog&)> script) {
+  QTimer::singleShot(0, [script] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no dialog";
+      return;
+    }
+    script(*dialog);
+  });
+}
+
+TEST_F(comdlg, TheQtDialogShowsTheRequestAndReturnsTheChoice) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "Lumitax.MDB", "x");
+  testsupport::WriteFile(dir / "other.txt", "x");
+  FileDialogRequest request;
+  request.title = "Open Lumitax Database File";
+  request.filters = {{"Lumitax Database File (Lumitax.mdb)", "*.MDB"}};
+  request.initialFolder = dir.path().string();
+  QStringList seen;
+  WhenDialogShows([&](QFileDialog& d) {
+    seen << d.windowTitle() << d.directory().absolutePath() << d.nameFilters().join("|");
+    EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+    d.selectFile(QString::fromStdString((dir / "Lumitax.MDB").string()));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  const auto answer = manager::RunFileDialog(nullptr, request);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->path, (dir / "Lumitax.MDB").string());
+  EXPECT_EQ(answer->filterIndex, 1);
+  ASSERT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen[0], "Open Lumitax Database File");
+  EXPECT_EQ(seen[1], QString::fromStdString(dir.path().string()));
+  EXPECT_EQ(seen[2], "Lumitax Database File (Lumitax.mdb) (*.[mM][dD][bB])");
+}
+
+TEST_F(comdlg, TheQtSaveDialogTakesTheChosenFilterAndCancelWritesNothing) {
+  testsupport::TempDir dir;
+  WhenDialogShows([&](QFileDialog& d) {
+    EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(d.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(d.selectedNameFilter(), "HTML-File (*.[hH][tT][mM][lL])");
+    d.selectNameFilter("CSV-File (*.[cC][sS][vV])");
+    d.selectFile(QString::fromStdString((dir / "list").string()));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  std::string title = "Software";
+  const std::string path = manager::SaveExportDialog(nullptr, list_, title);
+  EXPECT_EQ(path, (dir / "list").string() + ".csv");
+
+  WhenDialogShows([](QFileDialog& d) { QMetaObject::invokeMethod(&d, "reject"); });
+  EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "");
+  EXPECT_TRUE(pages_.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
