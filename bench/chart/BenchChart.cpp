@@ -111,6 +111,48 @@ void BM_QtChartsBarRender(benchmark::State& state) {
 }
 BENCHMARK(BM_QtChartsBarRender)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+// The peer doing the manager's refresh: the tick spacing, the bars removed, 20 bars and their
+// names added, the value range set, then one render.
+void BM_QtChartsRefresh(benchmark::State& state) {
+  constexpr int kItems = 20;
+  auto* series = new QBarSeries;
+  auto* chart = new QChart;
+  chart->addSeries(series);
+  chart->setTitle("Operating systems");
+  chart->setAnimationOptions(QChart::NoAnimation);
+  auto* x = new QBarCategoryAxis;
+  x->setLabelsAngle(270);
+  chart->addAxis(x, Qt::AlignBottom);
+  series->attachAxis(x);
+  auto* y = new QValueAxis;
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(y);
+  QChartView view(chart);
+  view.resize(560, 355);
+  view.show();
+  QImage target(560, 355, QImage::Format_RGB32);
+  for (auto _ : state) {
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickInterval(1000);
+    series->clear();
+    x->clear();
+    auto* set = new QBarSet("Units");
+    QStringList categories;
+    for (int i = 0; i < kItems; ++i) {
+      *set << ValueOf(i);
+      categories << QString("OS%1").arg(i + 1);
+    }
+    series->append(set);
+    x->append(categories);
+    y->setRange(0, 5000);
+    QPainter painter(&target);
+    view.render(&painter);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QtChartsRefresh)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
