@@ -1,9 +1,7 @@
 // The entries of the control library zvWMIBrowser.ocx.
 
-#include <cstring>
 #include <string>
 
-#include "platform/com/ClassId.h"
 #include "platform/com/ControlLibrary.h"
 #include "wmibrowser/WMIBrowser.h"
 
@@ -24,11 +22,8 @@ extern "C" int DllListClasses(const com::ClassEntry** classes) {
 extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfaceId,
                                void** object) {
   *object = nullptr;
-  com::ClassId id;
-  if (!com::ClassIdFromText(kClasses[0].ClassId, &id) || std::memcmp(id.data(), classId, 16) != 0) {
-    return com::kClassNotAvailable;
-  }
-  if (std::strcmp(interfaceId, kClasses[0].InterfaceId) != 0) return com::kNoInterface;
+  std::size_t index = 0;
+  if (const int status = com::FindClass(kClasses, 1, classId, interfaceId, &index)) return status;
   *object = static_cast<com::WMIBrowser*>(new wmibrowser::WMIBrowser);
   return com::kSOk;
 }
@@ -37,4 +32,6 @@ extern "C" int DllRegisterServer() {
   return com::RegisterClasses(reinterpret_cast<const void*>(&DllRegisterServer), kClasses, 1);
 }
 
-extern "C" int DllUnregisterServer() { return com::UnregisterClasses(kClasses, 1); }
+extern "C" int DllUnregisterServer() {
+  return com::UnregisterClasses(kClasses, 1);
+}

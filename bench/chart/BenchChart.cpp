@@ -72,40 +72,56 @@ void BM_ManagerRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerRefresh)->Unit(benchmark::kMicrosecond);
 
-void BM_QtChartsBarRender(benchmark::State& state) {
-  const int items = static_cast<int>(state.range(0));
-  auto* set = new QBarSet("Units");
-  QStringList categories;
-  for (int i = 0; i < items; ++i) {
-    *set << ValueOf(i);
-    categories << QString("OS%1").arg(i + 1);
+// A Qt Charts bar chart of the control's size: a title, names turned upright, a value axis.
+struct PeerChart {
+  PeerChart() {
+    chart->addSeries(series);
+    chart->setTitle("Operating systems");
+    chart->setAnimationOptions(QChart::NoAnimation);
+    x->setLabelsAngle(270);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    view.resize(560, 355);
   }
-  auto* series = new QBarSeries;
-  series->append(set);
-  auto* chart = new QChart;
-  chart->addSeries(series);
-  chart->setTitle("Operating systems");
-  chart->setAnimationOptions(QChart::NoAnimation);
-  auto* x = new QBarCategoryAxis;
-  x->append(categories);
-  x->setLabelsAngle(270);
-  chart->addAxis(x, Qt::AlignBottom);
-  series->attachAxis(x);
-  auto* y = new QValueAxis;
-  y->setRange(0, 5000);
-  y->setTickCount(11);
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(y);
-  QChartView view(chart);
-  view.resize(560, 355);
-  view.show();
-  QImage target(560, 355, QImage::Format_RGB32);
-  for (auto _ : state) {
-    // A changed value makes the scene lay out and paint again, as a redraw of the control.
-    set->replace(0, ValueOf(static_cast<int>(state.iterations()) % items));
+  // Bars and names for `items` values, then the range of the value axis.
+  QBarSet* Fill(int items) {
+    auto* set = new QBarSet("Units");
+    QStringList categories;
+    for (int i = 0; i < items; ++i) {
+      *set << ValueOf(i);
+      categories << QString("OS%1").arg(i + 1);
+    }
+    series->append(set);
+    x->append(categories);
+    y->setRange(0, 5000);
+    return set;
+  }
+  void Render() {
     QPainter painter(&target);
     view.render(&painter);
     benchmark::DoNotOptimize(target.constBits());
+  }
+
+  QBarSeries* series = new QBarSeries;
+  QChart* chart = new QChart;
+  QBarCategoryAxis* x = new QBarCategoryAxis;
+  QValueAxis* y = new QValueAxis;
+  QChartView view{chart};
+  QImage target{560, 355, QImage::Format_RGB32};
+};
+
+void BM_QtChartsBarRender(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  PeerChart peer;
+  QBarSet* set = peer.Fill(items);
+  peer.y->setTickCount(11);
+  peer.view.show();
+  for (auto _ : state) {
+    // A changed value makes the scene lay out and paint again, as a redraw of the control.
+    set->replace(0, ValueOf(static_cast<int>(state.iterations()) % items));
+    peer.Render();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -114,40 +130,15 @@ BENCHMARK(BM_QtChartsBarRender)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond)
 // The peer doing the manager's refresh: the tick spacing, the bars removed, 20 bars and their
 // names added, the value range set, then one render.
 void BM_QtChartsRefresh(benchmark::State& state) {
-  constexpr int kItems = 20;
-  auto* series = new QBarSeries;
-  auto* chart = new QChart;
-  chart->addSeries(series);
-  chart->setTitle("Operating systems");
-  chart->setAnimationOptions(QChart::NoAnimation);
-  auto* x = new QBarCategoryAxis;
-  x->setLabelsAngle(270);
-  chart->addAxis(x, Qt::AlignBottom);
-  series->attachAxis(x);
-  auto* y = new QValueAxis;
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(y);
-  QChartView view(chart);
-  view.resize(560, 355);
-  view.show();
-  QImage target(560, 355, QImage::Format_RGB32);
+  PeerChart peer;
+  peer.view.show();
   for (auto _ : state) {
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickInterval(1000);
-    series->clear();
-    x->clear();
-    auto* set = new QBarSet("Units");
-    QStringList categories;
-    for (int i = 0; i < kItems; ++i) {
-      *set << ValueOf(i);
-      categories << QString("OS%1").arg(i + 1);
-    }
-    series->append(set);
-    x->append(categories);
-    y->setRange(0, 5000);
-    QPainter painter(&target);
-    view.render(&painter);
-    benchmark::DoNotOptimize(target.constBits());
+    peer.y->setTickType(QValueAxis::TicksDynamic);
+    peer.y->setTickInterval(1000);
+    peer.series->clear();
+    peer.x->clear();
+    peer.Fill(20);
+    peer.Render();
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -40,6 +40,11 @@ inline constexpr const char* kCreateObjectName = "DllCreateObject";
 inline constexpr const char* kRegisterName = "DllRegisterServer";
 inline constexpr const char* kUnregisterName = "DllUnregisterServer";
 
+// For DllCreateObject: finds the class of `classId` among `classes` and checks that it
+// implements `interfaceId`. kSOk with `*index` set, kClassNotAvailable or kNoInterface.
+int FindClass(const ClassEntry* classes, std::size_t count, const std::uint8_t* classId,
+              const char* interfaceId, std::size_t* index);
+
 // For a library's DllRegisterServer: writes the entries of its classes with the path of the
 // library that holds `addressInLibrary` (pass the entry itself).
 int RegisterClasses(const void* addressInLibrary, const ClassEntry* classes, std::size_t count);

@@ -1,9 +1,7 @@
 // The entries of the control library zvSNMPBrowser.ocx.
 
-#include <cstring>
 #include <string>
 
-#include "platform/com/ClassId.h"
 #include "platform/com/ControlLibrary.h"
 #include "snmpbrowser/control/SNMPBrowser.h"
 #include "snmpbrowser/widget/SNMPBrowserWidget.h"
@@ -25,11 +23,8 @@ extern "C" int DllListClasses(const com::ClassEntry** classes) {
 extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfaceId,
                                void** object) {
   *object = nullptr;
-  com::ClassId id;
-  if (!com::ClassIdFromText(kClasses[0].ClassId, &id) || std::memcmp(id.data(), classId, 16) != 0) {
-    return com::kClassNotAvailable;
-  }
-  if (std::strcmp(interfaceId, kClasses[0].InterfaceId) != 0) return com::kNoInterface;
+  std::size_t index = 0;
+  if (const int status = com::FindClass(kClasses, 1, classId, interfaceId, &index)) return status;
   auto* control = new snmpbrowser::SNMPBrowser;
   control->InitProperties();
   control->SetWidgetFactory(&snmpbrowser::CreateBrowserWidget);

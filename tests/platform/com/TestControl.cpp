@@ -37,8 +37,7 @@ class TestSnmpBrowser : public com::SNMPBrowser {
     return std::nullopt;
   }
   void Clear() override {}
-  void AddTreeview(std::string&, std::string&, std::string&, std::string&,
-                   std::string&) override {}
+  void AddTreeview(std::string&, std::string&, std::string&, std::string&, std::string&) override {}
   std::string GetDataFile() override { return {}; }
   snmpbrowser::Record GetSNMPRecord() override { return {}; }
   void SaveToFile() override {}
@@ -133,20 +132,15 @@ extern "C" int DllListClasses(const com::ClassEntry** classes) {
 extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfaceId,
                                void** object) {
   *object = nullptr;
-  for (const com::ClassEntry& c : kClasses) {
-    com::ClassId id;
-    if (!com::ClassIdFromText(c.ClassId, &id) || std::memcmp(id.data(), classId, 16) != 0) {
-      continue;
-    }
-    if (std::strcmp(interfaceId, c.InterfaceId) != 0) return com::kNoInterface;
-    if (c.ClassName == std::string("SNMPBrowser")) {
-      *object = static_cast<com::SNMPBrowser*>(new TestSnmpBrowser);
-    } else {
-      *object = static_cast<com::WMIBrowser*>(new TestWmiBrowser);
-    }
-    return com::kSOk;
+  std::size_t index = 0;
+  if (const int status = com::FindClass(kClasses, kCount, classId, interfaceId, &index))
+    return status;
+  if (kClasses[index].ClassName == std::string("SNMPBrowser")) {
+    *object = static_cast<com::SNMPBrowser*>(new TestSnmpBrowser);
+  } else {
+    *object = static_cast<com::WMIBrowser*>(new TestWmiBrowser);
   }
-  return com::kClassNotAvailable;
+  return com::kSOk;
 }
 
 extern "C" int DllRegisterServer() {
