@@ -53,8 +53,9 @@ int BrowserTree::AddNodeNumbered(const std::string& parentKey, const std::string
 int BrowserTree::RemoveNode(const std::string& key) {
   auto it = byKey_.find(key);
   if (it == byKey_.end()) return ui::kErrElementNotFound;
+  BrowserNode* const root = it->second;  // the map entry goes with the first erase below
   std::set<const BrowserNode*> gone;
-  std::vector<BrowserNode*> stack{it->second};
+  std::vector<BrowserNode*> stack{root};
   while (!stack.empty()) {
     BrowserNode* n = stack.back();
     stack.pop_back();
@@ -62,8 +63,8 @@ int BrowserTree::RemoveNode(const std::string& key) {
     byKey_.erase(n->key);
     for (BrowserNode* c : n->children) stack.push_back(c);
   }
-  auto& siblings = it->second->parent ? it->second->parent->children : top_;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), it->second));
+  auto& siblings = root->parent ? root->parent->children : top_;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), root));
   std::erase_if(order_, [&](const auto& n) { return gone.count(n.get()) != 0; });
   if (observer_) {
     observer_->TreeCleared();
