@@ -11,7 +11,7 @@
 namespace manager {
 
 int WriteErrorLogIn(const std::filesystem::path& folder, const std::string& text,
-                    std::int16_t number, const std::string& source) {
+                    std::int32_t number, const std::string& source) {
   std::string line = text;
   if (!(number == 0 && source.empty())) line += ": " + std::to_string(number) + ":" + source;
   const std::string bytes = text::Utf8ToCp1252(line) + "\r\n";
@@ -23,7 +23,7 @@ int WriteErrorLogIn(const std::filesystem::path& folder, const std::string& text
   return err;
 }
 
-int WriteErrorLog(const std::string& text, std::int16_t number, const std::string& source) {
+int WriteErrorLog(const std::string& text, std::int32_t number, const std::string& source) {
   return WriteErrorLogIn(fsys::ProgramFolder(), text, number, source);
 }
 

@@ -13,8 +13,8 @@ inline constexpr const char* kErrorLogFile = "manager.err";
 // Appends the text alone when the number is 0 and the source empty, else the text, ": ", the
 // number, ":" and the source; Windows-1252, CR LF. 0, or the errno of the open or write, which
 // the caller handles (the file is then unchanged).
-int WriteErrorLog(const std::string& text, std::int16_t number, const std::string& source);
+int WriteErrorLog(const std::string& text, std::int32_t number, const std::string& source);
 int WriteErrorLogIn(const std::filesystem::path& folder, const std::string& text,
-                    std::int16_t number, const std::string& source);
+                    std::int32_t number, const std::string& source);
 
 }  // namespace manager

@@ -13,13 +13,14 @@ TEST(ErrorLogTest, LinesTakeTheShortOrTheLongShape) {
   TempDir dir;
   struct Case {
     const char* text;
-    std::int16_t number;
+    std::int32_t number;
     const char* source;
     const char* line;
   } cases[] = {
       {"abc", 0, "", "abc"},
       {"abc", 3022, "Duplicate", "abc: 3022:Duplicate"},
       {"abc", 0, "x", "abc: 0:x"},
+      {"abc", 35602, "Key is not unique", "abc: 35602:Key is not unique"},
       {"æøå", -1, "", "\xE6\xF8\xE5: -1:"},  // Windows-1252 on disk
   };
   std::string want;

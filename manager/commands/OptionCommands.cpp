@@ -1,0 +1,126 @@
+#include "manager/commands/OptionCommands.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
+#include "common/ui/Prompt.h"
+#include "manager/commands/Call.h"
+#include "manager/commands/Forms.h"
+#include "platform/process/Spawn.h"
+
+namespace commands {
+namespace {
+
+std::string Res(int id) { return strings::LoadResString(strings::kManager, id); }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Switches the item's check mark and stores it as a DWORD under the user's settings key.
+bool Toggle(Call& call, OptionItem item, const char* valueName) {
+  MainWindow& main = call.main();
+  const bool checked = !main.OptionChecked(item);
+  main.SetOptionChecked(item, checked);
+  const long status =
+      registry::SetRegValue(reg::kHkeyCurrentUser, "SOFTWARE\\Zenvolta\\" + call.env.programName,
+                            valueName, std::int32_t{checked ? 1 : 0}, 4);
+  if (status != 0) call.Fail(static_cast<std::int32_t>(status), valueName);
+  return checked;
+}
+
+// The program on PATH, as the shell would find it; empty when there is none.
+std::filesystem::path OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  std::string dirs = path;
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(start, end - start)) / program;
+    std::error_code ec;
+    if (end > start && std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ToggleSplitUnits(Call& call) {
+  Toggle(call, OptionItem::kSplitUnits, "ShowSplitItems");
+  call.main().LoadTreeView();
+}
+
+void ToggleShowValidItems(Call& call) {
+  Toggle(call, OptionItem::kShowValidItems, "ShowValidItems");
+  std::int32_t id = 0;
+  if (call.key.find('@') == std::string::npos || !UnitIdOfKey(call.key, &id)) return;
+  if (auto* hardware = call.LoadedAs<HardwareForm>("frmHardware")) {
+    hardware->ShowUnitHardware(id, true, true);
+  }
+}
+
+void ToggleStateRefresh(Call& call) {
+  Toggle(call, OptionItem::kRefreshSystemState, "RefreshSystemState");
+}
+
+void ToggleSoftwareCache(Call& call) {
+  const bool on = Toggle(call, OptionItem::kSoftwareCache, "SoftwareCache");
+  if (call.env.swCacheOn != nullptr) *call.env.swCacheOn = on;
+}
+
+void ExportToFile(Call& call) {
+  if (call.env.reports == nullptr) return;
+  const std::string path = call.env.reports->SaveHtmlDialog();
+  if (path.empty()) return;
+  if (path.size() < 4 || Lower(path.substr(path.size() - 4)) != "html") return;
+  if (!call.env.reports->WriteSystemReportHtml(path)) call.Fail(0, "WriteSystemReportHtml");
+}
+
+void OpenHelp(Call& call) {
+  std::string address = registry::GetRegValue(reg::kHkeyLocalMachine,
+                                              "Software\\Zenvolta\\Manager", kHelpAddressValue);
+  if (address.empty()) address = kDefaultHelpAddress;
+  const std::string lower = Lower(address);
+  // Only web addresses reach the opener, and as one argument.
+  if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
+    call.Fail(0, "not a web address");
+    return;
+  }
+  const std::filesystem::path opener = OnPath(kUrlOpener);
+  if (opener.empty()) {
+    call.Fail(ENOENT, kUrlOpener);
+    return;
+  }
+  const proc::SpawnResult started = proc::Spawn(opener, {address});
+  if (started.pid < 0) {
+    call.Fail(started.error, kUrlOpener);
+    return;
+  }
+  proc::ReapWhenEnded(started.pid);
+}
+
+void StartUpdalink(Call& call) {
+  const std::filesystem::path updater = call.ProgramFolder() / "Updalink";
+  const proc::SpawnResult started = proc::Spawn(updater, {"ltx30", "fromParent"});
+  if (started.pid < 0) {
+    call.main().Prompt().MsgBox(Res(1442) + " " + updater.string(),
+                                ui::kVbOkOnly | ui::kVbCritical, call.main().ProgramTitle());
+    return;  // the manager goes on
+  }
+  proc::ReapWhenEnded(started.pid);
+  call.main().EndApplication();
+}
+
+void ExitProgram(Call& call) { call.main().EndApplication(); }
+
+}  // namespace commands

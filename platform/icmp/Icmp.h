@@ -1,0 +1,68 @@
+#pragma once
+// ICMP echo in the shape of the platform's echo interface: one request, a reply record with the
+// answering address, the IP status (0 or the platform's 11001 and up) and the round-trip time.
+// An ICMP datagram socket is used where the system's ping group range lets this process have
+// one, else a raw socket (root or CAP_NET_RAW).
+
+#include <cstdint>
+#include <string_view>
+
+namespace icmp {
+
+// The platform's IP status codes.
+inline constexpr std::int32_t kIpSuccess = 0;
+inline constexpr std::int32_t kIpBufTooSmall = 11001;
+inline constexpr std::int32_t kIpDestNetUnreachable = 11002;
+inline constexpr std::int32_t kIpDestHostUnreachable = 11003;
+inline constexpr std::int32_t kIpDestProtUnreachable = 11004;
+inline constexpr std::int32_t kIpDestPortUnreachable = 11005;
+inline constexpr std::int32_t kIpNoResources = 11006;
+inline constexpr std::int32_t kIpBadOption = 11007;
+inline constexpr std::int32_t kIpHwError = 11008;
+inline constexpr std::int32_t kIpPacketTooBig = 11009;
+inline constexpr std::int32_t kIpReqTimedOut = 11010;
+inline constexpr std::int32_t kIpBadReq = 11011;
+inline constexpr std::int32_t kIpBadRoute = 11012;
+inline constexpr std::int32_t kIpTtlExpiredTransit = 11013;
+inline constexpr std::int32_t kIpTtlExpiredReassem = 11014;
+inline constexpr std::int32_t kIpParamProblem = 11015;
+inline constexpr std::int32_t kIpSourceQuench = 11016;
+inline constexpr std::int32_t kIpOptionTooBig = 11017;
+inline constexpr std::int32_t kIpBadDestination = 11018;
+inline constexpr std::int32_t kIpGeneralFailure = 11050;
+
+struct EchoReply {
+  std::uint32_t Address = 0;  // network byte order
+  std::int32_t Status = 0;
+  std::uint32_t RoundTripTime = 0;  // milliseconds
+  std::uint16_t DataSize = 0;       // bytes of the echoed payload
+};
+
+enum class SocketKind { kNone, kDatagram, kRaw };
+
+// An open echo handle (IcmpCreateFile); invalid when neither socket kind may be opened.
+class EchoHandle {
+ public:
+  EchoHandle();
+  ~EchoHandle();
+  EchoHandle(const EchoHandle&) = delete;
+  EchoHandle& operator=(const EchoHandle&) = delete;
+  bool valid() const { return fd_ >= 0; }
+  SocketKind kind() const { return kind_; }
+
+  // Sends one echo request with the payload to the address (network byte order) and waits up
+  // to timeoutMs for its reply or an ICMP error about it. The reply's Status is the outcome;
+  // the result is the number of replies (1 for an echo answer, else 0).
+  int SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs, EchoReply* reply);
+
+ private:
+  int fd_ = -1;
+  SocketKind kind_ = SocketKind::kNone;
+  std::uint16_t id_ = 0;
+  std::uint16_t sequence_ = 0;
+};
+
+// The status for an ICMP error message of the type and code.
+std::int32_t StatusOfIcmpError(int type, int code);
+
+}  // namespace icmp
