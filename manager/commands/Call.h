@@ -59,8 +59,8 @@ struct Call {
   }
 
   // The error numbers of the failures the log names.
-  static constexpr std::int32_t kErrCantLoad = 429;   // no such form, or its load failed
-  static constexpr std::int32_t kErrNoMember = 438;   // the form lacks the member
+  static constexpr std::int32_t kErrCantLoad = 429;  // no such form, or its load failed
+  static constexpr std::int32_t kErrNoMember = 438;  // the form lacks the member
 };
 
 // The unit ID of a key's part before its first "@": digits of a 32-bit number only.

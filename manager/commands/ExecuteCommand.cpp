@@ -63,8 +63,12 @@ void AddUnit(Call& call, bool change) {
   call.main().ShowModal(*dynamic_cast<ctlhost::Form*>(form), true);
 }
 
-void NewUnit(Call& call) { AddUnit(call, false); }
-void AddValues(Call& call) { AddUnit(call, true); }
+void NewUnit(Call& call) {
+  AddUnit(call, false);
+}
+void AddValues(Call& call) {
+  AddUnit(call, true);
+}
 
 // The literal of the home command; never localised.
 constexpr int kHomepage = 0;

@@ -16,7 +16,7 @@ class FormRegistry;
 
 namespace commands {
 
-enum class Holder { kMiddle, kSide };  // zvFormHolder1, zvFormHolder2
+enum class Holder { kMiddle, kSide };   // zvFormHolder1, zvFormHolder2
 enum class Splitter { kTree, kUnits };  // zvSplit1 (navigation), zvSplit2 (unit explorer)
 
 // The menu items that carry the display options' check marks.

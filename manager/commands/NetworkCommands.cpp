@@ -17,7 +17,9 @@
 namespace commands {
 namespace {
 
-std::string Res(int id) { return strings::LoadResString(strings::kManager, id); }
+std::string Res(int id) {
+  return strings::LoadResString(strings::kManager, id);
+}
 
 // The computer name as shown: cut before a NUL that the agent may have stored.
 std::string UnitName(const Call& call) {
@@ -47,8 +49,8 @@ void RouterMonitor(Call& call) {
   const std::string community = call.Field("SNMPCommunity");
   std::optional<std::string> answer;
   {
-    std::unique_ptr<com::SNMPBrowser> snmp = call.env.snmpBrowser ? call.env.snmpBrowser()
-                                                                  : nullptr;
+    std::unique_ptr<com::SNMPBrowser> snmp =
+        call.env.snmpBrowser ? call.env.snmpBrowser() : nullptr;
     if (snmp) answer = snmp->GetSingleSNMPValue("1.3.6.1.4.1.9.3.6.1.0", ip, community);
   }
   if (!answer || answer->empty()) {

@@ -6,8 +6,8 @@ namespace commands {
 
 struct Call;
 
-void PingHostCmd(Call& call);          // 904
-void SendWakeOnLan(Call& call);        // 905
-void PerformanceMonitor(Call& call);   // 1446
+void PingHostCmd(Call& call);         // 904
+void SendWakeOnLan(Call& call);       // 905
+void PerformanceMonitor(Call& call);  // 1446
 
 }  // namespace commands

@@ -16,7 +16,9 @@
 namespace commands {
 namespace {
 
-std::string Res(int id) { return strings::LoadResString(strings::kManager, id); }
+std::string Res(int id) {
+  return strings::LoadResString(strings::kManager, id);
+}
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -87,8 +89,8 @@ void ExportToFile(Call& call) {
 }
 
 void OpenHelp(Call& call) {
-  std::string address = registry::GetRegValue(reg::kHkeyLocalMachine,
-                                              "Software\\Zenvolta\\Manager", kHelpAddressValue);
+  std::string address = registry::GetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Manager",
+                                              kHelpAddressValue);
   if (address.empty()) address = kDefaultHelpAddress;
   const std::string lower = Lower(address);
   // Only web addresses reach the opener, and as one argument.
@@ -113,14 +115,16 @@ void StartUpdalink(Call& call) {
   const std::filesystem::path updater = call.ProgramFolder() / "Updalink";
   const proc::SpawnResult started = proc::Spawn(updater, {"ltx30", "fromParent"});
   if (started.pid < 0) {
-    call.main().Prompt().MsgBox(Res(1442) + " " + updater.string(),
-                                ui::kVbOkOnly | ui::kVbCritical, call.main().ProgramTitle());
+    call.main().Prompt().MsgBox(Res(1442) + " " + updater.string(), ui::kVbOkOnly | ui::kVbCritical,
+                                call.main().ProgramTitle());
     return;  // the manager goes on
   }
   proc::ReapWhenEnded(started.pid);
   call.main().EndApplication();
 }
 
-void ExitProgram(Call& call) { call.main().EndApplication(); }
+void ExitProgram(Call& call) {
+  call.main().EndApplication();
+}
 
 }  // namespace commands

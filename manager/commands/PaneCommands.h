@@ -6,14 +6,14 @@ namespace commands {
 
 struct Call;
 
-void ShowHomePage(Call& call);         // "Homepage"
-void ShowUnitReport(Call& call);       // 413
-void ToggleFindPane(Call& call);       // 1407
-void ShowDuplicates(Call& call);       // 1468
+void ShowHomePage(Call& call);            // "Homepage"
+void ShowUnitReport(Call& call);          // 413
+void ToggleFindPane(Call& call);          // 1407
+void ShowDuplicates(Call& call);          // 1468
 void ShowInstalledSoftware(Call& call);   // 1415
 void ShowRegisteredSoftware(Call& call);  // 1414
-void OpenOtherDatabase(Call& call);    // 1401
-void RefreshAll(Call& call);           // 1409
-void PrintViews(Call& call);           // 1402
+void OpenOtherDatabase(Call& call);       // 1401
+void RefreshAll(Call& call);              // 1409
+void PrintViews(Call& call);              // 1402
 
 }  // namespace commands

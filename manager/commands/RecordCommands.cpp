@@ -22,109 +22,24 @@
 namespace commands {
 namespace {
 
-std::string Res(int id) { return strings::LoadResString(strings::kManager, id); }
+std::string Res(int id) {
+  return strings::LoadResString(strings::kManager, id);
+}
 
-// Views that keep the removals a unit deletion makes until the walk's transaction committed.
-class DeferredViews : public units::UnitViews {
- public:
-  explicit DeferredViews(units::UnitViews& real) : real_(real) {}
+units::UnitRecordsets Recordsets(Call& call) {
+  return units::RecordsetsOf(*call.env.db);
+}
 
-  bool IsFormLoaded(std::string_view formName) const override {
-    return real_.IsFormLoaded(formName);
-  }
-  std::string HostedFormName() const override { return real_.HostedFormName(); }
-  bool SplitUnits() const override { return real_.SplitUnits(); }
-  ui::KeyedTree* Tree(units::UnitTreeId id) override {
-    if (real_.Tree(id) == nullptr) return nullptr;
-    trees_.push_back(std::make_unique<TreeProxy>(*this, id));
-    return trees_.back().get();
-  }
-  ui::KeyedList* List(units::UnitListId id) override {
-    if (real_.List(id) == nullptr) return nullptr;
-    lists_.push_back(std::make_unique<ListProxy>(*this, id));
-    return lists_.back().get();
-  }
-
-  // Applies what was kept, in order.
-  void Apply() {
-    for (auto& step : steps_) step(real_);
-    steps_.clear();
-  }
-  void Defer(std::function<void(units::UnitViews&)> step) { steps_.push_back(std::move(step)); }
-
- private:
-  // Removals are kept; reads and the rarer changes go to the real view.
-  class TreeProxy : public ui::KeyedTree {
-   public:
-    TreeProxy(DeferredViews& owner, units::UnitTreeId id) : owner_(owner), id_(id) {}
-    int AddNode(const std::string& p, const std::string& k, const std::string& t,
-                const std::string& i) override {
-      return real()->AddNode(p, k, t, i);
-    }
-    int RemoveNode(const std::string& key) override {
-      if (!real()->HasNode(key)) return ui::kErrElementNotFound;
-      const units::UnitTreeId id = id_;
-      owner_.Defer([id, key](units::UnitViews& v) {
-        if (ui::KeyedTree* t = v.Tree(id)) t->RemoveNode(key);
-      });
-      return 0;
-    }
-    int MoveNode(const std::string& k, const std::string& p) override {
-      return real()->MoveNode(k, p);
-    }
-    int SetNodeImage(const std::string& k, const std::string& i) override {
-      return real()->SetNodeImage(k, i);
-    }
-    bool HasNode(const std::string& k) const override { return real()->HasNode(k); }
-    std::string ParentKey(const std::string& k) const override { return real()->ParentKey(k); }
-    long ChildCount(const std::string& k) const override { return real()->ChildCount(k); }
-    void Clear() override { real()->Clear(); }
-    void SetTopLevelSorted(bool s) override { real()->SetTopLevelSorted(s); }
-
-   private:
-    ui::KeyedTree* real() const { return owner_.real_.Tree(id_); }
-    DeferredViews& owner_;
-    units::UnitTreeId id_;
-  };
-
-  class ListProxy : public ui::KeyedList {
-   public:
-    ListProxy(DeferredViews& owner, units::UnitListId id) : owner_(owner), id_(id) {}
-    int AddRow(const ui::ListRow& row) override { return real()->AddRow(row); }
-    int RemoveRow(const std::string& key) override {
-      if (!real()->HasRow(key)) return ui::kErrElementNotFound;
-      const units::UnitListId id = id_;
-      owner_.Defer([id, key](units::UnitViews& v) {
-        if (ui::KeyedList* l = v.List(id)) l->RemoveRow(key);
-      });
-      return 0;
-    }
-    bool HasRow(const std::string& key) const override { return real()->HasRow(key); }
-    int SetSmallIcon(const std::string& k, const std::string& i) override {
-      return real()->SetSmallIcon(k, i);
-    }
-    void Clear() override { real()->Clear(); }
-
-   private:
-    ui::KeyedList* real() const { return owner_.real_.List(id_); }
-    DeferredViews& owner_;
-    units::UnitListId id_;
-  };
-
-  units::UnitViews& real_;
-  std::vector<std::function<void(units::UnitViews&)>> steps_;
-  std::vector<std::unique_ptr<TreeProxy>> trees_;
-  std::vector<std::unique_ptr<ListProxy>> lists_;
-};
-
-units::UnitRecordsets Recordsets(Call& call) { return units::RecordsetsOf(*call.env.db); }
-
-// Walks the selected items of a unit list from the last index down, in one transaction with a
-// savepoint per unit: a unit whose operation fails is rolled back alone. op returns the failure
-// of its unit; after, when given, runs after each selected item (found or not).
-void WalkSelection(Call& call, UnitSelectionForm& list,
+// Walks the selected items of a unit list from the last index down, in one transaction: op
+// works on the unit of an item at which rsUnits then stands and returns its failure (it keeps
+// its own savepoint, so a failing unit is rolled back alone); after, when given, runs after
+// each selected item (found or not); finish, when given, runs last inside the transaction, and
+// its failure rolls the whole walk back. True when the walk's changes were committed.
+bool WalkSelection(Call& call, UnitSelectionForm& list,
                    const std::function<jet::Status(const std::string& key)>& op,
-                   const std::function<void(const std::string& key)>& after = {}) {
+                   const std::function<void(const std::string& key)>& after = {},
+                   const std::function<jet::Status()>& finish = {}) {
+  bool committed = false;
   MainWindow& main = call.main();
   main.SetMousePointer(kPointerHourglass);
   main.DoEvents();
@@ -154,26 +69,70 @@ void WalkSelection(Call& call, UnitSelectionForm& list,
       }
       if (after) after(*it);
     }
-    if (walk) {
-      const jet::Status committed = walk->Commit();
-      if (!committed.ok()) call.Fail(committed.Number(), committed.Description());
+    jet::Status status = finish ? finish() : jet::Status();
+    if (status.ok() && walk) status = walk->Commit();
+    if (!status.ok()) {
+      call.Fail(status.Number(), status.Description());
+      if (walk) walk->Rollback();
     }
+    committed = status.ok();
   }
   main.SetMousePointer(kPointerDefault);
+  return committed;
 }
 
-// Deletes the unit at which rsUnits stands inside the walk; its views change after the commit.
-jet::Status DeleteInWalk(Call& call, DeferredViews& views, const std::string& key) {
-  software::clsSWCache none;  // the real cache entry goes with the views
-  const std::string id = call.Field("ID");
-  jet::Status status = units::DeleteCurrentUnit(key, Recordsets(call), none, views);
-  if (status.ok() && call.env.cache != nullptr) {
-    software::clsSWCache* cache = call.env.cache;
-    views.Defer([cache, id](units::UnitViews&) {
-      if (cache->Item(id) != nullptr) cache->Remove(id);
-    });
-  }
+// A unit whose row the walk deleted.
+struct DeletedUnit {
+  std::string key, id, uGUID;
+};
+
+// Deletes the row at which rsUnits stands in a savepoint of its own.
+jet::Status DeleteRow(Call& call, const std::string& key, std::vector<DeletedUnit>* deleted) {
+  jet::Transaction unit(*call.env.db->DB);
+  jet::Status status = unit.Started();
+  DeletedUnit d{key, call.Field("ID"), call.Field("uGUID")};
+  if (status.ok()) status = call.units()->Delete();
+  if (status.ok()) status = unit.Commit();
+  if (status.ok()) deleted->push_back(std::move(d));
   return status;
+}
+
+// The messages and custom values of the deleted units, a few hundred units a statement, so
+// that each table is read once per batch rather than once per unit.
+jet::Status DeleteUnitRows(Call& call, const std::vector<DeletedUnit>& deleted) {
+  constexpr std::size_t kBatch = 500;
+  std::vector<std::string> lists;
+  std::size_t inList = 0;
+  for (const DeletedUnit& d : deleted) {
+    if (d.uGUID.empty()) continue;  // names no unit: it must not take others' rows
+    if (inList % kBatch == 0) lists.emplace_back();
+    lists.back() += (lists.back().empty() ? "" : ", ") + jet::QuoteLiteral(d.uGUID);
+    ++inList;
+  }
+  for (const std::string& in : lists) {
+    for (const char* table : {"Messages", "CustomVal"}) {
+      const jet::Status status = call.env.db->DB->Execute(std::string("DELETE FROM ") + table +
+                                                          " WHERE uGUID IN (" + in + ")");
+      if (!status.ok()) return status;
+    }
+  }
+  return jet::Status();
+}
+
+// What the deleted units leave in the views: nodes, list rows, software cache entries.
+void ForgetUnits(Call& call, const std::vector<DeletedUnit>& deleted) {
+  MainWindow& main = call.main();
+  for (const DeletedUnit& d : deleted) {
+    if (call.env.cache->Item(d.id) != nullptr) call.env.cache->Remove(d.id);
+    for (units::UnitTreeId t : {units::UnitTreeId::kRecent, units::UnitTreeId::kUnits}) {
+      if (ui::KeyedTree* tree = main.Tree(t)) tree->RemoveNode(d.key);
+    }
+    for (const auto& [form, id] : {std::pair{"frmListUnits", units::UnitListId::kListUnits},
+                                   std::pair{"frmReport3", units::UnitListId::kReport3}}) {
+      if (!main.IsFormLoaded(form)) continue;
+      if (ui::KeyedList* list = main.List(id)) list->RemoveRow(d.key);
+    }
+  }
 }
 
 void ReopenWhole(Call& call, const char* sql, db::RecordsetPtr& global) {
@@ -198,14 +157,13 @@ void DeleteRecord(Call& call) {
   const bool walks = !fromDBTools && (listOpen || duplicatesOpen);
   if (!walks && !call.HasCurrentUnit()) return;
   if (!fromDBTools) {
-    const int answer = main.Prompt().MsgBox(Res(1426), ui::kVbYesNo | ui::kVbQuestion,
-                                            call.HasCurrentUnit() ? call.Field("Datamaskinnavn")
-                                                                  : main.ProgramTitle());
+    const int answer = main.Prompt().MsgBox(
+        Res(1426), ui::kVbYesNo | ui::kVbQuestion,
+        call.HasCurrentUnit() ? call.Field("Datamaskinnavn") : main.ProgramTitle());
     if (answer != ui::kVbYes) return;
   }
 
   if (walks) {
-    DeferredViews views(main);
     UnitSelectionForm* list = nullptr;
     DuplicateForm* duplicates = nullptr;
     if (listOpen) {
@@ -216,12 +174,14 @@ void DeleteRecord(Call& call) {
     }
     if (list == nullptr) return;
     std::vector<std::string> walked;
-    WalkSelection(
-        call, *list, [&](const std::string& key) { return DeleteInWalk(call, views, key); },
+    std::vector<DeletedUnit> deleted;
+    const bool committed = WalkSelection(
+        call, *list, [&](const std::string& key) { return DeleteRow(call, key, &deleted); },
         [&](const std::string& key) {
           if (duplicates != nullptr) walked.push_back(key);
-        });
-    views.Apply();
+        },
+        [&] { return DeleteUnitRows(call, deleted); });
+    if (committed) ForgetUnits(call, deleted);  // the views change after the commit
     for (const std::string& key : walked) duplicates->RemoveItem(key);
   } else {
     const jet::Status status =
@@ -280,9 +240,8 @@ void MoveToGroup(Call& call) {
 
   std::string typeKey;
   const long active = static_cast<long>(text::Val(call.Field("ActiveState")));
-  const std::string image = units::UnitTypeImageKey(call.Field("UnitType"),
-                                                    rs.ValueOrNull("SystemStatus"), active,
-                                                    &typeKey);
+  const std::string image = units::UnitTypeImageKey(
+      call.Field("UnitType"), rs.ValueOrNull("SystemStatus"), active, &typeKey);
   const std::string caption =
       typeKey == "unknown" ? Res(1438) : units::FieldCaption(call.Field("UnitType"));
   ui::KeyedTree* tree = call.main().Tree(units::UnitTreeId::kUnits);
@@ -295,7 +254,7 @@ void MoveToGroup(Call& call) {
     tree->RemoveNode(unitKey);
   }
   const std::string folder = typeKey + "-" + group;
-  if (!tree->HasNode(group)) return;  // the plain view has no group nodes
+  if (!tree->HasNode(group)) return;               // the plain view has no group nodes
   tree->AddNode(group, folder, caption, typeKey);  // an existing folder stays
   const int added = tree->AddNode(folder, unitKey, call.Field("Datamaskinnavn"), image);
   if (added != 0) call.Fail(added, unitKey);

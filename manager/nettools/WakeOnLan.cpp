@@ -35,8 +35,12 @@ WakeResult Failure(int number) {
 
 }  // namespace
 
-void SetWakeOnLanPort(std::uint16_t port) { gPort = port; }
-std::uint16_t WakeOnLanPort() { return gPort; }
+void SetWakeOnLanPort(std::uint16_t port) {
+  gPort = port;
+}
+std::uint16_t WakeOnLanPort() {
+  return gPort;
+}
 
 std::string NormalizeMac(const std::string& text) {
   std::string out;

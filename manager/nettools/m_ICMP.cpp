@@ -59,7 +59,9 @@ bool WinsockStartup() {
   return net::Startup(description) == 0;
 }
 
-void StopWinsock() { net::Cleanup(); }
+void StopWinsock() {
+  net::Cleanup();
+}
 
 EchoReply PingHost(const std::string& address) {
   EchoReply reply{};

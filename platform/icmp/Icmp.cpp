@@ -1,10 +1,10 @@
 #include "platform/icmp/Icmp.h"
 
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <time.h>  // before errqueue.h, which uses timespec
-#include <linux/errqueue.h>
 #include <sys/socket.h>
+#include <time.h>  // before errqueue.h, which uses timespec
 #include <unistd.h>
 
 #include <atomic>
@@ -43,7 +43,9 @@ std::uint16_t Checksum(const unsigned char* data, std::size_t len) {
   return static_cast<std::uint16_t>(~sum);
 }
 
-std::uint16_t Read16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint16_t Read16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
 
 std::int32_t StatusOfSendErrno(int err) {
   switch (err) {
@@ -139,8 +141,8 @@ int EchoHandle::SendEcho(std::uint32_t address, std::string_view payload, int ti
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = address;
   const auto start = std::chrono::steady_clock::now();
-  if (::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to),
-               sizeof to) < 0) {
+  if (::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) <
+      0) {
     reply->Status = StatusOfSendErrno(errno);
     return 0;
   }
@@ -175,8 +177,8 @@ int EchoHandle::SendEcho(std::uint32_t address, std::string_view payload, int ti
           sock_extended_err err{};
           std::memcpy(&err, CMSG_DATA(c), sizeof err);
           if (err.ee_origin == SO_EE_ORIGIN_ICMP) {
-            const auto* from = reinterpret_cast<const sockaddr_in*>(SO_EE_OFFENDER(
-                reinterpret_cast<sock_extended_err*>(CMSG_DATA(c))));
+            const auto* from = reinterpret_cast<const sockaddr_in*>(
+                SO_EE_OFFENDER(reinterpret_cast<sock_extended_err*>(CMSG_DATA(c))));
             reply->Address = from->sin_addr.s_addr;
             reply->Status = StatusOfIcmpError(err.ee_type, err.ee_code);
           } else {
@@ -210,15 +212,15 @@ int EchoHandle::SendEcho(std::uint32_t address, std::string_view payload, int ti
       if (raw && from.sin_addr.s_addr != address) continue;
       reply->Address = from.sin_addr.s_addr;
       reply->Status = kIpSuccess;
-      reply->RoundTripTime = static_cast<std::uint32_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                start)
-              .count());
+      reply->RoundTripTime =
+          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
       reply->DataSize = static_cast<std::uint16_t>(len - kHeader);
       return 1;
     }
-    if (raw && (type == kDestUnreach || type == kTimeExceeded ||
-                type == kParameterProblem || type == kSourceQuench)) {
+    if (raw && (type == kDestUnreach || type == kTimeExceeded || type == kParameterProblem ||
+                type == kSourceQuench)) {
       // The error quotes our request's IP header and first eight bytes.
       if (len < kHeader + 20) continue;
       const unsigned char* inner = icmp + kHeader;

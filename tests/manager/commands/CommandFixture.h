@@ -22,7 +22,9 @@
 
 namespace cmdtest {
 
-inline std::string Res(int id) { return strings::LoadResString(strings::kManager, id); }
+inline std::string Res(int id) {
+  return strings::LoadResString(strings::kManager, id);
+}
 
 class CommandTest : public ::testing::Test {
  public:
@@ -33,9 +35,10 @@ class CommandTest : public ::testing::Test {
     AddUnit("PC7", "127.0.0.1", "{G-1}", "PC");
     AddUnit("PC8", "127.0.0.2", "{G-1}", "Server");
     AddUnit("PC9", "127.0.0.3", "{G-2}", "PC");
-    dbtest::AddRows(path_, "Groups", {{{"Name", "One"}, {"gGUID", "{G-1}"}},
-                                      {{"Name", "Two"}, {"gGUID", "{G-2}"}},
-                                      {{"Name", "Empty"}, {"gGUID", "{G-3}"}}});
+    dbtest::AddRows(path_, "Groups",
+                    {{{"Name", "One"}, {"gGUID", "{G-1}"}},
+                     {{"Name", "Two"}, {"gGUID", "{G-2}"}},
+                     {{"Name", "Empty"}, {"gGUID", "{G-3}"}}});
     OpenDb();
     registry::CreateRegKey("SOFTWARE\\Zenvolta\\Manager", reg::kHkeyCurrentUser);
     env_.main = &main_;
@@ -74,10 +77,14 @@ class CommandTest : public ::testing::Test {
     ASSERT_TRUE(s.WS->OpenDatabase(path_, &d).ok());
     s.DB = std::move(d);
     const std::pair<const char*, db::RecordsetPtr*> sets[] = {
-        {db::kSqlUnits, &s.rsUnits},         {db::kSqlUnits, &s.rsUnits2},
-        {db::kSqlMessages, &s.rsMessages},   {db::kSqlGroups, &s.rsGroups},
-        {db::kSqlCustomDef, &s.rsCustomDef}, {db::kSqlCustomVal, &s.rsCustomVal},
-        {db::kSqlReports, &s.rsReports},     {db::kSqlLicense, &s.rsLicense},
+        {db::kSqlUnits, &s.rsUnits},
+        {db::kSqlUnits, &s.rsUnits2},
+        {db::kSqlMessages, &s.rsMessages},
+        {db::kSqlGroups, &s.rsGroups},
+        {db::kSqlCustomDef, &s.rsCustomDef},
+        {db::kSqlCustomVal, &s.rsCustomVal},
+        {db::kSqlReports, &s.rsReports},
+        {db::kSqlLicense, &s.rsLicense},
         {db::kSqlImportRules, &s.rsImportRules}};
     for (const auto& [sql, rs] : sets) {
       std::unique_ptr<jet::Recordset> r;

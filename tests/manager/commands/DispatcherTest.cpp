@@ -36,9 +36,8 @@ auto Logged(std::string part) {
 TEST_F(DispatcherTest, EveryCommandRunsByItsTextInBothLanguages) {
   main_.RegisterStubs();
   auto typeIs = [](const char* want) {
-    return [want](DispatcherTest& t, FakeMainWindow&, Log&) {
-      return t.Current("UnitType") == want;
-    };
+    return
+        [want](DispatcherTest& t, FakeMainWindow&, Log&) { return t.Current("UnitType") == want; };
   };
   const std::vector<Row> rows = {
       {413, Logged("zvBNav_Click 2")},
@@ -55,23 +54,27 @@ TEST_F(DispatcherTest, EveryCommandRunsByItsTextInBothLanguages) {
       {1454, Logged("ShowModal frmUpdateInfo")},
       {1458, Logged("ShowModal frmDBImport")},
       {0, Logged("Attach middle frmHomePage")},
-      {1406, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {1406,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() && m.prompt.asked().back().text == Res(1426);
        }},
       // The monitor has its own tests; here no browser object can be made.
-      {1446, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {1446,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() && m.prompt.asked().back().text == Res(902) + " PC7";
        }},
-      {1705, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {1705,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() && m.prompt.asked().back().text == Res(1706);
        }},
-      {1802, [](DispatcherTest&, FakeMainWindow&, Log& l) {
-         return l.Has("frmMessage.Text3 PC7") && l.Has("ShowModal frmMessage");
-       }},
-      {904, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {1802, [](DispatcherTest&, FakeMainWindow&,
+                Log& l) { return l.Has("frmMessage.Text3 PC7") && l.Has("ShowModal frmMessage"); }},
+      {904,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() && m.prompt.asked().back().text.rfind("PC7: ", 0) == 0;
        }},
-      {905, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {905,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() && m.prompt.asked().back().text == Res(903) + "PC7";
        }},
       {1434, typeIs("Server")},
@@ -84,40 +87,48 @@ TEST_F(DispatcherTest, EveryCommandRunsByItsTextInBothLanguages) {
       {1455, typeIs("VM")},
       {1456, typeIs("IP-Phone")},
       {1457, typeIs("PDA")},
-      {1435, [](DispatcherTest&, FakeMainWindow&, Log& l) {
-         return l.Has("Option 1 ") && l.Has("LoadTreeView");
-       }},
+      {1435, [](DispatcherTest&, FakeMainWindow&,
+                Log& l) { return l.Has("Option 1 ") && l.Has("LoadTreeView"); }},
       {1410, Logged("frmHardware.ShowUnitHardware")},
       {1453, Logged("Option 2 ")},
       {1639, Logged("ShowModal frmImport")},
-      {1448, [](DispatcherTest& t, FakeMainWindow&, Log& l) {
+      {1448,
+       [](DispatcherTest& t, FakeMainWindow&, Log& l) {
          return l.Has("ShowModal frmEditGroup") && t.editGroupKey_ == t.lastKey_;
        }},
       {1449, Logged("ShowModal frmEditGroup")},
-      {1450, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {1450,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() &&
                 m.prompt.asked().back().text.rfind("Du kan ikke sletter gruppe", 0) == 0;
        }},
-      {1451, [](DispatcherTest&, FakeMainWindow& m, Log&) {
+      {1451,
+       [](DispatcherTest&, FakeMainWindow& m, Log&) {
          return !m.prompt.asked().empty() && m.prompt.asked().back().text.rfind(Res(1442), 0) == 0;
        }},
       {1415, Logged("Attach middle frmSoftTotalInst")},
       {1414, Logged("Attach middle frmSoftTotal")},
       {1413, Logged("ShowModal frmSoftSetup")},
       {1900, Logged("ShowModal frmSoftFilter")},
-      {1905, [](DispatcherTest& t, FakeMainWindow&, Log& l) {
-         return l.Has("Option 3 ") && t.swCacheOn_ == t.main_.options.at(OptionItem::kSoftwareCache);
+      {1905,
+       [](DispatcherTest& t, FakeMainWindow&, Log& l) {
+         return l.Has("Option 3 ") &&
+                t.swCacheOn_ == t.main_.options.at(OptionItem::kSoftwareCache);
        }},
-      {1423, [](DispatcherTest& t, FakeMainWindow&, Log&) {
+      {1423,
+       [](DispatcherTest& t, FakeMainWindow&, Log&) {
          return t.ErrLog().find(commands::kUrlOpener) != std::string::npos;  // none on PATH
        }},
       {1459, Logged("SaveHtmlDialog")},
       {1463, Logged("ShowModal frmBrowseTreeview")},
       {2600, Logged("ShowModal frmMultiPing owner")},
-      {2700, [](DispatcherTest&, FakeMainWindow&, Log& l) {
-         return l.Has("ChangeMode 0") && l.Has("UnitGUID []") && l.Has("ShowModal frmAddUnit owner");
+      {2700,
+       [](DispatcherTest&, FakeMainWindow&, Log& l) {
+         return l.Has("ChangeMode 0") && l.Has("UnitGUID []") &&
+                l.Has("ShowModal frmAddUnit owner");
        }},
-      {2706, [](DispatcherTest&, FakeMainWindow&, Log& l) {
+      {2706,
+       [](DispatcherTest&, FakeMainWindow&, Log& l) {
          return l.Has("ChangeMode 1") && l.Has("UnitGUID [{U-PC7}]") &&
                 l.Has("ShowModal frmAddUnit owner");
        }},
@@ -214,14 +225,14 @@ TEST_F(DispatcherTest, AWindowTheRegistryCannotLoadEndsTheCommandWithOneLogLine)
     int string;
     const char* form;
   } cases[] = {
-      {2102, "frmDBTools"},  {1420, "frmOptions"},     {1425, "frmAbout"},
-      {1439, "frmDiscovery"}, {1454, "frmUpdateInfo"}, {1458, "frmDBImport"},
-      {1639, "frmImport"},   {1448, "frmEditGroup"},   {1449, "frmEditGroup"},
-      {1413, "frmSoftSetup"}, {1900, "frmSoftFilter"}, {2600, "frmMultiPing"},
-      {2700, "frmAddUnit"},  {2706, "frmAddUnit"},     {1802, "frmMessage"},
-      {413, "frmReport"},    {1407, "frmFind"},        {1468, "frmDuplicate"},
-      {1415, "frmSoftTotalInst"}, {1414, "frmSoftTotal"}, {0, "frmHomePage"},
-      {1401, "frmHomePage"}, {1463, "frmBrowseTreeview"},
+      {2102, "frmDBTools"},       {1420, "frmOptions"},        {1425, "frmAbout"},
+      {1439, "frmDiscovery"},     {1454, "frmUpdateInfo"},     {1458, "frmDBImport"},
+      {1639, "frmImport"},        {1448, "frmEditGroup"},      {1449, "frmEditGroup"},
+      {1413, "frmSoftSetup"},     {1900, "frmSoftFilter"},     {2600, "frmMultiPing"},
+      {2700, "frmAddUnit"},       {2706, "frmAddUnit"},        {1802, "frmMessage"},
+      {413, "frmReport"},         {1407, "frmFind"},           {1468, "frmDuplicate"},
+      {1415, "frmSoftTotalInst"}, {1414, "frmSoftTotal"},      {0, "frmHomePage"},
+      {1401, "frmHomePage"},      {1463, "frmBrowseTreeview"},
   };
   // A form whose load fails counts as one that is not registered.
   main_.forms.Register("frmOptions", [] { return nullptr; });

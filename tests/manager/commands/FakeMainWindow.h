@@ -121,12 +121,15 @@ class FakeMainWindow : public commands::MainWindow {
 
   // Every form of the commands as a stub.
   void RegisterStubs() {
-    for (const char* name :
-         {"frmReport", "frmReport1", "frmFind", "frmDuplicate", "frmHomePage", "frmDBTools",
-          "frmOptions", "frmAbout", "frmDiscovery", "frmUpdateInfo", "frmDBImport", "frmMessage",
-          "frmImport", "frmEditGroup", "frmSoftTotalInst", "frmSoftTotal", "frmSoftSetup",
-          "frmSoftFilter", "frmMultiPing", "frmAddUnit", "frmBrowseTreeview", "frmHardware",
-          "frmListUnits", "frmCiscoCPUMon", "frmpdh"}) {
+    for (const char* name : {"frmReport",     "frmReport1",   "frmFind",
+                             "frmDuplicate",  "frmHomePage",  "frmDBTools",
+                             "frmOptions",    "frmAbout",     "frmDiscovery",
+                             "frmUpdateInfo", "frmDBImport",  "frmMessage",
+                             "frmImport",     "frmEditGroup", "frmSoftTotalInst",
+                             "frmSoftTotal",  "frmSoftSetup", "frmSoftFilter",
+                             "frmMultiPing",  "frmAddUnit",   "frmBrowseTreeview",
+                             "frmHardware",   "frmListUnits", "frmCiscoCPUMon",
+                             "frmpdh"}) {
       const std::string n = name;
       forms.Register(n, [this, n] { return new StubForm(n, log_); });
     }

@@ -129,16 +129,15 @@ TEST_F(OptionCommandsTest, HelpHandsOnlyWebAddressesToTheOpenerWhole) {
   std::filesystem::remove(out);
 
   const std::string tricky = "https://docs.example.test/a?x=1&y=2;touch /tmp/lt-owned";
-  ASSERT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, machineKey, "HelpAddress", tricky, 1),
-            0);
+  ASSERT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, machineKey, "HelpAddress", tricky, 1), 0);
   RunId(1423);
   EXPECT_EQ(WaitForFile(out), tricky + "\n");
   std::filesystem::remove(out);
 
   for (const char* address : {"file:/etc/passwd", "javascript:alert(1)", "-h"}) {
     std::filesystem::remove(env_.programFolder / "manager.err");
-    ASSERT_EQ(
-        registry::SetRegValue(reg::kHkeyLocalMachine, machineKey, "HelpAddress", address, 1), 0);
+    ASSERT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, machineKey, "HelpAddress", address, 1),
+              0);
     RunId(1423);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(std::filesystem::exists(out)) << address;
@@ -200,9 +199,9 @@ TEST_F(PaneCommandsTest, UnitReportReplacesTheChartAndKeepsItself) {
 TEST_F(PaneCommandsTest, SoftwareReportsAreHostedBeforeTheirSection) {
   RunId(1415);
   RunId(1414);
-  EXPECT_EQ(log_.lines, (std::vector<std::string>{"Attach middle frmSoftTotalInst",
-                                                  "zvBNav_Click 1", "Attach middle frmSoftTotal",
-                                                  "zvBNav_Click 1"}));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"Attach middle frmSoftTotalInst", "zvBNav_Click 1",
+                                      "Attach middle frmSoftTotal", "zvBNav_Click 1"}));
 }
 
 TEST_F(PaneCommandsTest, PrintGoesThroughTheLoadedViewsSoftwareFirst) {

@@ -1,6 +1,8 @@
 // The commands that change records: deletion and type change of one unit or of a list's
 // selection, moving a unit into a group, deleting groups and saved reports.
 
+#include <sqlite3.h>
+
 #include "common/ui/Prompt.h"
 #include "tests/manager/commands/CommandFixture.h"
 
@@ -19,8 +21,8 @@ class RecordCommandsTest : public CommandTest {
     AddUnit("A1", "10.0.0.1", "{G-2}", "PC");
     AddUnit("A2", "10.0.0.2", "{G-2}", "PC");
     for (const char* u : {"PC7", "PC8", "PC9", "A1", "A2"}) {
-      dbtest::AddRows(path_, "Messages", {{{"uGUID", std::string("{U-") + u + "}"},
-                                           {"Message", "m"}}});
+      dbtest::AddRows(path_, "Messages",
+                      {{{"uGUID", std::string("{U-") + u + "}"}, {"Message", "m"}}});
       dbtest::AddRows(path_, "CustomVal", {{{"uGUID", std::string("{U-") + u + "}"}}});
     }
     OpenDb();
@@ -71,6 +73,29 @@ TEST_F(RecordCommandsTest, DeletingAListSelectionTakesThoseUnitsAfterOneQuestion
   db::Db().rsMessages->MoveLast();
   EXPECT_EQ(db::Db().rsMessages->RecordCount(), 2);
   EXPECT_EQ(ErrLog(), "");
+}
+
+TEST_F(RecordCommandsTest, AUnitThatCannotBeDeletedIsRolledBackAlone) {
+  db::Db().Release();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER keep_pc9 BEFORE DELETE ON Tabell1 "
+                         "WHEN OLD.Datamaskinnavn = 'PC9' BEGIN SELECT RAISE(ABORT, 'held'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  OpenDb();
+  ListWith("frmListUnits", {"PC8", "PC9", "A1"}, {"PC8", "PC9", "A1"});
+  main_.prompt = ui::ScriptedPrompt({ui::kVbYes});
+  RunId(1406, KeyOf("PC7"));
+  EXPECT_EQ(Names(), (std::set<std::string>{"PC7", "PC9", "A2"}));
+  EXPECT_EQ(Count("SELECT * FROM Messages WHERE uGUID = '{U-PC9}'"), 1);
+  EXPECT_EQ(Count("SELECT * FROM Messages"), 3);
+  EXPECT_TRUE(Tree().HasNode(KeyOf("PC9")));
+  EXPECT_TRUE(main_.lists[UnitListId::kListUnits].HasRow(KeyOf("PC9")));
+  EXPECT_FALSE(Tree().HasNode(KeyOf("PC8")));
+  EXPECT_EQ(ErrLines().size(), 1u) << ErrLog();
 }
 
 TEST_F(RecordCommandsTest, AnsweringNoDeletesNothing) {
@@ -170,8 +195,8 @@ TEST_F(RecordCommandsTest, AGroupIsDeletedOnlyWhenNoUnitNamesIt) {
 }
 
 TEST_F(RecordCommandsTest, DeleteReportBindsTheSelectedKey) {
-  dbtest::AddRows(path_, "Reports", {{{"rGUID", "{R'1}"}}, {{"rGUID", "{R-2}"}},
-                                     {{"rGUID", "x' OR '1'='1"}}});
+  dbtest::AddRows(path_, "Reports",
+                  {{{"rGUID", "{R'1}"}}, {{"rGUID", "{R-2}"}}, {{"rGUID", "x' OR '1'='1"}}});
   db::Db().rsReports->Requery();
   main_.selectedMenuKey = "{R'1}";
   main_.prompt = ui::ScriptedPrompt({ui::kVbYes});

@@ -46,7 +46,7 @@ TEST(IcmpStatus, ErrorMessagesMapToThePlatformsCodes) {
   const struct {
     int type, code;
     std::int32_t status;
-  } cases[] = {{3, 0, 11002}, {3, 1, 11003}, {3, 2, 11004}, {3, 3, 11005}, {3, 4, 11009},
+  } cases[] = {{3, 0, 11002},  {3, 1, 11003},  {3, 2, 11004},  {3, 3, 11005},  {3, 4, 11009},
                {3, 13, 11003}, {11, 0, 11013}, {11, 1, 11014}, {12, 0, 11015}, {4, 0, 11016}};
   for (const auto& c : cases) EXPECT_EQ(icmp::StatusOfIcmpError(c.type, c.code), c.status);
 }
@@ -135,8 +135,8 @@ TEST_F(SilentNamespace, TheDatagramSocketIsUsedWhereThePingGroupRangeAllowsIt) {
 }
 
 TEST(WakeOnLan, MacTextsNormalize) {
-  for (const char* text : {"00-1a-2b-3c-4d-5e", "00:1A:2B:3C:4D:5E", "001a.2b3c.4d5e",
-                           " 00 1a 2b 3c 4d 5e "}) {
+  for (const char* text :
+       {"00-1a-2b-3c-4d-5e", "00:1A:2B:3C:4D:5E", "001a.2b3c.4d5e", " 00 1a 2b 3c 4d 5e "}) {
     EXPECT_EQ(nettools::NormalizeMac(text), "001A2B3C4D5E") << text;
   }
   for (const char* text : {"00:1A:2B:3C:4D:5", "00:1A:2B:3C:4D:5E:F", "", "zz:zz"}) {
@@ -204,8 +204,8 @@ class Receiver {
 TEST(WakeOnLan, ThePacketReachesTheSubnetBroadcastOnceAndABadMacSendsNothing) {
   Receiver rx;
   nettools::SetWakeOnLanPort(rx.port());
-  const nettools::WakeResult sent = nettools::WakeUnit("127.0.0.1", "255.255.255.0",
-                                                       "00-1a-2b-3c-4d-5e");
+  const nettools::WakeResult sent =
+      nettools::WakeUnit("127.0.0.1", "255.255.255.0", "00-1a-2b-3c-4d-5e");
   EXPECT_TRUE(sent.sent) << sent.number << " " << sent.text;
   const std::string got = rx.Take();
   ASSERT_EQ(got.size(), 102u);
