@@ -1,11 +1,13 @@
 #include "platform/icmp/Icmp.h"
 
-#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>  // before errqueue.h, which uses timespec
+#include <time.h>
 #include <unistd.h>
+
+// After time.h: it uses timespec.
+#include <linux/errqueue.h>
 
 #include <atomic>
 #include <cerrno>
