@@ -107,6 +107,18 @@ class CommandTest : public ::testing::Test {
     ASSERT_TRUE(db::Db().rsUnits->FindFirst("[Datamaskinnavn] = '" + name + "'").ok());
     ASSERT_FALSE(db::Db().rsUnits->NoMatch());
   }
+  void SetField(const std::string& name, const char* field, const jet::Value& v) {
+    StandOn(name);
+    jet::Recordset& rs = *db::Db().rsUnits;
+    ASSERT_TRUE(rs.Edit().ok());
+    ASSERT_TRUE(rs.SetValue(field, v).ok());
+    ASSERT_TRUE(rs.Update().ok());
+  }
+  const ui::ScriptedPrompt::Question& LastQuestion() {
+    EXPECT_FALSE(main_.prompt.asked().empty());
+    static const ui::ScriptedPrompt::Question none{};
+    return main_.prompt.asked().empty() ? none : main_.prompt.asked().back();
+  }
   std::string Current(const char* field = "Datamaskinnavn") {
     const jet::Recordset& rs = *db::Db().rsUnits;
     if (rs.Eof() || rs.Bof()) return "(none)";

@@ -26,18 +26,6 @@ class NetworkCommandsTest : public CommandTest {
     env_.snmpBrowser = [this] { return std::make_unique<FakeSnmp>(answers_); };
     env_.wmiBrowser = [this] { return std::make_unique<FakeWmi>(answers_); };
   }
-  void SetField(const std::string& name, const char* field, const jet::Value& v) {
-    StandOn(name);
-    jet::Recordset& rs = *db::Db().rsUnits;
-    ASSERT_TRUE(rs.Edit().ok());
-    ASSERT_TRUE(rs.SetValue(field, v).ok());
-    ASSERT_TRUE(rs.Update().ok());
-  }
-  const ui::ScriptedPrompt::Question& LastQuestion() {
-    EXPECT_FALSE(main_.prompt.asked().empty());
-    static ui::ScriptedPrompt::Question none{};
-    return main_.prompt.asked().empty() ? none : main_.prompt.asked().back();
-  }
   BrowserAnswers answers_;
 };
 
