@@ -1,5 +1,5 @@
-// The router monitor against snmpd on a loopback port, through the SNMP browser object made by
-// its programmatic identifier.
+// The monitors through the browser objects made by their programmatic identifiers: the router
+// against snmpd on a loopback port, the PC against a WMI fixture standing for this machine.
 
 #include "common/controls/m_zvControl.h"
 #include "common/ui/Prompt.h"
@@ -52,6 +52,42 @@ TEST_F(MonitorSnmpdTest, AnAnsweringRouterGetsTheMonitorAndASilentOneTheMessage)
   EXPECT_TRUE(main_.hosted.empty());
   EXPECT_TRUE(main_.splitterVisible.at(Splitter::kUnits));
   EXPECT_EQ(ErrLog().find("lt-router"), std::string::npos);
+}
+
+class MonitorWmiTest : public CommandTest {
+ public:
+  void SetUp() override {
+    CommandTest::SetUp();
+    ASSERT_EQ(controls::RegisterServer(ZV_WMIBROWSER, controls::kModeRegister),
+              controls::kRegistered);
+    main_.RegisterStubs();
+    env_.wmiBrowser = commands::CreateWmiBrowser;
+  }
+  // A fixture of this machine whose operating system has that language.
+  void Language(int code) {
+    const auto file = dir_ / ("wmi-" + std::to_string(code) + ".txt");
+    testsupport::WriteFile(file, "[root\\cimv2:Win32_OperatingSystem]\nOSLanguage : u32 = " +
+                                     std::to_string(code) + "\n");
+    fixture_.reset();  // the old one puts back what it found
+    fixture_ = std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_WMI_FIXTURE", file.c_str());
+  }
+  std::unique_ptr<testsupport::ScopedEnv> fixture_;
+};
+
+TEST_F(MonitorWmiTest, ThePerformanceMonitorTakesTheCounterLanguageOfNorwegianOnly) {
+  Language(1044);
+  RunId(1446, KeyOf("PC7"));
+  EXPECT_EQ(main_.ChildFormName(Holder::kMiddle), "frmpdh") << log_.Text() << ErrLog();
+  EXPECT_TRUE(log_.Has("frmpdh.CounterLanguage NO"));
+  EXPECT_EQ(log_.Count("frmpdh.StartPerfMon"), 1);
+
+  Language(1053);
+  log_.lines.clear();
+  RunId(1446, KeyOf("PC7"));
+  EXPECT_TRUE(log_.Has("frmpdh.ResetCounters")) << log_.Text();
+  EXPECT_FALSE(log_.Has("CounterLanguage"));
+  EXPECT_EQ(main_.Stub("frmpdh")->language, "NO");
+  EXPECT_TRUE(main_.prompt.asked().empty());
 }
 
 }  // namespace
