@@ -176,6 +176,17 @@ TEST_F(DispatcherTest, TextsOfNoCommandDoNothing) {
   EXPECT_TRUE(log_.Has("Attach middle frmHomePage"));
 }
 
+TEST_F(DispatcherTest, TheEnvironmentsLanguageChoosesTheTexts) {
+  strings::SetLanguageOverride(std::nullopt);
+  testsupport::ScopedEnv all("LC_ALL", nullptr);
+  testsupport::ScopedEnv messages("LC_MESSAGES", nullptr);
+  testsupport::ScopedEnv lang("LANG", "nb_NO.UTF-8");
+  Run("&Exit");
+  EXPECT_TRUE(log_.lines.empty());
+  Run("&Avslutt");
+  EXPECT_EQ(log_.lines, std::vector<std::string>{"EndApplication"});
+}
+
 TEST_F(DispatcherTest, AUnitKeyOnAnEmptyUnitsTableEndsEveryCommand) {
   main_.RegisterStubs();
   ASSERT_TRUE(db::Db().DB->Execute("DELETE FROM Tabell1").ok());
