@@ -149,7 +149,7 @@ void ReopenWhole(Call& call, const char* sql, db::RecordsetPtr& global) {
 }  // namespace
 
 void DeleteRecord(Call& call) {
-  if (call.env.db == nullptr || call.env.cache == nullptr) return;
+  if (call.env.db == nullptr || !call.env.db->DB || call.env.cache == nullptr) return;
   MainWindow& main = call.main();
   const bool fromDBTools = main.IsFormLoaded("frmDBTools");
   const bool listOpen = main.IsFormLoaded("frmListUnits");
@@ -195,7 +195,7 @@ void DeleteRecord(Call& call) {
 }
 
 void ChangeUnitTypeCmd(Call& call) {
-  if (call.env.db == nullptr) return;
+  if (call.env.db == nullptr || !call.env.db->DB) return;
   MainWindow& main = call.main();
   if (main.IsFormLoaded("frmListUnits")) {
     auto* list = call.FormAs<UnitSelectionForm>("frmListUnits");
