@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/db/DbState.h"
+#include "common/db/m_DB.h"
+#include "common/strings/StringTables.h"
+#include "manager/forms/frmDBImport.h"
+#include "manager/forms/frmImport.h"
+#include "manager/forms/frmImportRules.h"
+#include "manager/import/TXTLagre.h"
+#include "platform/fs/Files.h"
+#include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/common/import/DatFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using importtest::MakeRecord;
+using importtest::WriteDat;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+const std::string kCur = "\xC2\xA4";
+
+// A shell whose yields can act in the middle of an import.
+class FormShell : public dbtest::TestShell {
+ public:
+  void DoEvents() override {
+    ++yields;
+    if (onYield) onYield();
+  }
+  std::function<void()> onYield;
+  int yields = 0;
+};
+
+std::string Dump(const std::string& path) {
+  return testsupport::RunCommand("sqlite3 '" + path + "' .dump | sha256sum");
+}
+
+class ImportFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    strings::SetLanguageOverride(strings::Language::kEnglish);
+    stdfs::create_directories(prog_);
+    stdfs::create_directories(data_);
+    dbtest::WriteFixture(path_, 0);
+    context_.shell = &shell_;
+    context_.programFolder = prog_.string();
+    context_.executeCommand = [this](const std::string& c) { commands_.push_back(c); };
+  }
+  void TearDown() override {
+    db::Db().Release();
+    db::Db() = db::DbState();
+    reg::CloseRegistry();
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  void Open() { ASSERT_TRUE(db::OpenDatabase(path_, shell_)); }
+  std::vector<dbtest::Row> Rows(const std::string& sql) {
+    db::Db().Release();
+    return dbtest::ReadRows(path_, sql);
+  }
+  std::vector<std::string> Texts(const QComboBox* box) {
+    std::vector<std::string> out;
+    for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
+    return out;
+  }
+  std::string ErrorLog() { return testsupport::ReadFile(prog_ / "manager.err"); }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  stdfs::path prog_ = dir_ / "prog";
+  stdfs::path data_ = dir_ / "data";
+  std::string path_ = (data_ / "Lumitax.mdb").string();
+  FormShell shell_;
+  manager::ImportFormsContext context_;
+  std::vector<std::string> commands_;
+};
+
+// ---- the DAT import window
+
+TEST_F(ImportFormsTest, WithoutADatabaseTheImportWindowShowsTheMessageAndCloses) {
+  manager::frmImport w(context_);
+  EXPECT_FALSE(w.Load());
+  ASSERT_EQ(shell_.prompt.asked().size(), 1u);
+  EXPECT_EQ(shell_.prompt.asked()[0].text, "Select a database file first.");
+  EXPECT_TRUE(w.Closed());
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ImportFormsTest, ImportTakesEveryFileAndFilesThatArriveMeanwhileThenCloses) {
+  Open();
+  manager::frmImport w(context_);
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(w.windowTitle().toStdString(), "Import DAT-files");
+  EXPECT_EQ(w.Path() + "/", db::Db().DatabaseFolder);
+  // Empty folder: Import does nothing.
+  w.Command4->click();
+  EXPECT_FALSE(w.Closed());
+  for (int i = 1; i <= 3; ++i) {
+    WriteDat(data_ / ("U" + std::to_string(i) + ".dat"),
+             MakeRecord({"00:AA:00:00:00:0" + std::to_string(i), "PC" + std::to_string(i)}));
+  }
+  w.SetPath(w.Path());
+  ASSERT_EQ(w.File1->count(), 3);
+  bool dropped = false;
+  shell_.onYield = [&] {
+    if (dropped) return;
+    dropped = true;
+    WriteDat(data_ / "LATE.DAT", MakeRecord({"00:AA:00:00:00:09", "LATE"}));
+  };
+  w.Command4->click();
+  EXPECT_TRUE(w.Closed());
+  EXPECT_TRUE(fsys::FindAllNoCase(data_, "*.DAT").empty());
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 4u);
+}
+
+TEST_F(ImportFormsTest, AnotherFolderIsImportedAndARunIgnoresImportAndFolderChanges) {
+  Open();
+  const stdfs::path other = dir_ / "other";
+  stdfs::create_directories(other);
+  for (int i = 1; i <= 3; ++i) {
+    WriteDat(other / ("O" + std::to_string(i) + ".DAT"),
+             MakeRecord({"00:BB:00:00:00:0" + std::to_string(i), "O" + std::to_string(i)}));
+  }
+  WriteDat(data_ / "HOME.DAT", MakeRecord({"00:CC:00:00:00:01", "HOME"}));
+  manager::frmImport w(context_);
+  ASSERT_TRUE(w.Load());
+  w.SetPath(other.string());
+  ASSERT_EQ(w.File1->count(), 3);
+  // During the first file: Import again, a folder change and Close.
+  shell_.onYield = [&] {
+    w.Command4->click();
+    w.SetPath(data_.string());
+    w.Command2->click();
+  };
+  w.Command4->click();
+  EXPECT_EQ(w.Path(), other.string());
+  EXPECT_TRUE(w.Closed());
+  EXPECT_FALSE(stdfs::exists(other / "O1.DAT"));  // the file in hand is finished
+  EXPECT_TRUE(stdfs::exists(other / "O2.DAT"));
+  EXPECT_TRUE(stdfs::exists(data_ / "HOME.DAT"));
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+}
+
+TEST_F(ImportFormsTest, AFileLeftInTheFolderIsTriedOncePerOpeningUntilItChanges) {
+  Open();
+  const stdfs::path bad = data_ / "BAD.DAT";
+  testsupport::WriteFile(bad, std::string("\x08\x00\xFF\x7F", 4));
+  WriteDat(data_ / "GOOD.DAT", MakeRecord({"00:AA:00:00:00:01", "GOOD"}));
+  manager::frmImport w(context_);
+  ASSERT_TRUE(w.Load());
+  w.Command4->click();
+  EXPECT_FALSE(w.Closed());
+  EXPECT_EQ(w.File1->count(), 1);
+  EXPECT_EQ(w.Importer().ImportErrorCount, 1);
+  const auto& asked = shell_.prompt.asked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "Several import-errors! Check " + (prog_ / "manager.err").string());
+  EXPECT_EQ(asked[0].style, ui::kVbCritical);
+  EXPECT_EQ(shell_.endCalls, 0);
+  const std::string log = ErrorLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  // Rewritten whole, it goes in with the next click.
+  WriteDat(bad, MakeRecord({"00:AA:00:00:00:02", "MENDED"}));
+  w.Command4->click();
+  EXPECT_TRUE(w.Closed());
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 2u);
+}
+
+TEST(MountPoints, LongestFirstAndTheMountOfAPath) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "mounts",
+                         "/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n"
+                         "/dev/sdb1 /mnt/my\\040data ext4 rw 0 0\n");
+  const auto m = manager::MountPoints((dir / "mounts").string());
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0], "/mnt/my data");
+  EXPECT_EQ(manager::MountPointOf("/mnt/my data/x", m), "/mnt/my data");
+  EXPECT_EQ(manager::MountPointOf("/mnt/my datax", m), "/");
+  EXPECT_EQ(manager::MountPointOf("/proc", m), "/proc");
+}
+
+// ---- the import rules editor
+
+class RulesTest : public ImportFormsTest {
+ protected:
+  void SetUp() override {
+    ImportFormsTest::SetUp();
+    dbtest::AddRows(path_, "Groups",
+                    {{{"Name", jet::Value("IT's")}, {"gGUID", "{GIT}"}},
+                     {{"Name", jet::Value("Sales")}, {"gGUID", "{GS}"}}});
+    dbtest::AddRows(path_, "ImportRules",
+                    {{{"rGUID", jet::Value("{R1}")},
+                      {"gGUID", "{GS}"},
+                      {"Rule", "1709" + kCur + "OS" + kCur + "server"},
+                      {"Order", 1}},
+                     {{"rGUID", jet::Value("{R4}")},
+                      {"Rule", "1710" + kCur + "OS" + kCur + "a" + kCur + "b"},
+                      {"Order", 2}}});
+  }
+  void Choose(QComboBox* box, const std::string& text) {
+    const int i = box->findText(QString::fromStdString(text));
+    ASSERT_GE(i, 0) << text;
+    box->setCurrentIndex(i);
+  }
+  void Add(manager::frmImportRules& w, const std::string& attribute, const std::string& op,
+           const std::string& value, const std::string& group, bool onlyNew) {
+    Choose(w.Combo3, attribute);
+    Choose(w.Combo4, op);
+    Choose(w.Combo2, group);
+    w.txtValue->setText(QString::fromStdString(value));
+    w.Check1->setChecked(onlyNew);
+    ASSERT_TRUE(w.Command4->isEnabled());
+    w.Command4->click();
+  }
+};
+
+TEST_F(RulesTest, OperatorsFollowTheColumnsTypeAndAddNeedsEveryEntry) {
+  Open();
+  manager::frmImportRules w(context_);
+  w.Load();
+  EXPECT_EQ(w.windowTitle().toStdString(), "Import Rules Configuration");
+  ASSERT_EQ(w.ListView4->topLevelItemCount(), 1);  // the four-part rule is not shown
+  EXPECT_EQ(w.ListView4->topLevelItem(0)->text(1).toStdString(), "Contains");
+  EXPECT_EQ(w.ListView4->topLevelItem(0)->text(3).toStdString(), "Sales");
+  Choose(w.Combo3, "CPU Speed");
+  EXPECT_EQ(Texts(w.Combo4), (std::vector<std::string>{"=", "<", ">", "<>"}));
+  Choose(w.Combo3, "AssetTag");
+  EXPECT_EQ(Texts(w.Combo4), (std::vector<std::string>{"=", "<", ">", "<>", "Start with",
+                                                       "End with", "Contains", "Not contains"}));
+  Choose(w.Combo4, "Start with");
+  Choose(w.Combo2, "Sales");
+  EXPECT_FALSE(w.Command4->isEnabled());
+  w.txtValue->setText("x");
+  EXPECT_TRUE(w.Command4->isEnabled());
+  w.txtValue->setText(QString::fromStdString("x" + kCur + "y"));
+  EXPECT_FALSE(w.Command4->isEnabled());
+  w.txtValue->clear();
+  EXPECT_FALSE(w.Command4->isEnabled());
+  w.txtValue->setText("x");
+  Choose(w.Combo3, "");
+  EXPECT_EQ(w.Combo4->count(), 0);
+  EXPECT_FALSE(w.Command4->isEnabled());
+}
+
+TEST_F(RulesTest, OkStoresTheRulesInListOrderWithTheirGroups) {
+  Open();
+  manager::frmImportRules w(context_);
+  w.Load();
+  Add(w, "AssetTag", "Start with", "x", "IT's", true);
+  Add(w, "Computername", "=", "a@b@c", "Sales", false);
+  Add(w, "RegSoftware", "Contains", "office", "IT's", false);
+  w.Command1->click();
+  EXPECT_TRUE(w.Closed());
+  const auto kept = Rows("SELECT * FROM ImportRules WHERE rGUID = '{R4}'");
+  ASSERT_EQ(kept.size(), 1u);  // the four-part rule, with its old order
+  EXPECT_EQ(kept[0].at("Rule").ToText(), "1710" + kCur + "OS" + kCur + "a" + kCur + "b");
+  EXPECT_EQ(kept[0].at("Order").ToText(), "2");
+  const auto rules = Rows("SELECT * FROM ImportRules WHERE rGUID <> '{R4}' ORDER BY [Order]");
+  ASSERT_EQ(rules.size(), 4u);
+  EXPECT_EQ(rules[0].at("rGUID").ToText(), "{R1}");
+  EXPECT_EQ(rules[0].at("Order").ToText(), "1");
+  EXPECT_EQ(rules[1].at("Rule").ToText(), "1707" + kCur + "AssetTag" + kCur + "x");
+  EXPECT_EQ(rules[1].at("OnlyNewUnits").ToText(), "1");
+  EXPECT_EQ(rules[1].at("gGUID").ToText(), "{GIT}");
+  EXPECT_EQ(rules[1].at("Order").ToText(), "2");
+  EXPECT_EQ(rules[1].at("rGUID").ToText().size(), 38u);
+  EXPECT_EQ(rules[2].at("Rule").ToText(), "1710" + kCur + "Datamaskinnavn" + kCur + "a@b@c");
+  EXPECT_EQ(rules[2].at("OnlyNewUnits").ToText(), "0");
+  EXPECT_EQ(rules[2].at("gGUID").ToText(), "{GS}");
+  EXPECT_EQ(rules[3].at("Rule").ToText(), "1709" + kCur + "RegSoftware" + kCur + "office");
+  EXPECT_EQ(rules[3].at("Order").ToText(), "4");
+}
+
+TEST_F(RulesTest, DeleteThenCancelWritesNothingAndDeleteThenOkRemovesTheRule) {
+  const std::string before = Dump(path_);
+  for (bool ok : {false, true}) {
+    Open();
+    manager::frmImportRules w(context_);
+    w.Load();
+    QTreeWidgetItem* row = w.ListView4->topLevelItem(0);
+    w.ListView4->setCurrentItem(row);
+    emit w.ListView4->itemClicked(row, 0);
+    ASSERT_TRUE(w.Command5->isEnabled());
+    w.Command5->pressed();
+    EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
+    (ok ? w.Command1 : w.Command2)->click();
+    EXPECT_TRUE(w.Closed());
+    if (!ok) EXPECT_EQ(Rows("SELECT * FROM ImportRules").size(), 2u);
+    db::Db().Release();
+    if (!ok) EXPECT_EQ(Dump(path_), before);
+  }
+  const auto rules = Rows("SELECT * FROM ImportRules");
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].at("rGUID").ToText(), "{R4}");  // the four-part rule stays
+}
+
+TEST_F(RulesTest, OkUnderAnotherWritersLockShowsTheErrorAndKeepsTheWindow) {
+  Open();
+  db::Db().WS->SetLockTimeout(200);
+  manager::frmImportRules w(context_);
+  w.Load();
+  Add(w, "AssetTag", "=", "y", "Sales", false);
+  db::Db().Release();
+  const std::string before = Dump(path_);
+  Open();
+  db::Db().WS->SetLockTimeout(200);
+  sqlite3* h = nullptr;
+  testsupport::Child other([&] {
+    return sqlite3_open(path_.c_str(), &h) == SQLITE_OK &&
+           sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  });
+  ASSERT_TRUE(other.ok());
+  w.Command1->click();
+  EXPECT_FALSE(w.Closed());
+  ASSERT_EQ(shell_.prompt.asked().size(), 1u);
+  EXPECT_EQ(shell_.prompt.asked()[0].text.substr(0, 5), "3218 ");
+  other.Release();
+  db::Db().Release();
+  EXPECT_EQ(Dump(path_), before);
+}
+
+TEST_F(RulesTest, NorwegianCaptionsAndOperators) {
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  Open();
+  manager::frmImportRules w(context_);
+  w.Load();
+  EXPECT_EQ(w.windowTitle().toStdString(), "Konfigurasjon av importregler");
+  EXPECT_EQ(w.Command4->text().toStdString(), "&Legg til");
+  Choose(w.Combo3, "CPU hastighet");
+  EXPECT_EQ(w.Combo4->count(), 4);
+  Choose(w.Combo3, "AssetTag");
+  EXPECT_EQ(w.Combo4->itemText(4).toStdString(), "Starter med");
+  Add(w, "AssetTag", "Starter med", "n", "Sales", false);
+  w.Command1->click();
+  const auto rules = Rows("SELECT * FROM ImportRules ORDER BY [Order]");
+  EXPECT_EQ(rules.back().at("Rule").ToText(), "1707" + kCur + "AssetTag" + kCur + "n");
+}
+
+// ---- the merge window
+
+TEST_F(ImportFormsTest, TheMergeWindowMergesRefreshesAndCloses) {
+  const std::string source = (dir_ / "other.mdb").string();
+  dbtest::WriteFixture(source, 276);  // groups and messages, no custom values nor reports
+  dbtest::AddRows(source, "Tabell1", {{{"MAC", jet::Value("00:AA:00:00:00:01")}}});
+  Open();
+  {
+    manager::frmDBImport cancelled(context_);
+    EXPECT_FALSE(cancelled.Load());
+    EXPECT_TRUE(cancelled.Closed());
+  }
+  shell_.dialogAnswer = source;
+  manager::frmDBImport w(context_);
+  ASSERT_TRUE(w.Load());
+  EXPECT_EQ(w.windowTitle().toStdString(), "Lumitax Database Import");
+  EXPECT_EQ(w.Check4->text().toStdString(), "Import Messages");
+  EXPECT_TRUE(w.Check1->isEnabled());
+  EXPECT_TRUE(w.Check2->isEnabled() && w.Check4->isEnabled());
+  EXPECT_FALSE(w.Check3->isEnabled() || w.Check5->isEnabled());
+  EXPECT_FALSE(w.Check3->isChecked() || w.Check5->isChecked());
+  w.Command1->click();
+  EXPECT_TRUE(w.Closed());
+  EXPECT_EQ(commands_, std::vector<std::string>{"&Refresh"});
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+}
+
+TEST_F(ImportFormsTest, TheMergeWindowShowsWhatCannotBeMerged) {
+  const std::string text = (dir_ / "words.mdb").string();
+  testsupport::WriteFile(text, "this is not a database, only a few words\n");
+  Open();
+  for (const std::string& source : {text, path_}) {
+    shell_.dialogAnswer = source;
+    manager::frmDBImport w(context_);
+    ASSERT_TRUE(w.Load());
+    w.Command1->click();
+    EXPECT_FALSE(w.Closed());
+    ASSERT_FALSE(shell_.prompt.asked().empty());
+    EXPECT_EQ(shell_.prompt.asked().back().title, "Import Lumitax Database");
+    EXPECT_EQ(shell_.prompt.asked().back().style, ui::kVbCritical);
+  }
+  EXPECT_TRUE(commands_.empty());
+  // All boxes off: nothing written, the refresh still asked for.
+  const std::string source = (dir_ / "other.mdb").string();
+  dbtest::WriteFixture(source, 0);
+  dbtest::AddRows(source, "Tabell1", {{{"MAC", jet::Value("00:AA:00:00:00:01")}}});
+  shell_.dialogAnswer = source;
+  manager::frmDBImport w(context_);
+  ASSERT_TRUE(w.Load());
+  for (QCheckBox* b : {w.Check1, w.Check2, w.Check3, w.Check4, w.Check5}) b->setChecked(false);
+  w.Command1->click();
+  EXPECT_TRUE(w.Closed());
+  EXPECT_EQ(commands_.size(), 1u);
+  EXPECT_TRUE(Rows("SELECT * FROM Tabell1").empty());
+}
+
+}  // namespace
