@@ -127,14 +127,21 @@ class Merge {
     if (hooks_.progress) hooks_.progress(step, row, rows);
   }
 
-  // The target rows of a key column, by the key as the engine compares it.
-  bool KeyMap(MergeStep step, jet::Recordset& dst, int keyColumn,
+  // The target rows of a key column, by the key as the engine compares it, read through a
+  // recordset of that column alone (its bookmarks are the table's).
+  bool KeyMap(MergeStep step, const char* key,
               std::unordered_map<std::string, jet::Bookmark>* out) {
-    if (keyColumn < 0) return true;
-    for (; !dst.Eof(); dst.MoveNext()) {
+    std::unique_ptr<jet::Recordset> keys;
+    if (!Check(step, 0,
+               dst_.OpenRecordset(
+                   std::string("SELECT [") + key + "] FROM " + kTables[static_cast<int>(step)],
+                   &keys, jet::kOpenDynaset))) {
+      return false;
+    }
+    for (; !keys->Eof(); keys->MoveNext()) {
       jet::Bookmark b = 0;
-      if (!Check(step, 0, dst.GetBookmark(&b))) return false;
-      out->try_emplace(jet::UpperText(TextOf(dst, keyColumn)), b);  // the first row wins
+      if (!Check(step, 0, keys->GetBookmark(&b))) return false;
+      out->try_emplace(jet::UpperText(TextOf(*keys, 0)), b);  // the first row wins
     }
     return true;
   }
@@ -144,7 +151,7 @@ class Merge {
     const int srcKey = key ? src.FieldIndex(key) : -1;
     const int dstKey = key ? dst.FieldIndex(key) : -1;
     std::unordered_map<std::string, jet::Bookmark> rows;
-    if (!KeyMap(step, dst, dstKey, &rows)) return;
+    if (dstKey >= 0 && !KeyMap(step, key, &rows)) return;
     const bool unitRows = step == MergeStep::kCustomValues || step == MergeStep::kMessages;
     const int srcGuid = unitRows ? src.FieldIndex("uGUID") : -1;
     const int dstGuid = unitRows ? dst.FieldIndex("uGUID") : -1;
@@ -183,7 +190,21 @@ class Merge {
     constexpr MergeStep step = MergeStep::kUnits;
     import::UnitIndex index;
     const import::KeyColumns keys = import::UnitIndex::ColumnsOf(dst);
-    if (!Check(step, 0, index.Build(dst))) return;
+    {
+      // The identity columns alone; the bookmarks are the table's.
+      std::string sql;
+      for (const char* c : {"MAC", "Datamaskinnavn", "Serienummer", "IPAdr", "IPHost", "User"}) {
+        if (dst.FieldIndex(c) >= 0)
+          sql += (sql.empty() ? "SELECT [" : ", [") + std::string(c) + "]";
+      }
+      std::unique_ptr<jet::Recordset> identities;
+      if (!Check(step, 0,
+                 dst_.OpenRecordset(sql.empty() ? "SELECT * FROM Tabell1" : sql + " FROM Tabell1",
+                                    &identities, jet::kOpenDynaset)) ||
+          !Check(step, 0, index.Build(*identities))) {
+        return;
+      }
+    }
     const int sMac = src.FieldIndex("MAC"), sName = src.FieldIndex("Datamaskinnavn"),
               sIp = src.FieldIndex("IPAdr"), sHost = src.FieldIndex("IPHost"),
               sUser = src.FieldIndex("User"), sGuid = src.FieldIndex("uGUID");
