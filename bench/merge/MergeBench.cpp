@@ -73,6 +73,7 @@ class BenchShell : public db::HeadlessShell {
  public:
   std::string source;
   std::string OpenDatabaseDialog(const std::string&) override { return source; }
+  void DoEvents() override { QApplication::processEvents(); }
 };
 
 double Seconds(Clock::time_point t0) {

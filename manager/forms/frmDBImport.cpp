@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QStyle>
 
+#include <chrono>
+
 #include "common/db/DbShell.h"
 #include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
@@ -130,8 +132,13 @@ void frmDBImport::Import() {
                                                Check3->isChecked(), Check4->isChecked(),
                                                Check5->isChecked()};
   MergeHooks hooks;
-  hooks.progress = [this](MergeStep, long row, long rows) {
+  // The bar and the window's messages every few milliseconds, not every row.
+  auto last = std::chrono::steady_clock::now();
+  hooks.progress = [this, &last](MergeStep, long row, long rows) {
+    const auto now = std::chrono::steady_clock::now();
     if (row == 1) ProgressBar1->setRange(0, static_cast<int>(rows));
+    if (row != 1 && row != rows && now - last < std::chrono::milliseconds(15)) return;
+    last = now;
     ProgressBar1->setValue(static_cast<int>(row));
     if (context_.shell) context_.shell->DoEvents();
   };

@@ -191,9 +191,10 @@ class Merge {
     import::UnitIndex index;
     const import::KeyColumns keys = import::UnitIndex::ColumnsOf(dst);
     {
-      // The identity columns alone; the bookmarks are the table's.
+      // The identity columns the lookup uses (the serial number takes no part), alone; the
+      // bookmarks are the table's.
       std::string sql;
-      for (const char* c : {"MAC", "Datamaskinnavn", "Serienummer", "IPAdr", "IPHost", "User"}) {
+      for (const char* c : {"MAC", "Datamaskinnavn", "IPAdr", "IPHost", "User"}) {
         if (dst.FieldIndex(c) >= 0)
           sql += (sql.empty() ? "SELECT [" : ", [") + std::string(c) + "]";
       }
@@ -252,7 +253,8 @@ class Merge {
         if (!theirs.empty() && !Equal(theirs, guid)) guids_[jet::UpperText(theirs)] = guid;
       }
       if (dDate >= 0 && !Check(step, row, dst.SetValue(dDate, jet::Value(now)))) return;
-      const import::UnitKeys k = import::UnitIndex::KeysOf(dst, keys);
+      import::UnitKeys k = import::UnitIndex::KeysOf(dst, keys);
+      k.hasSerial = false;
       if (!Check(step, row, dst.Update())) return;
       index.Put(found ? b : dst.LastModified(), k);
       ++result_.written[static_cast<size_t>(step)];

@@ -1,5 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -175,6 +177,49 @@ TEST_F(ImportFormsTest, AFileLeftInTheFolderIsTriedOncePerOpeningUntilItChanges)
   w.Command4->click();
   EXPECT_TRUE(w.Closed());
   EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 2u);
+}
+
+// A file stored but not deletable (its folder is read-only to the manager's user) and a
+// damaged one: each is tried once in the opening, 804 comes once and the window stays.
+TEST_F(ImportFormsTest, AnUndeletableAndADamagedFileAreEachTriedOnce) {
+  const stdfs::path drop = dir_ / "drop";
+  stdfs::create_directories(drop);
+  stdfs::create_directories(dir_ / "reg");
+  dat::UnitRecord good = MakeRecord({"00:AA:00:00:00:01", "GOOD"});
+  good.ErrorMessage = dat::Variant(";12/16/2026|Warning|Disk almost full;");
+  WriteDat(drop / "GOOD.DAT", good);
+  testsupport::WriteFile(drop / "BAD.DAT", std::string("\x08\x00\xFF\x7F", 4));
+  for (const stdfs::path& p : {dir_.path(), data_, prog_, dir_ / "reg"}) {
+    stdfs::permissions(p, stdfs::perms::all);
+  }
+  stdfs::permissions(path_, stdfs::perms::all);
+  stdfs::permissions(drop, stdfs::perms::owner_read | stdfs::perms::owner_exec |
+                               stdfs::perms::group_read | stdfs::perms::group_exec |
+                               stdfs::perms::others_read | stdfs::perms::others_exec);
+  const bool asOther = dbtest::InChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+      return false;
+    }
+    std::string path = path_;
+    if (!db::OpenDatabase(path, shell_)) return false;
+    manager::frmImport w(context_);
+    if (!w.Load()) return false;
+    w.SetPath(drop.string());
+    if (w.File1->count() != 2) return false;
+    w.Command4->click();
+    const auto& asked = shell_.prompt.asked();
+    return !w.Closed() && w.File1->count() == 2 && asked.size() == 1 &&
+           asked[0].text.rfind("Several import-errors!", 0) == 0 && shell_.endCalls == 0 &&
+           w.Importer().ImportErrorCount == 2;
+  });
+  stdfs::permissions(drop, stdfs::perms::all);
+  EXPECT_TRUE(asOther);
+  EXPECT_TRUE(stdfs::exists(drop / "GOOD.DAT"));  // stored, but its deletion was refused
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+  EXPECT_EQ(Rows("SELECT * FROM Messages").size(), 1u);  // not doubled
+  const std::string log = ErrorLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 TEST(MountPoints, LongestFirstAndTheMountOfAPath) {
