@@ -1,11 +1,12 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,30 +129,44 @@ TEST_F(ImportFormsTest, ImportTakesEveryFileAndFilesThatArriveMeanwhileThenClose
 
 TEST_F(ImportFormsTest, AnotherFolderIsImportedAndARunIgnoresImportAndFolderChanges) {
   Open();
-  const stdfs::path other = dir_ / "other";
-  stdfs::create_directories(other);
-  for (int i = 1; i <= 3; ++i) {
-    WriteDat(other / ("O" + std::to_string(i) + ".DAT"),
-             MakeRecord({"00:BB:00:00:00:0" + std::to_string(i), "O" + std::to_string(i)}));
-  }
   WriteDat(data_ / "HOME.DAT", MakeRecord({"00:CC:00:00:00:01", "HOME"}));
-  manager::frmImport w(context_);
-  ASSERT_TRUE(w.Load());
-  w.SetPath(other.string());
-  ASSERT_EQ(w.File1->count(), 3);
-  // During the first file: Import again, a folder change and Close.
-  shell_.onYield = [&] {
+  // Close by the button, by Esc and by the close box.
+  const std::vector<std::function<void(manager::frmImport&)>> closers = {
+      [](manager::frmImport& w) { w.Command2->click(); },
+      [](manager::frmImport& w) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &esc);
+      },
+      [](manager::frmImport& w) { w.close(); }};
+  for (std::size_t c = 0; c < closers.size(); ++c) {
+    const stdfs::path other = dir_ / ("other" + std::to_string(c));
+    stdfs::create_directories(other);
+    for (int i = 1; i <= 3; ++i) {
+      WriteDat(other / ("O" + std::to_string(i) + ".DAT"),
+               MakeRecord({"00:BB:00:00:0" + std::to_string(c) + ":0" + std::to_string(i)}));
+    }
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    w.show();
+    w.SetPath(other.string());
+    ASSERT_EQ(w.File1->count(), 3);
+    // During the first file: Import again, a folder and a drive change, and closing.
+    shell_.onYield = [&] {
+      w.Command4->click();
+      w.SetPath(data_.string());
+      w.SetDrive(0);
+      closers[c](w);
+    };
     w.Command4->click();
-    w.SetPath(data_.string());
-    w.Command2->click();
-  };
-  w.Command4->click();
-  EXPECT_EQ(w.Path(), other.string());
-  EXPECT_TRUE(w.Closed());
-  EXPECT_FALSE(stdfs::exists(other / "O1.DAT"));  // the file in hand is finished
-  EXPECT_TRUE(stdfs::exists(other / "O2.DAT"));
+    shell_.onYield = nullptr;
+    EXPECT_EQ(w.Path(), other.string()) << c;
+    EXPECT_TRUE(w.Closed()) << c;
+    EXPECT_FALSE(w.isVisible()) << c;
+    EXPECT_FALSE(stdfs::exists(other / "O1.DAT")) << c;  // the file in hand is finished
+    EXPECT_TRUE(stdfs::exists(other / "O2.DAT")) << c;
+  }
   EXPECT_TRUE(stdfs::exists(data_ / "HOME.DAT"));
-  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 3u);
 }
 
 TEST_F(ImportFormsTest, AFileLeftInTheFolderIsTriedOncePerOpeningUntilItChanges) {
@@ -180,7 +195,8 @@ TEST_F(ImportFormsTest, AFileLeftInTheFolderIsTriedOncePerOpeningUntilItChanges)
 }
 
 // A file stored but not deletable (its folder is read-only to the manager's user) and a
-// damaged one: each is tried once in the opening, 804 comes once and the window stays.
+// damaged one: each is tried once in the opening, 804 comes once and the window stays. The
+// window runs in a program of its own under another user (setpriv), started afresh.
 TEST_F(ImportFormsTest, AnUndeletableAndADamagedFileAreEachTriedOnce) {
   const stdfs::path drop = dir_ / "drop";
   stdfs::create_directories(drop);
@@ -193,33 +209,51 @@ TEST_F(ImportFormsTest, AnUndeletableAndADamagedFileAreEachTriedOnce) {
     stdfs::permissions(p, stdfs::perms::all);
   }
   stdfs::permissions(path_, stdfs::perms::all);
-  stdfs::permissions(drop, stdfs::perms::owner_read | stdfs::perms::owner_exec |
-                               stdfs::perms::group_read | stdfs::perms::group_exec |
-                               stdfs::perms::others_read | stdfs::perms::others_exec);
-  const bool asOther = dbtest::InChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                           setresuid(65534, 65534, 65534) != 0)) {
-      return false;
-    }
-    std::string path = path_;
-    if (!db::OpenDatabase(path, shell_)) return false;
-    manager::frmImport w(context_);
-    if (!w.Load()) return false;
-    w.SetPath(drop.string());
-    if (w.File1->count() != 2) return false;
-    w.Command4->click();
-    const auto& asked = shell_.prompt.asked();
-    return !w.Closed() && w.File1->count() == 2 && asked.size() == 1 &&
-           asked[0].text.rfind("Several import-errors!", 0) == 0 && shell_.endCalls == 0 &&
-           w.Importer().ImportErrorCount == 2;
-  });
+  const auto rx = stdfs::perms::owner_read | stdfs::perms::owner_exec | stdfs::perms::group_read |
+                  stdfs::perms::group_exec | stdfs::perms::others_read | stdfs::perms::others_exec;
+  stdfs::permissions(drop, rx);
+  const std::string self = stdfs::read_symlink("/proc/self/exe").string();
+  const std::string user =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  int status = -1;
+  const std::string out =
+      testsupport::RunCommand(user + "env LT_IMPORT_CHILD_DIR='" + dir_.path().string() +
+                                  "' ZENVOLTA_REGISTRY_DIR='" + (dir_ / "reg").string() + "' '" +
+                                  self + "' --gtest_filter=ImportFormsChild.UndeletableRun 2>&1",
+                              &status);
   stdfs::permissions(drop, stdfs::perms::all);
-  EXPECT_TRUE(asOther);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
   EXPECT_TRUE(stdfs::exists(drop / "GOOD.DAT"));  // stored, but its deletion was refused
   EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
   EXPECT_EQ(Rows("SELECT * FROM Messages").size(), 1u);  // not doubled
   const std::string log = ErrorLog();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+// The window's side of the test above; passed over when run on its own.
+TEST(ImportFormsChild, UndeletableRun) {
+  const char* dir = std::getenv("LT_IMPORT_CHILD_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "run by AnUndeletableAndADamagedFileAreEachTriedOnce";
+  const stdfs::path base(dir);
+  FormShell shell;
+  std::string path = (base / "data" / "Lumitax.mdb").string();
+  ASSERT_TRUE(db::OpenDatabase(path, shell));
+  manager::ImportFormsContext context;
+  context.shell = &shell;
+  context.programFolder = (base / "prog").string();
+  manager::frmImport w(context);
+  ASSERT_TRUE(w.Load());
+  w.SetPath((base / "drop").string());
+  ASSERT_EQ(w.File1->count(), 2);
+  w.Command4->click();
+  EXPECT_FALSE(w.Closed());
+  EXPECT_EQ(w.File1->count(), 2);
+  ASSERT_EQ(shell.prompt.asked().size(), 1u);
+  EXPECT_EQ(shell.prompt.asked()[0].text.rfind("Several import-errors!", 0), 0u);
+  EXPECT_EQ(shell.endCalls, 0);
+  EXPECT_EQ(w.Importer().ImportErrorCount, 2);
+  db::Db().Release();
 }
 
 TEST(MountPoints, LongestFirstAndTheMountOfAPath) {
