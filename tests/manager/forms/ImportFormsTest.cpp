@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "common/strings/StringTables.h"
 #include "manager/forms/frmDBImport.h"
 #include "manager/forms/frmImport.h"
+#include "manager/forms/frmImportForms.h"
 #include "manager/forms/frmImportRules.h"
 #include "manager/import/TXTLagre.h"
 #include "platform/fs/Files.h"
@@ -254,6 +256,26 @@ TEST(ImportFormsChild, UndeletableRun) {
   EXPECT_EQ(shell.endCalls, 0);
   EXPECT_EQ(w.Importer().ImportErrorCount, 2);
   db::Db().Release();
+}
+
+TEST_F(ImportFormsTest, TheRegistryMakesTheWindowsAndAModalShowEndsWithTheWindow) {
+  Open();
+  ctlhost::FormRegistry forms;
+  manager::RegisterImportForms(forms, context_);
+  for (const char* name : {"frmImport", "frmImportRules", "frmDBImport"}) {
+    ctlhost::Form* f = forms.Get(name);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_EQ(f->Name(), name);
+    EXPECT_TRUE(forms.IsFormLoaded(name));
+  }
+  auto* rules = dynamic_cast<manager::frmImportRules*>(forms.Get("frmImportRules"));
+  ASSERT_NE(rules, nullptr);
+  rules->Load();
+  QTimer::singleShot(50, rules, [rules] { rules->Command2->click(); });
+  manager::ShowImportWindowModal(*rules);
+  QApplication::processEvents();
+  EXPECT_FALSE(forms.IsFormLoaded("frmImportRules"));
+  EXPECT_TRUE(forms.IsFormLoaded("frmImport"));
 }
 
 TEST(MountPoints, LongestFirstAndTheMountOfAPath) {
