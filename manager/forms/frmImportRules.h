@@ -30,7 +30,7 @@ class frmImportRules : public ctlhost::Form {
   void Load();
   void LoadRules();
 
-  // The column of a rule row's key and the row keys; for callers that check the list.
+  // A row key's rule: the key without its last "@" and the number after it.
   static std::string RuleOfKey(const std::string& key);
 
   QLabel* Label3;
