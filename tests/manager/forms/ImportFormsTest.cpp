@@ -125,6 +125,9 @@ TEST_F(ImportFormsTest, ImportTakesEveryFileAndFilesThatArriveMeanwhileThenClose
   };
   w.Command4->click();
   EXPECT_TRUE(w.Closed());
+  // The last pass held the one late file; the bar ends it at its maximum.
+  EXPECT_EQ(w.ProgressBar1->maximum(), 1);
+  EXPECT_EQ(w.ProgressBar1->value(), 1);
   EXPECT_TRUE(fsys::FindAllNoCase(data_, "*.DAT").empty());
   EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 4u);
 }

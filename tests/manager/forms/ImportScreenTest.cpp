@@ -117,6 +117,9 @@ TEST_P(ImportScreenTest, TheThreeWindows) {
     manager::frmImport w(context_);
     ASSERT_TRUE(w.Load());
     ASSERT_EQ(w.File1->count(), 3);
+    EXPECT_EQ(w.Command4->text().toStdString(), Lang() == "en" ? "&Import" : "&Importer");
+    EXPECT_EQ(w.windowTitle().toStdString(),
+              Lang() == "en" ? "Import DAT-files" : "Importer DAT-filer");
     EXPECT_FALSE(Shot(w, "dat-" + Lang()).isNull());
   }
   {
@@ -126,6 +129,7 @@ TEST_P(ImportScreenTest, TheThreeWindows) {
     manager::frmDBImport w(context_);
     ASSERT_TRUE(w.Load());
     ASSERT_FALSE(w.Check3->isEnabled());
+    EXPECT_EQ(w.Check1->text().toStdString(), Lang() == "en" ? "Import Units" : "Importer enheter");
     const QImage shot = Shot(w, "merge-" + Lang());
     ASSERT_FALSE(shot.isNull());
     // The header band is white.
