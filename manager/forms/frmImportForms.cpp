@@ -1,0 +1,38 @@
+#include "manager/forms/frmImportForms.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include "manager/forms/frmDBImport.h"
+#include "manager/forms/frmImport.h"
+#include "manager/forms/frmImportRules.h"
+#include "platform/ctlhost/Form.h"
+
+namespace manager {
+
+void RegisterImportForms(ctlhost::FormRegistry& forms, const ImportFormsContext& context) {
+  forms.Register("frmImport", [context] { return new frmImport(context); });
+  forms.Register("frmImportRules", [context] { return new frmImportRules(context); });
+  forms.Register("frmDBImport", [context] { return new frmDBImport(context); });
+}
+
+void PlaceImportWindow(ctlhost::Form& form) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  form.move((area.width() - form.width()) / 2,
+            static_cast<int>(area.height() / 2 - form.height() / 1.5));
+}
+
+void ShowImportWindowModal(ctlhost::Form& form) {
+  QPointer<ctlhost::Form> alive(&form);
+  form.setWindowModality(Qt::ApplicationModal);
+  form.show();
+  QEventLoop loop;
+  while (alive && alive->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  if (alive) alive->Unload();
+}
+
+}  // namespace manager
