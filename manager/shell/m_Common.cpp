@@ -1,5 +1,7 @@
 #include "manager/shell/m_Common.h"
 
+#include <QVariant>
+
 #include <stdexcept>
 
 #include "common/strings/StringTables.h"
@@ -95,8 +97,31 @@ std::int16_t ButtonIndexByCaption(const std::vector<QWidget*>& controls,
 
 std::vector<QWidget*> FormControls(QWidget& form) {
   std::vector<QWidget*> out;
-  for (QWidget* w : form.findChildren<QWidget*>()) out.push_back(w);
+  for (QObject* o : FormControlList(form))
+    if (auto* w = qobject_cast<QWidget*>(o)) out.push_back(w);
   return out;
+}
+
+namespace {
+constexpr const char* kControlsProperty = "lt_controls";
+}
+
+std::vector<QObject*> FormControlList(const QWidget& form) {
+  const QVariant v = form.property(kControlsProperty);
+  if (v.isValid()) {
+    std::vector<QObject*> out;
+    for (QObject* o : v.value<QObjectList>())
+      if (o != nullptr) out.push_back(o);
+    return out;
+  }
+  const QList<QObject*> all = form.findChildren<QObject*>();
+  return {all.begin(), all.end()};
+}
+
+void SetFormControlList(QWidget& form, const std::vector<QObject*>& controls) {
+  QObjectList list;
+  for (QObject* o : controls) list.append(o);
+  form.setProperty(kControlsProperty, QVariant::fromValue(list));
 }
 
 std::int16_t BoolToCheck(bool flag) {

@@ -46,6 +46,10 @@ std::int16_t ButtonIndexByCaption(const std::vector<QWidget*>& controls,
                                   const std::string& caption);
 // The form's controls in the order the form made them.
 std::vector<QWidget*> FormControls(QWidget& form);
+// The controls collection a form file gave the form, menus and timers included, in the file's
+// order; every child object when the form was not made from a file.
+std::vector<QObject*> FormControlList(const QWidget& form);
+void SetFormControlList(QWidget& form, const std::vector<QObject*>& controls);
 
 std::int16_t BoolToCheck(bool flag);
 

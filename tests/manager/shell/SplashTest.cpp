@@ -5,7 +5,7 @@
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
-#include "manager/shell/frmSplash.h"
+#include "manager/forms/frmSplash.h"
 #include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
 
