@@ -133,15 +133,22 @@ bool ReadControl(std::string_view text, const Span& span, const QJsonObject& o,
     const QJsonValue bag = o.value("bag");
     const int line = KeyLine(text, span, "bag");
     if (!bag.isArray()) return Fail(problem, line, "a bag is an array of saved properties");
+    Span inBag = span;  // entries are looked for after the "bag" key
+    if (std::size_t at = text.find("\"bag\"", span.begin); at != std::string_view::npos)
+      inBag.begin = static_cast<int>(at);
     for (const QJsonValue& entry : bag.toArray()) {
       const QJsonObject e = entry.toObject();
       const std::string name = e.value("name").toString().toStdString();
-      const int entryLine = KeyLine(text, span, name);
+      const int entryLine = KeyLine(text, inBag, name);
       bool known = false;
       for (std::string_view k : kind->bagKeys)
         known = known || QString::fromUtf8(k.data(), k.size())
                                  .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
       if (!known) return Fail(problem, entryLine, "a " + kindName + " keeps no \"" + name + "\"");
+      static const std::set<QString> types = {"Boolean", "Integer", "Long",    "Single", "Double",
+                                              "String",  "Font",    "Picture", "Empty"};
+      if (!types.count(e.value("type").toString()))
+        return Fail(problem, entryLine, "\"" + name + "\" has no known type");
       if ((name == "Caption" || name == "ToolTipText") && e.value("value").isString())
         if (long n = MissingString(e.value("value"), checks))
           return Fail(problem, entryLine, "string " + std::to_string(n) + " does not exist");
