@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -87,8 +88,13 @@ void DrawArtwork(QImage& image) {
   p.fillRect(0, 0, w, h * 2 / 9, band);
   p.setPen(Qt::white);
   QFont title("Arial");
-  title.setPixelSize(h / 10);
   title.setBold(true);
+  // As large as fits the band across.
+  for (int px = h / 10; px > 8; --px) {
+    title.setPixelSize(px);
+    if (QFontMetrics(title, &image).horizontalAdvance(QStringLiteral("Zenvolta Lumitax Manager")) < w * 13 / 15)
+      break;
+  }
   p.setFont(title);
   p.drawText(QRect(w / 15, 0, w, h * 2 / 9), Qt::AlignVCenter | Qt::AlignLeft,
              QStringLiteral("Zenvolta Lumitax Manager"));
@@ -154,6 +160,11 @@ void frmSplash::EnableTimer() {
 
 void frmSplash::EnableMain() {
   if (mainWindow_) mainWindow_->setEnabled(true);
+}
+
+void frmSplash::resizeEvent(QResizeEvent* event) {
+  ctlhost::Form::resizeEvent(event);
+  PaintArtwork();  // drawn at the window's own size
 }
 
 void frmSplash::closeEvent(QCloseEvent* event) {

@@ -45,6 +45,7 @@ class frmSplash : public ctlhost::Form {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Tick();
