@@ -8,6 +8,8 @@
 
 #include "manager/shell/m_Common.h"
 #include "platform/ctlhost/Form.h"
+#include "platform/ctlhost/Window.h"
+#include "platform/winmsg/LockWindowUpdate.h"
 #include "uicontrols/zvButton.h"
 
 namespace {
@@ -116,6 +118,44 @@ TEST(smallprocs, SetTopMostShowsAHiddenWindowInPlace) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(window.size(), QSize(300, 200));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(smallprocs, LockWindowUpdateHoldsOneWindowAndTheGuardReleasesOnEveryRoad) {
+  QWidget a;
+  QWidget b;
+  const long ha = ctlhost::WindowHandle(&a);
+  const long hb = ctlhost::WindowHandle(&b);
+  {
+    winmsg::WindowUpdateLock lock(ha);
+    EXPECT_TRUE(lock.locked());
+    EXPECT_FALSE(a.updatesEnabled());
+    EXPECT_EQ(winmsg::LockedWindow(), ha);
+    winmsg::WindowUpdateLock second(hb);  // another window: refused, the first stays locked
+    EXPECT_FALSE(second.locked());
+    EXPECT_TRUE(b.updatesEnabled());
+  }
+  EXPECT_TRUE(a.updatesEnabled());
+  EXPECT_EQ(winmsg::LockedWindow(), 0);
+  try {
+    winmsg::WindowUpdateLock lock(hb);
+    throw std::runtime_error("step failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(b.updatesEnabled());
+  EXPECT_FALSE(winmsg::LockWindowUpdate(987654321));
+  EXPECT_TRUE(winmsg::LockWindowUpdate(0));
+  {
+    auto* gone = new QWidget;
+    ASSERT_TRUE(winmsg::LockWindowUpdate(ctlhost::WindowHandle(gone)));
+    delete gone;  // a destroyed window holds nothing
+  }
+  EXPECT_TRUE(winmsg::LockWindowUpdate(ha));
+  EXPECT_TRUE(winmsg::LockWindowUpdate(0));
+  EXPECT_TRUE(a.updatesEnabled());
 }
 
 }  // namespace
