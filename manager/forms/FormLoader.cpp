@@ -372,6 +372,15 @@ QPixmap Icon(std::string_view key) {
   return {};
 }
 
+TwipsSize FrameSize(const QWidget& form) {
+  const QRect frame = form.frameGeometry();
+  return {frame.width() * 15, frame.height() * 15};
+}
+
+TwipsSize ClientSize(const QWidget& form) {
+  return {form.width() * 15, form.height() * 15};
+}
+
 void ArrangeAligned(QWidget& container) {
   QRect rest = container.contentsRect();
   for (QObject* child : container.children()) {

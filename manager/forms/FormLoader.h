@@ -44,6 +44,15 @@ ui::ImageList* ImageListOf(const QWidget& form, std::string_view key);
 // An icon of resources/icons, compiled in; null for an unknown key.
 QPixmap Icon(std::string_view key);
 
+// A form's outer size (Width, Height) and its client area (ScaleWidth, ScaleHeight) in twips.
+struct TwipsSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const TwipsSize&) const = default;
+};
+TwipsSize FrameSize(const QWidget& form);
+TwipsSize ClientSize(const QWidget& form);
+
 // Lays out the container's aligned controls now (the resize does it by itself).
 void ArrangeAligned(QWidget& container);
 

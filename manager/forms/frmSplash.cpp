@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -92,7 +92,8 @@ void DrawArtwork(QImage& image) {
   // As large as fits the band across.
   for (int px = h / 10; px > 8; --px) {
     title.setPixelSize(px);
-    if (QFontMetrics(title, &image).horizontalAdvance(QStringLiteral("Zenvolta Lumitax Manager")) < w * 13 / 15)
+    if (QFontMetrics(title, &image).horizontalAdvance(QStringLiteral("Zenvolta Lumitax Manager")) <
+        w * 13 / 15)
       break;
   }
   p.setFont(title);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <memory>
@@ -101,6 +102,10 @@ TEST(formfile, TwipsBecomeNearestPixelsInTheContainersClientArea) {
     ]})json");
   EXPECT_EQ(form->width(), 400);
   EXPECT_EQ(form->height(), 300);
+  EXPECT_EQ(forms::ClientSize(*form), (forms::TwipsSize{6000, 4500}));
+  const forms::TwipsSize frame = forms::FrameSize(*form);
+  EXPECT_GE(frame.width, 6000);
+  EXPECT_GE(frame.height, 4500);
   auto* label = forms::ControlAs<QLabel>(*form, "Label1");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->parentWidget(), forms::Control(*form, "Frame1"));
@@ -131,6 +136,23 @@ TEST(formfile, AlignedControlsShareTheRestInFileOrderAtEveryResize) {
     EXPECT_EQ(geometry("picRight"), QRect(w - 60, 40, 60, h - 60)) << w;
     EXPECT_EQ(geometry("lblFree"), QRect(200, 100, 40, 20)) << w;
   }
+}
+
+TEST(formfile, AListViewsHeadersWithTheirWidthsAndTags) {
+  auto form = Loaded(R"json({"kind": "Form", "Name": "frmTest", "controls": [
+      {"kind": "ListView", "Name": "ListView1", "Left": 0, "Top": 0, "Width": 6000, "Height": 3000,
+       "Sorted": true, "SortKey": 1, "SortOrder": 0,
+       "ColumnHeaders": [{"Text": "Name", "Width": 1500}, {"Text": "Dato", "Width": 1200, "Tag": "date"}]}
+    ]})json");
+  auto* list = forms::ControlAs<QTreeWidget>(*form, "ListView1");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->columnCount(), 2);
+  EXPECT_EQ(list->headerItem()->text(1), "Dato");
+  EXPECT_EQ(list->headerItem()->data(1, Qt::UserRole).toString(), "date");
+  EXPECT_EQ(list->columnWidth(0), 100);
+  EXPECT_EQ(list->columnWidth(1), 80);
+  EXPECT_TRUE(list->property("Sorted").toBool());
+  EXPECT_EQ(list->property("SortKey").toInt(), 1);
 }
 
 TEST(formfile, ADrawnButtonsSavedStateRoundTrips) {
