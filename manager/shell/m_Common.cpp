@@ -6,6 +6,7 @@
 
 #include "common/strings/StringTables.h"
 #include "platform/ctlhost/Form.h"
+#include "platform/winmsg/WinMsg.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
@@ -38,7 +39,9 @@ std::string WindowsPlatformName(std::uint32_t platformId) {
 }
 
 std::string WindowsPlatformName() {
-  return WindowsPlatformName(kVerPlatformWin32Nt);
+  const winmsg::OsVersion version = winmsg::GetVersionEx();
+  // A failed call leaves the record's identifier 0.
+  return WindowsPlatformName(version.ok ? static_cast<std::uint32_t>(version.platformId) : 0);
 }
 
 std::string CollapseSpaces(std::string& text) {

@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kVerPlatformWin32Nt = 2;
 
 // "Windows 32s", "Windows 95", "Windows NT" for identifiers 0, 1, 2; "" for any other.
 std::string WindowsPlatformName(std::uint32_t platformId);
-// Of the version record the programs are given: the NT family.
+// Of the platform's version record (the NT family unless a test puts another in place).
 std::string WindowsPlatformName();
 
 // Every run of blanks becomes one blank; the result is also written back.

@@ -64,6 +64,13 @@ TEST(smallprocs, WindowsPlatformNameByIdentifier) {
   EXPECT_EQ(manager::WindowsPlatformName(2), "Windows NT");
   EXPECT_EQ(manager::WindowsPlatformName(3), "");
   EXPECT_EQ(manager::WindowsPlatformName(), "Windows NT");
+  const winmsg::OsVersion nt = winmsg::GetVersionEx();
+  winmsg::SetVersion({4, 10, 1, true});
+  EXPECT_EQ(manager::WindowsPlatformName(), "Windows 95");
+  winmsg::SetVersion({4, 0, 7, true});
+  EXPECT_EQ(manager::WindowsPlatformName(), "");
+  winmsg::SetVersion(nt);
+  EXPECT_EQ(manager::WindowsPlatformName(), "Windows NT");
 }
 
 TEST(smallprocs, IsFormLoadedComparesTheExactName) {
