@@ -26,6 +26,7 @@
 #include "manager/forms/FormKinds.h"
 #include "manager/shell/TextBoxMessages.h"
 #include "manager/shell/m_Common.h"
+#include "manager/shell/m_ListView.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "uicontrols/zvButton.h"
@@ -43,6 +44,13 @@ class ImageListHolder : public QObject {
  public:
   using QObject::QObject;
   ui::ImageList list;
+};
+
+// A list view's report-list side, living as long as the list.
+class ListHolder : public QObject {
+ public:
+  explicit ListHolder(QTreeWidget* tree) : QObject(tree), list(*tree) {}
+  manager::TreeWidgetList list;
 };
 
 // Lays out a container's aligned children whenever it changes size; installed on the
@@ -207,9 +215,11 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
       if (h.contains("Width")) v->setColumnWidth(i, (h.value("Width").toInt() + 7) / 15);
       if (h.contains("Tag")) v->headerItem()->setData(i, Qt::UserRole, Str(h, "Tag"));
     }
-    v->setProperty("Sorted", Flag(p, "Sorted", false));
-    v->setProperty("SortKey", p.value("SortKey").toInt());
-    v->setProperty("SortOrder", p.value("SortOrder").toInt());
+    auto* holder = new ListHolder(v);
+    holder->list.SetSortKey(p.value("SortKey").toInt());
+    holder->list.SetOrder(p.value("SortOrder").toInt() == 1 ? manager::SortOrder::kDescending
+                                                            : manager::SortOrder::kAscending);
+    holder->list.SetSorted(Flag(p, "Sorted", false));
     return v;
   }
   if (c.kind == "StatusBar") {
@@ -353,6 +363,14 @@ QObject* Control(const QWidget& form, std::string_view key) {
   const QString k = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
   for (QObject* o : manager::FormControlList(form))
     if (o->property(kKeyProperty).toString() == k) return o;
+  return nullptr;
+}
+
+manager::ReportList* ListViewOf(const QWidget& form, std::string_view key) {
+  auto* tree = qobject_cast<QTreeWidget*>(Control(form, key));
+  if (tree == nullptr) return nullptr;
+  for (QObject* child : tree->children())
+    if (auto* holder = dynamic_cast<ListHolder*>(child)) return &holder->list;
   return nullptr;
 }
 

@@ -18,6 +18,9 @@ class QWidget;
 namespace ui {
 class ImageList;
 }
+namespace manager {
+class ReportList;
+}
 
 namespace forms {
 
@@ -38,6 +41,9 @@ template <class T>
 T* ControlAs(const QWidget& form, std::string_view key) {
   return qobject_cast<T*>(Control(form, key));
 }
+// A loaded list view as a report list (its Sorted, SortKey and SortOrder as the file set
+// them); null when missing.
+manager::ReportList* ListViewOf(const QWidget& form, std::string_view key);
 // A loaded image list; null when missing.
 ui::ImageList* ImageListOf(const QWidget& form, std::string_view key);
 

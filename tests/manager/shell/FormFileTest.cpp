@@ -15,6 +15,7 @@
 #include "manager/forms/FormKinds.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_Common.h"
+#include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/Form.h"
@@ -151,8 +152,12 @@ TEST(formfile, AListViewsHeadersWithTheirWidthsAndTags) {
   EXPECT_EQ(list->headerItem()->data(1, Qt::UserRole).toString(), "date");
   EXPECT_EQ(list->columnWidth(0), 100);
   EXPECT_EQ(list->columnWidth(1), 80);
-  EXPECT_TRUE(list->property("Sorted").toBool());
-  EXPECT_EQ(list->property("SortKey").toInt(), 1);
+  manager::ReportList* report = forms::ListViewOf(*form, "ListView1");
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->Sorted());
+  EXPECT_EQ(report->SortKey(), 1);
+  EXPECT_EQ(report->Order(), manager::SortOrder::kAscending);
+  EXPECT_EQ(forms::ListViewOf(*form, "Nothing"), nullptr);
 }
 
 TEST(formfile, ADrawnButtonsSavedStateRoundTrips) {
