@@ -85,8 +85,9 @@ TEST(shell_screen, splash_DrawnInBothLanguages) {
 TEST(shell_screen, urldetect_AReleaseOnALinkReachesTheOpenerOncePressAndMoveDoNot) {
   testsupport::TempDir dir;
   const auto log = dir / "argv.log";
-  testsupport::WriteFile(dir / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
-                                               log.string() + "'; done\n");
+  testsupport::WriteFile(
+      dir / "xdg-open",
+      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() + "'; done\n");
   fs::permissions(dir / "xdg-open", fs::perms::owner_all);
   const std::string path = dir.path().string() + ":" + (getenv("PATH") ? getenv("PATH") : "");
   testsupport::ScopedEnv env("PATH", path.c_str());
