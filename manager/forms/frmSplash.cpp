@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -187,16 +186,7 @@ void frmSplash::Tick() {
       QCoreApplication::instance(),
       [self, forms, folder] {
         if (self) self->Unload();
-        CheckNews(folder, [forms] {
-          ctlhost::Form* info = forms->Get("frmUpdateInfo");
-          if (info == nullptr || IsPlaceholder(*info)) return;
-          QPointer<ctlhost::Form> guarded(info);
-          info->setWindowModality(Qt::ApplicationModal);
-          info->Show();
-          QEventLoop loop;
-          QObject::connect(info, &QObject::destroyed, &loop, &QEventLoop::quit);
-          if (guarded && guarded->isVisible()) loop.exec();
-        });
+        CheckNews(folder, [forms] { ShowModalForm(*forms, "frmUpdateInfo"); });
       },
       Qt::QueuedConnection);
 }

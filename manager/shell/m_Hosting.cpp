@@ -1,5 +1,9 @@
 #include "manager/shell/m_Hosting.h"
 
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+
 #include <string>
 
 #include "platform/ctlhost/Form.h"
@@ -16,6 +20,18 @@ void FitChild(zv::zvFormHolder* holder) {
   if (child == nullptr) return;  // an empty holder is left alone
   child->MoveTwips(0, 0, holder->WidthTwips(), holder->HeightTwips());
 }
+
+class HideWatch : public QObject {
+ public:
+  explicit HideWatch(QEventLoop* loop) : loop_(loop) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) loop_->quit();
+    return false;
+  }
+
+ private:
+  QEventLoop* loop_;
+};
 
 }  // namespace
 
@@ -56,6 +72,22 @@ bool IsPlaceholder(const ctlhost::Form& form) {
 
 com::Error NotRegistered(std::string_view name) {
   return {429, std::string(name), "The form " + std::string(name) + " is not registered"};
+}
+
+com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name) {
+  ctlhost::Form* form = forms.Get(name);
+  if (form == nullptr || IsPlaceholder(*form)) return NotRegistered(name);
+  QPointer<ctlhost::Form> guarded(form);
+  form->setWindowModality(Qt::ApplicationModal);
+  form->Show();
+  // Runs until the form is hidden or gone; the event filter sees the hide.
+  QEventLoop loop;
+  HideWatch watch(&loop);
+  form->installEventFilter(&watch);
+  QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (guarded && guarded->isVisible()) loop.exec();
+  if (guarded) guarded->removeEventFilter(&watch);
+  return {};
 }
 
 com::Error HostView(HostWindow& window, int holder, std::string_view name) {

@@ -49,6 +49,10 @@ bool IsPlaceholder(const ctlhost::Form& form);
 // What a modal show or a member call of a placeholder answers.
 com::Error NotRegistered(std::string_view name);
 
+// Shows the form of that name modally and returns once it is hidden or unloaded; a form not
+// registered (or a placeholder) answers NotRegistered and shows nothing.
+com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name);
+
 // Hosts the view of that name in the holder; errors of the attach come back.
 com::Error HostView(HostWindow& window, int holder, std::string_view name);
 

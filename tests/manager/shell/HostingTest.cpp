@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,7 +136,18 @@ TEST(hosting, APlaceholderIsAFormOfItsNameThatAnswersNotRegistered) {
   const com::Error e = manager::NotRegistered("frmLicense");
   EXPECT_TRUE(e);
   EXPECT_NE(e.Description.find("not registered"), std::string::npos);
+  EXPECT_EQ(manager::ShowModalForm(forms, "frmLicense").Number, e.Number);
+  EXPECT_EQ(manager::ShowModalForm(forms, "frmNothing").Number, e.Number);
+  EXPECT_FALSE(manager::IsFormLoaded(forms, "frmNothing"));
   license->Unload();
+  // A registered form: shown modal until it hides itself (or unloads).
+  QTimer::singleShot(50, tools, [tools] {
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_TRUE(tools->isModal());
+    tools->hide();
+  });
+  EXPECT_FALSE(manager::ShowModalForm(forms, "frmTools"));
+  EXPECT_FALSE(tools->isVisible());
   tools->Unload();
 }
 
