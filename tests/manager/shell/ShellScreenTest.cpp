@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTextEdit>
@@ -32,18 +31,6 @@ namespace fs = std::filesystem;
 [[maybe_unused]] testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment("1024x768x24", "lt-shell"));
 
-void Wait(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void Shell(const std::string& command) {
-  int status = -1;
-  testsupport::RunCommand(command, &status);
-  ASSERT_EQ(status, 0) << command;
-}
-
 bool Near(QRgb a, QRgb b, int tolerance = 6) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
@@ -57,9 +44,9 @@ TEST(shell_screen, splash_DrawnInBothLanguages) {
     strings::SetLanguageOverride(language);
     auto* s = new manager::frmSplash(forms, dir.path());
     forms.Adopt(s);
-    Wait(400);
+    testsupport::RunEventsFor(400);
     const fs::path png = testsupport::ArtifactsDir() / name;
-    Shell("import -window root " + png.string());
+    testsupport::RunTool("import -window root " + png.string());
     QImage shot(QString::fromStdString(png.string()));
     ASSERT_FALSE(shot.isNull());
     const QRect g = s->frameGeometry();
@@ -100,7 +87,7 @@ TEST(shell_screen, urldetect_AReleaseOnALinkReachesTheOpenerOncePressAndMoveDoNo
   const auto rich = manager::AttachTextBoxProcedure(*box, true);
   manager::EnableURLDetect(rich, ctlhost::WindowHandle(&form));
   form.show();
-  Wait(400);
+  testsupport::RunEventsFor(400);
   auto screenPoint = [&](int position) {
     QTextCursor c(box->document());
     c.setPosition(position);
@@ -111,21 +98,21 @@ TEST(shell_screen, urldetect_AReleaseOnALinkReachesTheOpenerOncePressAndMoveDoNo
   const QPoint plain = screenPoint(2);
   const QPoint file = screenPoint(50);
   auto xdo = [&](const std::string& what) {
-    Shell("xdotool " + what);
-    Wait(300);
+    testsupport::RunTool("xdotool " + what);
+    testsupport::RunEventsFor(300);
   };
   xdo("mousemove " + std::to_string(link.x()) + " " + std::to_string(link.y()));
   xdo("mousedown 1");
   xdo("mousemove " + std::to_string(link.x() + 3) + " " + std::to_string(link.y()));
   EXPECT_EQ(read(), "");  // press and move open nothing
   xdo("mouseup 1");
-  for (int i = 0; i < 40 && read().empty(); ++i) Wait(50);
+  for (int i = 0; i < 40 && read().empty(); ++i) testsupport::RunEventsFor(50);
   EXPECT_EQ(read(), "http://example.org/a;id&x=$(id)&y\n");
   for (QPoint p : {plain, file}) {
     xdo("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()));
     xdo("click 1");
   }
-  Wait(300);
+  testsupport::RunEventsFor(300);
   EXPECT_EQ(read(), "http://example.org/a;id&x=$(id)&y\n");  // once, and nothing else
   manager::DisableURLDetect();
 }
