@@ -1,7 +1,8 @@
 #include "manager/shell/mURLDetect.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QDesktopServices>
+
+#include "manager/shell/TextBoxMessages.h"
 
 namespace manager {
 namespace {
@@ -60,12 +61,87 @@ QUrl LinkTarget(const QString& linkText) {
   return {};
 }
 
+namespace {
+
+UrlOpener& Opener() {
+  static UrlOpener opener;
+  return opener;
+}
+
+// One rich box at a time, as the module's state was.
+struct Detection {
+  winmsg::WNDPROC previous = 0;
+  winmsg::WNDPROC installed = 0;
+  winmsg::HWND rich = 0;
+  winmsg::HWND owner = 0;
+};
+Detection& State() {
+  static Detection state;
+  return state;
+}
+
+}  // namespace
+
+UrlOpener SetUrlOpener(UrlOpener opener) {
+  UrlOpener old = std::move(Opener());
+  Opener() = std::move(opener);
+  return old;
+}
+
 bool OpenLink(const QString& linkText) {
   const QUrl url = LinkTarget(linkText);
   if (!url.isValid()) return false;
-  // The desktop's handler straight, so every platform plugin (offscreen too) opens the same way.
-  const QString opener = QStandardPaths::findExecutable("xdg-open");
-  return !opener.isEmpty() && QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
+  if (Opener()) return Opener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void EnableURLDetect(winmsg::HWND rich, winmsg::HWND owner) {
+  Detection& d = State();
+  if (d.previous != 0) return;
+  d.installed = winmsg::NewWindowProc(LinkWindowProc);
+  d.previous = winmsg::SetWindowLong(owner, winmsg::kGwlWndProc, d.installed);
+  if (d.previous == 0) {  // no such window
+    winmsg::FreeWindowProc(d.installed);
+    d.installed = 0;
+    return;
+  }
+  const auto mask = winmsg::SendMessage(rich, kEmGetEventMask, 0, 0);
+  winmsg::SendMessage(rich, kEmSetEventMask, 0, mask | kEnmLink);
+  winmsg::SendMessage(rich, kEmAutoUrlDetect, 1, 0);
+  d.rich = rich;
+  d.owner = owner;
+}
+
+void DisableURLDetect() {
+  Detection& d = State();
+  if (d.previous == 0) return;
+  winmsg::SendMessage(d.rich, kEmAutoUrlDetect, 0, 0);
+  winmsg::SetWindowLong(d.owner, winmsg::kGwlWndProc, d.previous);
+  winmsg::FreeWindowProc(d.installed);
+  d = {};
+}
+
+bool URLDetectActive() {
+  return State().previous != 0;
+}
+
+winmsg::LRESULT LinkWindowProc(winmsg::HWND hwnd, winmsg::UINT msg, winmsg::WPARAM wParam,
+                               winmsg::LPARAM lParam) {
+  const Detection d = State();  // the click may end the detection
+  if (msg == kWmNotify) {
+    const auto* header = winmsg::Payload<NmHdr>(lParam);
+    if (header && header->hwndFrom == d.rich && header->code == kEnLink) {
+      const auto* link = winmsg::Payload<EnLink>(lParam);
+      if (link && link->msg == winmsg::kWmLButtonUp) {
+        TextRange range;
+        range.chrg = link->chrg;
+        range.bufferSize = static_cast<int>(kLinkBuffer);
+        const auto count = winmsg::SendMessage(d.rich, kEmGetTextRange, 0, range.lparam());
+        OpenLink(range.text.left(static_cast<qsizetype>(count)));
+      }
+    }
+  }
+  return winmsg::CallWindowProc(d.previous, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace manager

@@ -1,9 +1,12 @@
 #include "manager/shell/m_Common.h"
 
+#include <QVariant>
+
 #include <stdexcept>
 
 #include "common/strings/StringTables.h"
 #include "platform/ctlhost/Form.h"
+#include "platform/winmsg/WinMsg.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
@@ -36,7 +39,9 @@ std::string WindowsPlatformName(std::uint32_t platformId) {
 }
 
 std::string WindowsPlatformName() {
-  return WindowsPlatformName(kVerPlatformWin32Nt);
+  const winmsg::OsVersion version = winmsg::GetVersionEx();
+  // A failed call leaves the record's identifier 0.
+  return WindowsPlatformName(version.ok ? static_cast<std::uint32_t>(version.platformId) : 0);
 }
 
 std::string CollapseSpaces(std::string& text) {
@@ -95,8 +100,31 @@ std::int16_t ButtonIndexByCaption(const std::vector<QWidget*>& controls,
 
 std::vector<QWidget*> FormControls(QWidget& form) {
   std::vector<QWidget*> out;
-  for (QWidget* w : form.findChildren<QWidget*>()) out.push_back(w);
+  for (QObject* o : FormControlList(form))
+    if (auto* w = qobject_cast<QWidget*>(o)) out.push_back(w);
   return out;
+}
+
+namespace {
+constexpr const char* kControlsProperty = "lt_controls";
+}
+
+std::vector<QObject*> FormControlList(const QWidget& form) {
+  const QVariant v = form.property(kControlsProperty);
+  if (v.isValid()) {
+    std::vector<QObject*> out;
+    for (QObject* o : v.value<QObjectList>())
+      if (o != nullptr) out.push_back(o);
+    return out;
+  }
+  const QList<QObject*> all = form.findChildren<QObject*>();
+  return {all.begin(), all.end()};
+}
+
+void SetFormControlList(QWidget& form, const std::vector<QObject*>& controls) {
+  QObjectList list;
+  for (QObject* o : controls) list.append(o);
+  form.setProperty(kControlsProperty, QVariant::fromValue(list));
 }
 
 std::int16_t BoolToCheck(bool flag) {

@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kVerPlatformWin32Nt = 2;
 
 // "Windows 32s", "Windows 95", "Windows NT" for identifiers 0, 1, 2; "" for any other.
 std::string WindowsPlatformName(std::uint32_t platformId);
-// Of the version record the programs are given: the NT family.
+// Of the platform's version record (the NT family unless a test puts another in place).
 std::string WindowsPlatformName();
 
 // Every run of blanks becomes one blank; the result is also written back.
@@ -46,6 +46,10 @@ std::int16_t ButtonIndexByCaption(const std::vector<QWidget*>& controls,
                                   const std::string& caption);
 // The form's controls in the order the form made them.
 std::vector<QWidget*> FormControls(QWidget& form);
+// The controls collection a form file gave the form, menus and timers included, in the file's
+// order; every child object when the form was not made from a file.
+std::vector<QObject*> FormControlList(const QWidget& form);
+void SetFormControlList(QWidget& form, const std::vector<QObject*>& controls);
 
 std::int16_t BoolToCheck(bool flag);
 

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "common/strings/StringTables.h"
+#include "manager/shell/m_Common.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
@@ -143,11 +144,16 @@ long RoundHalfEven(double value) {
 
 void LocalizeForm(QWidget& form, const std::string& uiFontName) {
   // The count is taken once: controls made by a step are not visited.
-  const QList<QObject*> controls = form.findChildren<QObject*>();
+  const std::vector<QObject*> controls = FormControlList(form);
   for (QObject* control : controls) {
     LocalizeTexts(control);
     MoveFont(control, uiFontName);
   }
+}
+
+std::string& UIFontName() {
+  static std::string name;
+  return name;
 }
 
 }  // namespace manager

@@ -20,4 +20,7 @@ long RoundHalfEven(double value);
 // uiFontName: the user-interface font chosen at start-up, "" to keep every designed font.
 void LocalizeForm(QWidget& form, const std::string& uiFontName);
 
+// The user-interface font start-up chose; "" until then.
+std::string& UIFontName();
+
 }  // namespace manager

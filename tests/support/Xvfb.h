@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "tests/support/TestSupport.h"
 
 extern char** environ;
 
@@ -70,5 +73,19 @@ class XvfbEnvironment : public testing::Environment {
   pid_t pid_ = -1;
   std::unique_ptr<QApplication> app_;
 };
+
+// Lets the application's events run for that long.
+inline void RunEventsFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A tool of the display (xdotool, import, xsetroot) that must succeed.
+inline void RunTool(const std::string& command) {
+  int status = -1;
+  RunCommand(command, &status);
+  ASSERT_EQ(status, 0) << command;
+}
 
 }  // namespace testsupport

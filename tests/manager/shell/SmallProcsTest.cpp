@@ -8,6 +8,8 @@
 
 #include "manager/shell/m_Common.h"
 #include "platform/ctlhost/Form.h"
+#include "platform/ctlhost/Window.h"
+#include "platform/winmsg/LockWindowUpdate.h"
 #include "uicontrols/zvButton.h"
 
 namespace {
@@ -61,6 +63,13 @@ TEST(smallprocs, WindowsPlatformNameByIdentifier) {
   EXPECT_EQ(manager::WindowsPlatformName(1), "Windows 95");
   EXPECT_EQ(manager::WindowsPlatformName(2), "Windows NT");
   EXPECT_EQ(manager::WindowsPlatformName(3), "");
+  EXPECT_EQ(manager::WindowsPlatformName(), "Windows NT");
+  const winmsg::OsVersion nt = winmsg::GetVersionEx();
+  winmsg::SetVersion({4, 10, 1, true});
+  EXPECT_EQ(manager::WindowsPlatformName(), "Windows 95");
+  winmsg::SetVersion({4, 0, 7, true});
+  EXPECT_EQ(manager::WindowsPlatformName(), "");
+  winmsg::SetVersion(nt);
   EXPECT_EQ(manager::WindowsPlatformName(), "Windows NT");
 }
 
@@ -116,6 +125,44 @@ TEST(smallprocs, SetTopMostShowsAHiddenWindowInPlace) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(window.size(), QSize(300, 200));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(smallprocs, LockWindowUpdateHoldsOneWindowAndTheGuardReleasesOnEveryRoad) {
+  QWidget a;
+  QWidget b;
+  const long ha = ctlhost::WindowHandle(&a);
+  const long hb = ctlhost::WindowHandle(&b);
+  {
+    winmsg::WindowUpdateLock lock(ha);
+    EXPECT_TRUE(lock.locked());
+    EXPECT_FALSE(a.updatesEnabled());
+    EXPECT_EQ(winmsg::LockedWindow(), ha);
+    winmsg::WindowUpdateLock second(hb);  // another window: refused, the first stays locked
+    EXPECT_FALSE(second.locked());
+    EXPECT_TRUE(b.updatesEnabled());
+  }
+  EXPECT_TRUE(a.updatesEnabled());
+  EXPECT_EQ(winmsg::LockedWindow(), 0);
+  try {
+    winmsg::WindowUpdateLock lock(hb);
+    throw std::runtime_error("step failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(b.updatesEnabled());
+  EXPECT_FALSE(winmsg::LockWindowUpdate(987654321));
+  EXPECT_TRUE(winmsg::LockWindowUpdate(0));
+  {
+    auto* gone = new QWidget;
+    ASSERT_TRUE(winmsg::LockWindowUpdate(ctlhost::WindowHandle(gone)));
+    delete gone;  // a destroyed window holds nothing
+  }
+  EXPECT_TRUE(winmsg::LockWindowUpdate(ha));
+  EXPECT_TRUE(winmsg::LockWindowUpdate(0));
+  EXPECT_TRUE(a.updatesEnabled());
 }
 
 }  // namespace

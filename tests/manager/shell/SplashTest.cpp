@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
 #include <filesystem>
 #include <string>
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
-#include "manager/shell/frmSplash.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/frmSplash.h"
+#include "manager/shell/m_Common.h"
 #include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
 
@@ -68,6 +78,99 @@ TEST_F(splash, NewsIsShownOncePerCreationDateText) {
   EXPECT_NE(registry::GetRegValue(reg::kHkeyCurrentUser, kKey, "news"), stored);
   EXPECT_FALSE(Check());
   EXPECT_EQ(shown_, 2);
+}
+
+// The window: its main window, a stub frmUpdateInfo that closes itself, and a program folder.
+class splash_window : public splash {
+ protected:
+  void SetUp() override {
+    splash::SetUp();
+    forms_.Register("frmUpdateInfo", [this] {
+      ++infoShown_;
+      auto* info = new ctlhost::Form("frmUpdateInfo");
+      QTimer::singleShot(0, info, [info] { info->Unload(); });
+      return info;
+    });
+    main_.setEnabled(false);
+  }
+  manager::frmSplash* Make() {
+    auto* s = new manager::frmSplash(forms_, dir_.path());
+    forms_.Adopt(s);
+    s->SetMainWindow(&main_);
+    return s;
+  }
+  // Runs events until the splash is gone; the time it took.
+  qint64 RunUntilGone(manager::frmSplash* s) {
+    QPointer<manager::frmSplash> alive(s);
+    QElapsedTimer t;
+    t.start();
+    while (alive && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const qint64 took = t.elapsed();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return took;
+  }
+  ctlhost::FormRegistry forms_;
+  QWidget main_;
+  int infoShown_ = 0;
+};
+
+TEST_F(splash_window, LoadsItsFormFileTopmostAndPlaced) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    manager::frmSplash* s = Make();
+    auto* version = forms::ControlAs<QLabel>(*s, "lblVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text().toStdString(), manager::SplashVersionLine());
+    EXPECT_EQ(version->font().family(), "Arial");
+    EXPECT_TRUE(version->font().bold());
+    EXPECT_TRUE(s->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(s->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto at = manager::SplashPosition(screen.width() * 15, screen.height() * 15,
+                                            s->width() * 15, s->height() * 15);
+    EXPECT_EQ(s->pos(), QPoint(static_cast<int>(at.left / 15), static_cast<int>(at.top / 15)));
+    auto* timer = forms::ControlAs<QTimer>(*s, "Timer1");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_FALSE(timer->isActive());  // until the main window's load enables it
+    s->Unload();
+  }
+  EXPECT_EQ(manager::SplashVersionLine().rfind(strings::LoadResString(strings::kManager, 306), 0),
+            0u);
+}
+
+TEST_F(splash_window, TheTickClosesItEnablesTheMainWindowAndShowsNewNewsOnce) {
+  testsupport::WriteFile(dir_ / "news.rtf", "{\\rtf1 news}");
+  manager::frmSplash* s = Make();
+  s->EnableTimer();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(main_.isEnabled());
+  EXPECT_GE(RunUntilGone(s), 1900);
+  EXPECT_TRUE(main_.isEnabled());
+  EXPECT_FALSE(manager::IsFormLoaded(forms_, "frmSplash"));
+  EXPECT_EQ(infoShown_, 1);
+  EXPECT_FALSE(registry::GetRegValue(reg::kHkeyCurrentUser, kKey, "news").empty());
+
+  // The next start: the same document is not shown again.
+  main_.setEnabled(false);
+  s = Make();
+  s->EnableTimer();
+  RunUntilGone(s);
+  EXPECT_TRUE(main_.isEnabled());
+  EXPECT_EQ(infoShown_, 1);
+}
+
+TEST_F(splash_window, ClosedOtherwiseItEnablesTheMainWindowAndSkipsTheCheck) {
+  testsupport::WriteFile(dir_ / "news.rtf", "{\\rtf1 news}");
+  manager::frmSplash* s = Make();
+  s->close();
+  EXPECT_TRUE(main_.isEnabled());
+  main_.setEnabled(false);
+  s->Unload();
+  EXPECT_TRUE(main_.isEnabled());
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(infoShown_, 0);
+  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kKey, "news"), "");
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// Builds a form's controls from its compiled-in form file: Qt widgets for the intrinsic kinds,
+// the suite's drawn controls from their saved state, actions for menus. Places are twips in the
+// container's client area; aligned controls share what is left of it in file order whenever it
+// changes size, before the form's own resize code runs.
+
+#include <QObject>
+#include <QPixmap>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "manager/forms/FormFile.h"
+
+class QWidget;
+
+namespace ui {
+class ImageList;
+}
+namespace manager {
+class ReportList;
+}
+
+namespace forms {
+
+// The compiled-in file of that form; null when there is none.
+const FormSpec* CompiledForm(std::string_view name);
+// The names of every compiled-in form.
+std::vector<std::string> CompiledFormNames();
+
+// Builds the spec's controls into the form and sizes its client area. The form's font and
+// caption are set too. Controls already on the form stay.
+void LoadForm(QWidget& form, const FormSpec& spec);
+// The compiled-in file of the form's own name (objectName); false when there is none.
+bool LoadForm(QWidget& form);
+
+// The control of that key ("lblVersion", "mnu(7)"); null when missing.
+QObject* Control(const QWidget& form, std::string_view key);
+template <class T>
+T* ControlAs(const QWidget& form, std::string_view key) {
+  return qobject_cast<T*>(Control(form, key));
+}
+// A loaded list view as a report list (its Sorted, SortKey and SortOrder as the file set
+// them); null when missing.
+manager::ReportList* ListViewOf(const QWidget& form, std::string_view key);
+// A loaded image list; null when missing.
+ui::ImageList* ImageListOf(const QWidget& form, std::string_view key);
+
+// An icon of resources/icons, compiled in; null for an unknown key.
+QPixmap Icon(std::string_view key);
+
+// A form's outer size (Width, Height) and its client area (ScaleWidth, ScaleHeight) in twips.
+struct TwipsSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const TwipsSize&) const = default;
+};
+TwipsSize FrameSize(const QWidget& form);
+TwipsSize ClientSize(const QWidget& form);
+
+// Lays out the container's aligned controls now (the resize does it by itself).
+void ArrangeAligned(QWidget& container);
+
+}  // namespace forms
