@@ -56,8 +56,7 @@ void WMIBrowser::SetapDebug(bool value) {
 }
 
 void WMIBrowser::Connect() {
-  core_.Clear();
-  if (core_.ConnectInteractive()) core_.ShowHostSummary();
+  core_.Connect();
 }
 
 void WMIBrowser::Clear() {

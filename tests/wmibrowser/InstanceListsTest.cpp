@@ -42,8 +42,8 @@ Dependent : ref = Win32_PnPEntity.DeviceID="USB\\HUB"
     tree().AddNode("127.0.0.1", "Win32_Thing", "Thing", "2");
     tree().AddNode("127.0.0.1", "Win32_Probe", "Probe", "2");
   }
-  ui::MemoryTree& tree() { return dynamic_cast<ui::MemoryTree&>(core.TreeView()); }
-  ui::MemoryList& list() { return dynamic_cast<ui::MemoryList&>(*core.List().rows); }
+  ui::MemoryTree& tree() { return core.TreeModel(); }
+  ui::MemoryList& list() { return *core.List().model; }
   wmibrowser::WMIBrowserCore core;
 };
 
