@@ -8,9 +8,10 @@ WMIBrowser::WMIBrowser() {
   WmiModule& m = Module();
   ++m.controls;
   StartControlWinsock();
-  // The default host: the local computer's name as WMI reports it; the last one stays.
+  // The default host: the local computer's name as WMI reports it; the last one stays. Only
+  // while the thread has none, so that a second control keeps the first one's host.
   wmi::Connection c;
-  if (wmi::GetObject("winmgmts:", &c).ok()) {
+  if (m.host.empty() && wmi::GetObject("winmgmts:", &c).ok()) {
     std::vector<wmi::Object> systems;
     if (c.services->InstancesOf("Win32_ComputerSystem", &systems).ok()) {
       for (const wmi::Object& o : systems) m.host = o.Get("Name").ToText();
