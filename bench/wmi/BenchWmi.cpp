@@ -55,13 +55,18 @@ void BM_GetHostWMIInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_GetHostWMIInfo)->Unit(benchmark::kMillisecond);
 
-void BM_LshwShort(benchmark::State& state) {
+// The peer lshw with the given output option, once per iteration.
+void Lshw(benchmark::State& state, const char* option) {
   for (auto _ : state) {
-    if (!Run({"lshw", "-short"})) {
+    if (!Run({"lshw", option})) {
       state.SkipWithError("lshw is not installed");
       break;
     }
   }
+}
+
+void BM_LshwShort(benchmark::State& state) {
+  Lshw(state, "-short");
 }
 BENCHMARK(BM_LshwShort)->Unit(benchmark::kMillisecond);
 
@@ -75,12 +80,7 @@ void BM_Connect(benchmark::State& state) {
 BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
 
 void BM_LshwJson(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!Run({"lshw", "-json"})) {
-      state.SkipWithError("lshw is not installed");
-      break;
-    }
-  }
+  Lshw(state, "-json");
 }
 BENCHMARK(BM_LshwJson)->Unit(benchmark::kMillisecond);
 
