@@ -181,6 +181,13 @@ TEST_F(ClassTreeTest, ClicksShowSummaryInstancesPropertiesAndAssociators) {
   Click("Win32_Keyboard");
   EXPECT_EQ(core.TreeModel().Find("Win32_Keyboard")->image, "3");
   EXPECT_EQ(core.List().model->rows()[1].smallIcon, "6");
+
+  // Clear empties the views and keeps the columns the last listing set.
+  core.Clear();
+  EXPECT_EQ(core.TreeModel().size(), 0u);
+  EXPECT_TRUE(core.List().model->rows().empty());
+  EXPECT_EQ(core.List().columns, std::vector<std::string>{"Value"});
+  EXPECT_FALSE(core.statusPaneVisible());
 }
 
 TEST_F(ClassTreeTest, DebugListingAddsEveryClassOnce) {

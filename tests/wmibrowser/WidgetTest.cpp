@@ -3,6 +3,7 @@
 // build/test-artifacts.
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHeaderView>
 #include <QMenu>
@@ -113,6 +114,19 @@ TEST_F(WidgetTest, LooksOfThePanes) {
   EXPECT_EQ(loaded.storedAppearance(), 0);
   EXPECT_EQ(loaded.storedBorderStyle(), 1);
   EXPECT_EQ(loaded.Appearance(), 1);
+}
+
+TEST_F(WidgetTest, TheDesignFontUnlessSegoeUIIsThere) {
+  wmibrowser::WMIBrowser control;
+  wmibrowser::WMIBrowserWidget widget(control, nullptr);
+  bool segoe = false;
+  for (const QString& f : QFontDatabase::families()) segoe = segoe || f.toLower() == "segoe ui";
+  for (QWidget* w :
+       {static_cast<QWidget*>(widget.treeView()), static_cast<QWidget*>(widget.listView()),
+        static_cast<QWidget*>(widget.statusView())}) {
+    EXPECT_EQ(w->font().family(), segoe ? Q("Segoe UI") : Q("MS Sans Serif"));
+    EXPECT_DOUBLE_EQ(w->font().pointSizeF(), segoe ? 9 : 8.25);
+  }
 }
 
 TEST_F(WidgetTest, FourteenImagesWithTheMaskTransparent) {
