@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <type_traits>
 
 #include "base/text/VbStrings.h"
 #include "common/net/wsockbas.h"
@@ -101,59 +102,50 @@ class PointerGuard {
 
 }  // namespace
 
+namespace {
+
+// A change made to the model, and to the view only when the model took it.
+template <class View, class... Args, class... Given>
+int Mirrored(int (View::*change)(Args...), std::type_identity_t<View>& model, View* view,
+             const Given&... given) {
+  const int r = (model.*change)(given...);
+  if (r == 0 && view) (view->*change)(given...);
+  return r;
+}
+
+}  // namespace
+
 int TreeMirror::AddNode(const std::string& parentKey, const std::string& key,
                         const std::string& text, const std::string& image) {
-  const int r = model.AddNode(parentKey, key, text, image);
-  if (r == 0 && view) view->AddNode(parentKey, key, text, image);
-  return r;
+  return Mirrored(&ui::KeyedTree::AddNode, model, view, parentKey, key, text, image);
 }
-
 int TreeMirror::RemoveNode(const std::string& key) {
-  const int r = model.RemoveNode(key);
-  if (r == 0 && view) view->RemoveNode(key);
-  return r;
+  return Mirrored(&ui::KeyedTree::RemoveNode, model, view, key);
 }
-
 int TreeMirror::MoveNode(const std::string& key, const std::string& newParentKey) {
-  const int r = model.MoveNode(key, newParentKey);
-  if (r == 0 && view) view->MoveNode(key, newParentKey);
-  return r;
+  return Mirrored(&ui::KeyedTree::MoveNode, model, view, key, newParentKey);
 }
-
 int TreeMirror::SetNodeImage(const std::string& key, const std::string& image) {
-  const int r = model.SetNodeImage(key, image);
-  if (r == 0 && view) view->SetNodeImage(key, image);
-  return r;
+  return Mirrored(&ui::KeyedTree::SetNodeImage, model, view, key, image);
 }
-
 void TreeMirror::Clear() {
   model.Clear();
   if (view) view->Clear();
 }
-
 void TreeMirror::SetTopLevelSorted(bool sorted) {
   model.SetTopLevelSorted(sorted);
   if (view) view->SetTopLevelSorted(sorted);
 }
 
 int ListMirror::AddRow(const ui::ListRow& row) {
-  const int r = model.AddRow(row);
-  if (r == 0 && view) view->AddRow(row);
-  return r;
+  return Mirrored(&ui::KeyedList::AddRow, model, view, row);
 }
-
 int ListMirror::RemoveRow(const std::string& key) {
-  const int r = model.RemoveRow(key);
-  if (r == 0 && view) view->RemoveRow(key);
-  return r;
+  return Mirrored(&ui::KeyedList::RemoveRow, model, view, key);
 }
-
 int ListMirror::SetSmallIcon(const std::string& key, const std::string& icon) {
-  const int r = model.SetSmallIcon(key, icon);
-  if (r == 0 && view) view->SetSmallIcon(key, icon);
-  return r;
+  return Mirrored(&ui::KeyedList::SetSmallIcon, model, view, key, icon);
 }
-
 void ListMirror::Clear() {
   model.Clear();
   if (view) view->Clear();

@@ -11,12 +11,7 @@ namespace {
 
 using wmibrowser::Module;
 
-constexpr const char* kProvider = R"(@namespace root\default
-@class root\default StdRegProv
-[root\cimv2:Win32_ComputerSystem]
-Name = PC17
-Caption = PC17
-[root\cimv2:Win32_Keyboard]
+const std::string kProvider = std::string(wmitest::kThisPC) + R"([root\cimv2:Win32_Keyboard]
 Caption = A
 DeviceID : key = HID\\A
 [root\cimv2:Win32_Keyboard]

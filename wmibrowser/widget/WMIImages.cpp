@@ -68,14 +68,19 @@ void Link(QPainter& p) {
   p.drawEllipse(7, 5, 7, 6);
 }
 
-void Ok(QPainter& p) {
+// A round sign with two white strokes on it.
+void Sign(QPainter& p, QColor colour, QLine a, QLine b) {
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(kOk.darker(150));
-  p.setBrush(kOk);
+  p.setPen(colour.darker(150));
+  p.setBrush(colour);
   p.drawEllipse(1, 1, 13, 13);
   p.setPen(QPen(Qt::white, 2));
-  p.drawLine(4, 8, 7, 11);
-  p.drawLine(7, 11, 12, 4);
+  p.drawLine(a);
+  p.drawLine(b);
+}
+
+void Ok(QPainter& p) {
+  Sign(p, kOk, {4, 8, 7, 11}, {7, 11, 12, 4});
 }
 
 void Warning(QPainter& p) {
@@ -93,13 +98,7 @@ void Warning(QPainter& p) {
 }
 
 void Error(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(kError.darker(150));
-  p.setBrush(kError);
-  p.drawEllipse(1, 1, 13, 13);
-  p.setPen(QPen(Qt::white, 2));
-  p.drawLine(5, 5, 10, 10);
-  p.drawLine(10, 5, 5, 10);
+  Sign(p, kError, {5, 5, 10, 10}, {10, 5, 5, 10});
 }
 
 }  // namespace
