@@ -20,7 +20,7 @@ struct Severe {
   std::int16_t severity;
 };
 
-constexpr Severe kStatus[] = {{"Error", "", 2},    {"Degraded", "", 1}, {"Unknown", "", 2},
+constexpr Severe kStatus[] = {{"Error", "", 2},    {"Degraded", "", 1},  {"Unknown", "", 2},
                               {"Starting", "", 1}, {"Pred Fail", "", 2}, {"Stopping", "", 2},
                               {"Service", "", 1}};
 constexpr Severe kStatusInfo[] = {{"1", "Other", 2},
@@ -91,18 +91,21 @@ const char* const kConfigManager[] = {
     "This device is not working properly because Windows cannot load the drivers required for "
     "this device"};
 
-const CodeTable kBusType = {{"0", "Internal"},       {"1", "ISA"},
-                            {"2", "EISA"},           {"3", "MicroChannel"},
-                            {"5", "PCI Bus"},        {"8", "PCMCIA Bus"},
-                            {"12", "Internal Processor"}, {"14", "PNP ISA Bus"},
+const CodeTable kBusType = {{"0", "Internal"},
+                            {"1", "ISA"},
+                            {"2", "EISA"},
+                            {"3", "MicroChannel"},
+                            {"5", "PCI Bus"},
+                            {"8", "PCMCIA Bus"},
+                            {"12", "Internal Processor"},
+                            {"14", "PNP ISA Bus"},
                             {"15", "PNP Bus"}};
-const CodeTable kTypeDetail = {{"1", "Reserved"},       {"2", "Other"},
-                               {"4", "Unknown"},        {"8", "Fast-paged"},
-                               {"16", "Static column"}, {"32", "Pseudo-static"},
-                               {"64", "RAMBUS"},        {"128", "Synchronous"},
-                               {"256", "CMOS"},         {"512", "EDO"},
-                               {"1024", "Window DRAM"}, {"2048", "Cache DRAM"},
-                               {"4096", "Non-volatile"}};
+const CodeTable kTypeDetail = {
+    {"1", "Reserved"},       {"2", "Other"},          {"4", "Unknown"},
+    {"8", "Fast-paged"},     {"16", "Static column"}, {"32", "Pseudo-static"},
+    {"64", "RAMBUS"},        {"128", "Synchronous"},  {"256", "CMOS"},
+    {"512", "EDO"},          {"1024", "Window DRAM"}, {"2048", "Cache DRAM"},
+    {"4096", "Non-volatile"}};
 const CodeTable kNetConnection = {{"0", "Disconnected"},
                                   {"1", "Connecting"},
                                   {"2", "Connected"},
@@ -119,49 +122,54 @@ const CodeTable kSlotUsage = {
 const CodeTable kSlotWidth = {
     {"0", "8 bits"}, {"1", "16 bits"}, {"2", "32 bits"}, {"3", "64 bits"}, {"4", "128 bits"}};
 const CodeTable kSlotVoltage = {{"0", "Unknown"}, {"1", "Other"}, {"2", "3.3V"}, {"3", "5V"}};
-const CodeTable kOnBoard = {{"1", "Other"}, {"2", "Unknown"},          {"3", "Video"},
-                            {"4", "SCSI Controller"}, {"5", "Ethernet"}, {"6", "Token Ring"},
-                            {"7", "Sound"}};
-const CodeTable kExtendedPrinter = {
-    {"1", "Other"},         {"2", "Unknown"},         {"3", "Idle"},
-    {"4", "Printing"},      {"5", "Warmup"},          {"6", "Stopped Printing"},
-    {"7", "Offline"},       {"8", "Paused"},          {"9", "Error"},
-    {"10", "Busy"},         {"11", "Not Available"},  {"12", "Waiting"},
-    {"13", "Processing"},   {"14", "Initialization"}, {"15", "Power Save"},
-    {"16", "Pending Deletion"}, {"17", "I/O Active"}, {"18", "Manual Feed"}};
+const CodeTable kOnBoard = {
+    {"1", "Other"},    {"2", "Unknown"},    {"3", "Video"}, {"4", "SCSI Controller"},
+    {"5", "Ethernet"}, {"6", "Token Ring"}, {"7", "Sound"}};
+const CodeTable kExtendedPrinter = {{"1", "Other"},          {"2", "Unknown"},
+                                    {"3", "Idle"},           {"4", "Printing"},
+                                    {"5", "Warmup"},         {"6", "Stopped Printing"},
+                                    {"7", "Offline"},        {"8", "Paused"},
+                                    {"9", "Error"},          {"10", "Busy"},
+                                    {"11", "Not Available"}, {"12", "Waiting"},
+                                    {"13", "Processing"},    {"14", "Initialization"},
+                                    {"15", "Power Save"},    {"16", "Pending Deletion"},
+                                    {"17", "I/O Active"},    {"18", "Manual Feed"}};
 const CodeTable kPrinterState = {
-    {"1", "Paused"},          {"2", "Error"},
-    {"3", "Pending Deletion"}, {"4", "Paper Jam"},
-    {"5", "Paper Out"},       {"6", "Manual Feed"},
-    {"7", "Paper Problem"},   {"8", "Offline"},
-    {"9", "IO Active"},       {"10", "Busy"},
-    {"11", "Printing"},       {"12", "Output Bin Full"},
-    {"13", "Not Available"},  {"14", "Waiting"},
-    {"15", "Processing"},     {"16", "Initialization"},
-    {"17", "Warming Up"},     {"18", "Toner Low"},
-    {"19", "No Toner"},       {"20", "Page Punt"},
-    {"21", "User Intervention Required"}, {"22", "Out of Memory"},
-    {"23", "Door Open"},      {"24", "Server_Unknown"},
+    {"1", "Paused"},          {"2", "Error"},       {"3", "Pending Deletion"},
+    {"4", "Paper Jam"},       {"5", "Paper Out"},   {"6", "Manual Feed"},
+    {"7", "Paper Problem"},   {"8", "Offline"},     {"9", "IO Active"},
+    {"10", "Busy"},           {"11", "Printing"},   {"12", "Output Bin Full"},
+    {"13", "Not Available"},  {"14", "Waiting"},    {"15", "Processing"},
+    {"16", "Initialization"}, {"17", "Warming Up"}, {"18", "Toner Low"},
+    {"19", "No Toner"},       {"20", "Page Punt"},  {"21", "User Intervention Required"},
+    {"22", "Out of Memory"},  {"23", "Door Open"},  {"24", "Server_Unknown"},
     {"25", "Power Save"}};
-const CodeTable kPrinterStatus = {{"1", "Other"},   {"2", "Unknown"},          {"3", "Idle"},
-                                  {"4", "Printing"}, {"5", "Warmup"},          {"6", "Stopped printing"},
+const CodeTable kPrinterStatus = {{"1", "Other"},    {"2", "Unknown"}, {"3", "Idle"},
+                                  {"4", "Printing"}, {"5", "Warmup"},  {"6", "Stopped printing"},
                                   {"7", "Offline"}};
-const CodeTable kVideoArchitecture = {{"1", "Other"},  {"2", "Unknown"}, {"3", "CGA"},
-                                      {"4", "EGA"},    {"5", "VGA"},     {"6", "SVGA"},
-                                      {"7", "MDA"},    {"8", "HGC"},     {"9", "MCGA"},
-                                      {"10", "8514A"}, {"11", "XGA"},    {"12", "Linear Frame Buffer"},
-                                      {"160", "PC-98"}};
-const CodeTable kVideoMemory = {{"1", "Other"},  {"2", "Unknown"},
-                                {"3", "VRAM"},   {"4", "DRAM"},
-                                {"5", "SRAM"},   {"6", "WRAM"},
-                                {"7", "EDO RAM"}, {"8", "Burst Synchronous DRAM"},
-                                {"9", "Pipelined Burst SRAM"}, {"10", "CDRAM"},
-                                {"11", "3DRAM"}, {"12", "SDRAM"},
+const CodeTable kVideoArchitecture = {
+    {"1", "Other"},  {"2", "Unknown"}, {"3", "CGA"},  {"4", "EGA"},
+    {"5", "VGA"},    {"6", "SVGA"},    {"7", "MDA"},  {"8", "HGC"},
+    {"9", "MCGA"},   {"10", "8514A"},  {"11", "XGA"}, {"12", "Linear Frame Buffer"},
+    {"160", "PC-98"}};
+const CodeTable kVideoMemory = {{"1", "Other"},
+                                {"2", "Unknown"},
+                                {"3", "VRAM"},
+                                {"4", "DRAM"},
+                                {"5", "SRAM"},
+                                {"6", "WRAM"},
+                                {"7", "EDO RAM"},
+                                {"8", "Burst Synchronous DRAM"},
+                                {"9", "Pipelined Burst SRAM"},
+                                {"10", "CDRAM"},
+                                {"11", "3DRAM"},
+                                {"12", "SDRAM"},
                                 {"13", "SGRAM"}};
 
 // The code a text holds: decimal digits written the way a number prints (no leading zero).
 bool CodeOf(const std::string& text, long* code) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos ||
       (text.size() > 1 && text[0] == '0')) {
     return false;
   }
@@ -212,7 +220,9 @@ std::string DateText(const std::string& t) {
 
 }  // namespace
 
-text::Locale ControlLocale() { return strings::CurrentLocale("wmibrowser"); }
+text::Locale ControlLocale() {
+  return strings::CurrentLocale("wmibrowser");
+}
 
 std::string ValueText(const wmi::Value& value, text::Locale locale) {
   switch (value.kind()) {
@@ -274,8 +284,8 @@ std::string DecodeWMIValue(const std::string& qualifiedName, const wmi::Value& v
     t = own + " min.";
   } else if (exact("Win32_LogicalDisk|FreeSpace") || exact("Win32_MappedLogicalDisk|FreeSpace")) {
     t = twoDecimals(n / 1073741824) + " GB";
-  } else if (any("TotalPageFileSpace") || any("TotalPhysicalMemory") ||
-             any("TotalVirtualMemory") || any("AvailableVirtualMemory")) {
+  } else if (any("TotalPageFileSpace") || any("TotalPhysicalMemory") || any("TotalVirtualMemory") ||
+             any("AvailableVirtualMemory")) {
     t = whole(n / 1024) + " MB";
   } else if (any("DesignVoltage")) {
     t = twoDecimals(n / 1000) + " Volt";

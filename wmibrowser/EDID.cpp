@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text/Cp1252.h"
+#include "base/text/VbStrings.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
 #include "wmibrowser/m_WMI.h"
@@ -22,20 +23,11 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The characters of the text from position pos (0-based), at most n, as Mid$ gives them.
-std::string Mid(const std::string& s, std::size_t pos, std::size_t n) {
-  return pos < s.size() ? s.substr(pos, n) : std::string();
-}
-
-std::string Right(const std::string& s, std::size_t n) {
-  return s.size() > n ? s.substr(s.size() - n) : s;
-}
-
 // Byte n of the hex text: the pair's leading hex digits, 0 when there are none.
 unsigned Byte(const std::string& edid, std::size_t n) {
   unsigned v = 0;
   bool any = false;
-  for (char c : Mid(edid, 2 * n, 2)) {
+  for (char c : text::Mid(edid, 2 * static_cast<long>(n) + 1, 2)) {
     const int d = HexDigit(c);
     if (d < 0) break;
     v = v * 16 + static_cast<unsigned>(d);
@@ -49,25 +41,9 @@ std::string Char(unsigned code) {
   return text::Cp1252ToUtf8(std::string(1, static_cast<char>(code & 0xFF)));
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-bool Contains(const std::string& s, const std::string& part) {
-  return s.find(part) != std::string::npos;
-}
-
-std::string Join(const std::vector<std::string>& parts, const std::string& sep) {
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : sep) + p;
-  return out;
-}
-
 // The text of an 18-byte descriptor given as its hex characters.
 std::string DescriptorText(const std::string& d) {
-  std::string digits = Right(d, 28);
+  std::string digits = text::Right(d, 28);
   if (const auto cut = digits.find("0A"); cut != std::string::npos) digits.resize(cut);
   std::string raw;
   for (std::size_t i = 0; i < digits.size(); i += 2) {
@@ -130,7 +106,7 @@ std::string DecodeEDID(std::string& strMonitor, std::string& strEDID, std::int32
   std::string product;
   if (e.size() > 20) {
     auto pair = [&](std::size_t n) {
-      const std::string p = Mid(e, 2 * n, 2);
+      const std::string p = text::Mid(e, 2 * static_cast<long>(n) + 1, 2);
       return p.size() < 2 ? "0" + p : p;
     };
     product = pair(11) + pair(10);
@@ -161,7 +137,7 @@ std::string DecodeEDID(std::string& strMonitor, std::string& strEDID, std::int32
     if (Bit(input, 3)) kinds.push_back("Separate sync");
     if (Bit(input, 2)) kinds.push_back("Composite sync");
     if (Bit(input, 1)) kinds.push_back("Sync on green");
-    sync = Join(kinds, ", ");
+    sync = text::Join(kinds, ", ");
   }
 
   const double w = b(21), h = b(22);
@@ -175,23 +151,23 @@ std::string DecodeEDID(std::string& strMonitor, std::string& strEDID, std::int32
   if (Bit(features, 7)) power.push_back("Standby");
   if (Bit(features, 6)) power.push_back("Suspend");
   if (Bit(features, 5)) power.push_back("Active Off/Sleep");
-  const std::string powerText = Join(power, ", ");
+  const std::string powerText = text::Join(power, ", ");
   const std::string colour = Bit(features, 3) ? "RGB color" : "non-RGB multicolor";
 
   std::string name;
   std::vector<std::string> info;
   for (std::size_t d = 54; d <= 108; d += 18) {
-    const std::string chars = Mid(e, 2 * d, 36);
-    if (Contains(chars, "000000FC")) name = DescriptorText(chars);
-    if (Contains(chars, "000000FF")) serial = DescriptorText(chars);
-    if (Contains(chars, "000000FE")) info.push_back(DescriptorText(chars));
+    const std::string chars = text::Mid(e, 2 * static_cast<long>(d) + 1, 36);
+    if (text::InStr(chars, "000000FC") > 0) name = DescriptorText(chars);
+    if (text::InStr(chars, "000000FF") > 0) serial = DescriptorText(chars);
+    if (text::InStr(chars, "000000FE") > 0) info.push_back(DescriptorText(chars));
   }
-  const std::string infoText = Join(info, "\r\n" + std::string(29, ' '));
+  const std::string infoText = text::Join(info, "\r\n" + std::string(29, ' '));
 
   std::string model = PnpModelName(pnpId);
   if (model.empty()) {
     const std::string maker = PnpMakerName(letters);
-    if (Contains(Upper(name), Upper(maker)))
+    if (text::InStr(text::UCase(name), text::UCase(maker)) > 0)
       model = name;
     else
       model = maker + " " + (name.empty() ? diagonal + "\"" : name);
@@ -201,7 +177,7 @@ std::string DecodeEDID(std::string& strMonitor, std::string& strEDID, std::int32
   if (mode == 0) {
     for (const char* mark : {"Default Monitor", "Standardskjerm", "Vanlig fjernsyn",
                              "Plug and Play", "Generisk PnP-skjerm", ".inf,%"})
-      if (Contains(strMonitor, mark) && !model.empty()) return model;
+      if (text::InStr(strMonitor, mark) > 0 && !model.empty()) return model;
     return strMonitor;
   }
   if (mode != 1) return {};
@@ -250,7 +226,7 @@ std::string ReadMonitorEDID() {
         std::vector<std::string> ids;
         r.GetMultiStringValue(kLocalMachine, path, "HardwareID", &ids);
         for (const std::string& id : ids) {
-          if (Upper(id.substr(0, 8)) != "MONITOR\\") continue;
+          if (text::UCase(text::Left(id, 8)) != "MONITOR\\") continue;
           std::vector<std::string> subkeys;
           r.EnumKey(kLocalMachine, path, &subkeys);
           for (const std::string& sub : subkeys) {

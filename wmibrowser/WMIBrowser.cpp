@@ -1,16 +1,21 @@
 #include "wmibrowser/WMIBrowser.h"
 
+#include "common/net/wsockbas.h"
 #include "wmibrowser/m_WMI.h"
 
 namespace wmibrowser {
 
-WMIBrowser::WMIBrowser() {
+WMIBrowser::WMIBrowser(double widthTwips, double heightTwips) {
+  layout_.panes.controlWidth = widthTwips;
+  layout_.panes.controlHeight = heightTwips;
+  InitialWmiPanes(layout_);
   WmiModule& m = Module();
   ++m.controls;
   StartControlWinsock();
-  // The default host: the local computer's name as WMI reports it; the last one stays.
+  // The default host: the local computer's name as WMI reports it; the last one stays. Only
+  // while the thread has none, so that a second control keeps the first one's host.
   wmi::Connection c;
-  if (wmi::GetObject("winmgmts:", &c).ok()) {
+  if (m.host.empty() && wmi::GetObject("winmgmts:", &c).ok()) {
     std::vector<wmi::Object> systems;
     if (c.services->InstancesOf("Win32_ComputerSystem", &systems).ok()) {
       for (const wmi::Object& o : systems) m.host = o.Get("Name").ToText();
@@ -19,6 +24,8 @@ WMIBrowser::WMIBrowser() {
 }
 
 WMIBrowser::~WMIBrowser() {
+  if (observer_) observer_->ControlDestroyed();
+  core_.AttachViews(nullptr, nullptr, nullptr, nullptr);
   WmiModule& m = Module();
   ReleaseConnections();
   ShutdownWinsock();
@@ -56,8 +63,7 @@ void WMIBrowser::SetapDebug(bool value) {
 }
 
 void WMIBrowser::Connect() {
-  core_.Clear();
-  if (core_.ConnectInteractive()) core_.ShowHostSummary();
+  core_.Connect();
 }
 
 void WMIBrowser::Clear() {
@@ -89,6 +95,73 @@ std::string WMIBrowser::GetInstalledSoftware(const std::string& hostName,
                                              const std::string& userName, std::string& passWord,
                                              bool& getRes) {
   return core_.GetInstalledSoftware(hostName, userName, passWord, getRes);
+}
+
+void WMIBrowser::SetBorderStyle(int value) {
+  m_BorderStyle = value;
+  if (value != 0 && value != 1) return;  // outside the enumeration the panes refuse it
+  // The splitter bar keeps its own.
+  looks_.treePaneBorder = looks_.listPaneBorder = looks_.statusPaneBorder = value;
+  Notify();
+}
+
+void WMIBrowser::SetAppearance(int value) {
+  m_Appearance = value;
+  if (value != 0 && value != 1) return;
+  looks_.treeAppearance = looks_.listAppearance = value;
+  looks_.treePaneAppearance = looks_.listPaneAppearance = looks_.statusPaneAppearance = value;
+  Notify();
+}
+
+QWidget* WMIBrowser::Widget(QWidget* parent) {
+  if (!widget_ && widgetFactory_) widget_ = widgetFactory_(*this, parent);
+  return widget_;
+}
+
+void WMIBrowser::ForgetWidget() {
+  widget_ = nullptr;
+  observer_ = nullptr;
+  core_.AttachViews(nullptr, nullptr, nullptr, nullptr);
+}
+
+void WMIBrowser::InitProperties() {
+  m_Appearance = 1;
+  m_BorderStyle = 1;
+}
+
+// The stored values are kept for the next save; the panes keep the looks of their design.
+void WMIBrowser::ReadProperties(const ctlhost::PropertyBag& bag) {
+  long e = 0;
+  m_Appearance = bag.ReadProperty("Appearance", com::Value(std::int32_t{1})).ToLong(&e);
+  if (e) m_Appearance = 1;
+  m_BorderStyle = bag.ReadProperty("BorderStyle", com::Value(std::int32_t{1})).ToLong(&e);
+  if (e) m_BorderStyle = 1;
+}
+
+void WMIBrowser::WriteProperties(ctlhost::PropertyBag& bag) const {
+  bag.WriteProperty("Appearance", com::Value(std::int32_t{m_Appearance}),
+                    com::Value(std::int32_t{1}));
+  bag.WriteProperty("BorderStyle", com::Value(std::int32_t{m_BorderStyle}),
+                    com::Value(std::int32_t{1}));
+}
+
+void WMIBrowser::Resize(double widthTwips, double heightTwips) {
+  layout_.panes.controlWidth = widthTwips;
+  layout_.panes.controlHeight = heightTwips;
+  ResizeWmiPanes(layout_);
+  Notify();
+  wsock::LetEventsRun();
+}
+
+void WMIBrowser::SplitterMouseMove(int button, double x) {
+  if (button != 1) return;
+  ui::DragSplitter(layout_.panes, button, x);
+  Notify();
+  wsock::LetEventsRun();
+}
+
+void WMIBrowser::Notify() {
+  if (observer_) observer_->StateChanged();
 }
 
 }  // namespace wmibrowser

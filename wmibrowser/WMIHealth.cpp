@@ -2,7 +2,6 @@
 
 #include "wmibrowser/WMIHealth.h"
 
-#include "common/net/wsockbas.h"
 #include "common/text/VbFormat.h"
 #include "wmibrowser/DecodeWMIValue.h"
 #include "wmibrowser/EDID.h"
@@ -40,7 +39,9 @@ constexpr std::uint32_t kLocalMachine = 0x80000002u;
 
 }  // namespace
 
-void SetHealthClock(std::function<text::VbDate()> now) { Clock() = std::move(now); }
+void SetHealthClock(std::function<text::VbDate()> now) {
+  Clock() = std::move(now);
+}
 
 void HealthReadings(WmiModule& m, HealthRules rules) {
   com::WMIInfo& h = m.HostInfo;
@@ -51,16 +52,15 @@ void HealthReadings(WmiModule& m, HealthRules rules) {
     for (const wmi::Object& z : zones) {
       double current = 0, passive = 0, critical = 0, c1 = 0, c2 = 0;
       if (!NumberOf(z, "CurrentTemperature", &current)) continue;
-      if (rules == HealthRules::kCheck &&
-          !(NumberOf(z, "ThermalConstant1", &c1) && c1 == 1 &&
-            NumberOf(z, "ThermalConstant2", &c2) && c2 == 2)) {
+      if (rules == HealthRules::kCheck && !(NumberOf(z, "ThermalConstant1", &c1) && c1 == 1 &&
+                                            NumberOf(z, "ThermalConstant2", &c2) && c2 == 2)) {
         continue;
       }
       const bool hasPassive = NumberOf(z, "PassiveTripPoint", &passive);
       const bool hasCritical = NumberOf(z, "CriticalTripPoint", &critical);
-      Append(h.ThermalZoneTemperature,
-             Celsius(current) + "|" + (hasPassive ? Celsius(passive) : "") + "|" +
-                 (hasCritical ? Celsius(critical) : ""));
+      Append(h.ThermalZoneTemperature, Celsius(current) + "|" +
+                                           (hasPassive ? Celsius(passive) : "") + "|" +
+                                           (hasCritical ? Celsius(critical) : ""));
       RaiseSystemStatus(1);
       if (hasPassive && current > passive && passive > floor) {
         RaiseSystemStatus(2);
@@ -92,7 +92,9 @@ void HealthReadings(WmiModule& m, HealthRules rules) {
   }
 }
 
-void WMIBrowserCore::CheckHostHealth() { HealthReadings(Module(), HealthRules::kCheck); }
+void WMIBrowserCore::CheckHostHealth() {
+  HealthReadings(Module(), HealthRules::kCheck);
+}
 
 std::string WMIBrowserCore::GetRegSoftware() {
   WmiModule& m = Module();
@@ -136,7 +138,8 @@ wmi::Value WMIBrowserCore::GetClassValues(const std::string& className,
   if (!m.CimService || !m.CimService->InstancesOf(className, &all).ok()) return result;
   if (property.empty()) {
     std::string list;
-    for (const wmi::Object& o : all) list += ";" + ValueText(o.Get("Name"), ControlLocale()) + "|||";
+    for (const wmi::Object& o : all)
+      list += ";" + ValueText(o.Get("Name"), ControlLocale()) + "|||";
     return wmi::Value(list);
   }
   if (all.empty()) return result;
@@ -150,58 +153,36 @@ wmi::Value WMIBrowserCore::GetClassValues(const std::string& className,
 }
 
 std::int16_t WMIBrowserCore::GetHostSystemStatus(const std::string& hostName,
-                                                 const std::string& userName,
-                                                 std::string& passWord, bool& getRes) {
+                                                 const std::string& userName, std::string& passWord,
+                                                 bool& getRes) {
   getRes = false;
   std::int16_t result = 0;
   Clear();
   ClearWMIInfo();
-  ReleaseConnections();
-  wsock::LetEventsRun();
-  std::string host = hostName, user = userName;
-  bool quiet = true;
-  if (ConnectWMI(host, user, passWord, quiet)) {
+  getRes = RunHostOperation(hostName, userName, passWord, [&] {
     CheckHostHealth();
     result = Module().HostInfo.SystemStatus;
-    getRes = true;
-  }
-  ReleaseConnections();
+  });
   return result;
 }
 
 std::string WMIBrowserCore::GetInstalledSoftware(const std::string& hostName,
-                                                 const std::string& userName,
-                                                 std::string& passWord, bool& getRes) {
+                                                 const std::string& userName, std::string& passWord,
+                                                 bool& getRes) {
   getRes = false;
   std::string result;
-  ReleaseConnections();
-  wsock::LetEventsRun();
-  std::string host = hostName, user = userName;
-  bool quiet = true;
-  if (ConnectWMI(host, user, passWord, quiet)) {
-    result = GetRegSoftware();
-    getRes = true;
-  }
-  ReleaseConnections();
+  getRes = RunHostOperation(hostName, userName, passWord, [&] { result = GetRegSoftware(); });
   return result;
 }
 
-wmi::Value WMIBrowserCore::GetHostWMIValue(const std::string& hostName,
-                                           const std::string& userName, std::string& passWord,
-                                           bool& getRes, std::string& cimString,
-                                           std::string& mData) {
+wmi::Value WMIBrowserCore::GetHostWMIValue(const std::string& hostName, const std::string& userName,
+                                           std::string& passWord, bool& getRes,
+                                           std::string& cimString, std::string& mData) {
   getRes = false;
   wmi::Value result;
   ClearWMIInfo();
-  ReleaseConnections();
-  wsock::LetEventsRun();
-  std::string host = hostName, user = userName;
-  bool quiet = true;
-  if (ConnectWMI(host, user, passWord, quiet)) {
-    result = GetClassValues(cimString, mData);
-    getRes = true;
-  }
-  ReleaseConnections();
+  getRes = RunHostOperation(hostName, userName, passWord,
+                            [&] { result = GetClassValues(cimString, mData); });
   return result;
 }
 

@@ -5,7 +5,6 @@
 
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
-#include "common/net/wsockbas.h"
 #include "wmibrowser/DecodeWMIValue.h"
 #include "wmibrowser/EDID.h"
 #include "wmibrowser/WMIBrowserCore.h"
@@ -43,7 +42,9 @@ double Number(const wmi::Object& o, const char* name) {
 
 }  // namespace
 
-std::string MemberText(const wmi::Value& v) { return v.ToText(); }
+std::string MemberText(const wmi::Value& v) {
+  return v.ToText();
+}
 
 void WMIBrowserCore::CollectWMIInfo() {
   WmiModule& m = Module();
@@ -53,7 +54,8 @@ void WMIBrowserCore::CollectWMIInfo() {
 
   for (const wmi::Object& o : Instances(cim, "Win32_ComputerSystem")) {
     if (o.Has("Manufacturer")) h.ComputerType = wmi::Value(Text(o, "Manufacturer"));
-    if (o.Has("model")) h.ComputerType = wmi::Value(MemberText(h.ComputerType) + " " + Text(o, "model"));
+    if (o.Has("model"))
+      h.ComputerType = wmi::Value(MemberText(h.ComputerType) + " " + Text(o, "model"));
     if (o.Has("NumberOfProcessors")) h.CPU = o.Get("NumberOfProcessors");
   }
   for (const wmi::Object& o : Instances(cim, "Win32_BIOS")) {
@@ -86,8 +88,8 @@ void WMIBrowserCore::CollectWMIInfo() {
     if (!o.Has("capacity")) continue;
     const double c = Number(o, "capacity") / 1024 / 1024;
     total = static_cast<std::int32_t>(std::llround(total + c));
-    Append(h.Memory, text::NumberText(c, loc) + " MB" + " Memory Chip (" +
-                         Text(o, "DeviceLocator") + ")");
+    Append(h.Memory,
+           text::NumberText(c, loc) + " MB" + " Memory Chip (" + Text(o, "DeviceLocator") + ")");
   }
   const std::string memoryTotal = MemberText(h.MemoryTotal);
   if ((memoryTotal.empty() || memoryTotal == "0") && total != 0) {
@@ -104,9 +106,9 @@ void WMIBrowserCore::CollectWMIInfo() {
       if (o.Has("Name")) Append(h.HDC, Text(o, "Name"));
     }
   }
-  const std::pair<const char*, wmi::Value*> described[] = {
-      {"Win32_Keyboard", &h.Keyboard}, {"Win32_PointingDevice", &h.Mouse},
-      {"Win32_DesktopMonitor", &h.Monitor}};
+  const std::pair<const char*, wmi::Value*> described[] = {{"Win32_Keyboard", &h.Keyboard},
+                                                           {"Win32_PointingDevice", &h.Mouse},
+                                                           {"Win32_DesktopMonitor", &h.Monitor}};
   for (const auto& [cls, member] : described) {
     for (const wmi::Object& o : Instances(cim, cls)) {
       if (o.Has("Name")) Append(*member, Text(o, "Description"));
@@ -127,8 +129,7 @@ void WMIBrowserCore::CollectWMIInfo() {
     if (!o.Has("Name") || Number(o, "DriveType") != 3) continue;
     Append(h.Disk, Text(o, "Name") + " (" + Text(o, "FileSystem") + ") " +
                        text::Format(Number(o, "Size") / 1073741824, "#.##", loc) + " GB / " +
-                       text::Format(Number(o, "FreeSpace") / 1073741824, "#.##", loc) +
-                       " GB Free");
+                       text::Format(Number(o, "FreeSpace") / 1073741824, "#.##", loc) + " GB Free");
   }
   const std::pair<const char*, wmi::Value*> named[] = {{"Win32_SoundDevice", &h.SoundDevice},
                                                        {"Win32_USBController", &h.USBController}};
@@ -159,11 +160,10 @@ void WMIBrowserCore::CollectWMIInfo() {
     if (o.Has("SMBIOSAssetTag")) Append(h.AssetTag, Text(o, "SMBIOSAssetTag"));
     const wmi::Value types = o.Get("ChassisTypes");
     if (o.Has("ChassisTypes")) {
-      const wmi::Value first = types.IsArray() ? (types.items().empty() ? wmi::Value() : types.items()[0])
-                                               : types;
+      const wmi::Value first =
+          types.IsArray() ? (types.items().empty() ? wmi::Value() : types.items()[0]) : types;
       std::int16_t severity = 0;
-      Append(h.ChassisType,
-             DecodeWMIValue("Win32_SystemEnclosure|ChassisTypes", first, severity));
+      Append(h.ChassisType, DecodeWMIValue("Win32_SystemEnclosure|ChassisTypes", first, severity));
     }
   }
   for (const wmi::Object& o : Instances(cim, "Win32_TapeDrive")) {
@@ -178,7 +178,8 @@ void WMIBrowserCore::CollectWMIInfo() {
     const std::size_t size = static_cast<std::size_t>(Number(o, "Size"));
     for (std::size_t i = 0; i < size && i < data.items().size(); ++i) {
       char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(data.items()[i].integer() & 0xFF));
+      std::snprintf(hex, sizeof hex, "%02X",
+                    static_cast<unsigned>(data.items()[i].integer() & 0xFF));
       t += hex;
     }
     h.SMBios = wmi::Value(t);
@@ -209,52 +210,45 @@ void WMIBrowserCore::ShowHostSummary() {
   ShowColumns(list_, {strings::LoadResString("wmibrowser", 101),
                       strings::LoadResString("wmibrowser", 102)});
   list_.rows->Clear();
-  const std::pair<const char*, const wmi::Value*> rows[] = {
-      {"Asset Tag", &h.AssetTag},
-      {"BiosVersion", &h.BiosVersion},
-      {"ChassisType", &h.ChassisType},
-      {"ComputerType", &h.ComputerType},
-      {"CPU", &h.CPU},
-      {"CDROM", &h.CDROM},
-      {"Disk", &h.Disk},
-      {"HardDisk", &h.HardDisk},
-      {"HDC", &h.HDC},
-      {"Keyboard", &h.Keyboard},
-      {"MAC", &h.MAC},
-      {"Memory", &h.Memory},
-      {"Monitor", &h.Monitor},
-      {"Mouse", &h.Mouse},
-      {"NetworkAdapter", &h.NetworkAdapter},
-      {"OS", &h.OS},
-      {"SerialNumber", &h.SerialNumber},
-      {"Shares", &h.Shares},
-      {"SoundDevice", &h.SoundDevice},
-      {"SystemName", &h.SystemName},
-      {"USBController", &h.USBController},
-      {"UserName", &h.UserName},
-      {"VideoChip", &h.VideoChip},
-      {"VideoController", &h.VideoController},
-      {"VideoMemory", &h.VideoMemory}};
+  const std::pair<const char*, const wmi::Value*> rows[] = {{"Asset Tag", &h.AssetTag},
+                                                            {"BiosVersion", &h.BiosVersion},
+                                                            {"ChassisType", &h.ChassisType},
+                                                            {"ComputerType", &h.ComputerType},
+                                                            {"CPU", &h.CPU},
+                                                            {"CDROM", &h.CDROM},
+                                                            {"Disk", &h.Disk},
+                                                            {"HardDisk", &h.HardDisk},
+                                                            {"HDC", &h.HDC},
+                                                            {"Keyboard", &h.Keyboard},
+                                                            {"MAC", &h.MAC},
+                                                            {"Memory", &h.Memory},
+                                                            {"Monitor", &h.Monitor},
+                                                            {"Mouse", &h.Mouse},
+                                                            {"NetworkAdapter", &h.NetworkAdapter},
+                                                            {"OS", &h.OS},
+                                                            {"SerialNumber", &h.SerialNumber},
+                                                            {"Shares", &h.Shares},
+                                                            {"SoundDevice", &h.SoundDevice},
+                                                            {"SystemName", &h.SystemName},
+                                                            {"USBController", &h.USBController},
+                                                            {"UserName", &h.UserName},
+                                                            {"VideoChip", &h.VideoChip},
+                                                            {"VideoController", &h.VideoController},
+                                                            {"VideoMemory", &h.VideoMemory}};
   for (const auto& [caption, member] : rows) AddListRow(caption, MemberText(*member), 8);
 }
 
 com::WMIInfo WMIBrowserCore::GetHostWMIInfo(const std::string& hostName,
-                                             const std::string& userName, std::string& passWord,
-                                             bool& getRes) {
+                                            const std::string& userName, std::string& passWord,
+                                            bool& getRes) {
   getRes = false;
   com::WMIInfo result;  // every member unset when the connection fails
   Clear();
   ClearWMIInfo();
-  ReleaseConnections();
-  wsock::LetEventsRun();
-  std::string host = hostName, user = userName;
-  bool quiet = true;
-  if (ConnectWMI(host, user, passWord, quiet)) {
+  getRes = RunHostOperation(hostName, userName, passWord, [&] {
     CollectWMIInfo();
     result = Module().HostInfo;
-    getRes = true;
-  }
-  ReleaseConnections();
+  });
   return result;
 }
 

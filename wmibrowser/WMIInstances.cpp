@@ -13,49 +13,56 @@
 namespace wmibrowser {
 namespace {
 
-std::string Image(int index) { return std::to_string(index); }
+std::string Image(int index) {
+  return std::to_string(index);
+}
 
 }  // namespace
 
-WMIBrowserCore::WMIBrowserCore(ui::KeyedTree* tree, ui::KeyedList* list, ui::KeyedList* statusList)
-    : tree_(tree ? tree : &ownTree_) {
-  list_.rows = list ? list : &ownList_;
-  status_.rows = statusList ? statusList : &ownStatus_;
+WMIBrowserCore::WMIBrowserCore() {
+  list_.rows = &listRows_;
+  list_.model = &listRows_.model;
+  status_.rows = &statusRows_;
+  status_.model = &statusRows_.model;
   const std::vector<std::string> columns = {strings::LoadResString("wmibrowser", 101),
                                             strings::LoadResString("wmibrowser", 102)};
   list_.columns = columns;
   status_.columns = columns;
 }
 
+void WMIBrowserCore::AttachViews(ui::KeyedTree* tree, ui::KeyedList* list,
+                                 ui::KeyedList* statusList, CoreObserver* observer) {
+  tree_.view = tree;
+  listRows_.view = list;
+  statusRows_.view = statusList;
+  observer_ = observer;
+}
+
 void WMIBrowserCore::ShowColumns(ListView& view, std::vector<std::string> columns) {
   view.columns = std::move(columns);
+  if (observer_) observer_->ColumnsChanged(view);
 }
 
 void WMIBrowserCore::Clear() {
-  tree_->Clear();
+  tree_.Clear();
+  selected_.clear();
+  expanded_.clear();
+  sorted_.clear();
   list_.rows->Clear();
   status_.rows->Clear();
-  statusVisible_ = false;
-}
-
-bool WMIBrowserCore::ConnectInteractive() {
-  WmiModule& m = Module();
-  ClearWMIInfo();
-  bool quiet = false;
-  if (!ConnectWMI(m.host, m.user, m.password, quiet)) return false;
-  CollectWMIInfo();
-  return true;
+  SetStatusVisible(false);
 }
 
 void WMIBrowserCore::ListAllInstances() {
-  // The class nodes are the root's children; their keys are taken before any node is added.
+  SetPointer(kPointerHourglass);
+  // Every node after the root, in the order of addition; the keys are taken before any node is
+  // added, since the tree grows.
   std::vector<std::string> keys;
-  if (auto* memory = dynamic_cast<ui::MemoryTree*>(tree_)) {
-    for (const std::string& top : memory->Children("")) {
-      for (const std::string& k : memory->Children(top)) keys.push_back(k);
-    }
+  for (const std::string& top : tree_.model.Children("")) {
+    for (const std::string& k : tree_.model.Children(top)) keys.push_back(k);
   }
   for (const std::string& k : keys) ListInstances(k, k);
+  SetPointer(kPointerNormal);
 }
 
 void WMIBrowserCore::ListInstances(const std::string& className, const std::string& parentKey) {
@@ -66,10 +73,10 @@ void WMIBrowserCore::ListInstances(const std::string& className, const std::stri
   for (const wmi::Object& o : all) {
     const std::string caption = o.Get("Caption").ToText();
     const std::string key = std::to_string(n) + "|" + caption;
-    if (o.Has("Caption") && tree_->AddNode(parentKey, key, caption, Image(5)) == 0) {
+    if (o.Has("Caption") && tree_.AddNode(parentKey, key, caption, Image(5)) == 0) {
       const std::string device = o.Get("DeviceID").ToText();
       if (o.Has("DeviceID") && !device.empty()) {
-        tree_->AddNode(key, parentKey + "|" + device, "Assosiates", Image(11));
+        tree_.AddNode(key, parentKey + "|" + device, "Assosiates", Image(11));
       }
     }
     ++n;
@@ -121,10 +128,10 @@ void WMIBrowserCore::FillPropertyList(const std::vector<std::string>& names,
   }
   if (selectedKey.empty()) return;
   if (worst != 0) {
-    const std::string parent = tree_->ParentKey(selectedKey);
-    if (!parent.empty()) tree_->SetNodeImage(parent, Image(2 + worst));
+    const std::string parent = tree_.ParentKey(selectedKey);
+    if (!parent.empty()) tree_.SetNodeImage(parent, Image(2 + worst));
   }
-  tree_->SetNodeImage(selectedKey, Image(5 + worst));
+  tree_.SetNodeImage(selectedKey, Image(5 + worst));
 }
 
 void WMIBrowserCore::ListAssociators(const std::string& className, const std::string& deviceId) {

@@ -175,4 +175,16 @@ bool ConnectWMI(std::string& host, std::string& user, std::string& password, boo
   }
 }
 
+bool RunHostOperation(const std::string& hostName, const std::string& userName,
+                      std::string& passWord, const std::function<void()>& work) {
+  ReleaseConnections();
+  wsock::LetEventsRun();
+  std::string host = hostName, user = userName;
+  bool quiet = true;
+  if (!ConnectWMI(host, user, passWord, quiet)) return false;
+  work();
+  ReleaseConnections();
+  return true;
+}
+
 }  // namespace wmibrowser

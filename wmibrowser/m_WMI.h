@@ -71,5 +71,10 @@ void StartControlWinsock();
 void ShutdownWinsock();
 // Opens the CIM, WMI and registry connections; see the module's description of the roads.
 bool ConnectWMI(std::string& host, std::string& user, std::string& password, bool& quiet);
+// The road of every host operation: release the connections, yield once, connect quietly to
+// the host (copies of host and user; the password by reference), run the work while connected
+// and release once. A failed connection has released everything itself and runs no work.
+bool RunHostOperation(const std::string& hostName, const std::string& userName,
+                      std::string& passWord, const std::function<void()>& work);
 
 }  // namespace wmibrowser

@@ -4,6 +4,7 @@
 
 #include "platform/com/ControlLibrary.h"
 #include "wmibrowser/WMIBrowser.h"
+#include "wmibrowser/widget/WMIBrowserWidget.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfac
   *object = nullptr;
   std::size_t index = 0;
   if (const int status = com::FindClass(kClasses, 1, classId, interfaceId, &index)) return status;
-  *object = static_cast<com::WMIBrowser*>(new wmibrowser::WMIBrowser);
+  auto* control = new wmibrowser::WMIBrowser;
+  control->InitProperties();
+  control->SetWidgetFactory(&wmibrowser::CreateWMIBrowserWidget);
+  *object = static_cast<com::WMIBrowser*>(control);
   return com::kSOk;
 }
 

@@ -1,4 +1,6 @@
-// This PC's WMI host record beside `lshw -short`, the installed-software list beside
+// This PC's WMI host record beside `lshw -short`, the browser's Connect (the class tree with the
+// instances of all 44 categories, the record and its summary) beside `lshw -json`, the
+// installed-software list beside
 // `dpkg-query -W`, and the EDID report of each kernel fixture block beside `edid-decode` on the
 // same file (BM_DecodeEDIDProcess adds a child process's start to ours, as the peer's figure
 // holds its own), in the same run. The peers run as child processes with their output thrown
@@ -17,6 +19,7 @@
 
 #include "wmibrowser/EDID.h"
 #include "wmibrowser/WMIBrowserCore.h"
+#include "wmibrowser/m_WMI.h"
 
 extern char** environ;
 
@@ -52,15 +55,34 @@ void BM_GetHostWMIInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_GetHostWMIInfo)->Unit(benchmark::kMillisecond);
 
-void BM_LshwShort(benchmark::State& state) {
+// The peer lshw with the given output option, once per iteration.
+void Lshw(benchmark::State& state, const char* option) {
   for (auto _ : state) {
-    if (!Run({"lshw", "-short"})) {
+    if (!Run({"lshw", option})) {
       state.SkipWithError("lshw is not installed");
       break;
     }
   }
 }
+
+void BM_LshwShort(benchmark::State& state) {
+  Lshw(state, "-short");
+}
 BENCHMARK(BM_LshwShort)->Unit(benchmark::kMillisecond);
+
+void BM_Connect(benchmark::State& state) {
+  wmibrowser::WMIBrowserCore core;
+  wmibrowser::Module().host.clear();
+  for (auto _ : state) core.Connect();
+  if (core.TreeModel().size() < 45) state.SkipWithError("no class tree");
+  state.counters["nodes"] = static_cast<double>(core.TreeModel().size());
+}
+BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
+
+void BM_LshwJson(benchmark::State& state) {
+  Lshw(state, "-json");
+}
+BENCHMARK(BM_LshwJson)->Unit(benchmark::kMillisecond);
 
 void BM_GetInstalledSoftware(benchmark::State& state) {
   wmibrowser::WMIBrowserCore core;

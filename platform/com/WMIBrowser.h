@@ -7,6 +7,8 @@
 
 #include "platform/wmi/CimValue.h"
 
+class QWidget;
+
 namespace com {
 
 // The WMI host record: 34 members in this order, every one a variant (V) except SystemStatus.
@@ -14,10 +16,10 @@ namespace com {
 // its own variant type.
 template <class V>
 struct BasicWMIInfo {
-  V SystemName, ComputerType, SerialNumber, CPU, CPUSpeed, CDROM, BiosVersion, Memory,
-      MemoryTotal, Disk, HDC, Keyboard, Mouse, Monitor, OS, NetworkAdapter, MAC, HardDisk, Shares,
-      SoundDevice, USBController, VideoController, VideoChip, VideoMemory, AssetTag, ChassisType,
-      TapeDrive, UserName, SMBios, ThermalZoneTemperature;
+  V SystemName, ComputerType, SerialNumber, CPU, CPUSpeed, CDROM, BiosVersion, Memory, MemoryTotal,
+      Disk, HDC, Keyboard, Mouse, Monitor, OS, NetworkAdapter, MAC, HardDisk, Shares, SoundDevice,
+      USBController, VideoController, VideoChip, VideoMemory, AssetTag, ChassisType, TapeDrive,
+      UserName, SMBios, ThermalZoneTemperature;
   std::int16_t SystemStatus = 0;
   V StoragePreFailure, ErrorMessage, MonitorEDID;
 
@@ -87,9 +89,8 @@ class WMIBrowser {
   virtual wmi::Value GetHostWMIValue(const std::string& hostName, const std::string& userName,
                                      std::string& passWord, bool& getRes, std::string& cimString,
                                      std::string& mData) = 0;
-  virtual std::int16_t GetHostSystemStatus(const std::string& hostName,
-                                           const std::string& userName, std::string& passWord,
-                                           bool& getRes) = 0;
+  virtual std::int16_t GetHostSystemStatus(const std::string& hostName, const std::string& userName,
+                                           std::string& passWord, bool& getRes) = 0;
   // 0: no border.
   virtual int BorderStyle() const = 0;
   virtual void SetBorderStyle(int value) = 0;
@@ -97,9 +98,12 @@ class WMIBrowser {
   virtual int Appearance() const = 0;
   virtual void SetAppearance(int value) = 0;
   virtual std::string GetEDIDData(std::string& strMonitor, std::string& strEDID) = 0;
-  virtual std::string GetInstalledSoftware(const std::string& hostName,
-                                           const std::string& userName, std::string& passWord,
-                                           bool& getRes) = 0;
+  virtual std::string GetInstalledSoftware(const std::string& hostName, const std::string& userName,
+                                           std::string& passWord, bool& getRes) = 0;
+
+  // The control's window for a form, made on first call under parent (needs a QApplication);
+  // the control keeps ownership and works the same without it.
+  virtual QWidget* Widget(QWidget* parent) = 0;
 };
 
 }  // namespace com

@@ -48,7 +48,7 @@ SNMPBrowser::SNMPBrowser(bool installKnowledge) {
   ++tControls;
   if (installKnowledge) snmpdevice::InstallDeviceKnowledge();
   list_.Clear();
-  InitialPanes(layout_);
+  ui::InitialPanes(layout_);
   std::string description = "zvSNMPBrowser";
   wsock::StartWinsock(description);
 }
@@ -329,14 +329,14 @@ void SNMPBrowser::WriteProperties(ctlhost::PropertyBag& bag) const {
 void SNMPBrowser::Resize(double widthTwips, double heightTwips) {
   layout_.controlWidth = widthTwips;
   layout_.controlHeight = heightTwips;
-  ResizePanes(layout_, detailView_);
+  ui::ResizePanes(layout_, detailView_);
   Notify();
   wsock::LetEventsRun();
 }
 
 void SNMPBrowser::SplitterMouseMove(int button, double x) {
   if (button != 1) return;
-  DragSplitter(layout_, button, x);
+  ui::DragSplitter(layout_, button, x);
   Notify();
   wsock::LetEventsRun();
 }

@@ -13,7 +13,7 @@
 #include "platform/ctlhost/PropertyBag.h"
 #include "snmpbrowser/Record.h"
 #include "snmpbrowser/control/BrowserTree.h"
-#include "snmpbrowser/control/PaneLayout.h"
+#include "common/ui/PaneLayout.h"
 #include "snmpbrowser/control/TreeFile.h"
 
 namespace snmpbrowser {
@@ -98,7 +98,7 @@ class SNMPBrowser : public com::SNMPBrowser {
 
   BrowserTree& tree() { return tree_; }
   const ui::MemoryList& list() const { return list_; }
-  const PaneLayout& layout() const { return layout_; }
+  const ui::PaneLayout& layout() const { return layout_; }
   const std::string& selectedKey() const { return selected_; }
   int treePointer() const { return treePointer_; }
   int controlPointer() const { return controlPointer_; }
@@ -123,7 +123,7 @@ class SNMPBrowser : public com::SNMPBrowser {
   BrowserTree tree_;
   SnmpTree answers_{tree_};
   ui::MemoryList list_;
-  PaneLayout layout_;
+  ui::PaneLayout layout_;
   bool detailView_ = false;
   bool disableRefreshView_ = false;
   int m_Appearance = 1;

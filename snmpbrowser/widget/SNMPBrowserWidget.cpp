@@ -16,7 +16,7 @@ namespace {
 const char* const kKeyProperty = "nodeKey";
 
 int Px(double twips) {
-  return static_cast<int>(twips / kTwipsPerPixel);
+  return static_cast<int>(twips / ui::kTwipsPerPixel);
 }
 
 // The runtime's button code: 1 left, 2 right, 4 middle, added.
@@ -76,8 +76,8 @@ SNMPBrowserWidget::SNMPBrowserWidget(SNMPBrowser& control, QWidget* parent)
   list_ = new QListWidget(picture3_);
   list_->setViewMode(QListView::ListMode);
   list_->setIconSize(QSize(16, 16));
-  tree_->move(Px(kViewInset), Px(kViewInset));
-  list_->move(Px(kViewInset), Px(kViewInset));
+  tree_->move(Px(ui::kViewInset), Px(ui::kViewInset));
+  list_->move(Px(ui::kViewInset), Px(ui::kViewInset));
   ApplyFonts();
   control.SetPrompt(&Boxes());
   control.SetFileChooser(&Dialogs());
@@ -151,10 +151,10 @@ void SNMPBrowserWidget::ListChanged() {
 
 void SNMPBrowserWidget::StateChanged() {
   if (!control_) return;
-  const PaneLayout& l = control_->layout();
+  const ui::PaneLayout& l = control_->layout();
   const int h = height();
   const int treeW = Px(l.treeWidth);
-  const int barW = Px(kSplitterWidth);
+  const int barW = Px(ui::kSplitterWidth);
   picture1_->setGeometry(0, 0, treeW, h);
   picture2_->setGeometry(treeW, 0, barW, h);
   picture3_->setGeometry(treeW + barW, 0, Px(l.listWidth), h);
@@ -183,14 +183,14 @@ void SNMPBrowserWidget::ControlDestroyed() {
 
 void SNMPBrowserWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (control_) control_->Resize(width() * kTwipsPerPixel, height() * kTwipsPerPixel);
+  if (control_) control_->Resize(width() * ui::kTwipsPerPixel, height() * ui::kTwipsPerPixel);
 }
 
 bool SNMPBrowserWidget::eventFilter(QObject* watched, QEvent* event) {
   if (!control_) return QWidget::eventFilter(watched, event);
   if (watched == picture2_ && event->type() == QEvent::MouseMove) {
     auto* e = static_cast<QMouseEvent*>(event);
-    control_->SplitterMouseMove(ButtonCode(e->buttons()), e->position().x() * kTwipsPerPixel);
+    control_->SplitterMouseMove(ButtonCode(e->buttons()), e->position().x() * ui::kTwipsPerPixel);
     return true;
   }
   if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease) {

@@ -190,9 +190,9 @@ TEST_F(BrowserWindowless, PanesInTwips) {
   control.SplitterMouseMove(1, -6000);  // below zero: refused
   EXPECT_DOUBLE_EQ(control.layout().treeWidth, 4775);
 
-  snmpbrowser::PaneLayout fresh;
+  ui::PaneLayout fresh;
   fresh.controlWidth = 9000;
-  snmpbrowser::InitialPanes(fresh);
+  ui::InitialPanes(fresh);
   EXPECT_DOUBLE_EQ(fresh.treeWidth, 4475);
   EXPECT_DOUBLE_EQ(fresh.listWidth, 4475);
 }

@@ -85,8 +85,11 @@ TEST(EdidTablesTest, SizesNamesAndLookups) {
   EXPECT_EQ(perMaker["CPQ"], 91);
   // Every maker of the model table is in the maker table.
   const std::set<std::string> sameName = {"AOC", "AST", "CTX", "IBM", "MAG", "NEC"};
-  for (const std::string& m : makersOfModels)
-    if (!sameName.count(m)) EXPECT_NE(wmibrowser::PnpMakerName(m), m) << m;
+  for (const std::string& m : makersOfModels) {
+    if (!sameName.count(m)) {
+      EXPECT_NE(wmibrowser::PnpMakerName(m), m) << m;
+    }
+  }
 
   const std::pair<const char*, const char*> models[] = {
       {"AOCA566", "AOC SPECTRUM 5Nlr"},

@@ -27,18 +27,22 @@ TEST_F(HealthSoftwareTest, HealthCheckRules) {
   const std::string zone = "[root\\WMI:MSAcpi_ThermalZoneTemperature]\n";
   const Case cases[] = {
       // Constants other than 1 and 2: not reported.
-      {"CurrentTemperature : u32 = 3182\nPassiveTripPoint : u32 = 3632\nCriticalTripPoint : u32 = 3682\n"
+      {"CurrentTemperature : u32 = 3182\nPassiveTripPoint : u32 = 3632\nCriticalTripPoint : u32 = "
+       "3682\n"
        "ThermalConstant1 : u32 = 0\nThermalConstant2 : u32 = 2\n",
        0, 0},
       // A good zone.
-      {"CurrentTemperature : u32 = 3182\nPassiveTripPoint : u32 = 3632\nCriticalTripPoint : u32 = 3682\n"
+      {"CurrentTemperature : u32 = 3182\nPassiveTripPoint : u32 = 3632\nCriticalTripPoint : u32 = "
+       "3682\n"
        "ThermalConstant1 : u32 = 1\nThermalConstant2 : u32 = 2\n",
        1, 0},
       // Passive trip point 0 and 2000: no warning in the check.
-      {"CurrentTemperature : u32 = 3000\nPassiveTripPoint : u32 = 0\nCriticalTripPoint : u32 = 3682\n"
+      {"CurrentTemperature : u32 = 3000\nPassiveTripPoint : u32 = 0\nCriticalTripPoint : u32 = "
+       "3682\n"
        "ThermalConstant1 : u32 = 1\nThermalConstant2 : u32 = 2\n",
        1, 0},
-      {"CurrentTemperature : u32 = 3000\nPassiveTripPoint : u32 = 2000\nCriticalTripPoint : u32 = 3682\n"
+      {"CurrentTemperature : u32 = 3000\nPassiveTripPoint : u32 = 2000\nCriticalTripPoint : u32 = "
+       "3682\n"
        "ThermalConstant1 : u32 = 1\nThermalConstant2 : u32 = 2\n",
        1, 0},
   };

@@ -58,7 +58,7 @@ TEST_F(HostSummaryTest, EveryExampleOfTheSummary) {
 
   // The list shows the members, one row per entry.
   core.ShowHostSummary();
-  auto* rows = dynamic_cast<ui::MemoryList*>(core.List().rows);
+  auto* rows = core.List().model;
   ASSERT_NE(rows, nullptr);
   ASSERT_NE(rows->Find("Shares"), nullptr);
   EXPECT_EQ(rows->Find("Shares")->text, " Shares");

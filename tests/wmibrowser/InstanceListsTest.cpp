@@ -1,7 +1,7 @@
 // The instance nodes, the property list, the associator list and the summary's row writer.
 
-#include "tests/wmibrowser/WmiFixture.h"
 #include "common/ui/Prompt.h"
+#include "tests/wmibrowser/WmiFixture.h"
 #include "wmibrowser/WMIBrowserCore.h"
 
 namespace {
@@ -42,8 +42,8 @@ Dependent : ref = Win32_PnPEntity.DeviceID="USB\\HUB"
     tree().AddNode("127.0.0.1", "Win32_Thing", "Thing", "2");
     tree().AddNode("127.0.0.1", "Win32_Probe", "Probe", "2");
   }
-  ui::MemoryTree& tree() { return dynamic_cast<ui::MemoryTree&>(core.TreeView()); }
-  ui::MemoryList& list() { return dynamic_cast<ui::MemoryList&>(*core.List().rows); }
+  ui::MemoryTree& tree() { return core.TreeModel(); }
+  ui::MemoryList& list() { return *core.List().model; }
   wmibrowser::WMIBrowserCore core;
 };
 
@@ -62,8 +62,8 @@ TEST_F(InstanceListsTest, PropertiesMarkTheirNodesByTheGreatestSeverity) {
   core.ListProperties("Win32_Probe", 0, "0|Probe");
   std::vector<std::string> keys;
   for (const ui::ListRow& r : list().rows()) keys.push_back(r.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"Caption0", "Status1", "Availability2", "Size4",
-                                            "Codes5"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"Caption0", "Status1", "Availability2", "Size4", "Codes5"}));
   EXPECT_EQ(list().Find("Status1")->smallIcon, "10");
   EXPECT_EQ(list().Find("Availability2")->subItems.at(0), "Warning");
   EXPECT_EQ(list().Find("Availability2")->smallIcon, "9");

@@ -19,13 +19,23 @@ inline std::filesystem::path Fixture(const char* name) {
   return testsupport::SourceDir() / "tests/wmibrowser/fixtures" / name;
 }
 
+// The registry provider and the computer PC17: the start of a fixture for this machine.
+constexpr const char* kThisPC = R"(@namespace root\default
+@class root\default StdRegProv
+[root\cimv2:Win32_ComputerSystem]
+Name = PC17
+Caption = PC17
+)";
+
 class WmiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     wmibrowser::Module() = wmibrowser::WmiModule();
     strings::SetLanguageOverride(strings::Language::kEnglish);
-    wmibrowser::SetHealthClock([] { return text::DateSerial(2008, 12, 31) + text::TimeSerial(14, 22, 10); });
-    registry = std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_REGISTRY_DIR", dir.path().c_str());
+    wmibrowser::SetHealthClock(
+        [] { return text::DateSerial(2008, 12, 31) + text::TimeSerial(14, 22, 10); });
+    registry =
+        std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_REGISTRY_DIR", dir.path().c_str());
     reg::CloseRegistry();
   }
   void TearDown() override {
@@ -48,9 +58,9 @@ class WmiTest : public ::testing::Test {
                    const std::string& data) {
     reg::HKey h = 0;
     std::uint32_t disposition = 0;
-    ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine, key, 0, reg::kKeyAllAccess, &h,
-                                  &disposition),
-              0);
+    ASSERT_EQ(
+        reg::RegCreateKeyEx(reg::kHkeyLocalMachine, key, 0, reg::kKeyAllAccess, &h, &disposition),
+        0);
     ASSERT_EQ(reg::RegSetValueEx(h, name, type, reinterpret_cast<const std::uint8_t*>(data.data()),
                                  static_cast<std::uint32_t>(data.size())),
               0);

@@ -98,6 +98,7 @@ class TestWmiBrowser : public com::WMIBrowser {
     getRes = false;
     return {};
   }
+  QWidget* Widget(QWidget*) override { return nullptr; }
 
  private:
   std::string host_ = ".";
