@@ -1,5 +1,7 @@
 #include "common/import/UnitIndex.h"
 
+#include <algorithm>
+
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
 
@@ -13,6 +15,38 @@ void Read(const jet::Recordset& rs, int index, std::string* text, bool* has) {
 }
 
 }  // namespace
+
+void UnitIndex::Rows::insert(std::int64_t b) {
+  if (n_ == 0) {
+    first_ = b;
+    n_ = 1;
+    return;
+  }
+  if (b == first_) return;
+  if (b < first_) std::swap(b, first_);
+  auto it = std::lower_bound(rest_.begin(), rest_.end(), b);
+  if (it != rest_.end() && *it == b) return;
+  rest_.insert(it, b);
+  ++n_;
+}
+
+void UnitIndex::Rows::erase(std::int64_t b) {
+  if (n_ == 0) return;
+  if (b == first_) {
+    if (rest_.empty()) {
+      n_ = 0;
+      return;
+    }
+    first_ = rest_.front();
+    rest_.erase(rest_.begin());
+    --n_;
+    return;
+  }
+  auto it = std::lower_bound(rest_.begin(), rest_.end(), b);
+  if (it == rest_.end() || *it != b) return;
+  rest_.erase(it);
+  --n_;
+}
 
 std::string UnitIndex::Key(std::string_view a) {
   return jet::UpperText(a);
@@ -52,7 +86,9 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
   for (auto& m : maps_) m.clear();
   rows_.clear();
   built_ = false;
-  if (units.RecordCount() > 0) {
+  if (const auto count = units.RecordCount(); count > 0) {
+    for (auto& m : maps_) m.reserve(static_cast<std::size_t>(count));
+    rows_.reserve(static_cast<std::size_t>(count));
     const KeyColumns columns = ColumnsOf(units);
     jet::Status st = units.MoveFirst();
     if (!st.ok()) return st;
@@ -112,7 +148,7 @@ std::int64_t UnitIndex::Find(Search search, std::string_view a, std::string_view
   const auto& m = maps_[static_cast<int>(search)];
   auto it = m.find(pair ? Key(a, b) : Key(a));
   if (it == m.end() || it->second.empty()) return -1;
-  return *it->second.begin();
+  return it->second.front();
 }
 
 }  // namespace import

@@ -5,11 +5,10 @@
 // of a key is the one a search from the first row would find.
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/jet/Status.h"
 
@@ -51,7 +50,20 @@ class UnitIndex {
   static KeyColumns ColumnsOf(const jet::Recordset& units);
 
  private:
-  using Rows = std::set<std::int64_t>;
+  // The rows of one key in ascending order. Nearly every key has one row, kept without an
+  // allocation of its own; the rest follow in a sorted vector.
+  class Rows {
+   public:
+    bool empty() const { return n_ == 0; }
+    std::int64_t front() const { return first_; }
+    void insert(std::int64_t b);
+    void erase(std::int64_t b);
+
+   private:
+    std::int64_t first_ = 0;
+    std::size_t n_ = 0;
+    std::vector<std::int64_t> rest_;
+  };
   void Add(Search s, const std::string& key, std::int64_t bookmark);
   void Drop(Search s, const std::string& key, std::int64_t bookmark);
   static std::string Key(std::string_view a);
@@ -59,7 +71,7 @@ class UnitIndex {
   std::unordered_map<std::string, Rows>& Map(Search s) { return maps_[static_cast<int>(s)]; }
 
   std::unordered_map<std::string, Rows> maps_[7];
-  std::map<std::int64_t, UnitKeys> rows_;
+  std::unordered_map<std::int64_t, UnitKeys> rows_;
   bool built_ = false;
 };
 

@@ -509,3 +509,29 @@ TEST(CompanionIndexTest, FindsTheCompanionOfAnyCaseListedOnceOrWrittenSince) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows sharing a key come and go in any order; a search always finds the first remaining one.
+TEST(UnitIndexTest, RowsOfOneKeyKeepTheirOrderThroughPutsAndRemovals) {
+  import::UnitIndex index;
+  import::UnitKeys k;
+  k.name = "pc";
+  k.hasName = true;
+  for (std::int64_t b : {5, 3, 9, 7, 3}) index.Put(b, k);
+  EXPECT_EQ(index.Find(import::Search::kName, "PC"), 3);
+  const std::vector<std::pair<std::int64_t, std::int64_t>> removals = {
+      {7, 3}, {3, 5}, {3, 5}, {5, 9}, {9, -1}};
+  for (const auto& [gone, first] : removals) {
+    index.Remove(gone);
+    EXPECT_EQ(index.Find(import::Search::kName, "pc"), first) << "after removing " << gone;
+  }
+  // A row whose key changes leaves its old key.
+  index.Put(4, k);
+  k.name = "other";
+  index.Put(4, k);
+  EXPECT_EQ(index.Find(import::Search::kName, "pc"), -1);
+  EXPECT_EQ(index.Find(import::Search::kName, "OTHER"), 4);
+}
+
+}  // namespace
