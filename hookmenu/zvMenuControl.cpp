@@ -272,20 +272,34 @@ void zvMenuControl::pvInitMenu(HMENU m, bool bar) {
 }
 
 void zvMenuControl::pvRestoreMenus(HMENU m) {
-  for (std::size_t i = 0; i < entries_.size();) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].empty()) continue;
     const Entry e = ParseEntry(entries_[i]);
-    if (m && e.menu != m) {
-      ++i;
-      continue;
-    }
+    if (m && e.menu != m) continue;
     menu::MenuItemInfo info;
     info.fMask = menu::kMiimFType | menu::kMiimString | menu::kMiimData;
     info.fType = e.type;
     info.text = e.text;
     info.dwItemData = 0;
-    menu::SetMenuItemInfo(e.menu, e.id, false, info);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    // The item whose data names this entry; separators and submenu items share identifiers.
+    const auto data = static_cast<std::intptr_t>(i + 1);
+    int position = -1;
+    const int count = menu::GetMenuItemCount(e.menu);
+    for (int p = 0; p < count && position < 0; ++p) {
+      menu::MenuItemInfo item;
+      item.fMask = menu::kMiimData | menu::kMiimFType;
+      if (menu::GetMenuItemInfo(e.menu, static_cast<UINT>(p), true, &item) &&
+          (item.fType & menu::kMftOwnerDraw) && item.dwItemData == data)
+        position = p;
+    }
+    if (position >= 0)
+      menu::SetMenuItemInfo(e.menu, static_cast<UINT>(position), true, info);
+    else
+      menu::SetMenuItemInfo(e.menu, e.id, false, info);
+    // An emptied place keeps the later entries where the other items' data point.
+    entries_[i].clear();
   }
+  while (!entries_.empty() && entries_.back().empty()) entries_.pop_back();
 }
 
 bool zvMenuControl::pvHandleMenuChar(HMENU m, int character, LRESULT& result) const {

@@ -102,6 +102,8 @@ class zvMenuControl : public ISubclassingSink,
   int OsVersion() const { return osVersion_; }
 
   bool pvHandleMenuChar(menu::HMENU menu, int character, winmsg::LRESULT& result) const;
+  // Gives the items of one menu (0: of all) their own look back.
+  void pvRestoreMenus(menu::HMENU menu);
 
   // Where drawing plugs in; false: not handled.
   std::function<bool(winmsg::LPARAM drawItem)> DrawItem;
@@ -118,7 +120,6 @@ class zvMenuControl : public ISubclassingSink,
  private:
   zvMenuControl() = default;
   void pvInitMenu(menu::HMENU menu, bool bar);
-  void pvRestoreMenus(menu::HMENU menu);
   winmsg::HWND ActiveMdiChild();
   void RaiseHighlight(const std::string& caption);
   void MenuSelect(bool& handled, winmsg::LRESULT& result, winmsg::WPARAM wParam,
