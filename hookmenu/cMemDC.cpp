@@ -463,10 +463,9 @@ void cMemDC::PaintBitmap(HBITMAP bitmap, int x, int y, int w, int h, int sx, int
   DeleteDC(temp);
 }
 
-namespace {
+namespace {}  // namespace
 
-// A drawing icon of a picture: its clear pixels are the mask, black in the image.
-HICON IconOfPicture(const ctlhost::StdPicture& picture) {
+HICON cMemDC::PictureIcon(const ctlhost::StdPicture& picture) {
   const QImage argb = picture.Image().convertToFormat(QImage::Format_ARGB32);
   QImage color(argb.size(), QImage::Format_RGB32);
   QImage mask(argb.size(), QImage::Format_RGB32);
@@ -489,6 +488,8 @@ HICON IconOfPicture(const ctlhost::StdPicture& picture) {
   return icon;
 }
 
+namespace {
+
 int PicturePixels(long himetric) {
   // value x 1440 / 2540 / twips per pixel, rounded half to even.
   return static_cast<int>(std::nearbyint(himetric * 1440.0 / 2540.0 / kTwipsPerPixel));
@@ -508,7 +509,7 @@ void cMemDC::PaintPicture(const ctlhost::Picture& picture, int x, int y, int w, 
       PaintBitmap(picture->Handle(), x, y, w, h, sx, sy, rop, mask);
       break;
     case ctlhost::StdPicture::kIcon: {
-      const HICON icon = IconOfPicture(*picture);
+      const HICON icon = PictureIcon(*picture);
       DrawIconEx(dc_, x, y, icon, w, h, 0, 0, kDiNormal);
       DestroyIcon(icon);
       break;

@@ -68,10 +68,13 @@ std::shared_ptr<zvMenuControl> zvMenuControl::Create() {
   const winmsg::OsVersion v = GetVersionEx();
   control->osVersion_ = v.ok ? v.major * 256 + v.minor : 0;
   control->initMenuMsg_ = RegisterWindowMessage("InitMenuMsg");
+  // Whoever changes the font object, the metrics follow.
+  std::weak_ptr<zvMenuControl> weak = control;
+  control->font_.AddListener([weak](const std::string&) {
+    if (auto c = weak.lock(); c && !c->copyingFont_) c->pvInitMetrics();
+  });
   return control;
 }
-
-zvMenuControl::~zvMenuControl() = default;
 
 zvMenuControl::Entry zvMenuControl::ParseEntry(const std::string& entry) {
   const auto f = Split(entry);
@@ -83,21 +86,6 @@ zvMenuControl::Entry zvMenuControl::ParseEntry(const std::string& entry) {
   e.bar = f[3] == "1";
   e.id = static_cast<UINT>(ToLong(f[4]));
   return e;
-}
-
-void zvMenuControl::SetBitmapSize(int value) {
-  bitmapSize_ = value;
-  pvInitMetrics();
-}
-
-void zvMenuControl::SetUseSystemFont(bool value) {
-  useSystemFont_ = value;
-  pvInitMetrics();
-}
-
-void zvMenuControl::SetFont(const ctlhost::StdFont& font) {
-  font_ = font;
-  pvInitMetrics();
 }
 
 void zvMenuControl::SetTextMeasure(TextMeasure measure) {
@@ -141,11 +129,11 @@ void zvMenuControl::pvInitMetrics() {
   const gdi::HDC screen = gdi::GetScreenDC();
   metrics_.plain =
       gdi::GetDeviceCaps(screen, gdi::kBitsPixel) * gdi::GetDeviceCaps(screen, gdi::kPlanes) < 9 ||
-      gdi::HighContrast();
+      pvHighContrast();
   gdi::ReleaseDC(screen);
   // The palette: system colours as OLE colours until they are drawn.
   auto sys = [](int index) { return 0x80000000u | static_cast<std::uint32_t>(index); };
-  const bool hc = gdi::HighContrast();
+  const bool hc = pvHighContrast();
   Palette& p = palette_;
   if (metrics_.plain) {
     p.selectionBorder = sys(gdi::kColorBtnText);
@@ -419,7 +407,7 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
         result = 1;
         break;
       }
-      if (uMsg == kWmDrawItem ? (DrawItem && DrawItem(lParam)) : pvMeasureItem(lParam)) {
+      if (uMsg == kWmDrawItem ? pvDrawItem(lParam) : pvMeasureItem(lParam)) {
         handled = true;
         result = 1;
       }
