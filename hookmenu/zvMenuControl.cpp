@@ -314,23 +314,14 @@ void zvMenuControl::RaiseHighlight(const std::string& caption) {
   if (Highlight) Highlight(caption);
 }
 
-void zvMenuControl::pvHookPopup(HWND hwnd) {
-  if (!inMenuLoop_) return;
-  for (const auto& p : popups_)
-    if (p.first == hwnd) return;
-  auto sub = std::make_unique<cSubclassingThunk>();
-  sub->Subclass(hwnd, shared_from_this(), true, true);
-  popups_.emplace_back(hwnd, std::move(sub));
-}
-
 std::vector<HWND> zvMenuControl::PopupWindows() const {
   std::vector<HWND> r;
-  for (const auto& p : popups_) r.push_back(p.first);
+  for (const auto& p : popups_) r.push_back(p.hwnd);
   return r;
 }
 
 void zvMenuControl::MenuSelect(bool& handled, LRESULT& result, WPARAM wParam, LPARAM lParam) {
-  const HWND popup = popups_.empty() ? 0 : popups_.back().first;
+  const HWND popup = popups_.empty() ? 0 : popups_.back().hwnd;
   if (popup && !IsWindowVisible(popup) && !reposted_) {
     reposted_ = true;
     PostMessage(form_, kWmMenuSelect, wParam, lParam);
@@ -362,7 +353,10 @@ void zvMenuControl::MenuSelect(bool& handled, LRESULT& result, WPARAM wParam, LP
 void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMsg, WPARAM& wParam,
                            LPARAM& lParam) {
   if (!formSub_ || !mdiSub_) return;
-  if (hWnd != form_ && hWnd != mdiSub_->hwnd()) return;  // a pop-up window's messages
+  if (hWnd != form_ && hWnd != mdiSub_->hwnd()) {
+    PopupBefore(handled, result, hWnd, uMsg, wParam, lParam);
+    return;
+  }
   const HWND child = ActiveMdiChild();
   if (uMsg == initMenuMsg_) {
     handled = true;
@@ -414,7 +408,7 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
       break;
     case kWmNcDestroy: {
       pvRestoreMenus(0);
-      for (auto& p : popups_) p.second->Unsubclass();
+      for (auto& p : popups_) p.sub->Unsubclass();
       popups_.clear();
       // Held for the rest of this call: the subclassers hold the counted references.
       auto self = shared_from_this();

@@ -4,6 +4,8 @@
 // client's menu messages, and speaks the registered "InitMenuMsg" protocol by which the
 // control on an MDI frame lets the control on the active child prepare the frame's menu bar.
 
+#include <QImage>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -225,6 +227,12 @@ class zvMenuControl : public ISubclassingSink,
 
   // The pop-up windows taken over, in order (key "#" and the handle).
   std::vector<winmsg::HWND> PopupWindows() const;
+  // The frame image of a pop-up window, built on first need; null for a window not taken over.
+  cMemDC* pvBuildPopupFrame(winmsg::HWND hwnd);
+  bool HasFrameImage(winmsg::HWND hwnd) const;
+  // Where the screen behind a pop-up comes from (x, y, width, height in screen pixels).
+  using ScreenGrab = std::function<QImage(int, int, int, int)>;
+  static void SetScreenGrab(ScreenGrab grab);
 
  private:
   zvMenuControl();
@@ -241,7 +249,28 @@ class zvMenuControl : public ISubclassingSink,
   winmsg::HWND frameWindow_ = 0;
   bool inMenuLoop_ = false;
   std::vector<std::string> entries_;
-  std::vector<std::pair<winmsg::HWND, std::unique_ptr<cSubclassingThunk>>> popups_;
+  // A pop-up window taken over: its subclasser, the styles it had, its frame image.
+  struct Popup {
+    winmsg::HWND hwnd = 0;
+    std::unique_ptr<cSubclassingThunk> sub;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::unique_ptr<cMemDC> frame;
+  };
+  Popup* FindPopup(winmsg::HWND hwnd);
+  void PopupBefore(bool& handled, winmsg::LRESULT& result, winmsg::HWND hwnd, winmsg::UINT msg,
+                   winmsg::WPARAM wParam, winmsg::LPARAM lParam);
+  void PositionPopup(winmsg::HWND hwnd, winmsg::WindowPos& pos);
+  void ReleasePopup(winmsg::HWND hwnd);
+  void pvJoinBarItem(cMemDC& frame, const winmsg::Rect& e, const winmsg::Rect& f,
+                     const winmsg::Rect& it, bool rightJustified, int limit, int Hb, int& rb,
+                     int& value);
+  std::vector<Popup> popups_;
+  int popupX_ = 0;
+  int popupY_ = 0;
+  int barOffset_ = 0;
+  bool upward_ = false;
+  bool printing_ = false;
   Selection selection_;
   void pvInitMetrics();
   gdi::Rect MeasureText(const std::string& text) const;
