@@ -114,8 +114,13 @@ void zvMenuControl::PopupBefore(bool& handled, LRESULT& result, HWND hwnd, UINT 
       GetWindowRect(hwnd, &wr);
       if (cMemDC* frame = pvBuildPopupFrame(hwnd)) {
         const gdi::HDC dc = GetWindowDC(hwnd);
-        gdi::ExcludeClipRect(dc, 1, 2, wr.right - wr.left - 6, wr.bottom - wr.top - 4);
-        frame->BitBlt(dc, 0, 0);
+        const int W = wr.right - wr.left, Hh = wr.bottom - wr.top;
+        // The frame outside the client part (1, 2)-(W - 6, Hh - 4): its four edges, copied
+        // as such rather than through a clip, which would cost a copy of the surface per blit.
+        frame->BitBlt(dc, 0, 0, W, 2, 0, 0);
+        frame->BitBlt(dc, 0, Hh - 4, W, 4, 0, Hh - 4);
+        frame->BitBlt(dc, 0, 2, 1, Hh - 6, 0, 2);
+        frame->BitBlt(dc, W - 6, 2, 6, Hh - 6, W - 6, 2);
         gdi::ReleaseDC(dc);
       }
       handled = true;
@@ -260,18 +265,23 @@ cMemDC* zvMenuControl::pvBuildPopupFrame(HWND hwnd) {
   const int Hh = wr.bottom - wr.top;
   auto frame = std::make_unique<cMemDC>();
   if (!frame->Init(W, Hh)) return nullptr;
-  {
-    QImage behind = Grab()(popupX_, popupY_, W, Hh);
-    const gdi::HDC source = gdi::CreateImageDC(&behind);
-    frame->LoadBlt(source, 0, 0, 0, 0, W, Hh);
-    gdi::DeleteDC(source);
-  }
   const int F = metrics_.frame;
   const int H = metrics_.itemHeight;
   const int limit = W - 2 * F + 1;
   const int Hb = Hh - 2 * F + 3;
   int rb = limit + 2;
   int value = 0;
+  // The screen behind the window: only its right and bottom margins ever show, under the
+  // shadow, so only they are copied.
+  const auto behind = [&](int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    QImage shot = Grab()(popupX_ + x, popupY_ + y, w, h);
+    const gdi::HDC source = gdi::CreateImageDC(&shot);
+    frame->LoadBlt(source, 0, 0, x, y, w, h);
+    gdi::DeleteDC(source);
+  };
+  behind(limit, 0, W - limit, Hb);
+  behind(0, Hb, W, Hh - Hb);
   const bool custom = drawStyle_ == MS_Custom;
   frame->Rectangle(0, 0, limit, Hb, Sys(gdi::kColorWindow), 0,
                    custom ? user_.menuBorder : palette_.menuBorder, 0);

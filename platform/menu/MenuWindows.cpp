@@ -139,11 +139,14 @@ class PopupWindow : public QWidget {
   HMENU menu() const { return menu_; }
   int Selected() const { return selected_; }
   void Select(int position);
+  // Frame, background and every item; or only the items given.
   void Repaint();
+  void RepaintItems(std::initializer_list<int> positions);
   int ItemAt(QPoint global) const;
   bool Selectable(int p) const;
 
  protected:
+  void DrawItems(const std::vector<int>& positions);
   void paintEvent(QPaintEvent*) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -288,10 +291,24 @@ void PopupWindow::Repaint() {
     gdi::FillRect(client, {0, 0, client_image_.width(), client_image_.height()}, face);
     gdi::DeleteObject(face);
   }
-  for (std::size_t p = 0; p < items_.size(); ++p) {
+  gdi::DeleteDC(client);
+  std::vector<int> all;
+  for (std::size_t p = 0; p < items_.size(); ++p) all.push_back(static_cast<int>(p));
+  DrawItems(all);
+}
+
+void PopupWindow::RepaintItems(std::initializer_list<int> positions) {
+  DrawItems(std::vector<int>(positions));
+}
+
+void PopupWindow::DrawItems(const std::vector<int>& positions) {
+  const gdi::HDC client = gdi::CreateImageDC(&client_image_);
+  for (int p : positions) {
+    if (p < 0 || p >= static_cast<int>(items_.size())) continue;
+    // Each item's drawing starts from a whole clip, as a fresh paint does.
     gdi::SelectClipRgn(client, 0);
-    DrawItem(loop_->Owner(), menu_, static_cast<int>(p), client, items_[p],
-             static_cast<int>(p) == selected_ ? kOdsSelected : 0, false);
+    DrawItem(loop_->Owner(), menu_, p, client, items_[static_cast<std::size_t>(p)],
+             p == selected_ ? kOdsSelected : 0, false);
   }
   gdi::DeleteDC(client);
   update();
@@ -317,6 +334,7 @@ int PopupWindow::ItemAt(QPoint global) const {
 
 void PopupWindow::Select(int position) {
   if (position == selected_) return;
+  const int previous = selected_;
   selected_ = position;
   const ItemFacts f = position >= 0 ? Facts(menu_, position) : ItemFacts{};
   const UINT flags = position < 0 ? 0
@@ -324,7 +342,7 @@ void PopupWindow::Select(int position) {
                                      (f.grayed ? kMfGrayed : 0) | kMfMouseSelect);
   SendMessage(loop_->Owner(), kWmMenuSelect,
               static_cast<WPARAM>((position < 0 ? 0xFFFF : position) | (flags << 16)), menu_);
-  Repaint();
+  RepaintItems({previous, position});
 }
 
 void PopupWindow::mouseMoveEvent(QMouseEvent* e) {

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/ctlhost/Window.h"
-#include "platform/gdi/System.h"
 
 namespace winmsg {
 
@@ -202,8 +201,8 @@ QImage* WindowSurface(HWND hwnd) {
   const QSize size(std::max(1, w->rect.right - w->rect.left),
                    std::max(1, w->rect.bottom - w->rect.top));
   if (!w->surface || w->surface->size() != size) {
+    // Whoever paints the window covers it whole; not filled first.
     w->surface = std::make_shared<QImage>(size, QImage::Format_RGB32);
-    w->surface->fill(0xFF000000u | (gdi::GetSysColor(gdi::kColorMenu) & 0xFFFFFF));
   }
   return w->surface.get();
 }
