@@ -1,5 +1,7 @@
 #include "hookmenu/zvMenuControl.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 
@@ -56,7 +58,11 @@ int Mnemonic(const std::string& text) {
   }
   if (last < 0 || last >= static_cast<int>(plain.size())) return -1;
   const char c = plain[static_cast<std::size_t>(last)];
-  return c == '\x02' ? '&' : static_cast<unsigned char>(c);
+  if (c == '\x02') return '&';
+  // The whole character, not its first byte: "&Åpne" has the mnemonic Å.
+  const QString rest =
+      QString::fromUtf8(plain.data() + last, static_cast<int>(plain.size()) - last);
+  return rest.isEmpty() ? static_cast<unsigned char>(c) : static_cast<int>(rest.toUcs4().value(0));
 }
 
 }  // namespace
@@ -302,7 +308,7 @@ bool zvMenuControl::pvHandleMenuChar(HMENU m, int character, LRESULT& result) co
     if (e.type & menu::kMftSeparator) continue;
     const int mn = Mnemonic(e.text);
     if (mn < 0) continue;
-    if (std::tolower(mn) == character) {
+    if (static_cast<int>(QChar::toLower(static_cast<char32_t>(mn))) == character) {
       result = 0x20000 + p;
       return true;
     }
