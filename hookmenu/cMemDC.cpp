@@ -49,11 +49,23 @@ HDC cMemDC::Init(int width, int height, HDC parentDC, HDC existingDC) {
     dc_ = existingDC;
     ownDC_ = false;
   } else {
-    dc_ = CreateCompatibleDC(parent);
-    ownDC_ = true;
+    const HDC dc = CreateCompatibleDC(parent);
     // Compatible with the parent's kind, not with the new context's 1 x 1 monochrome bitmap.
-    bitmap_ = CreateCompatibleBitmap(parent, width, height);
-    if (bitmap_) prevBitmap_ = SelectObject(dc_, bitmap_);
+    const HBITMAP bitmap = dc ? CreateCompatibleBitmap(parent, width, height) : 0;
+    if (!bitmap) {
+      // A context without its surface is no memory context: nothing is kept.
+      if (dc) DeleteDC(dc);
+      if (!parentDC) ReleaseDC(parent);
+      dc_ = 0;
+      ownDC_ = false;
+      width_ = 0;
+      height_ = 0;
+      return 0;
+    }
+    dc_ = dc;
+    ownDC_ = true;
+    bitmap_ = bitmap;
+    prevBitmap_ = SelectObject(dc_, bitmap_);
   }
   if ((GetDeviceCaps(parent, kRasterCaps) & kRcPalette) &&
       GetDeviceCaps(parent, kSizePalette) == 256) {
@@ -80,7 +92,10 @@ HDC cMemDC::Init(int width, int height, HDC parentDC, HDC existingDC) {
 }
 
 void cMemDC::Destroy() {
-  if (!IsCreated()) return;
+  if (!IsCreated()) {
+    ownDC_ = false;
+    return;
+  }
   if (prevPen_) {
     SelectObject(dc_, prevPen_);
     prevPen_ = 0;
@@ -110,7 +125,8 @@ void cMemDC::Destroy() {
     DeleteObject(bitmap_);
     bitmap_ = 0;
   }
-  // The context Init made goes also when DetachBitmap(0) left no bitmap behind.
+  // The context Init made goes also when DetachBitmap(0) left no bitmap behind; a handed one
+  // stays and is still drawn into.
   if (ownDC_) {
     DeleteDC(dc_);
     dc_ = 0;
@@ -447,10 +463,9 @@ void cMemDC::PaintBitmap(HBITMAP bitmap, int x, int y, int w, int h, int sx, int
   DeleteDC(temp);
 }
 
-namespace {
+namespace {}  // namespace
 
-// A drawing icon of a picture: its clear pixels are the mask, black in the image.
-HICON IconOfPicture(const ctlhost::StdPicture& picture) {
+HICON cMemDC::PictureIcon(const ctlhost::StdPicture& picture) {
   const QImage argb = picture.Image().convertToFormat(QImage::Format_ARGB32);
   QImage color(argb.size(), QImage::Format_RGB32);
   QImage mask(argb.size(), QImage::Format_RGB32);
@@ -473,6 +488,8 @@ HICON IconOfPicture(const ctlhost::StdPicture& picture) {
   return icon;
 }
 
+namespace {
+
 int PicturePixels(long himetric) {
   // value x 1440 / 2540 / twips per pixel, rounded half to even.
   return static_cast<int>(std::nearbyint(himetric * 1440.0 / 2540.0 / kTwipsPerPixel));
@@ -492,7 +509,7 @@ void cMemDC::PaintPicture(const ctlhost::Picture& picture, int x, int y, int w, 
       PaintBitmap(picture->Handle(), x, y, w, h, sx, sy, rop, mask);
       break;
     case ctlhost::StdPicture::kIcon: {
-      const HICON icon = IconOfPicture(*picture);
+      const HICON icon = PictureIcon(*picture);
       DrawIconEx(dc_, x, y, icon, w, h, 0, 0, kDiNormal);
       DestroyIcon(icon);
       break;

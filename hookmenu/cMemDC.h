@@ -106,6 +106,8 @@ class cMemDC {
   ctlhost::Picture ExtractIcon(std::uint32_t maskColor) const;
   static ctlhost::Picture BitmapToPicture(gdi::HBITMAP bitmap, gdi::HPALETTE palette);
   static ctlhost::Picture IconToPicture(gdi::HICON icon);
+  // A drawing icon of a picture: its clear pixels are the mask, black in the colours.
+  static gdi::HICON PictureIcon(const ctlhost::StdPicture& picture);
   gdi::HPEN CreatePen(std::int64_t color, int style, int width) const;
   gdi::HBRUSH CreateBrush(std::int64_t color, int style, int hatch) const;
 

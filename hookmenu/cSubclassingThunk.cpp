@@ -23,8 +23,7 @@ LRESULT Dispatch(const std::shared_ptr<cSubclassingThunk::Published>& p, HWND hW
   }
   if (!bHandled) {
     lReturn = CallWindowProc(p->previous, hWnd, uMsg, wParam, lParam);
-    const int from = p->beforeCount < 0 ? 0 : p->beforeCount;
-    if (p->afterCount != 0 && Listed(*p, from, p->afterCount, uMsg)) {
+    if (p->afterCount != 0 && Listed(*p, p->afterFrom, p->afterCount, uMsg)) {
       if (auto sink = p->sink.lock()) sink->After(lReturn, hWnd, uMsg, wParam, lParam);
     }
   }
@@ -69,6 +68,8 @@ bool cSubclassingThunk::pvUpdateThunk() {
   p.block.insert(p.block.end(), before_.begin(), before_.end());
   p.block.insert(p.block.end(), after_.begin(), after_.end());
   p.beforeCount = allBefore_ ? -1 : static_cast<int>(before_.size());
+  // The after entries follow every before entry, also when every message goes to Before.
+  p.afterFrom = static_cast<int>(before_.size());
   p.afterCount = allAfter_ ? -1 : static_cast<int>(after_.size());
   if (hwnd_) {
     p.hwnd = hwnd_;
@@ -81,13 +82,32 @@ bool cSubclassingThunk::pvUpdateThunk() {
 bool cSubclassingThunk::Subclass(HWND hwnd, const std::shared_ptr<ISubclassingSink>& sink,
                                  bool weakReference, bool dontFree) {
   if (hwnd_) return false;
+  // Every field is published before the swap, so the first message finds the chain whole.
+  const WNDPROC current = GetWindowLong(hwnd, kGwlWndProc);
+  if (!current) return false;  // no such window
+  const WNDPROC self = ThunkAddress();
   dontFree_ = dontFree;
   hwnd_ = hwnd;
-  strong_ = weakReference ? nullptr : sink;
-  const WNDPROC self = ThunkAddress();
+  previous_ = current;
   published_->sink = sink;
-  previous_ = SetWindowLong(hwnd, kGwlWndProc, self);
-  return pvUpdateThunk();
+  pvUpdateThunk();
+  const WNDPROC replaced = SetWindowLong(hwnd, kGwlWndProc, self);
+  if (!replaced || GetWindowLong(hwnd, kGwlWndProc) != self) {
+    // The swap failed: nothing is subclassed.
+    Published& p = *published_;
+    p.sink.reset();
+    p.hwnd = 0;
+    p.previous = 0;
+    hwnd_ = 0;
+    previous_ = 0;
+    return false;
+  }
+  strong_ = weakReference ? nullptr : sink;
+  if (replaced != current) {
+    previous_ = replaced;
+    published_->previous = replaced;
+  }
+  return true;
 }
 
 bool cSubclassingThunk::Unsubclass() {

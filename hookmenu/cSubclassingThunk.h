@@ -63,6 +63,7 @@ class cSubclassingThunk {
     std::vector<winmsg::UINT> block;  // before entries, then after entries
     int beforeCount = 0;              // -1: every message
     int afterCount = 0;
+    int afterFrom = 0;        // where the after entries start in the block
     bool handedOver = false;  // the window owns the procedure now
     bool dontFree = false;
     bool released = false;

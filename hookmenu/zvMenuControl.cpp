@@ -1,5 +1,7 @@
 #include "hookmenu/zvMenuControl.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 
@@ -56,7 +58,11 @@ int Mnemonic(const std::string& text) {
   }
   if (last < 0 || last >= static_cast<int>(plain.size())) return -1;
   const char c = plain[static_cast<std::size_t>(last)];
-  return c == '\x02' ? '&' : static_cast<unsigned char>(c);
+  if (c == '\x02') return '&';
+  // The whole character, not its first byte: "&Åpne" has the mnemonic Å.
+  const QString rest =
+      QString::fromUtf8(plain.data() + last, static_cast<int>(plain.size()) - last);
+  return rest.isEmpty() ? static_cast<unsigned char>(c) : static_cast<int>(rest.toUcs4().value(0));
 }
 
 }  // namespace
@@ -68,10 +74,13 @@ std::shared_ptr<zvMenuControl> zvMenuControl::Create() {
   const winmsg::OsVersion v = GetVersionEx();
   control->osVersion_ = v.ok ? v.major * 256 + v.minor : 0;
   control->initMenuMsg_ = RegisterWindowMessage("InitMenuMsg");
+  // Whoever changes the font object, the metrics follow.
+  std::weak_ptr<zvMenuControl> weak = control;
+  control->font_.AddListener([weak](const std::string&) {
+    if (auto c = weak.lock(); c && !c->copyingFont_) c->pvInitMetrics();
+  });
   return control;
 }
-
-zvMenuControl::~zvMenuControl() = default;
 
 zvMenuControl::Entry zvMenuControl::ParseEntry(const std::string& entry) {
   const auto f = Split(entry);
@@ -83,21 +92,6 @@ zvMenuControl::Entry zvMenuControl::ParseEntry(const std::string& entry) {
   e.bar = f[3] == "1";
   e.id = static_cast<UINT>(ToLong(f[4]));
   return e;
-}
-
-void zvMenuControl::SetBitmapSize(int value) {
-  bitmapSize_ = value;
-  pvInitMetrics();
-}
-
-void zvMenuControl::SetUseSystemFont(bool value) {
-  useSystemFont_ = value;
-  pvInitMetrics();
-}
-
-void zvMenuControl::SetFont(const ctlhost::StdFont& font) {
-  font_ = font;
-  pvInitMetrics();
 }
 
 void zvMenuControl::SetTextMeasure(TextMeasure measure) {
@@ -141,11 +135,11 @@ void zvMenuControl::pvInitMetrics() {
   const gdi::HDC screen = gdi::GetScreenDC();
   metrics_.plain =
       gdi::GetDeviceCaps(screen, gdi::kBitsPixel) * gdi::GetDeviceCaps(screen, gdi::kPlanes) < 9 ||
-      gdi::HighContrast();
+      pvHighContrast();
   gdi::ReleaseDC(screen);
   // The palette: system colours as OLE colours until they are drawn.
   auto sys = [](int index) { return 0x80000000u | static_cast<std::uint32_t>(index); };
-  const bool hc = gdi::HighContrast();
+  const bool hc = pvHighContrast();
   Palette& p = palette_;
   if (metrics_.plain) {
     p.selectionBorder = sys(gdi::kColorBtnText);
@@ -272,20 +266,34 @@ void zvMenuControl::pvInitMenu(HMENU m, bool bar) {
 }
 
 void zvMenuControl::pvRestoreMenus(HMENU m) {
-  for (std::size_t i = 0; i < entries_.size();) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].empty()) continue;
     const Entry e = ParseEntry(entries_[i]);
-    if (m && e.menu != m) {
-      ++i;
-      continue;
-    }
+    if (m && e.menu != m) continue;
     menu::MenuItemInfo info;
     info.fMask = menu::kMiimFType | menu::kMiimString | menu::kMiimData;
     info.fType = e.type;
     info.text = e.text;
     info.dwItemData = 0;
-    menu::SetMenuItemInfo(e.menu, e.id, false, info);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    // The item whose data names this entry; separators and submenu items share identifiers.
+    const auto data = static_cast<std::intptr_t>(i + 1);
+    int position = -1;
+    const int count = menu::GetMenuItemCount(e.menu);
+    for (int p = 0; p < count && position < 0; ++p) {
+      menu::MenuItemInfo item;
+      item.fMask = menu::kMiimData | menu::kMiimFType;
+      if (menu::GetMenuItemInfo(e.menu, static_cast<UINT>(p), true, &item) &&
+          (item.fType & menu::kMftOwnerDraw) && item.dwItemData == data)
+        position = p;
+    }
+    if (position >= 0)
+      menu::SetMenuItemInfo(e.menu, static_cast<UINT>(position), true, info);
+    else
+      menu::SetMenuItemInfo(e.menu, e.id, false, info);
+    // An emptied place keeps the later entries where the other items' data point.
+    entries_[i].clear();
   }
+  while (!entries_.empty() && entries_.back().empty()) entries_.pop_back();
 }
 
 bool zvMenuControl::pvHandleMenuChar(HMENU m, int character, LRESULT& result) const {
@@ -300,7 +308,7 @@ bool zvMenuControl::pvHandleMenuChar(HMENU m, int character, LRESULT& result) co
     if (e.type & menu::kMftSeparator) continue;
     const int mn = Mnemonic(e.text);
     if (mn < 0) continue;
-    if (std::tolower(mn) == character) {
+    if (static_cast<int>(QChar::toLower(static_cast<char32_t>(mn))) == character) {
       result = 0x20000 + p;
       return true;
     }
@@ -312,23 +320,14 @@ void zvMenuControl::RaiseHighlight(const std::string& caption) {
   if (Highlight) Highlight(caption);
 }
 
-void zvMenuControl::pvHookPopup(HWND hwnd) {
-  if (!inMenuLoop_) return;
-  for (const auto& p : popups_)
-    if (p.first == hwnd) return;
-  auto sub = std::make_unique<cSubclassingThunk>();
-  sub->Subclass(hwnd, shared_from_this(), true, true);
-  popups_.emplace_back(hwnd, std::move(sub));
-}
-
 std::vector<HWND> zvMenuControl::PopupWindows() const {
   std::vector<HWND> r;
-  for (const auto& p : popups_) r.push_back(p.first);
+  for (const auto& p : popups_) r.push_back(p.hwnd);
   return r;
 }
 
 void zvMenuControl::MenuSelect(bool& handled, LRESULT& result, WPARAM wParam, LPARAM lParam) {
-  const HWND popup = popups_.empty() ? 0 : popups_.back().first;
+  const HWND popup = popups_.empty() ? 0 : popups_.back().hwnd;
   if (popup && !IsWindowVisible(popup) && !reposted_) {
     reposted_ = true;
     PostMessage(form_, kWmMenuSelect, wParam, lParam);
@@ -360,7 +359,10 @@ void zvMenuControl::MenuSelect(bool& handled, LRESULT& result, WPARAM wParam, LP
 void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMsg, WPARAM& wParam,
                            LPARAM& lParam) {
   if (!formSub_ || !mdiSub_) return;
-  if (hWnd != form_ && hWnd != mdiSub_->hwnd()) return;  // a pop-up window's messages
+  if (hWnd != form_ && hWnd != mdiSub_->hwnd()) {
+    PopupBefore(handled, result, hWnd, uMsg, wParam, lParam);
+    return;
+  }
   const HWND child = ActiveMdiChild();
   if (uMsg == initMenuMsg_) {
     handled = true;
@@ -405,14 +407,14 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
         result = 1;
         break;
       }
-      if (uMsg == kWmDrawItem ? (DrawItem && DrawItem(lParam)) : pvMeasureItem(lParam)) {
+      if (uMsg == kWmDrawItem ? pvDrawItem(lParam) : pvMeasureItem(lParam)) {
         handled = true;
         result = 1;
       }
       break;
     case kWmNcDestroy: {
       pvRestoreMenus(0);
-      for (auto& p : popups_) p.second->Unsubclass();
+      for (auto& p : popups_) p.sub->Unsubclass();
       popups_.clear();
       // Held for the rest of this call: the subclassers hold the counted references.
       auto self = shared_from_this();

@@ -75,6 +75,7 @@ struct Window {
   bool dying = false;
   QPointer<QWidget> widget;
   QObject* filter = nullptr;
+  std::shared_ptr<QImage> surface;
 };
 std::map<HWND, Window>& Windows() {
   static std::map<HWND, Window> windows;
@@ -181,6 +182,34 @@ void RegisterClass(std::string_view name, Procedure procedure, std::uint32_t cla
 std::uint32_t GetClassStyle(HWND hwnd) {
   Window* w = Find(hwnd);
   return w ? w->classStyle : 0;
+}
+
+std::uint32_t SetClassStyle(HWND hwnd, std::uint32_t classStyle) {
+  Window* w = Find(hwnd);
+  if (!w) return 0;
+  const std::uint32_t old = w->classStyle;
+  const std::string cls = Lower(w->className);
+  if (auto it = Classes().find(cls); it != Classes().end()) it->second.style = classStyle;
+  for (auto& [h, other] : Windows())
+    if (Lower(other.className) == cls) other.classStyle = classStyle;
+  return old;
+}
+
+QImage* WindowSurface(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return nullptr;
+  const QSize size(std::max(1, w->rect.right - w->rect.left),
+                   std::max(1, w->rect.bottom - w->rect.top));
+  if (!w->surface || w->surface->size() != size) {
+    // Whoever paints the window covers it whole; not filled first.
+    w->surface = std::make_shared<QImage>(size, QImage::Format_RGB32);
+  }
+  return w->surface.get();
+}
+
+gdi::HDC GetWindowDC(HWND hwnd) {
+  QImage* surface = WindowSurface(hwnd);
+  return surface ? gdi::CreateImageDC(surface) : 0;
 }
 
 HWND CreateWindow(const WindowSpec& spec) {

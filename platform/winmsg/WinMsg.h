@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 
 class QMdiArea;
+class QImage;
 class QWidget;
 
 namespace winmsg {
@@ -188,6 +189,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // DefWindowProc.
 void RegisterClass(std::string_view name, Procedure procedure, std::uint32_t classStyle = 0);
 std::uint32_t GetClassStyle(HWND hwnd);
+// Changes the style of the window's class, for every window of that class (SetClassLong).
+std::uint32_t SetClassStyle(HWND hwnd, std::uint32_t classStyle);
 
 struct WindowSpec {
   std::string className;
@@ -210,6 +213,10 @@ HWND GetParent(HWND hwnd);
 std::string GetClassName(HWND hwnd);
 std::string GetWindowText(HWND hwnd);
 bool GetWindowRect(HWND hwnd, Rect* rect);
+// A context over the whole window's own surface (frame included), sized to the window; free it
+// with gdi::ReleaseDC. 0 for no window. The bound widget shows the surface where it paints it.
+gdi::HDC GetWindowDC(HWND hwnd);
+QImage* WindowSurface(HWND hwnd);
 // The client area in the window's own coordinates, after the last WM_NCCALCSIZE.
 bool GetClientRect(HWND hwnd, Rect* rect);
 // WM_WINDOWPOSCHANGING with a WindowPos the procedures may change, WM_NCCALCSIZE when the

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "hookmenu/cMemDC.h"
 #include "platform/gdi/System.h"
@@ -224,3 +225,23 @@ TEST(memdc, IconsTakeTheirMaskAsAPlainColourAndEmptyPicturesDrawNothing) {
 }
 
 }  // namespace
+
+// A surface that cannot be made leaves nothing behind: no context, no bitmap, no screen
+// context; the object stays free and forgiving.
+TEST(memdc, AFailedInitKeepsNoContext) {
+  const std::size_t live = LiveObjectCount();
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 10}, {10, 0}, {-3, -3}}) {
+    cMemDC dc;
+    EXPECT_EQ(dc.Init(w, h), 0u);
+    EXPECT_FALSE(dc.IsCreated());
+    EXPECT_FALSE(dc.IsMemoryDC());
+    dc.FillRect(0, 0, -1, -1, kRed);  // nothing happens
+    EXPECT_EQ(LiveObjectCount(), live);
+  }
+  // A created object that fails to re-create drops the old surface too.
+  cMemDC dc;
+  ASSERT_NE(dc.Init(8, 8), 0u);
+  EXPECT_EQ(dc.Init(0, 8), 0u);
+  EXPECT_FALSE(dc.IsCreated());
+  EXPECT_EQ(LiveObjectCount(), live);
+}

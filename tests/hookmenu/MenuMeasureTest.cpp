@@ -130,4 +130,17 @@ TEST(menu_measure, MnemonicsAfterDoubledAmpersands) {
             static_cast<LRESULT>(1000 + kWmMenuChar));
 }
 
+// Norwegian captions: the mnemonic is the whole letter after "&", lower-cased as a letter.
+TEST(menu_measure, NorwegianMnemonics) {
+  MeasuredForm f;
+  AppendMenu(f.file, 0, 13, "\xC3\x85&pne fil");        // "Åpne fil": p
+  AppendMenu(f.file, 0, 14, "Lagre &\xC3\x98yeblikk");  // "Lagre Øyeblikk": Ø
+  SendMessage(f.hwnd, kWmInitMenuPopup, f.file, 0);
+  EXPECT_EQ(SendMessage(f.hwnd, kWmMenuChar, 'p', f.file), 0x20000 + 3);
+  EXPECT_EQ(SendMessage(f.hwnd, kWmMenuChar, 0xF8, f.file), 0x20000 + 4);  // ø
+  EXPECT_EQ(SendMessage(f.hwnd, kWmMenuChar, 0xD8, f.file),                // Ø
+            static_cast<LRESULT>(1000 + kWmMenuChar));
+  EXPECT_EQ(zvMenuControl::EventCaption("&\xC3\x85pne\tCtrl+O"), "\xC3\x85pne");
+}
+
 }  // namespace

@@ -94,6 +94,44 @@ TEST(menu_prepare, InitMakesTheBarOwnerDrawnAndKeepsEachItemsEntry) {
   EXPECT_EQ(zv::cMenuHook::Current(), nullptr);
 }
 
+// Restoring one menu leaves the other items' data naming their own entries; items that share
+// an identifier (the bar's submenu items, separators) each get their own look back.
+TEST(menu_prepare, RestoringOneMenuKeepsTheOthersEntriesAndSharedIdentifiers) {
+  Form f;
+  auto control = zvMenuControl::Create();
+  control->Init(f.hwnd);
+  SendMessage(f.hwnd, kWmInitMenuPopup, f.file, 0);
+  SendMessage(f.hwnd, kWmInitMenuPopup, f.tall, 0);
+  const std::size_t all = control->ItemEntries().size();
+  ASSERT_EQ(all, 2u + 3u + 11u);
+  control->pvRestoreMenus(f.file);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(f.Data(f.file, p), 0);
+  EXPECT_EQ(f.Type(f.file, 1), kMftSeparator);
+  for (int p = 0; p < GetMenuItemCount(f.tall); ++p) {
+    const std::intptr_t data = f.Data(f.tall, p);
+    ASSERT_GE(data, 1);
+    ASSERT_LE(data, static_cast<std::intptr_t>(control->ItemEntries().size()));
+    const auto e = zvMenuControl::ParseEntry(control->ItemEntries()[data - 1]);
+    EXPECT_EQ(e.menu, f.tall);
+    EXPECT_EQ(e.id, p == 3 ? 0u : GetMenuItemID(f.tall, p));
+  }
+  // Opened again: new entries, the tall ones untouched.
+  SendMessage(f.hwnd, kWmInitMenuPopup, f.file, 0);
+  EXPECT_EQ(zvMenuControl::ParseEntry(control->ItemEntries()[f.Data(f.file, 0) - 1]).id, 101u);
+  control->pvRestoreMenus(0);
+  EXPECT_TRUE(control->ItemEntries().empty());
+  for (HMENU m : {f.bar, f.file, f.tall}) {
+    for (int p = 0; p < GetMenuItemCount(m); ++p) {
+      EXPECT_FALSE(f.Type(m, p) & kMftOwnerDraw) << m << " " << p;
+      EXPECT_EQ(f.Data(m, p), 0);
+    }
+  }
+  MenuItemInfo info;
+  info.fMask = kMiimString;
+  GetMenuItemInfo(f.bar, 1, true, &info);
+  EXPECT_EQ(info.text, "&Tall");
+}
+
 TEST(menu_prepare, AutoColumnBreaksEveryNItemsButNotOnTheBar) {
   Form f;
   auto control = zvMenuControl::Create();

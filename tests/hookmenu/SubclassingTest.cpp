@@ -90,6 +90,28 @@ TEST_F(subclass_rules, MessagesTakeTheWayTheSinkGivesThem) {
        {kWmPaint},
        {kWmPaint},
        {}},
+      {"every message to Before, after entries behind before entries",
+       [](cSubclassingThunk& t, Sink&) {
+         t.AddBeforeMsgs({kWmMove});
+         t.AddAfterMsgs({kWmSize});
+         t.SetAllBeforeMsgs(true);
+       },
+       kWmSize,
+       1000 + kWmSize,
+       {kWmSize},
+       {kWmSize},
+       {kWmSize}},
+      {"every message to Before, a before entry is no after entry",
+       [](cSubclassingThunk& t, Sink&) {
+         t.AddBeforeMsgs({kWmMove});
+         t.AddAfterMsgs({kWmSize});
+         t.SetAllBeforeMsgs(true);
+       },
+       kWmMove,
+       1000 + kWmMove,
+       {kWmMove},
+       {kWmMove},
+       {}},
       {"the only after entry removed",
        [](cSubclassingThunk& t, Sink&) {
          t.AddAfterMsgs({kWmSize});
@@ -171,6 +193,20 @@ TEST_F(subclass_rules, ASecondSubclassIsRefusedAndTheFirstStays) {
   EXPECT_EQ(thunk.CallOrigWndProc(kWmPaint, 0, 0).ToLong(), static_cast<int>(1000 + kWmPaint));
   EXPECT_EQ(sink->before.size(), 1u);  // the original alone, not the sink
   DestroyWindow(other);
+}
+
+TEST_F(subclass_rules, ASubclassOfNoWindowFailsAndLeavesTheObjectFree) {
+  cSubclassingThunk thunk;
+  thunk.AddBeforeMsgs({kWmSize});
+  EXPECT_FALSE(thunk.Subclass(987654321, sink));
+  EXPECT_EQ(thunk.hwnd(), 0);
+  EXPECT_FALSE(thunk.Unsubclass());
+  EXPECT_TRUE(thunk.CallOrigWndProc(kWmSize, 0, 0).IsEmpty());
+  // The sink is not held after the failure.
+  EXPECT_EQ(sink.use_count(), 1);
+  ASSERT_TRUE(thunk.Subclass(hwnd, sink));
+  EXPECT_EQ(SendMessage(hwnd, kWmSize, 0, 0), static_cast<LRESULT>(1000 + kWmSize));
+  EXPECT_EQ(sink->before, std::vector<UINT>{kWmSize});
 }
 
 TEST_F(subclass_rules, TheFirstOfTwoLeftInTheChainPassesMessagesOn) {

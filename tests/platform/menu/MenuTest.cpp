@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/menu/Menu.h"
+#include "platform/menu/MenuControls.h"
 
 namespace {
 
@@ -102,3 +103,66 @@ TEST(menu_items, RectsBarsAndDestruction) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form's File menu: Open, a separator, an array of two recent files under a submenu, a
+// hidden item and Exit; Edit on the bar.
+struct FormFixture {
+  menu::FormMenus menus;
+  menu::MenuControl& file = menus.Add("mnuFile", "&File");
+  menu::MenuControl& open = menus.Add("mnuOpen", "&Open...\tCtrl+O", &file);
+  menu::MenuControl& sep = menus.Add("mnuSep", "-", &file);
+  menu::MenuControl& recent = menus.Add("mnuRecent", "&Recent", &file);
+  menu::MenuControl& r0 = menus.Add("mnuMru", "&1 a.txt", &recent, 0);
+  menu::MenuControl& r1 = menus.Add("mnuMru", "&2 b.txt", &recent, 1);
+  menu::MenuControl& hidden = menus.Add("mnuHidden", "Hidden", &file);
+  menu::MenuControl& exit = menus.Add("mnuExit", "E&xit", &file);
+  menu::MenuControl& edit = menus.Add("mnuEdit", "&Edit");
+  FormFixture() { hidden.SetVisible(false); }
+};
+
+}  // namespace
+
+TEST(menu_items, FormMenuControlsBuildTheBarAndFollowTheirChanges) {
+  FormFixture f;
+  EXPECT_EQ(f.r1.MenuKey(), "mnuMru:1");
+  EXPECT_EQ(f.open.MenuKey(), "mnuOpen");
+  EXPECT_EQ(f.menus.Find("mnuMru", 1), &f.r1);
+  EXPECT_EQ(f.menus.Find("mnuMru"), nullptr);
+  const HWND hwnd = 0x7A01;
+  f.menus.Attach(hwnd);
+  EXPECT_EQ(FormMenusOf(hwnd), &f.menus);
+  const HMENU bar = GetMenu(hwnd);
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  const HMENU file = GetSubMenu(bar, 0);
+  ASSERT_EQ(GetMenuItemCount(file), 4);  // the hidden one is left out
+  MenuItemInfo info;
+  info.fMask = kMiimString | kMiimFType | kMiimId | kMiimState;
+  ASSERT_TRUE(GetMenuItemInfo(file, 0, true, &info));
+  EXPECT_EQ(info.text, "&Open...\tCtrl+O");
+  EXPECT_EQ(info.wID, f.open.CommandId());
+  ASSERT_TRUE(GetMenuItemInfo(file, 1, true, &info));
+  EXPECT_EQ(info.fType & kMftSeparator, kMftSeparator);
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(file, 2)), 2);
+  ASSERT_TRUE(GetMenuItemInfo(file, 3, true, &info));
+  EXPECT_EQ(info.text, "E&xit");
+  EXPECT_EQ(GetSubMenu(bar, 1), 0);
+  // Checked and Enabled change the built item; Visible builds the bar again.
+  f.exit.SetChecked(true);
+  f.exit.SetEnabled(false);
+  EXPECT_EQ(GetMenuState(bar, f.exit.CommandId(), kMfByCommand) & (kMfChecked | kMfGrayed),
+            kMfChecked | kMfGrayed);
+  com::Value v;
+  ASSERT_FALSE(f.hidden.Let("Visible", true));
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(GetMenu(hwnd), 0)), 5);
+  EXPECT_FALSE(IsMenu(bar));  // the old one went
+  ASSERT_FALSE(f.exit.Get("Checked", &v));
+  EXPECT_TRUE(v.ToBool());
+  // Commands reach the control's Click.
+  int clicks = 0;
+  f.r0.Click = [&] { ++clicks; };
+  EXPECT_TRUE(f.menus.Command(f.r0.CommandId()));
+  EXPECT_FALSE(f.menus.Command(999));
+  EXPECT_EQ(clicks, 1);
+}

@@ -1,0 +1,671 @@
+#include "platform/menu/MenuWindows.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+
+#include "platform/ctlhost/StdFont.h"
+#include "platform/gdi/System.h"
+#include "platform/menu/MenuControls.h"
+
+namespace menu {
+
+using namespace winmsg;
+
+namespace {
+
+constexpr UINT kOdsSelected = 0x1;
+constexpr UINT kOdsGrayed = 0x2;
+constexpr UINT kOdsChecked = 0x8;
+constexpr UINT kOdsHotLight = 0x40;
+constexpr UINT kWmSizingMenu = 0x01E2;
+constexpr UINT kMfHilite = 0x0080;
+constexpr UINT kMfMouseSelect = 0x8000;
+
+int gLivePopups = 0;
+
+const QFont& MenuFont() {
+  static const QFont font = ctlhost::StdFont("Tahoma", 8).ToQFont();
+  return font;
+}
+
+struct ItemFacts {
+  MenuItemInfo info;
+  bool ownerDrawn = false;
+  bool separator = false;
+  bool grayed = false;
+};
+
+ItemFacts Facts(HMENU m, int p) {
+  ItemFacts f;
+  f.info.fMask = kMiimFType | kMiimState | kMiimId | kMiimSubMenu | kMiimData | kMiimString;
+  GetMenuItemInfo(m, static_cast<UINT>(p), true, &f.info);
+  f.ownerDrawn = f.info.fType & kMftOwnerDraw;
+  f.separator = f.info.fType & kMftSeparator;
+  f.grayed = f.info.fState & kMfsGrayed;
+  return f;
+}
+
+std::string PlainText(const std::string& text) {
+  return text.substr(0, text.find('\t'));
+}
+
+QSize MeasureItem(HWND owner, HMENU m, int p, bool bar) {
+  const ItemFacts f = Facts(m, p);
+  if (f.ownerDrawn) {
+    MeasureItemStruct mis;
+    mis.CtlType = kOdtMenu;
+    mis.itemID = f.info.wID;
+    mis.itemData = f.info.dwItemData;
+    SendMessage(owner, kWmMeasureItem, 0, mis.lparam());
+    return {static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight)};
+  }
+  const QFontMetrics fm(MenuFont());
+  if (f.separator) return {10, 8};
+  const std::size_t tab = f.info.text.find('\t');
+  int w = fm.horizontalAdvance(QString::fromStdString(PlainText(f.info.text)));
+  if (tab != std::string::npos)
+    w += 20 + fm.horizontalAdvance(QString::fromStdString(f.info.text.substr(tab + 1)));
+  return {w + (bar ? 12 : 50), fm.height() + (bar ? 6 : 8)};
+}
+
+// The plain look of an item that nobody draws itself.
+void DrawPlain(gdi::HDC dc, const ItemFacts& f, const Rect& r, bool selected, bool bar) {
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(
+      gdi::GetSysColor(selected && !f.grayed ? gdi::kColorHighlight : gdi::kColorMenu));
+  gdi::FillRect(dc, r, brush);
+  gdi::DeleteObject(brush);
+  if (f.separator) {
+    Rect line{r.left + 2, (r.top + r.bottom) / 2 - 1, r.right - 2, (r.top + r.bottom) / 2 + 1};
+    gdi::DrawEdge(dc, &line, gdi::kEdgeEtched, gdi::kBfTop);
+    return;
+  }
+  gdi::SetBkMode(dc, gdi::kTransparent);
+  gdi::SetTextColor(dc, gdi::GetSysColor(f.grayed   ? gdi::kColorGrayText
+                                         : selected ? gdi::kColorHighlightText
+                                                    : gdi::kColorMenuText));
+  const std::size_t tab = f.info.text.find('\t');
+  Rect text{r.left + (bar ? 6 : 20), r.top, r.right - (bar ? 6 : 16), r.bottom};
+  gdi::DrawTextEx(dc, PlainText(f.info.text), &text,
+                  gdi::kDtSingleLine | gdi::kDtVCenter | (bar ? gdi::kDtCenter : 0));
+  if (tab != std::string::npos) {
+    Rect right = text;
+    gdi::DrawTextEx(dc, f.info.text.substr(tab + 1), &right,
+                    gdi::kDtSingleLine | gdi::kDtVCenter | gdi::kDtRight);
+  }
+  if (f.info.fState & kMfsChecked) {
+    Rect box{r.left + 2, r.top + 2, r.left + 18, r.bottom - 2};
+    gdi::DrawFrameControl(dc, &box, gdi::kDfcMenu, gdi::kDfcsMenuCheck);
+  }
+  if (f.info.hSubMenu && !bar) {
+    Rect box{r.right - 16, r.top + 2, r.right - 2, r.bottom - 2};
+    gdi::DrawFrameControl(dc, &box, gdi::kDfcMenu, gdi::kDfcsMenuArrow);
+  }
+}
+
+void DrawItem(HWND owner, HMENU m, int p, gdi::HDC dc, const Rect& r, UINT itemState, bool bar) {
+  const ItemFacts f = Facts(m, p);
+  if (f.ownerDrawn) {
+    DrawItemStruct dis;
+    dis.CtlType = kOdtMenu;
+    dis.itemID = f.info.wID;
+    dis.itemAction = 1;
+    dis.itemState =
+        itemState | (f.grayed ? kOdsGrayed : 0) | (f.info.fState & kMfsChecked ? kOdsChecked : 0);
+    dis.hwndItem = m;
+    dis.hDC = static_cast<std::uint32_t>(dc);
+    dis.rcItem = r;
+    dis.itemData = f.info.dwItemData;
+    if (SendMessage(owner, kWmDrawItem, 0, dis.lparam())) return;
+  }
+  DrawPlain(dc, f, r, itemState & (kOdsSelected | kOdsHotLight), bar);
+}
+
+Rect ToRect(const QRect& r) {
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+}  // namespace
+
+// One pop-up window of the loop: the window of the menu class and the Qt pop-up showing it.
+class PopupWindow : public QWidget {
+ public:
+  PopupWindow(MenuLoop* loop, HMENU menu, QPoint at);
+  ~PopupWindow() override;
+  HWND hwnd() const { return hwnd_; }
+  HMENU menu() const { return menu_; }
+  int Selected() const { return selected_; }
+  void Select(int position);
+  // Frame, background and every item; or only the items given.
+  void Repaint();
+  void RepaintItems(std::initializer_list<int> positions);
+  int ItemAt(QPoint global) const;
+  bool Selectable(int p) const;
+
+ protected:
+  void DrawItems(const std::vector<int>& positions);
+  void paintEvent(QPaintEvent*) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void hideEvent(QHideEvent*) override;
+
+ public:
+  // Gives the window of the menu class back and goes once Qt's event returns.
+  void Close();
+
+ private:
+  MenuLoop* loop_;
+  HMENU menu_;
+  HWND hwnd_ = 0;
+  Rect client_;              // in window coordinates
+  std::vector<Rect> items_;  // in client coordinates
+  QImage client_image_;
+  int selected_ = -1;
+  bool closing_ = false;
+};
+
+class MenuLoop {
+ public:
+  explicit MenuLoop(MenuBarStrip* strip) : strip_(strip) {}
+  ~MenuLoop() { End(0); }
+  HWND Owner() const { return strip_->owner_; }
+  bool Active() const { return active_; }
+  void OpenBarItem(int position);
+  void OpenSubmenu(PopupWindow* parent, int position);
+  // Closes every pop-up from the given depth on.
+  void CloseFrom(std::size_t depth);
+  void PopupHidden(PopupWindow* popup);
+  void Execute(HMENU menu, int position);
+  void End(UINT command);
+  void Key(PopupWindow* popup, QKeyEvent* e);
+  std::vector<PopupWindow*> popups;
+
+ private:
+  MenuBarStrip* strip_;
+  bool active_ = false;
+  bool ending_ = false;
+};
+
+PopupWindow::PopupWindow(MenuLoop* loop, HMENU menu, QPoint at)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      loop_(loop),
+      menu_(menu) {
+  ++gLivePopups;
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setMouseTracking(true);
+  const HWND owner = loop->Owner();
+  // Item sizes first: the window is made at its final size, as the platform does.
+  int width = 0;
+  int height = 0;
+  std::vector<QSize> sizes;
+  for (int p = 0; p < GetMenuItemCount(menu); ++p) {
+    const QSize s = MeasureItem(owner, menu, p, false);
+    sizes.push_back(s);
+    width = std::max(width, s.width());
+    height += s.height();
+  }
+  int y = 0;
+  for (const QSize& s : sizes) {
+    items_.push_back({0, y, width, y + s.height()});
+    y += s.height();
+  }
+  WindowSpec spec;
+  spec.className = "#32768";
+  spec.style = kWsPopup | kWsBorder;
+  spec.exStyle = kWsExDlgModalFrame | kWsExWindowEdge;
+  spec.rect = {at.x(), at.y(), at.x() + width + 6, at.y() + height + 6};
+  spec.parent = owner;
+  hwnd_ = CreateWindow(spec);
+  SendMessage(hwnd_, kWmSizingMenu, 0, 0);
+  // The window keeps the size of the platform's frame, three pixels each side; whoever took it
+  // over may give it a client area of its own.
+  const int w = width + 6;
+  const int h = height + 6;
+  NcCalcSizeParams nc;
+  nc.rgrc[0] = {0, 0, w, h};
+  SendMessage(hwnd_, kWmNcCalcSize, 1, nc.lparam());
+  const Rect& c = nc.rgrc[0];
+  const bool own = !(c.left == 0 && c.top == 0 && c.right == w && c.bottom == h);
+  client_ = own ? c : Rect{3, 3, w - 3, h - 3};
+  SetWindowPos(hwnd_, 0, at.x(), at.y(), w, h, kSwpNoZOrder | kSwpNoActivate);
+  SetMenuWindow(menu, hwnd_);
+  Rect wr;
+  GetWindowRect(hwnd_, &wr);
+  setGeometry(wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top);
+  for (std::size_t p = 0; p < items_.size(); ++p) {
+    const Rect& r = items_[p];
+    SetMenuItemRect(menu, static_cast<int>(p),
+                    {wr.left + client_.left + r.left, wr.top + client_.top + r.top,
+                     wr.left + client_.left + r.right, wr.top + client_.top + r.bottom});
+  }
+  client_image_ = QImage(std::max(1, client_.right - client_.left),
+                         std::max(1, client_.bottom - client_.top), QImage::Format_RGB32);
+  ShowWindow(hwnd_, true);
+  Repaint();
+  show();
+}
+
+PopupWindow::~PopupWindow() {
+  --gLivePopups;
+  Close();
+}
+
+void PopupWindow::Close() {
+  if (closing_) return;
+  closing_ = true;
+  if (IsWindow(hwnd_)) {
+    if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, false);
+    DestroyWindow(hwnd_);
+  }
+  ClearMenuItemRects(menu_);
+  if (MenuWindow(menu_) == hwnd_) SetMenuWindow(menu_, 0);
+  hide();
+  deleteLater();
+}
+
+bool PopupWindow::Selectable(int p) const {
+  const ItemFacts f = Facts(menu_, p);
+  return !f.separator;
+}
+
+void PopupWindow::Repaint() {
+  if (!IsWindow(hwnd_)) return;
+  QImage* surface = WindowSurface(hwnd_);
+  if (!surface) return;
+  // Whoever took the window over paints its frame (WM_NCPAINT) and background; a window left
+  // to itself gets a classic raised frame.
+  SendMessage(hwnd_, kWmNcPaint, 1, 0);
+  const gdi::HDC client = gdi::CreateImageDC(&client_image_);
+  if (!SendMessage(hwnd_, kWmEraseBkgnd, client, 0)) {
+    const gdi::HDC window = GetWindowDC(hwnd_);
+    Rect all{0, 0, surface->width(), surface->height()};
+    const gdi::HBRUSH face = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::kColorMenu));
+    gdi::FillRect(window, all, face);
+    gdi::DrawEdge(window, &all, gdi::kEdgeRaised, gdi::kBfRect);
+    gdi::ReleaseDC(window);
+    gdi::FillRect(client, {0, 0, client_image_.width(), client_image_.height()}, face);
+    gdi::DeleteObject(face);
+  }
+  gdi::DeleteDC(client);
+  std::vector<int> all;
+  for (std::size_t p = 0; p < items_.size(); ++p) all.push_back(static_cast<int>(p));
+  DrawItems(all);
+}
+
+void PopupWindow::RepaintItems(std::initializer_list<int> positions) {
+  DrawItems(std::vector<int>(positions));
+}
+
+void PopupWindow::DrawItems(const std::vector<int>& positions) {
+  const gdi::HDC client = gdi::CreateImageDC(&client_image_);
+  for (int p : positions) {
+    if (p < 0 || p >= static_cast<int>(items_.size())) continue;
+    // Each item's drawing starts from a whole clip, as a fresh paint does.
+    gdi::SelectClipRgn(client, 0);
+    DrawItem(loop_->Owner(), menu_, p, client, items_[static_cast<std::size_t>(p)],
+             p == selected_ ? kOdsSelected : 0, false);
+  }
+  gdi::DeleteDC(client);
+  update();
+}
+
+void PopupWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (QImage* surface = WindowSurface(hwnd_)) painter.drawImage(0, 0, *surface);
+  painter.drawImage(client_.left, client_.top, client_image_);
+}
+
+int PopupWindow::ItemAt(QPoint global) const {
+  Rect wr;
+  GetWindowRect(hwnd_, &wr);
+  const int x = global.x() - wr.left - client_.left;
+  const int y = global.y() - wr.top - client_.top;
+  for (std::size_t p = 0; p < items_.size(); ++p) {
+    const Rect& r = items_[p];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(p);
+  }
+  return -1;
+}
+
+void PopupWindow::Select(int position) {
+  if (position == selected_) return;
+  const int previous = selected_;
+  selected_ = position;
+  const ItemFacts f = position >= 0 ? Facts(menu_, position) : ItemFacts{};
+  const UINT flags = position < 0 ? 0
+                                  : (kMfHilite | (f.info.hSubMenu ? kMfPopup : 0) |
+                                     (f.grayed ? kMfGrayed : 0) | kMfMouseSelect);
+  SendMessage(loop_->Owner(), kWmMenuSelect,
+              static_cast<WPARAM>((position < 0 ? 0xFFFF : position) | (flags << 16)), menu_);
+  RepaintItems({previous, position});
+}
+
+void PopupWindow::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint global = e->globalPosition().toPoint();
+  for (PopupWindow* p : loop_->popups) {
+    if (p == this || !p->geometry().contains(global)) continue;
+    p->mouseMoveEvent(e);
+    return;
+  }
+  const int p = ItemAt(global);
+  if (p < 0 || !Selectable(p) || p == selected_) return;
+  // Another item: the submenus opened from this window close.
+  const auto it = std::find(loop_->popups.begin(), loop_->popups.end(), this);
+  loop_->CloseFrom(static_cast<std::size_t>(it - loop_->popups.begin()) + 1);
+  Select(p);
+  if (Facts(menu_, p).info.hSubMenu) loop_->OpenSubmenu(this, p);
+}
+
+void PopupWindow::mousePressEvent(QMouseEvent* e) {
+  const QPoint global = e->globalPosition().toPoint();
+  for (PopupWindow* p : loop_->popups)
+    if (p->geometry().contains(global)) return;
+  // Outside every pop-up: the loop ends (Qt closes the pop-up).
+  QWidget::mousePressEvent(e);
+}
+
+void PopupWindow::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint global = e->globalPosition().toPoint();
+  for (PopupWindow* p : loop_->popups) {
+    const int item = p->ItemAt(global);
+    if (item < 0) continue;
+    const ItemFacts f = Facts(p->menu_, item);
+    if (!f.separator && !f.grayed && !f.info.hSubMenu) loop_->Execute(p->menu_, item);
+    return;
+  }
+}
+
+void PopupWindow::keyPressEvent(QKeyEvent* e) {
+  loop_->Key(this, e);
+}
+
+void PopupWindow::hideEvent(QHideEvent*) {
+  if (!closing_) loop_->PopupHidden(this);
+}
+
+void MenuLoop::OpenBarItem(int position) {
+  const HMENU bar = GetMenu(Owner());
+  const HMENU sub = GetSubMenu(bar, position);
+  if (!sub) return;
+  if (!active_) {
+    active_ = true;
+    SendMessage(Owner(), kWmEnterMenuLoop, 0, 0);
+  }
+  CloseFrom(0);
+  MenuItemInfo info;
+  info.fMask = kMiimState;
+  GetMenuItemInfo(bar, static_cast<UINT>(position), true, &info);
+  info.fState |= kMfsHilite;
+  SetMenuItemInfo(bar, static_cast<UINT>(position), true, info);
+  strip_->open_ = position;
+  strip_->hot_ = -1;
+  strip_->PaintItems();
+  SendMessage(Owner(), kWmMenuSelect,
+              static_cast<WPARAM>(position | ((kMfHilite | kMfPopup | kMfMouseSelect) << 16)), bar);
+  SendMessage(Owner(), kWmInitMenuPopup, sub, position);
+  const QRect r = strip_->ItemRect(position);
+  const QPoint at = strip_->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
+  popups.push_back(new PopupWindow(this, sub, at));
+}
+
+void MenuLoop::OpenSubmenu(PopupWindow* parent, int position) {
+  const HMENU sub = GetSubMenu(parent->menu(), position);
+  if (!sub) return;
+  SendMessage(Owner(), kWmInitMenuPopup, sub, position);
+  Rect item;
+  GetMenuItemRect(parent->hwnd(), parent->menu(), static_cast<UINT>(position), &item);
+  Rect wr;
+  GetWindowRect(parent->hwnd(), &wr);
+  popups.push_back(new PopupWindow(this, sub, QPoint(wr.right - 3, item.top)));
+}
+
+void MenuLoop::CloseFrom(std::size_t depth) {
+  while (popups.size() > depth) {
+    PopupWindow* p = popups.back();
+    popups.pop_back();
+    p->Close();
+  }
+}
+
+void MenuLoop::PopupHidden(PopupWindow* popup) {
+  // Qt closed a pop-up (a click outside, or the window system): the loop ends.
+  if (ending_) return;
+  const auto it = std::find(popups.begin(), popups.end(), popup);
+  if (it == popups.end()) return;
+  QPointer<MenuBarStrip> strip(strip_);
+  QMetaObject::invokeMethod(
+      strip_,
+      [strip] {
+        if (strip && strip->loop_) strip->loop_->End(0);
+      },
+      Qt::QueuedConnection);
+}
+
+void MenuLoop::Execute(HMENU m, int position) {
+  End(GetMenuItemID(m, position));
+}
+
+void MenuLoop::End(UINT command) {
+  if (!active_ || ending_) return;
+  ending_ = true;
+  CloseFrom(0);
+  const HMENU bar = GetMenu(Owner());
+  if (strip_->open_ >= 0) {
+    MenuItemInfo info;
+    info.fMask = kMiimState;
+    if (GetMenuItemInfo(bar, static_cast<UINT>(strip_->open_), true, &info)) {
+      info.fState &= ~kMfsHilite;
+      SetMenuItemInfo(bar, static_cast<UINT>(strip_->open_), true, info);
+    }
+  }
+  strip_->open_ = -1;
+  SendMessage(Owner(), kWmMenuSelect, 0xFFFF0000u, 0);
+  SendMessage(Owner(), kWmExitMenuLoop, 0, 0);
+  active_ = false;
+  ending_ = false;
+  strip_->PaintItems();
+  if (command && command != 0xFFFFFFFF) {
+    SendMessage(Owner(), kWmCommand, command, 0);
+    if (FormMenus* menus = FormMenusOf(Owner())) menus->Command(command);
+  }
+}
+
+void MenuLoop::Key(PopupWindow* popup, QKeyEvent* e) {
+  PopupWindow* top = popups.empty() ? popup : popups.back();
+  const HMENU m = top->menu();
+  const int count = GetMenuItemCount(m);
+  auto step = [&](int dir) {
+    int p = top->Selected();
+    for (int i = 0; i < count; ++i) {
+      p = (p + dir + count) % count;
+      if (top->Selectable(p)) break;
+    }
+    top->Select(p);
+  };
+  const int barCount = GetMenuItemCount(GetMenu(Owner()));
+  switch (e->key()) {
+    case Qt::Key_Down:
+      step(1);
+      return;
+    case Qt::Key_Up:
+      step(-1);
+      return;
+    case Qt::Key_Right:
+      if (top->Selected() >= 0 && GetSubMenu(m, top->Selected())) {
+        OpenSubmenu(top, top->Selected());
+        popups.back()->Select(0);
+      } else if (barCount > 0) {
+        OpenBarItem((strip_->open_ + 1) % barCount);
+      }
+      return;
+    case Qt::Key_Left:
+      if (popups.size() > 1)
+        CloseFrom(popups.size() - 1);
+      else if (barCount > 0)
+        OpenBarItem((strip_->open_ - 1 + barCount) % barCount);
+      return;
+    case Qt::Key_Escape:
+      if (popups.size() > 1)
+        CloseFrom(popups.size() - 1);
+      else
+        End(0);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      const int p = top->Selected();
+      if (p < 0) return;
+      if (GetSubMenu(m, p)) {
+        OpenSubmenu(top, p);
+        popups.back()->Select(0);
+      } else if (!Facts(m, p).grayed) {
+        Execute(m, p);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  const QString text = e->text();
+  if (text.isEmpty()) return;
+  const int ch = text.at(0).unicode();
+  const LRESULT r =
+      SendMessage(Owner(), kWmMenuChar, static_cast<WPARAM>(ch | (kMfPopup << 16)), m);
+  const int action = static_cast<int>((r >> 16) & 0xFFFF);
+  const int p = static_cast<int>(r & 0xFFFF);
+  if (action == 2 && p < count) {
+    top->Select(p);
+    if (GetSubMenu(m, p)) {
+      OpenSubmenu(top, p);
+    } else {
+      Execute(m, p);
+    }
+  } else if (action == 1) {
+    End(0);
+  }
+}
+
+MenuBarStrip::MenuBarStrip(HWND owner, QWidget* parent)
+    : QWidget(parent), owner_(owner), loop_(std::make_unique<MenuLoop>(this)) {
+  setMouseTracking(true);
+  QPointer<MenuBarStrip> self(this);
+  SetMenuBarPainter(owner, [self] {
+    if (self) self->Relayout();
+  });
+  Relayout();
+}
+
+MenuBarStrip::~MenuBarStrip() {
+  loop_.reset();
+  SetMenuBarPainter(owner_, nullptr);
+}
+
+QSize MenuBarStrip::sizeHint() const {
+  int h = 0;
+  for (const QRect& r : rects_) h = std::max(h, r.height());
+  return {200, std::max(h, QFontMetrics(MenuFont()).height() + 6)};
+}
+
+void MenuBarStrip::Relayout() {
+  rects_.clear();
+  const HMENU bar = GetMenu(owner_);
+  int x = 0;
+  for (int p = 0; p < GetMenuItemCount(bar); ++p) {
+    const QSize s = MeasureItem(owner_, bar, p, true);
+    rects_.push_back(QRect(x, 0, s.width(), s.height()));
+    x += s.width();
+  }
+  const int h = sizeHint().height();
+  for (QRect& r : rects_) r.setHeight(h);
+  setFixedHeight(h);
+  PaintItems();
+}
+
+void MenuBarStrip::RecordRects() {
+  const HMENU bar = GetMenu(owner_);
+  for (std::size_t p = 0; p < rects_.size(); ++p) {
+    const QRect g(mapToGlobal(rects_[p].topLeft()), rects_[p].size());
+    SetMenuItemRect(bar, static_cast<int>(p), ToRect(g));
+  }
+}
+
+void MenuBarStrip::PaintItems() {
+  const QSize size(std::max(1, width()), std::max(1, height()));
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+  const gdi::HDC dc = gdi::CreateImageDC(&image_);
+  const gdi::HBRUSH face = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::kColorMenu));
+  gdi::FillRect(dc, {0, 0, size.width(), size.height()}, face);
+  gdi::DeleteObject(face);
+  RecordRects();
+  const HMENU bar = GetMenu(owner_);
+  for (std::size_t p = 0; p < rects_.size(); ++p) {
+    gdi::SelectClipRgn(dc, 0);
+    const UINT state = static_cast<int>(p) == open_  ? kOdsSelected
+                       : static_cast<int>(p) == hot_ ? kOdsHotLight
+                                                     : 0;
+    DrawItem(owner_, bar, static_cast<int>(p), dc, ToRect(rects_[p]), state, true);
+  }
+  gdi::DeleteDC(dc);
+  update();
+}
+
+void MenuBarStrip::paintEvent(QPaintEvent*) {
+  if (image_.size() != size()) PaintItems();
+  QPainter(this).drawImage(0, 0, image_);
+}
+
+int MenuBarStrip::ItemAt(QPoint point) const {
+  for (std::size_t p = 0; p < rects_.size(); ++p)
+    if (rects_[p].contains(point)) return static_cast<int>(p);
+  return -1;
+}
+
+QRect MenuBarStrip::ItemRect(int position) const {
+  return position >= 0 && position < static_cast<int>(rects_.size()) ? rects_[position] : QRect();
+}
+
+bool MenuBarStrip::OpenItem(int position) {
+  if (!GetSubMenu(GetMenu(owner_), position)) return false;
+  loop_->OpenBarItem(position);
+  return true;
+}
+
+std::vector<HWND> MenuBarStrip::OpenPopups() const {
+  std::vector<HWND> out;
+  for (PopupWindow* p : loop_->popups) out.push_back(p->hwnd());
+  return out;
+}
+
+bool MenuBarStrip::InMenuLoop() const {
+  return loop_->Active();
+}
+
+void MenuBarStrip::mousePressEvent(QMouseEvent* e) {
+  const int p = ItemAt(e->position().toPoint());
+  if (p >= 0) OpenItem(p);
+}
+
+void MenuBarStrip::mouseMoveEvent(QMouseEvent* e) {
+  const int p = ItemAt(e->position().toPoint());
+  if (p != hot_ && !loop_->Active()) {
+    hot_ = p;
+    PaintItems();
+  }
+}
+
+void MenuBarStrip::leaveEvent(QEvent*) {
+  if (hot_ >= 0 && !loop_->Active()) {
+    hot_ = -1;
+    PaintItems();
+  }
+}
+
+int LivePopupWindowCount() {
+  return gLivePopups;
+}
+
+}  // namespace menu

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "hookmenu/zvMenuControl.h"
+#include "platform/gdi/System.h"
+#include "tests/hookmenu/FakeWindow.h"
+
+namespace {
+
+using namespace winmsg;
+using ctlhost::StdPicture;
+using zv::zvMenuControl;
+
+constexpr UINT kOdsSelected = 0x1;
+constexpr UINT kOdsHotLight = 0x40;
+
+gdi::Rect FakeMeasure(const ctlhost::StdFont&, const std::string& text) {
+  return {0, 0, static_cast<int>(text.size()) * 7, 13};
+}
+
+// A form with File (Open with an icon, Check checked, a separator, Recent with a submenu,
+// Gone grayed) on its bar; items drawn into a white surface of their own.
+struct DrawForm {
+  HWND hwnd = zvtest::MakeFakeWindow("ZvDrawForm");
+  menu::FormMenus menus;
+  menu::MenuControl& file = menus.Add("mnuFile", "&File");
+  menu::MenuControl& open = menus.Add("mnuOpen", "&Open\tCtrl+O", &file);
+  menu::MenuControl& check = menus.Add("mnuCheck", "&Check", &file);
+  menu::MenuControl& sep = menus.Add("mnuSep", "-", &file);
+  menu::MenuControl& recent = menus.Add("mnuRecent", "&Recent", &file);
+  menu::MenuControl& mru = menus.Add("mnuMru", "&1 a.txt", &recent, 0);
+  menu::MenuControl& gone = menus.Add("mnuGone", "&Gone", &file);
+  std::shared_ptr<zvMenuControl> control = zvMenuControl::Create();
+  QImage image{200, 40, QImage::Format_RGB32};
+  gdi::HDC dc = 0;
+  std::vector<std::string> highlights;
+  DrawForm() {
+    check.SetChecked(true);
+    gone.SetEnabled(false);
+    menus.Attach(hwnd);
+    control->SetTextMeasure(&FakeMeasure);
+    control->Highlight = [this](const std::string& c) { highlights.push_back(c); };
+    control->Init(hwnd);
+    SendMessage(hwnd, kWmInitMenuPopup, Popup(), 0);
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(0xFFFF0000);
+    control->SetBitmap(open, StdPicture::FromImage(icon, StdPicture::kBitmap));
+    dc = gdi::CreateImageDC(&image);
+  }
+  ~DrawForm() {
+    gdi::DeleteDC(dc);
+    DestroyWindow(hwnd);
+  }
+  menu::HMENU Bar() { return menu::GetMenu(hwnd); }
+  menu::HMENU Popup() { return menu::GetSubMenu(menu::GetMenu(hwnd), 0); }
+  // Draws the item at the position into (l, t, r, b) of a white surface.
+  LRESULT Draw(menu::HMENU m, int p, UINT itemState, Rect rc = {10, 5, 150, 28}) {
+    image.fill(Qt::white);
+    gdi::SelectClipRgn(dc, 0);  // each paint of a menu has a context of its own
+    menu::MenuItemInfo info;
+    info.fMask = menu::kMiimData | menu::kMiimId;
+    menu::GetMenuItemInfo(m, static_cast<UINT>(p), true, &info);
+    DrawItemStruct dis;
+    dis.CtlType = kOdtMenu;
+    dis.itemID = info.wID;
+    dis.itemData = info.dwItemData;
+    dis.itemState = itemState;
+    dis.hwndItem = m;
+    dis.hDC = static_cast<std::uint32_t>(dc);
+    dis.rcItem = rc;
+    return SendMessage(hwnd, kWmDrawItem, 0, dis.lparam());
+  }
+  QColor At(int x, int y) const { return QColor(image.pixel(x, y)); }
+};
+
+QColor Rgb(std::uint32_t bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+TEST(menu_draw, TheOpenBarItemCastsItsShadowOnTheRight) {
+  DrawForm f;
+  f.control->SetDrawStyle(zvMenuControl::MS_Custom);
+  f.control->SetUserProperty("UserTopMenuBackColour", com::Value(0xFFFFFF));
+  ASSERT_EQ(f.Draw(f.Bar(), 0, kOdsSelected, {10, 5, 50, 24}), 1);
+  // Columns r, r + 1, r + 2 from row t + 3 down to b - 1.
+  for (int y : {8, 15, 23}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(f.At(50, y), QColor(0xBF, 0xBF, 0xBF));
+    EXPECT_EQ(f.At(51, y), QColor(0xD4, 0xD4, 0xD4));
+    EXPECT_EQ(f.At(52, y), QColor(0xEA, 0xEA, 0xEA));
+  }
+  EXPECT_EQ(f.At(50, 7), QColor(Qt::white));
+  EXPECT_EQ(f.At(50, 24), QColor(Qt::white));
+  EXPECT_EQ(f.At(53, 15), QColor(Qt::white));
+  // No shadow without DisplayShadow.
+  f.control->SetDisplayShadow(false);
+  f.Draw(f.Bar(), 0, kOdsSelected, {10, 5, 50, 24});
+  EXPECT_EQ(f.At(50, 15), QColor(Qt::white));
+}
+
+TEST(menu_draw, CustomColoursOfZeroPaintBarBoxAndSideBarBlack) {
+  DrawForm f;
+  f.control->SetDrawStyle(zvMenuControl::MS_Custom);
+  f.Draw(f.Bar(), 0, 0, {10, 5, 50, 24});
+  EXPECT_EQ(f.At(12, 6), QColor(Qt::black));  // the bar behind the item
+  f.Draw(f.Popup(), 1, kOdsSelected);
+  EXPECT_EQ(f.At(12, 10), QColor(Qt::black));   // the side bar
+  EXPECT_EQ(f.At(140, 10), QColor(Qt::black));  // inside the selection box
+  EXPECT_EQ(f.highlights.back(), "Check");
+}
+
+TEST(menu_draw, DefaultPopupItemsHaveTheirIconColumnIconAndCheckMark) {
+  DrawForm f;
+  const int H = f.control->CurrentMetrics().itemHeight;
+  ASSERT_EQ(H, 23);
+  // Open: the icon column, the icon in its block, the text area white.
+  ASSERT_EQ(f.Draw(f.Popup(), 0, 0), 1);
+  EXPECT_EQ(f.At(11, 6), QColor(0xDB, 0xD8, 0xD1));
+  EXPECT_EQ(f.At(10 + 10, 5 + 10), QColor(255, 0, 0));
+  EXPECT_EQ(f.At(10 + H + 5, 7), QColor(Qt::white));
+  // Check: the box and its seven strokes, two rows each.
+  f.Draw(f.Popup(), 1, 0);
+  const int l = 10, t = 5, c = H / 2, x1 = l + c - 2, yc = t + c;
+  const QColor mark = Rgb(gdi::GetSysColor(gdi::kColorMenuText));
+  std::vector<std::pair<int, int>> strokes;
+  for (int k = 0; k <= 2; ++k) strokes.push_back({x1 + k, yc + k - 1});
+  for (int k = 1; k <= 4; ++k) strokes.push_back({x1 + 2 + k, yc - k + 1});
+  for (const auto& [x, y] : strokes) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_EQ(f.At(x, y), mark);
+    EXPECT_EQ(f.At(x, y + 1), mark);
+    EXPECT_NE(f.At(x, y + 2), mark);
+  }
+  // The box's border in the selection border colour.
+  const int S = 16, x0 = (H - S - 1) / 2, y0 = (H - S - 5) / 2;
+  EXPECT_EQ(f.At(l + x0, t + y0 + 5), Rgb(gdi::GetSysColor(gdi::kColorHighlight)));
+  // A grayed item under the mouse: no box, no Highlight.
+  f.highlights.clear();
+  f.Draw(f.Popup(), 4, kOdsSelected);
+  EXPECT_EQ(f.At(140, 10), QColor(Qt::white));
+  EXPECT_TRUE(f.highlights.empty());
+  // The submenu arrow: its tip at r - H / 3 - 4 on the middle row.
+  f.Draw(f.Popup(), 3, 0);
+  const int cy = (5 + 28 - 1) / 2, tip = 150 - H / 3 - 4;
+  EXPECT_NE(f.At(tip, cy), QColor(Qt::white));
+  EXPECT_EQ(f.At(tip + 1, cy), QColor(Qt::white));
+  EXPECT_NE(f.At(tip - 2, cy - 2), QColor(Qt::white));
+  // The item is cut out of the clip, so the platform's arrow drawn later cannot cover it.
+  EXPECT_EQ(gdi::SetPixel(f.dc, 100, 10, 0), 0xFFFFFFFFu);
+  EXPECT_NE(gdi::SetPixel(f.dc, 100, 30, 0), 0xFFFFFFFFu);
+  // The separator: one line at the middle less one.
+  f.Draw(f.Popup(), 2, 0, {10, 5, 150, 7});
+  EXPECT_EQ(f.At(10 + H + 12, 5), Rgb(gdi::GetSysColor(gdi::kColorBtnShadow)));
+  EXPECT_EQ(f.At(10 + H + 12, 6), QColor(Qt::white));
+}
+
+TEST(menu_draw, RightToLeftMirrorsColumnCheckAndArrow) {
+  DrawForm f;
+  f.control->SetRightToLeft(true);
+  const int H = f.control->CurrentMetrics().itemHeight;
+  const int l = 10, t = 5, r = 150;
+  f.Draw(f.Popup(), 1, 0);
+  EXPECT_EQ(f.At(r - 3, t + 1), QColor(0xDB, 0xD8, 0xD1));
+  EXPECT_EQ(f.At(l + 1, t + 1), QColor(Qt::white));
+  const int c = H / 2, x1 = r - c - 6, yc = t + c;
+  const QColor mark = Rgb(gdi::GetSysColor(gdi::kColorMenuText));
+  EXPECT_EQ(f.At(x1, yc - 1), mark);
+  EXPECT_EQ(f.At(x1 + 6, yc - 3), mark);
+  f.Draw(f.Popup(), 3, 0);
+  const int cy = (t + 28 - 1) / 2, tip = l + (2 * H) / 3 - 4;
+  EXPECT_NE(f.At(tip, cy), QColor(Qt::white));
+  EXPECT_EQ(f.At(tip - 1, cy), QColor(Qt::white));
+}
+
+TEST(menu_draw, AFontHandlersColourStaysUntilTheColoursChange) {
+  DrawForm f;
+  f.control->SetDrawStyle(zvMenuControl::MS_Custom);
+  f.control->SetUseSystemFont(false);
+  std::vector<std::string> captions;
+  f.control->CustomDrawItemFont = [&](ctlhost::StdFont&, std::string& caption,
+                                      std::uint32_t& fore) {
+    captions.push_back(caption);
+    if (captions.size() == 1) fore = 0x0000FF;
+  };
+  f.Draw(f.Popup(), 0, 0);
+  f.Draw(f.Popup(), 1, 0);  // the handler leaves the colour
+  EXPECT_EQ(captions, (std::vector<std::string>{"Open", "Check"}));
+  bool red = false;
+  for (int y = 5; y < 28 && !red; ++y)
+    for (int x = 40; x < 140 && !red; ++x) red = f.At(x, y) == QColor(255, 0, 0);
+  EXPECT_TRUE(red);
+  EXPECT_EQ(f.control->ComputedPalette().itemText, 0x0000FFu);
+  SendMessage(f.hwnd, kWmSysColorChange, 0, 0);
+  EXPECT_EQ(f.control->ComputedPalette().itemText, 0x80000000u | gdi::kColorWindowText);
+}
+
+TEST(menu_draw, AForeignItemIsLeftToTheForm) {
+  DrawForm f;
+  DrawItemStruct dis;
+  dis.CtlType = kOdtMenu;
+  dis.itemID = 9999;
+  dis.itemData = 1;
+  dis.hwndItem = f.Bar();
+  dis.hDC = static_cast<std::uint32_t>(f.dc);
+  dis.rcItem = {0, 0, 20, 20};
+  EXPECT_EQ(SendMessage(f.hwnd, kWmDrawItem, 0, dis.lparam()),
+            static_cast<LRESULT>(1000 + kWmDrawItem));
+  ASSERT_FALSE(f.highlights.empty());
+  EXPECT_EQ(f.highlights.back(), "");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "hookmenu/zvMenuControl.h"
+#include "platform/menu/MenuWindows.h"
+
+namespace {
+
+using namespace winmsg;
+using zv::zvMenuControl;
+
+// A form with File (Open, a separator, Recent with one file, Exit) and its bar strip, its
+// menus drawn by a menu control.
+struct LoopForm {
+  QWidget widget;
+  HWND hwnd = BindWidget(&widget, "ThunderRT6FormDC");
+  menu::FormMenus menus;
+  menu::MenuBarStrip* strip = nullptr;
+  std::shared_ptr<zvMenuControl> control = zvMenuControl::Create();
+  std::vector<std::string> clicks;
+  LoopForm() {
+    widget.resize(300, 200);
+    auto* layout = new QVBoxLayout(&widget);
+    menu::MenuControl& file = menus.Add("mnuFile", "&File");
+    menus.Add("mnuOpen", "&Open", &file).Click = [this] { clicks.push_back("Open"); };
+    menus.Add("mnuSep", "-", &file);
+    menu::MenuControl& recent = menus.Add("mnuRecent", "&Recent", &file);
+    menus.Add("mnuMru", "&1 a.dat", &recent, 0).Click = [this] { clicks.push_back("Mru"); };
+    menus.Add("mnuExit", "E&xit", &file).Click = [this] { clicks.push_back("Exit"); };
+    menus.Attach(hwnd);
+    strip = new menu::MenuBarStrip(hwnd, &widget);
+    layout->addWidget(strip);
+    widget.show();
+    control->InitProperties(hwnd);
+    strip->Relayout();
+    QApplication::processEvents();
+  }
+  ~LoopForm() {
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+  }
+  void Key(int key, const QString& text = {}) {
+    if (!strip->InMenuLoop()) return;
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(popup, &e);
+    QApplication::processEvents();
+  }
+};
+
+TEST(menu_loop, ArrowsAndEnterRunTheCommandAndEndTheLoop) {
+  LoopForm f;
+  ASSERT_TRUE(f.strip->OpenItem(0));
+  EXPECT_TRUE(f.strip->InMenuLoop());
+  EXPECT_TRUE(f.control->InMenuLoop());
+  ASSERT_EQ(f.strip->OpenPopups().size(), 1u);
+  EXPECT_EQ(f.control->PopupWindows(), f.strip->OpenPopups());
+  f.Key(Qt::Key_Down);  // Open
+  f.Key(Qt::Key_Down);  // the separator is passed over: Recent
+  f.Key(Qt::Key_Down);  // Exit
+  f.Key(Qt::Key_Return);
+  EXPECT_EQ(f.clicks, std::vector<std::string>{"Exit"});
+  EXPECT_FALSE(f.strip->InMenuLoop());
+  EXPECT_FALSE(f.control->InMenuLoop());
+  EXPECT_TRUE(f.control->PopupWindows().empty());
+  QApplication::processEvents();
+  EXPECT_EQ(menu::LivePopupWindowCount(), 0);
+}
+
+TEST(menu_loop, RightOpensTheSubmenuAndEscClosesOneLevel) {
+  LoopForm f;
+  f.strip->OpenItem(0);
+  f.Key(Qt::Key_Down);
+  f.Key(Qt::Key_Down);
+  f.Key(Qt::Key_Right);
+  ASSERT_EQ(f.strip->OpenPopups().size(), 2u);
+  EXPECT_EQ(f.control->PopupWindows().size(), 2u);
+  f.Key(Qt::Key_Escape);
+  EXPECT_EQ(f.strip->OpenPopups().size(), 1u);
+  EXPECT_TRUE(f.strip->InMenuLoop());
+  f.Key(Qt::Key_Right);
+  f.Key(Qt::Key_Return);
+  EXPECT_EQ(f.clicks, std::vector<std::string>{"Mru"});
+  EXPECT_FALSE(f.strip->InMenuLoop());
+}
+
+TEST(menu_loop, AMnemonicRunsItsItemThroughTheControl) {
+  LoopForm f;
+  f.strip->OpenItem(0);
+  f.Key(Qt::Key_X, "x");
+  EXPECT_EQ(f.clicks, std::vector<std::string>{"Exit"});
+  EXPECT_FALSE(f.strip->InMenuLoop());
+  // Upper case finds nothing; the menu stays open.
+  f.strip->OpenItem(0);
+  f.Key(Qt::Key_X, "X");
+  EXPECT_TRUE(f.strip->InMenuLoop());
+  EXPECT_EQ(f.clicks.size(), 1u);
+}
+
+}  // namespace
