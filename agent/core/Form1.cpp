@@ -21,10 +21,6 @@ namespace {
 constexpr int kProgressSteps = 19;
 constexpr int kErrorInvalidUseOfNull = 94;
 
-void Debug(const std::string& line) {
-  if (DebugOption == "1") WriteAgentLog(line, 0, "");
-}
-
 void StartError(const std::string& step, int number, const std::string& description) {
   WriteAgentLog("Starterror/" + step + ":", static_cast<std::int16_t>(number), description);
 }
@@ -96,16 +92,16 @@ int Start(AgentState& state) {
     if (state.Form1.NetworkOS == "NW" && netware::NWCallsInit() == netware::kErrorFileNotFound)
       state.Form1.NetworkOS = "NT";
     step = "GetInfo";
-    Debug("Start - GetInfo");
+    DebugLog("Start - GetInfo");
     GetInfo(state);
     if (cl.kind != RunKind::kWeb) {
-      Debug("Start - SoftInfo");
+      DebugLog("Start - SoftInfo");
       ProgressStep(state, 122, kBar);
       RunCustomSearch(state);
       CollectSoftware(state);
     }
     step = "TXTLagre";
-    Debug("Start - Save");
+    DebugLog("Start - Save");
     code = Output(state, cl);
   } catch (const std::exception& e) {
     StartError(step, 0, e.what());

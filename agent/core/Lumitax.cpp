@@ -51,12 +51,6 @@ void Tell(const std::string& message) {
   std::cerr << "lumitax: " << message << std::endl;
 }
 
-void SetStatus(AgentState& state, int id) {
-  state.Form1.Label2 = strings::LoadResString(strings::kAgent, id);
-  if (state.Form1.Changed) state.Form1.Changed();
-  if (DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
-}
-
 // Reads a regular file, never through a link; false with errno when it cannot.
 bool ReadRegular(const std::filesystem::path& file, std::string* bytes) {
   int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -170,12 +164,12 @@ int Main(AgentState& state, const std::vector<std::string>& args) {
 
   const bool showLogo = ReadAgentSetting(state, "Logo", "0") != "0";
   LoadForm1(state);
-  SetStatus(state, 124);
+  ProgressStep(state, 124, kLog);
   wsock::LetEventsRun();
   if (!showLogo) state.Form1.ShowLogo = "0";
 
   if (cl.kind == RunKind::kServer) {
-    SetStatus(state, 125);
+    ProgressStep(state, 125, kLog);
     std::string description;
     wsock::StartWinsock(description);
     GetINIFiles(state, cl.argument);

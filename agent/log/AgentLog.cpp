@@ -71,4 +71,8 @@ int WriteAgentLog(const std::string& text, std::int16_t errorNumber, const std::
   return result;
 }
 
+void DebugLog(const std::string& text, std::int16_t errorNumber) {
+  if (DebugOption == "1") WriteAgentLog(text, errorNumber, "");
+}
+
 }  // namespace agent
