@@ -7,11 +7,12 @@
 #include "agent/collectors/GetInfo.h"
 #include "agent/collectors/SoftInfo.h"
 #include "agent/core/HardwareList.h"
-#include "agent/exchange/SaveInfo.h"
+#include "agent/core/Lumitax.h"
 #include "agent/core/TextReport.h"
+#include "agent/exchange/SaveInfo.h"
 #include "agent/log/AgentLog.h"
-#include "common/net/wsockbas.h"
 #include "base/text/VbStrings.h"
+#include "common/net/wsockbas.h"
 #include "platform/netware/NetWare.h"
 
 namespace agent {
@@ -84,7 +85,16 @@ void EndOfRun(AgentState& state) {
   wsock::EndWinsock();
 }
 
-int Start(AgentState& state) {
+int VisSkjerm(AgentState& state, RunWindows& windows) {
+  ProgressStep(state, 121, kBar | kLog | kYield);
+  std::string description;
+  const int number = windows.ShowViewer(&description);
+  if (number == 0) return 0;
+  StatusFailure(state, number, description);
+  return 1;
+}
+
+int Start(AgentState& state, RunWindows* windows) {
   const CommandLine cl = ParseCommandLine(state.CommandLine);
   std::string step = "Nwcalls";
   int code = 1;
@@ -99,6 +109,16 @@ int Start(AgentState& state) {
       ProgressStep(state, 122, kBar);
       RunCustomSearch(state);
       CollectSoftware(state);
+    }
+    if (cl.kind == RunKind::kInteractive && windows) {
+      step = "Vis";
+      code = VisSkjerm(state, *windows);
+      if (code == 0) {
+        windows->HideForm1();
+        return 0;  // the run belongs to the viewer now
+      }
+      EndOfRun(state);
+      return code;
     }
     step = "TXTLagre";
     DebugLog("Start - Save");

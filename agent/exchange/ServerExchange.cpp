@@ -55,11 +55,6 @@ void Failure(const std::string& line, int number, const std::string& source) {
   WriteAgentLog(line, static_cast<std::int16_t>(number), source);
 }
 
-std::string DateText() {
-  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
-                          strings::CurrentLocale(strings::kAgent));
-}
-
 wsock::SendRetry Retry(const AgentState& state) {
   return {state.Exchange.sendAttempts, state.Exchange.sendWaitMs};
 }
@@ -78,7 +73,7 @@ void PassToSnmpClient(AgentState& state, const std::string& message) {
   if (!client.DecodeSnmpResponse(message, version, community, pduType, requestId, errorStatus, oid,
                                  value, &number, &description)) {
     if (number != 0 && Debug())
-      WriteAgentLog("201-" + DateText(), static_cast<std::int16_t>(number), description);
+      WriteAgentLog("201-" + LogDateText(), static_cast<std::int16_t>(number), description);
     return;
   }
   wsock::LetEventsRun();
@@ -214,7 +209,7 @@ bool UploadUnitRecord(AgentState& state, const std::string& server, const std::s
   };
   const std::filesystem::path datPath = folder / datFileName;
   DebugLog("Save info to tmpfile: " + datPath.string());
-  dat::DatStatus written = dat::WriteDatFile(datPath, record, DateText());
+  dat::DatStatus written = dat::WriteDatFile(datPath, record, LogDateText());
   if (!written.ok()) {
     Failure("Upload - the unit record was not written", 75, written.message);
     cleanUp();
