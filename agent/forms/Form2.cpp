@@ -281,7 +281,9 @@ void Form2::BuildControls() {
 
 void Form2::AddBrowsers() {
   AddBrowserControl("zvWMIBrowser.ocx", services_.controls, [this](long* error) {
-    wmi_ = com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
+    const auto& create = services_.controls.createWmi;
+    wmi_ = create ? create(error)
+                  : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
     return wmi_ != nullptr;
   });
   if (wmi_) {
@@ -290,7 +292,9 @@ void Form2::AddBrowsers() {
     wmi_->SetBorderStyle(0);
   }
   AddBrowserControl("zvSNMPBrowser.ocx", services_.controls, [this](long* error) {
-    snmp_ = com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
+    const auto& create = services_.controls.createSnmp;
+    snmp_ = create ? create(error)
+                   : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
     return snmp_ != nullptr;
   });
   if (snmp_) {

@@ -65,6 +65,9 @@ Form2Resized Form2ResizeLayout(int outerWidth, int outerHeight, const ctlhost::T
 struct ControlSite {
   std::function<void(std::string_view library)> install;
   std::function<std::int32_t(const std::filesystem::path& library)> registerServer;
+  // Creation by identifier; the error number 32797 when it fails.
+  std::function<std::unique_ptr<com::SNMPBrowser>(long* error)> createSnmp;
+  std::function<std::unique_ptr<com::WMIBrowser>(long* error)> createWmi;
 };
 
 // Adds a control: try(&error) creates it and reports the error number. Created when the
