@@ -165,7 +165,9 @@ int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* wi
     TakeOverSettingsFiles(state, cl.argument);
   }
 
-  const std::int64_t delay = StartDelayMs(ReadAgentSetting(state, "StartDelay"));
+  // An interactive run starts at once.
+  const std::int64_t delay =
+      state.CommandLine.empty() ? 0 : StartDelayMs(ReadAgentSetting(state, "StartDelay"));
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
   const bool showLogo = ReadAgentSetting(state, "Logo", "0") != "0";
