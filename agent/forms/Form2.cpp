@@ -332,6 +332,11 @@ void Form2::Logged(const char* what, const std::function<void()>& step) {
 
 void Form2::ShowRows() {
   listView1_->clear();
+  listView1_->setHeaderLabels(
+      {QString::fromStdString(strings::LoadResString(strings::kAgent, 300)),
+       QString::fromStdString(strings::LoadResString(strings::kAgent, 301))});
+  listView1_->setColumnWidth(0, 1800 / kTwips);
+  listView1_->setColumnWidth(1, 4400 / kTwips);
   for (const agent::ListRow& row : rows_.rows()) {
     auto* item = new QTreeWidgetItem(listView1_);
     item->setText(0, QString::fromStdString(row.text));
@@ -341,21 +346,11 @@ void Form2::ShowRows() {
 }
 
 void Form2::LoadHWData() {
-  listView1_->setHeaderLabels(
-      {QString::fromStdString(strings::LoadResString(strings::kAgent, 300)),
-       QString::fromStdString(strings::LoadResString(strings::kAgent, 301))});
-  listView1_->setColumnWidth(0, 1800 / kTwips);
-  listView1_->setColumnWidth(1, 4400 / kTwips);
   agent::LoadHWData(state_, rows_);
   ShowRows();
 }
 
 void Form2::LoadUserData() {
-  listView1_->setHeaderLabels(
-      {QString::fromStdString(strings::LoadResString(strings::kAgent, 300)),
-       QString::fromStdString(strings::LoadResString(strings::kAgent, 301))});
-  listView1_->setColumnWidth(0, 1800 / kTwips);
-  listView1_->setColumnWidth(1, 4400 / kTwips);
   agent::LoadUserData(state_, rows_);
   ShowRows();
 }

@@ -147,28 +147,16 @@ class Viewer : public testing::Test {
     };
     s.controls.install = [](std::string_view) {};
     s.controls.registerServer = [](const std::filesystem::path&) { return 1; };
-    if (snmp) {
-      s.controls.createSnmp = [this](long* e) {
-        *e = 0;
-        return std::make_unique<formfakes::FakeSnmp>(calls);
-      };
-    } else {
-      s.controls.createSnmp = [](long* e) {
-        *e = 32797;
-        return nullptr;
-      };
-    }
-    if (wmi) {
-      s.controls.createWmi = [this](long* e) {
-        *e = 0;
-        return std::make_unique<formfakes::FakeWmi>(calls);
-      };
-    } else {
-      s.controls.createWmi = [](long* e) {
-        *e = 32797;
-        return nullptr;
-      };
-    }
+    s.controls.createSnmp = [this, snmp](long* e) -> std::unique_ptr<com::SNMPBrowser> {
+      *e = snmp ? 0 : 32797;
+      if (!snmp) return nullptr;
+      return std::make_unique<formfakes::FakeSnmp>(calls);
+    };
+    s.controls.createWmi = [this, wmi](long* e) -> std::unique_ptr<com::WMIBrowser> {
+      *e = wmi ? 0 : 32797;
+      if (!wmi) return nullptr;
+      return std::make_unique<formfakes::FakeWmi>(calls);
+    };
     s.unloadForms = [this] { ++unloads; };
     s.endProcess = [this](int code) { ended = code; };
     return s;
