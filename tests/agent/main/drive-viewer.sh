@@ -28,12 +28,18 @@ if [ -n "$w" ]; then
     exit)
       eval "$(xdotool getwindowgeometry --shell "$w")"
       # The Exit button: the strip at 120, 120 twips, the button at 1740 of it, 450 by 345.
-      xdotool mousemove $((X + 8 + 116 + 15)) $((Y + 8 + 11)) click 1 ;;
+      # The pointer comes to rest on the button first, as a hand's does.
+      xdotool mousemove $((X + 8 + 116 + 15)) $((Y + 8 + 11))
+      sleep 0.3
+      xdotool click 1 ;;
     close) "$wmclose" "$w" ;;
   esac
 fi
 for i in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
+  # Without a window manager Qt now and then passes over the first close request; the
+  # close button is pressed once more, as a hand would.
+  [ "$mode" = close ] && [ "$i" = 30 ] && "$wmclose" "$w" && echo "closed again"
   sleep 0.1
 done
 kill "$pid" 2>/dev/null && echo "still running"
