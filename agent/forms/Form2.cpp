@@ -83,6 +83,24 @@ QWidget* ControlWidget(Browser& browser, QWidget* parent) {
   }
 }
 
+// Adds a browser control into its pane: by the site's factory, else by its identifier; its
+// window, when it gives one, is shown in the pane.
+template <class Browser>
+std::unique_ptr<Browser> AddInto(const char* library, const char* progId, const ControlSite& site,
+                                 const std::function<std::unique_ptr<Browser>(long*)>& create,
+                                 PictureBox* pane, QWidget** window) {
+  std::unique_ptr<Browser> control;
+  AddBrowserControl(library, site, [&](long* error) {
+    control = create ? create(error) : com::CreateControl<Browser>(progId, error);
+    return control != nullptr;
+  });
+  if (control) {
+    *window = ControlWidget(*control, pane);
+    if (*window) (*window)->show();
+  }
+  return control;
+}
+
 ctlhost::Picture ButtonPicture(const std::string& key) {
   ui::ImageList masked;
   masked.Add(key, AgentPicture(key));
@@ -280,27 +298,14 @@ void Form2::BuildControls() {
 }
 
 void Form2::AddBrowsers() {
-  AddBrowserControl("zvWMIBrowser.ocx", services_.controls, [this](long* error) {
-    const auto& create = services_.controls.createWmi;
-    wmi_ = create ? create(error)
-                  : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
-    return wmi_ != nullptr;
-  });
-  if (wmi_) {
-    wmiWidget_ = ControlWidget(*wmi_, picWMI_);
-    if (wmiWidget_) wmiWidget_->show();
-    wmi_->SetBorderStyle(0);
-  }
-  AddBrowserControl("zvSNMPBrowser.ocx", services_.controls, [this](long* error) {
-    const auto& create = services_.controls.createSnmp;
-    snmp_ = create ? create(error)
-                   : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
-    return snmp_ != nullptr;
-  });
+  wmi_ = AddInto<com::WMIBrowser>("zvWMIBrowser.ocx", "zvWMIBrowser.WMIBrowser", services_.controls,
+                                  services_.controls.createWmi, picWMI_, &wmiWidget_);
+  if (wmi_) wmi_->SetBorderStyle(0);
+  snmp_ = AddInto<com::SNMPBrowser>("zvSNMPBrowser.ocx", "zvSNMPBrowser.SNMPBrowser",
+                                    services_.controls, services_.controls.createSnmp, picSNMP_,
+                                    &snmpWidget_);
   if (snmp_) {
     snmp_->SetDetailView(false);
-    snmpWidget_ = ControlWidget(*snmp_, picSNMP_);
-    if (snmpWidget_) snmpWidget_->show();
     snmp_->SetBorderStyle(0);
   }
 }
