@@ -94,7 +94,7 @@ void ProgressStep(AgentState& state, int stringId, unsigned flags) {
   if ((flags & kBar) && ProgressActive(state)) ++state.Form1.ProgressValue;
   if (stringId != 0) state.Form1.Label2 = strings::LoadResString(strings::kAgent, stringId);
   if (state.Form1.Changed) state.Form1.Changed();
-  if ((flags & kLog) && DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
+  if (flags & kLog) DebugLog(state.Form1.Label2);
   if (flags & kYield) wsock::LetEventsRun();
 }
 

@@ -18,10 +18,6 @@ constexpr const char* kLibrary = "zvSNMPBrowser.ocx";
 constexpr const char* kProgId = "zvSNMPBrowser.SNMPBrowser";
 constexpr const char* kLocalHost = "127.0.0.1";
 
-void Debug(const std::string& line, std::int16_t number = 0) {
-  if (DebugOption == "1") WriteAgentLog(line, number, "");
-}
-
 constexpr const char* kCopied[] = {"BackupEnhet",
                                    "BiosDato",
                                    "BiosVer",
@@ -99,12 +95,6 @@ dat::Variant* UnitMemberNamed(dat::UnitRecord& r, const std::string& name) {
     if (name == dat::UnitMemberName(i)) return dat::UnitVariantMember(r, i);
   }
   return nullptr;
-}
-
-std::string Text(const dat::Variant& v) {
-  std::string s;
-  if (!v.ToText(&s)) s.clear();
-  return s;
 }
 
 bool Query(com::SNMPBrowser& browser, const std::string& community, snmpbrowser::Record* hostInfo) {
@@ -191,27 +181,27 @@ void SnmpAgentDataStep(AgentState& state) {
   community = community.substr(0, community.find('\0'));
   if (community.empty()) community = "public";
 
-  Debug("Checking SNMP OCX");
+  DebugLog("Checking SNMP OCX");
   controls::InstallControl(kLibrary);
-  Debug("Loading SNMP OCX");
+  DebugLog("Loading SNMP OCX");
   bool snmpRes = false;
   snmpbrowser::Record hostInfo;
   long error = 0;
   std::unique_ptr<com::SNMPBrowser> browser = com::CreateObject<com::SNMPBrowser>(kProgId, &error);
   if (browser) {
-    Debug("Getting SNMP OCX data");
+    DebugLog("Getting SNMP OCX data");
     snmpRes = Query(*browser, community, &hostInfo);
   } else if (error == com::kErrCantCreateObject) {
-    Debug("Register SNMP OCX", static_cast<std::int16_t>(error));
+    DebugLog("Register SNMP OCX", static_cast<std::int16_t>(error));
     // The copy that the install placed in the suite's one Common Files folder.
     const auto path = fsys::SuiteCommonFolder() / kLibrary;
     if (controls::RegisterServer(path, controls::kModeRegister) == controls::kRegistered) {
-      Debug("Loading SNMP OCX");
+      DebugLog("Loading SNMP OCX");
       browser = com::CreateObject<com::SNMPBrowser>(kProgId, &error);
       if (browser) snmpRes = Query(*browser, community, &hostInfo);
     }
   }
-  Debug(std::string("SNMPRes = ") + (snmpRes ? "True" : "False"));
+  DebugLog(std::string("SNMPRes = ") + (snmpRes ? "True" : "False"));
   state.SnmpAgentAnswered = snmpRes;
   if (snmpRes) {
     state.Info[39] = dat::Variant("1");
@@ -233,10 +223,10 @@ void SnmpAgentDataStep(AgentState& state) {
     }
     state.CloseAgentSocket();
   }
-  Debug("Unloading SNMP OCX");
+  DebugLog("Unloading SNMP OCX");
   browser.reset();
-  Debug("SNMPComputer: " + Text(state.AgentFields.MaskinType));
-  Debug("SNMPSerialnumber: " + Text(state.AgentFields.Serienummer));
+  DebugLog("SNMPComputer: " + VariantText(state.AgentFields.MaskinType));
+  DebugLog("SNMPSerialnumber: " + VariantText(state.AgentFields.Serienummer));
 }
 
 }  // namespace agent

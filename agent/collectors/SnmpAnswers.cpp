@@ -4,17 +4,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "agent/collectors/GetInfo.h"
+
 namespace agent {
 namespace {
 
-std::string Text(const dat::Variant& v) {
-  std::string s;
-  if (!v.ToText(&s)) s.clear();
-  return s;
-}
-
 void Append(dat::Variant& member, const std::string& more) {
-  member = dat::Variant(Text(member) + more);
+  member = dat::Variant(VariantText(member) + more);
 }
 
 bool Contains(const std::string& s, const std::string& part) {
@@ -84,11 +80,11 @@ void SnmpSystemReport(dat::UnitRecord& info, const std::string& raw, const std::
   }
   if (has(c + "1.2.2.1.1.4.")) {
     info.CPUSpeed = dat::Variant(value);
-    if (!Contains(Text(info.CPU), value + " MHz")) Append(info.CPU, " " + value + " MHz");
+    if (!Contains(VariantText(info.CPU), value + " MHz")) Append(info.CPU, " " + value + " MHz");
   }
   if (has(c + "1.2.2.3.1.3.") && !raw.empty() && raw.back() == '2') {
     const std::string cache = " (" + value + " Kb L2Cache)";
-    if (!Contains(Text(info.CPU), cache)) Append(info.CPU, cache);
+    if (!Contains(VariantText(info.CPU), cache)) Append(info.CPU, cache);
   }
   if (has(c + "1.2.6.1.0")) info.BiosVer = dat::Variant(value);
   if (has(c + "2.2.7.2.")) Append(info.Monitor, ";" + value);
@@ -101,7 +97,7 @@ void SnmpSystemReport(dat::UnitRecord& info, const std::string& raw, const std::
   if (has(d + "130.44.50.1.8.1.1")) Append(info.BiosVer, " " + value);
   if (has(d + "131.16.10.1.6.1")) info.OS = dat::Variant(value);
   if (has(d + "131.16.10.1.7.1")) Append(info.OS, " " + value);
-  if (has(d + "131.16.20.1.5.1") && Text(info.MEM).empty()) {
+  if (has(d + "131.16.20.1.5.1") && VariantText(info.MEM).empty()) {
     AppendMemory(info.MEM, "Total Memory: ", value, false);
   }
   if (has(d + "136.76.30.1.8.1.1")) info.CPU = dat::Variant(value);

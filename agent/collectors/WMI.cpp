@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "agent/collectors/GetInfo.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "common/text/VbFormat.h"
@@ -28,11 +29,6 @@ double Number(const Object& o, const char* name) {
   double d = 0;
   o.Get(name).ToNumber(&d);
   return d;
-}
-
-std::string VariantText(const dat::Variant& v) {
-  std::string t;
-  return v.ToText(&t) ? t : std::string();
 }
 
 void Append(dat::Variant& member, const std::string& entry) {

@@ -19,10 +19,6 @@ namespace {
 constexpr const char* kLibrary = "zvWMIBrowser.ocx";
 constexpr const char* kProgId = "zvWMIBrowser.WMIBrowser";
 
-void Debug(const std::string& line, std::int16_t number = 0) {
-  if (DebugOption == "1") WriteAgentLog(line, number, "");
-}
-
 dat::Variant ToVariant(const wmi::Value& v) {
   switch (v.kind()) {
     case wmi::Value::Kind::kEmpty:
@@ -100,20 +96,20 @@ void WmiAgentDataStep(AgentState& state) {
                    (ReadAgentSetting(state, "PreWMIAgent") == "0" && !state.Form1.IsWin2000OrLater);
   if (!off) {
     ProgressStep(state, 126, kLog | kYield);
-    Debug("Checking WMI OCX");
+    DebugLog("Checking WMI OCX");
     controls::InstallControl(kLibrary);
-    Debug("Loading WMI OCX");
+    DebugLog("Loading WMI OCX");
     long error = 0;
     std::unique_ptr<com::WMIBrowser> browser = com::CreateObject<com::WMIBrowser>(kProgId, &error);
     if (browser) {
-      Debug("Getting WMI OCX data");
+      DebugLog("Getting WMI OCX data");
       Query(state, *browser);
     } else if (error == com::kErrCantCreateObject) {
-      Debug("Register WMI OCX", static_cast<std::int16_t>(error));
+      DebugLog("Register WMI OCX", static_cast<std::int16_t>(error));
       // The copy that the install placed in the suite's one Common Files folder.
       const auto path = fsys::SuiteCommonFolder() / kLibrary;
       if (controls::RegisterServer(path, controls::kModeRegister) == controls::kRegistered) {
-        Debug("Loading WMI OCX");
+        DebugLog("Loading WMI OCX");
         browser = com::CreateObject<com::WMIBrowser>(kProgId, &error);
         if (browser) Query(state, *browser);
       }
@@ -123,8 +119,8 @@ void WmiAgentDataStep(AgentState& state) {
                                                            "WMIBrowser");
       if (browser) Query(state, *browser);
     }
-    Debug(std::string("WMIRes = ") + (state.WmiAnswered ? "True" : "False"));
-    Debug("Unloading WMI OCX");
+    DebugLog(std::string("WMIRes = ") + (state.WmiAnswered ? "True" : "False"));
+    DebugLog("Unloading WMI OCX");
     browser.reset();
     if (!state.WmiAnswered) {
       std::string host, user, password;

@@ -7,11 +7,12 @@
 #include "agent/collectors/GetInfo.h"
 #include "agent/collectors/SoftInfo.h"
 #include "agent/core/HardwareList.h"
-#include "agent/exchange/SaveInfo.h"
+#include "agent/core/Lumitax.h"
 #include "agent/core/TextReport.h"
+#include "agent/exchange/SaveInfo.h"
 #include "agent/log/AgentLog.h"
-#include "common/net/wsockbas.h"
 #include "base/text/VbStrings.h"
+#include "common/net/wsockbas.h"
 #include "platform/netware/NetWare.h"
 
 namespace agent {
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kProgressSteps = 19;
 constexpr int kErrorInvalidUseOfNull = 94;
-
-void Debug(const std::string& line) {
-  if (DebugOption == "1") WriteAgentLog(line, 0, "");
-}
 
 void StartError(const std::string& step, int number, const std::string& description) {
   WriteAgentLog("Starterror/" + step + ":", static_cast<std::int16_t>(number), description);
@@ -88,7 +85,16 @@ void EndOfRun(AgentState& state) {
   wsock::EndWinsock();
 }
 
-int Start(AgentState& state) {
+int VisSkjerm(AgentState& state, RunWindows& windows) {
+  ProgressStep(state, 121, kBar | kLog | kYield);
+  std::string description;
+  const int number = windows.ShowViewer(&description);
+  if (number == 0) return 0;
+  StatusFailure(state, number, description);
+  return 1;
+}
+
+int Start(AgentState& state, RunWindows* windows) {
   const CommandLine cl = ParseCommandLine(state.CommandLine);
   std::string step = "Nwcalls";
   int code = 1;
@@ -96,16 +102,26 @@ int Start(AgentState& state) {
     if (state.Form1.NetworkOS == "NW" && netware::NWCallsInit() == netware::kErrorFileNotFound)
       state.Form1.NetworkOS = "NT";
     step = "GetInfo";
-    Debug("Start - GetInfo");
+    DebugLog("Start - GetInfo");
     GetInfo(state);
     if (cl.kind != RunKind::kWeb) {
-      Debug("Start - SoftInfo");
+      DebugLog("Start - SoftInfo");
       ProgressStep(state, 122, kBar);
       RunCustomSearch(state);
       CollectSoftware(state);
     }
+    if (cl.kind == RunKind::kInteractive && windows) {
+      step = "Vis";
+      code = VisSkjerm(state, *windows);
+      if (code == 0) {
+        windows->HideForm1();
+        return 0;  // the run belongs to the viewer now
+      }
+      EndOfRun(state);
+      return code;
+    }
     step = "TXTLagre";
-    Debug("Start - Save");
+    DebugLog("Start - Save");
     code = Output(state, cl);
   } catch (const std::exception& e) {
     StartError(step, 0, e.what());

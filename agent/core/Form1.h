@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "agent/core/RunWindows.h"
 #include "agent/state/AgentState.h"
 
 namespace agent {
@@ -23,9 +24,14 @@ CommandLine ParseCommandLine(const std::string& commandLine);
 // The start window's load: the progress bar's range and the network client setting.
 void LoadForm1(AgentState& state);
 
-// Carries out an unattended run. The exit code: 0 when the record (or the report) was
-// delivered, 1 when the run failed (every failure has its line in the agent log).
-int Start(AgentState& state);
+// Carries out the run. The exit code: 0 when the record (or the report) was delivered, or the
+// viewer of an interactive run is shown; 1 when the run failed (every failure has its line in
+// the agent log).
+int Start(AgentState& state, RunWindows* windows = nullptr);
+
+// The hand-over to the result viewer: its status text, then the viewer. 0, or 1 after the
+// failure's line when it cannot be shown.
+int VisSkjerm(AgentState& state, RunWindows& windows);
 
 // Closes the agent's sockets and ends the use of the socket layer; failures are ignored.
 void EndOfRun(AgentState& state);

@@ -2,8 +2,8 @@
 
 #include "agent/collectors/AgentSettings.h"
 #include "agent/collectors/GetInfo.h"
-#include "common/strings/StringTables.h"
 #include "base/text/VbStrings.h"
+#include "common/strings/StringTables.h"
 
 namespace agent {
 
@@ -103,6 +103,23 @@ void LoadHWData(const AgentState& state, HardwareList& list) {
     if (name.empty()) continue;
     std::string separator;
     list.ListViewLoad(name, info(42 + n), "default", separator);
+  }
+}
+
+void LoadUserData(const AgentState& state, HardwareList& list) {
+  list.Clear();
+  const std::string t = InfoText(state, 42);
+  long p = text::InStr(t, ";");
+  while (p > 0) {
+    const long q = text::InStr(t, ";", p + 1);
+    const std::string entry = q == 0 ? text::Mid(t, p + 1) : text::Mid(t, p + 1, q - p - 1);
+    const long bar = text::InStr(entry, "|");
+    if (bar > 0) {
+      std::string separator = ",";
+      list.ListViewLoad(text::Left(entry, bar - 1), text::Mid(entry, bar + 1), "default",
+                        separator);
+    }
+    p = q;
   }
 }
 

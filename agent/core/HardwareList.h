@@ -37,4 +37,9 @@ class HardwareList {
 // searches named in the settings file.
 void LoadHWData(const AgentState& state, HardwareList& list);
 
+// Fills the list with the user-data rows: each entry of UserInfo behind a ";" is a caption, "|"
+// and a value whose parts each stand behind a ",". An entry without "|", or one whose caption
+// is already a row, shows nothing.
+void LoadUserData(const AgentState& state, HardwareList& list);
+
 }  // namespace agent

@@ -17,6 +17,7 @@
 #include "agent/exchange/ServerExchange.h"
 #include "agent/log/AgentLog.h"
 #include "base/text/VbStrings.h"
+#include "common/controls/m_zvControl.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
@@ -32,16 +33,9 @@ constexpr std::int64_t kMaxStartDelayMs = 3600 * 1000;
 constexpr const char* kBadFolderText = "Feil kommando parameter. Sjekk banen!";
 constexpr std::size_t kMaxSettingsFile = 16 << 20;
 
-std::string DateText() {
-  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
-                          strings::CurrentLocale(strings::kAgent));
-}
-
-// A failure of start-up, written only in debug runs, in the form of the start-up's lines.
+// A failure of start-up, written only in debug runs.
 void DebugFailure(const AgentState& state, int number, const std::string& description) {
-  if (DebugOption != "1") return;
-  WriteAgentLog("   " + DateText() + " " + state.Form1.Label2, static_cast<std::int16_t>(number),
-                description);
+  if (DebugOption == "1") StatusFailure(state, number, description);
 }
 
 // A message that a window would have shown: nobody may be there to see it, so it goes to the
@@ -49,12 +43,6 @@ void DebugFailure(const AgentState& state, int number, const std::string& descri
 void Tell(const std::string& message) {
   WriteAgentLog(message, 0, "");
   std::cerr << "lumitax: " << message << std::endl;
-}
-
-void SetStatus(AgentState& state, int id) {
-  state.Form1.Label2 = strings::LoadResString(strings::kAgent, id);
-  if (state.Form1.Changed) state.Form1.Changed();
-  if (DebugOption == "1") WriteAgentLog(state.Form1.Label2, 0, "");
 }
 
 // Reads a regular file, never through a link; false with errno when it cannot.
@@ -87,6 +75,11 @@ bool ReadRegular(const std::filesystem::path& file, std::string* bytes) {
 }
 
 }  // namespace
+
+void StatusFailure(const AgentState& state, int number, const std::string& description) {
+  WriteAgentLog("   " + LogDateText() + " " + state.Form1.Label2, static_cast<std::int16_t>(number),
+                description);
+}
 
 std::int64_t StartDelayMs(const std::string& setting) {
   const double ms =
@@ -133,55 +126,69 @@ InstanceLock::~InstanceLock() {
 }
 
 bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* v = std::getenv(name);
     if (v && *v) return true;
   }
   return false;
 }
 
-int Main(AgentState& state, const std::vector<std::string>& args) {
+int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* windows) {
   state.CommandLine = text::Join(args, " ");
   InstanceLock lock;
   if (!lock.held()) return 0;  // another instance runs: end at once, silently
 
   if (ReadAgentSetting(state, "Debug") == "1") {
     DebugOption = "1";
-    WriteAgentLog("Starter Lumitax agent med debug option", 1, " " + DateText());
+    WriteAgentLog("Starter Lumitax agent med debug option", 1, " " + LogDateText());
   }
 
   const CommandLine cl = ParseCommandLine(state.CommandLine);
   if (cl.kind == RunKind::kInteractive) {
-    Tell(strings::LoadResString(strings::kAgent, HasDisplay() ? 1021 : 1020));
-    return 1;
+    if (!windows) {
+      Tell(strings::LoadResString(strings::kAgent, 1020));
+      return 1;
+    }
+    controls::InstallControl("zvControl1.ocx");  // the viewer's drawn controls
   }
   if (cl.kind == RunKind::kFolder) {
     wsock::LetEventsRun();
     std::error_code ec;
     if (!std::filesystem::exists(cl.argument, ec)) {
-      Tell(std::string(kBadFolderText) + " (" + cl.argument + ")");
+      if (windows) {
+        windows->ErrorMSG(kBadFolderText);
+      } else {
+        Tell(std::string(kBadFolderText) + " (" + cl.argument + ")");
+      }
       return 1;
     }
     TakeOverSettingsFiles(state, cl.argument);
   }
 
-  const std::int64_t delay = StartDelayMs(ReadAgentSetting(state, "StartDelay"));
+  // An interactive run starts at once.
+  const std::int64_t delay =
+      state.CommandLine.empty() ? 0 : StartDelayMs(ReadAgentSetting(state, "StartDelay"));
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
   const bool showLogo = ReadAgentSetting(state, "Logo", "0") != "0";
-  LoadForm1(state);
-  SetStatus(state, 124);
+  if (windows) {
+    const bool web = text::UCase(state.CommandLine).find("/WEB") != std::string::npos;
+    windows->LoadForm1(cl.kind == RunKind::kInteractive || (showLogo && !web));
+  } else {
+    LoadForm1(state);
+  }
+  ProgressStep(state, 124, kLog);
   wsock::LetEventsRun();
   if (!showLogo) state.Form1.ShowLogo = "0";
 
   if (cl.kind == RunKind::kServer) {
-    SetStatus(state, 125);
+    ProgressStep(state, 125, kLog);
     std::string description;
     wsock::StartWinsock(description);
     GetINIFiles(state, cl.argument);
     FetchServerConfig(state, cl.argument);
   }
-  return Start(state);
+  return Start(state, windows);
 }
 
 }  // namespace agent

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/core/RunWindows.h"
 #include "agent/state/AgentState.h"
 
 namespace agent {
@@ -36,11 +37,17 @@ class InstanceLock {
   int fd_ = -1;
 };
 
-// Whether windows can be shown (an X or Wayland display is named).
+// Whether windows can be shown (an X or Wayland display, or a Qt platform, is named).
 bool HasDisplay();
 
+// A failure line of the start window's steps: three blanks, the date and time, a blank and the
+// status text, then the number and the description.
+void StatusFailure(const AgentState& state, int number, const std::string& description);
+
 // The whole program after its arguments (argv[1..]): returns the exit code, 0 when the run
-// delivered its result and 1 when it failed.
-int Main(AgentState& state, const std::vector<std::string>& args);
+// delivered its result and 1 when it failed. With windows (a display) an empty command line
+// hands the program over to the result viewer, and a missing folder to the error window;
+// windows->KeepsRunning() then tells whether the event loop must run on.
+int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* windows = nullptr);
 
 }  // namespace agent

@@ -3,11 +3,11 @@
 #include <cerrno>
 
 #include "agent/log/AgentLog.h"
+#include "base/text/Cp1252.h"
+#include "base/text/VbStrings.h"
 #include "common/crypto/CryptText.h"
 #include "common/strings/StringTables.h"
-#include "base/text/Cp1252.h"
 #include "common/text/VbDate.h"
-#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 
 #ifndef LT_VERSION_MAJOR

@@ -59,7 +59,7 @@ SaveInfoResult SaveInfo(AgentState& state, const std::string& folder, const std:
     return UploadUnitRecord(state, server, datName, record) ? SaveInfoResult::kSent
                                                             : SaveInfoResult::kNotSent;
 
-  if (DebugOption == "1") WriteAgentLog("Save info to File", 0, "");
+  DebugLog("Save info to File");
   const text::Locale locale = strings::CurrentLocale(strings::kAgent);
   dat::DatStatus s = dat::WriteDatFile(
       target, record, text::FormatDate(text::Now(), text::DateForm::kGeneralDate, locale));

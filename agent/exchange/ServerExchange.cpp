@@ -50,19 +50,9 @@ bool Debug() {
   return DebugOption == "1";
 }
 
-// A progress line, written only in debug runs.
-void Progress(const std::string& line) {
-  if (Debug()) WriteAgentLog(line, 0, "");
-}
-
 // A failure line, written in every run.
 void Failure(const std::string& line, int number, const std::string& source) {
   WriteAgentLog(line, static_cast<std::int16_t>(number), source);
-}
-
-std::string DateText() {
-  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
-                          strings::CurrentLocale(strings::kAgent));
 }
 
 wsock::SendRetry Retry(const AgentState& state) {
@@ -83,7 +73,7 @@ void PassToSnmpClient(AgentState& state, const std::string& message) {
   if (!client.DecodeSnmpResponse(message, version, community, pduType, requestId, errorStatus, oid,
                                  value, &number, &description)) {
     if (number != 0 && Debug())
-      WriteAgentLog("201-" + DateText(), static_cast<std::int16_t>(number), description);
+      WriteAgentLog("201-" + LogDateText(), static_cast<std::int16_t>(number), description);
     return;
   }
   wsock::LetEventsRun();
@@ -144,7 +134,7 @@ void ReceiveHandler(AgentState& state) {
           data.find(kDefinitionsMarker) != std::string::npos) {
         state.ReplyText = data;
       } else {
-        Progress("Settings reply ignored from " + wsock::SockAddrText(from));
+        DebugLog("Settings reply ignored from " + wsock::SockAddrText(from));
       }
       continue;
     }
@@ -157,7 +147,7 @@ void GetINIFiles(AgentState& state, const std::string& server) {
     net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
     if (s == net::kInvalidSocket) return;
     if (net::Bind(s, net::kInaddrAny, state.Exchange.agentPort) != 0) {
-      Progress("GetINIFiles - Bind error.");
+      DebugLog("GetINIFiles - Bind error.");
       net::CloseSocket(s);
       return;
     }
@@ -207,7 +197,7 @@ void FetchServerConfig(AgentState& state, const std::string& server) {
 
 bool UploadUnitRecord(AgentState& state, const std::string& server, const std::string& datFileName,
                       const dat::UnitRecord& record) {
-  Progress("Save info to Server");
+  DebugLog("Save info to Server");
   const std::filesystem::path folder = MakeUploadFolder();
   if (folder.empty()) {
     Failure("Upload - no private temporary folder", 75, std::strerror(errno));
@@ -218,17 +208,17 @@ bool UploadUnitRecord(AgentState& state, const std::string& server, const std::s
     std::filesystem::remove_all(folder, ec);
   };
   const std::filesystem::path datPath = folder / datFileName;
-  Progress("Save info to tmpfile: " + datPath.string());
-  dat::DatStatus written = dat::WriteDatFile(datPath, record, DateText());
+  DebugLog("Save info to tmpfile: " + datPath.string());
+  dat::DatStatus written = dat::WriteDatFile(datPath, record, LogDateText());
   if (!written.ok()) {
     Failure("Upload - the unit record was not written", 75, written.message);
     cleanUp();
     return false;
   }
-  Progress("Save info to tmpfile - Finished");
+  DebugLog("Save info to tmpfile - Finished");
   Sleep(state.Exchange.uploadSettleWaitMs);
   wsock::LetEventsRun();
-  Progress("Encoding tmpfile.");
+  DebugLog("Encoding tmpfile.");
 
   std::string packedName = datFileName;
   if (packedName.size() >= 4 && packedName.compare(packedName.size() - 4, 4, ".DAT") == 0)
@@ -248,14 +238,14 @@ bool UploadUnitRecord(AgentState& state, const std::string& server, const std::s
     return false;
   }
   const std::string datagram = text::Utf8ToCp1252(packedName) + "@" + encoded;
-  Progress("Encoding tmpfile - Finished");
+  DebugLog("Encoding tmpfile - Finished");
 
   std::string description;
   const bool started = wsock::StartWinsock(description);
-  Progress(std::string("StartWinsock: ") + (started ? "True" : "False"));
+  DebugLog(std::string("StartWinsock: ") + (started ? "True" : "False"));
   state.CloseAgentSocket();
   state.AgentSocket = net::Socket(net::SocketType::kDatagram);
-  Progress("intSocket: " + std::to_string(state.AgentSocket));
+  DebugLog("intSocket: " + std::to_string(state.AgentSocket));
 
   std::uint32_t address = 0;
   if (!wsock::ResolveHost(server, &address)) {
@@ -265,9 +255,9 @@ bool UploadUnitRecord(AgentState& state, const std::string& server, const std::s
     return false;
   }
   net::Connect(state.AgentSocket, address, state.Exchange.serverPort);
-  Progress("Sending file to: " + server);
+  DebugLog("Sending file to: " + server);
   const int sent = wsock::SendData(state.AgentSocket, datagram, Retry(state));
-  Progress("SendData: " + std::to_string(sent));
+  DebugLog("SendData: " + std::to_string(sent));
   state.CloseAgentSocket();
   cleanUp();
   return sent == static_cast<int>(datagram.size());

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 #include "agent/core/Form1.h"
 #include "agent/forms/Centre.h"
@@ -16,20 +19,26 @@ namespace agentforms {
 
 namespace {
 
-// The window's picture: a band in the bar's blue with the product's name.
+// The window's picture: a band in the bar's blue with the product's name, which fits the part
+// of the box that the window shows (the box reaches past the window's right edge).
 void DrawPicture(PictureBox* box) {
   box->SetBackColor(kForm1BarBack);
   QImage& image = box->Surface()->BackImage();
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(QRect(0, image.height() - 6, image.width(), 6), QColor(0xA0, 0xBF, 0xF5));
+  const int shown = box->parentWidget() ? box->parentWidget()->width() - box->x() : box->width();
+  const QRect room(0, 0, std::min(image.width(), shown) - kBannerMargin, image.height() - 8);
+  const QString name = QString::fromLatin1(kBannerText);
   QFont font("Arial");
-  font.setPixelSize(20);
   font.setBold(true);
+  int size = 20;
+  do {
+    font.setPixelSize(size);
+  } while (QFontMetrics(font).horizontalAdvance(name) > room.width() && --size > 8);
   p.setFont(font);
   p.setPen(QColor(0x20, 0x40, 0x80));
-  p.drawText(QRect(0, 0, image.width(), image.height() - 8), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("Zenvolta Lumitax"));
+  p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, name);
 }
 
 }  // namespace
@@ -43,11 +52,6 @@ void Form1::DrawBackground() {
   shade.setColorAt(0, Qt::white);
   shade.setColorAt(1, QColor(0xDC, 0xE6, 0xF8));
   p.fillRect(image.rect(), shade);
-  QFont font("Arial");
-  font.setPixelSize(14);
-  p.setFont(font);
-  p.setPen(QColor(0x20, 0x40, 0x80));
-  p.drawText(QPoint(16, 30), QStringLiteral("Lumitax Agent"));
 }
 
 Form1Layout Form1Geometry() {

@@ -31,6 +31,10 @@ Form1Layout Form1Geometry();
 constexpr std::uint32_t kForm1BarFore = 0xF5BFA0;
 constexpr std::uint32_t kForm1BarBack = 0xFFFFFF;
 
+// The product's name on the window's picture, kept this many pixels off the window's edge.
+inline constexpr const char* kBannerText = "Zenvolta Lumitax Agent";
+constexpr int kBannerMargin = 6;
+
 class Form1 : public ctlhost::Form {
  public:
   // The load: binds the bar to Picture1 (maximum 19 while the progress display is active),

@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "base/text/Cp1252.h"
+#include "common/strings/StringTables.h"
+#include "common/text/VbDate.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
 
@@ -69,6 +71,15 @@ int WriteAgentLog(const std::string& text, std::int16_t errorNumber, const std::
   if (close(fd) != 0 && result == 0) result = FileError(errno);
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   return result;
+}
+
+std::string LogDateText() {
+  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
+                          strings::CurrentLocale(strings::kAgent));
+}
+
+void DebugLog(const std::string& text, std::int16_t errorNumber) {
+  if (DebugOption == "1") WriteAgentLog(text, errorNumber, "");
 }
 
 }  // namespace agent

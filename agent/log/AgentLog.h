@@ -23,4 +23,11 @@ std::filesystem::path AgentLogPath();
 // other failure to open or write) for the caller's error handling.
 int WriteAgentLog(const std::string& text, std::int16_t errorNumber, const std::string& source);
 
+// The present date and time in the general date form of the agent's language, as log lines
+// carry it.
+std::string LogDateText();
+
+// A progress line of debug runs: written only while DebugOption is "1", with an empty source.
+void DebugLog(const std::string& text, std::int16_t errorNumber = 0);
+
 }  // namespace agent

@@ -2,13 +2,16 @@
 
 #include <stdlib.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "agent/core/Lumitax.h"
+#include "agent/forms/AgentWindows.h"
 #include "agent/state/AgentState.h"
 #include "platform/sysinfo/SystemRegistry.h"
 
@@ -42,7 +45,20 @@ void TestSettingsFromEnvironment(agent::ExchangeSettings& exchange) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);  // the event loop of the socket notifications
+  // Windows where a display is named; a display that cannot be reached leaves the run
+  // window-less, as one without a display.
+  const bool display = agent::HasDisplay();
+  const bool chosenPlatform = std::getenv("QT_QPA_PLATFORM") != nullptr;
+  if (display && !chosenPlatform) setenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen", 1);
+  std::unique_ptr<QCoreApplication> app;
+  if (display) {
+    app = std::make_unique<QApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);  // the socket notifications' loop
+  }
+  const bool windowed =
+      display && (chosenPlatform || QGuiApplication::platformName() != QStringLiteral("offscreen"));
+
   agent::AgentState& state = agent::State();
   const std::string self = QCoreApplication::applicationFilePath().toStdString();
   const std::string stem = std::filesystem::path(self).stem().string();
@@ -52,5 +68,10 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return agent::Main(state, args);
+  std::unique_ptr<agentforms::AgentWindows> windows;
+  if (windowed) windows = std::make_unique<agentforms::AgentWindows>(state);
+  int code = agent::Main(state, args, windows.get());
+  if (windows && windows->KeepsRunning()) code = app->exec();
+  windows.reset();
+  return code;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "agent/core/Form1.h"
 #include "agent/core/Lumitax.h"
 #include "tests/agent/collectors/CollectorFixture.h"
@@ -121,7 +123,8 @@ TEST_F(TakeOver, FileInPlaceOfTheFolderFailsAtTheWrite) {
   MountSystem();
   Put(share / "plain-file", "x");
   EXPECT_EQ(agent::Main(state, {(share / "plain-file").string()}), 1);
-  EXPECT_NE(Log().find("SaveInfo - not saved: " + (share / "plain-file").string() + "/"), std::string::npos)
+  EXPECT_NE(Log().find("SaveInfo - not saved: " + (share / "plain-file").string() + "/"),
+            std::string::npos)
       << Log();
   EXPECT_EQ(testsupport::ReadFile(share / "plain-file"), "x");
 }
@@ -136,6 +139,119 @@ TEST_F(TakeOver, FailureInTheOutputStepIsAStartError) {
   EXPECT_EQ(agent::Start(state), 1);
   EXPECT_NE(Log().find("Starterror/TXTLagre:: 94:Invalid use of Null"), std::string::npos) << Log();
   EXPECT_TRUE(std::filesystem::is_empty(share.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// The windows of a run with a display, as the start-up drives them.
+class FakeWindows : public agent::RunWindows {
+ public:
+  explicit FakeWindows(agent::AgentState& state) : state_(state) {}
+  void ErrorMSG(const std::string& text) override {
+    error = text;
+    keeps = true;
+  }
+  void LoadForm1(bool show) override {
+    agent::LoadForm1(state_);
+    loads.push_back(show);
+  }
+  int ShowViewer(std::string* description) override {
+    ++viewers;
+    barAtViewer = state_.Form1.ProgressValue;
+    statusAtViewer = state_.Form1.Label2;
+    if (viewerError != 0) {
+      *description = "No screen to show the result viewer on";
+      return viewerError;
+    }
+    keeps = true;
+    return 0;
+  }
+  void HideForm1() override { ++hides; }
+  bool KeepsRunning() const override { return keeps; }
+
+  std::string error;
+  std::vector<bool> loads;  // shown or not, per load
+  int viewers = 0, hides = 0, barAtViewer = -1, viewerError = 0;
+  std::string statusAtViewer;
+  bool keeps = false;
+
+ private:
+  agent::AgentState& state_;
+};
+
+class WindowedStartUp : public CollectorTest {
+ protected:
+  void SetUp() override {
+    CollectorTest::SetUp();
+    MountSystem();
+  }
+  testsupport::TempDir share, runtime;
+  testsupport::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+  FakeWindows windows{state};
+};
+
+TEST_F(WindowedStartUp, StartWindowAndBarByLogoAndTheKindOfRun) {
+  struct Case {
+    const char* name;
+    const char* logo;  // nullptr: no Logo key
+    bool web;
+    bool shown;
+    int bar;
+  };
+  const Case cases[] = {{"folder, Logo 1", "1", false, true, 18},
+                        {"folder, Logo 0", "0", false, false, 0},
+                        {"folder, no Logo", nullptr, false, false, 0},
+                        {"web, Logo 1", "1", true, false, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.Form1 = {};
+    windows.loads.clear();
+    std::string ini = "[Options]\r\nStartDelay=0\r\n";
+    if (c.logo) ini += std::string("Logo=") + c.logo + "\r\n";
+    Put(share / "LUMITAX.INI", ini);
+    Put(program / "LUMITAX.INI", ini);
+    const std::string arg = c.web ? "/WEB" : share.path().string();
+    EXPECT_EQ(agent::Main(state, {arg}, &windows), 0) << Log();
+    EXPECT_EQ(windows.loads, std::vector<bool>{c.shown});
+    EXPECT_EQ(state.Form1.ProgressValue, c.bar);
+    EXPECT_EQ(state.Form1.ProgressMax, 19);
+    EXPECT_EQ(windows.viewers, 0);
+    EXPECT_FALSE(windows.KeepsRunning());
+  }
+}
+
+TEST_F(WindowedStartUp, InteractiveRunFillsTheBarAndHandsOverToTheViewer) {
+  Put(program / "LUMITAX.INI", "[Options]\r\nLogo=0\r\nStartDelay=5\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(agent::Main(state, {}, &windows), 0) << Log();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));  // no delay
+  EXPECT_EQ(windows.loads, std::vector<bool>{true});  // shown even with Logo 0
+  EXPECT_EQ(windows.viewers, 1);
+  EXPECT_EQ(windows.barAtViewer, 19);
+  EXPECT_EQ(windows.statusAtViewer, "Generate Repport");
+  EXPECT_EQ(windows.hides, 1);
+  EXPECT_TRUE(windows.KeepsRunning());
+}
+
+TEST_F(WindowedStartUp, ViewerThatCannotShowLogsItsLineAndExitsOne) {
+  windows.viewerError = 5;
+  EXPECT_EQ(agent::Main(state, {}, &windows), 1);
+  EXPECT_EQ(windows.hides, 0);
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("   ", 0), 0u) << log;
+  EXPECT_NE(log.find(" Generate Repport: 5:No screen to show the result viewer on\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(WindowedStartUp, MissingFolderShowsTheErrorWindow) {
+  EXPECT_EQ(agent::Main(state, {(share / "missing").string()}, &windows), 1);
+  EXPECT_EQ(windows.error, "Feil kommando parameter. Sjekk banen!");
+  EXPECT_TRUE(windows.KeepsRunning());  // its timer ends the program
+  EXPECT_TRUE(windows.loads.empty());
+  EXPECT_EQ(Log(), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include "tests/agent/forms/FormFakes.h"
 #include "tests/support/TestSupport.h"
 
 namespace agentforms {
@@ -25,19 +26,7 @@ TEST(ComDlg32, TheFilterDecidesTheExtension) {
   }
 }
 
-// A save dialog that answers as scripted and keeps what it was asked.
-class ScriptedSaveDialog : public SaveDialog {
- public:
-  explicit ScriptedSaveDialog(SaveDialogAnswer answer) : answer_(std::move(answer)) {}
-  SaveDialogAnswer Show(const SaveDialogRequest& request) override {
-    asked = request;
-    return answer_;
-  }
-  SaveDialogRequest asked;
-
- private:
-  SaveDialogAnswer answer_;
-};
+using formfakes::ScriptedSaveDialog;
 
 TEST(ComDlg32, SaveReportDialogAsksAsTheViewerDoes) {
   ScriptedSaveDialog cancel({"", 1});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -58,6 +59,20 @@ TEST_F(Form1Window, FollowsTheRunsStepsInBothLanguages) {
       const QColor first = shot.pixelColor(2280 / 15 + 5, 1680 / 15 + 7);
       EXPECT_EQ(first.rgb(), s.value == 0 ? qRgb(0xFF, 0xFF, 0xFF) : qRgb(0xA0, 0xBF, 0xF5));
       EXPECT_EQ(shot.pixelColor(2280 / 15 + 13, 1680 / 15 + 7).rgb(), qRgb(0xFF, 0xFF, 0xFF));
+      // The banner's letters stand whole inside the window, off its right edge.
+      int left = shot.width(), right = -1;
+      for (int y = 2040 / 15; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+          const QColor c = shot.pixelColor(x, y);
+          if (c.red() < 0x60 && c.blue() > c.red()) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+        }
+      }
+      EXPECT_GE(left, 3000 / 15);
+      EXPECT_LE(right, shot.width() - 1 - kBannerMargin + 1);
+      EXPECT_GT(right - left, 100);
       const std::string name = "form1-" + std::string(tag) + "-" + std::to_string(s.value) + ".png";
       EXPECT_TRUE(shot.save(QString::fromStdString((testsupport::ArtifactsDir() / name).string())));
     }

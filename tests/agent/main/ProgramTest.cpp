@@ -660,3 +660,77 @@ TEST_F(Program, SnmpStepOfAFolderRun) {
 }
 
 }  // namespace
+
+#ifdef LT_WM_CLOSE
+namespace {
+
+// The agent on an X display of its own: the viewer of this PC until Exit or the window's
+// close ends the run with 0; a missing folder's error window ends it with 1 after 3 s.
+class Windowed : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    if (!snmptest::HaveProgram("xvfb-run") || !snmptest::HaveProgram("xdotool") ||
+        !snmptest::HaveProgram("import"))
+      GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick missing";
+  }
+  // The agent under the driving script; its report lines in *report.
+  int Drive(const std::string& mode, const std::string& pattern, const std::string& png,
+            const std::vector<std::string>& args, std::string* report,
+            const std::string& env = "") {
+    const std::string script =
+        (testsupport::SourceDir() / "tests/agent/main/drive-viewer.sh").string();
+    const std::string prefix = "xvfb-run -a -s '-screen 0 1024x768x24' sh " + Quote(script) + " " +
+                               mode + " " + Quote(pattern) + " " + Quote(png) + " " +
+                               Quote(LT_WM_CLOSE) + " ";
+    return Run(args, report, prefix, env);
+  }
+};
+
+TEST_F(Windowed, ViewerOfThisPcEndsWithZeroByExitAndByItsClose) {
+  struct Case {
+    const char* mode;
+    const char* language;
+    const char* png;
+  };
+  const Case cases[] = {{"exit", "LANG=C", "agent-viewer-en.png"},
+                        {"close", "LANG=nb_NO.UTF-8", "agent-viewer-nb.png"}};
+  // The controls lie beside the agent, as installed; the run copies them to the suite's folder.
+  for (const char* ocx : {"zvControl1.ocx", "zvSNMPBrowser.ocx", "zvWMIBrowser.ocx"})
+    std::filesystem::copy_file(testsupport::BinaryDir() / "dist/agent" / ocx, agentDir / ocx);
+  const auto common = dir / "common-files";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto png = testsupport::ArtifactsDir() / c.png;
+    std::filesystem::remove(png);
+    std::string report;
+    ASSERT_EQ(Drive(c.mode, "^Lumitax Agent [0-9]", png.string(), {}, &report,
+                    std::string(c.language) + " CommonProgramFiles=" + Quote(common.string())),
+              0)
+        << report << Log();
+    EXPECT_NE(report.find("window: Lumitax Agent 3.00\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nrc=0\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("still running"), std::string::npos) << report;
+    EXPECT_EQ(report.find("start window visible"), std::string::npos) << report;
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_TRUE(DatFiles().empty());
+  }
+  // The interactive run installed the drawn controls before its first window.
+  EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvControl1.ocx"));
+  EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvSNMPBrowser.ocx"));
+}
+
+TEST_F(Windowed, MissingFolderShowsTheErrorWindowForThreeSeconds) {
+  const auto png = testsupport::ArtifactsDir() / "agent-error-window.png";
+  std::string report;
+  Drive("wait", "^Lumitax Agent-", png.string(), {(dir / "no-such-share").string()}, &report);
+  EXPECT_NE(report.find("window: Lumitax Agent-error\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nrc=1\n"), std::string::npos) << report;
+  const std::size_t at = report.find("ms=");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GE(std::stol(report.substr(at + 3)), 3000);
+  EXPECT_EQ(Log(), "");
+}
+
+}  // namespace
+#endif

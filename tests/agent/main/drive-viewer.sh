@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs the agent on the X display of xvfb-run, waits for the window named by the pattern,
+# takes the screen and then ends the run as asked: "exit" clicks the viewer's Exit button,
+# "close" asks its window to close, "wait" lets the program end by itself. Prints the windows
+# seen and the agent's exit code. Usage: drive-viewer.sh exit|close|wait PATTERN PNG WM_CLOSE
+#   env -i VAR=... AGENT [ARGS]   (the agent's command; DISPLAY is passed on to it)
+set -u
+mode=$1 pattern=$2 png=$3 wmclose=$4
+shift 4
+[ "$1" = env ] && [ "$2" = -i ] && shift 2 &&
+  set -- env -i DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" "$@"
+start=$(date +%s%N)
+"$@" &
+pid=$!
+w=
+for i in $(seq 1 300); do
+  w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1)
+  [ -n "$w" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$w" ]; then
+  sleep 0.5
+  echo "window: $(xdotool getwindowname "$w")"
+  xdotool search --onlyvisible --name '^Lumitax$' >/dev/null 2>&1 && echo "start window visible"
+  import -window root "$png"
+  case $mode in
+    exit)
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      # The Exit button: the strip at 120, 120 twips, the button at 1740 of it, 450 by 345.
+      # The pointer comes to rest on the button first, as a hand's does.
+      xdotool mousemove $((X + 8 + 116 + 15)) $((Y + 8 + 11))
+      sleep 0.3
+      xdotool click 1 ;;
+    close) "$wmclose" "$w" ;;
+  esac
+fi
+for i in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  # Without a window manager Qt now and then passes over the first close request; the
+  # close button is pressed once more, as a hand would.
+  [ "$mode" = close ] && [ "$i" = 30 ] && "$wmclose" "$w" && echo "closed again"
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null && echo "still running"
+wait "$pid"
+echo "rc=$?"
+echo "ms=$((($(date +%s%N) - start) / 1000000))"
