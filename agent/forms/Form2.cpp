@@ -73,14 +73,10 @@ const MenuLook kMenus[] = {{"1006", "save", false},
                            {"1003", "exit", true},
                            {"1005", "about", true}};
 
-// The widget of a browser control for a form, when its interface gives one.
+// The widget of a browser control for a form (none for a control without a window).
 template <class Browser>
 QWidget* ControlWidget(Browser& browser, QWidget* parent) {
-  if constexpr (requires { browser.Widget(parent); }) {
-    return browser.Widget(parent);
-  } else {
-    return nullptr;
-  }
+  return browser.Widget(parent);
 }
 
 // Adds a browser control into its pane: by the site's factory, else by its identifier; its

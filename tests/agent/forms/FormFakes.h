@@ -126,6 +126,7 @@ class FakeWmi : public com::WMIBrowser {
   void SetBorderStyle(int v) override { border = v; }
   int Appearance() const override { return 1; }
   void SetAppearance(int) override {}
+  QWidget* Widget(QWidget*) override { return nullptr; }
   std::string GetEDIDData(std::string&, std::string&) override { return {}; }
   std::string GetInstalledSoftware(const std::string&, const std::string&, std::string&,
                                    bool& r) override {
