@@ -74,6 +74,8 @@ class ProgressBar : public ctlhost::DrawnControl {
   int RedrawCount() const { return redraws_; }
   // The text the last drawing passed to the text routine; empty when none.
   const std::string& DrawnText() const { return drawnText_; }
+  // The top-left corner the text routine gave that text.
+  QPoint DrawnTextAt() const { return drawnTextAt_; }
 
   void DrawBar();
 
@@ -101,6 +103,7 @@ class ProgressBar : public ctlhost::DrawnControl {
   std::array<Colour, 17> themeColours_{};
   int redraws_ = 0;
   std::string drawnText_;
+  QPoint drawnTextAt_;
 };
 
 // The colour helpers of the drawing.

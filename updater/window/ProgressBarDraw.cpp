@@ -274,6 +274,7 @@ void ProgressBar::DrawBarText(const std::string& s, int alignment) {
       return;
   }
   drawnText_ = s;
+  drawnTextAt_ = QPoint(x, y);
   gdi::SetBkMode(dc, gdi::kTransparent);
   for (const Copy& c : copies) {
     gdi::SetTextColor(dc, c.colour);
