@@ -331,6 +331,7 @@ TEST(progressbar_pixels, DisabledRoundedAndGradients) {
 }
 
 TEST(progressbar_pixels, Texts) {
+  strings::SetLanguageOverride(strings::Language::kEnglish);
   Fixture f;
   f.bar.SetTheme(9);
   f.bar.SetTextStyle(2);
@@ -340,7 +341,7 @@ TEST(progressbar_pixels, Texts) {
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   f.bar.SetValue(1);
   EXPECT_EQ(f.bar.DrawnText(), "33,3%");
-  strings::SetLanguageOverride(std::nullopt);
+  strings::SetLanguageOverride(strings::Language::kEnglish);
   f.bar.SetValue(0);
   EXPECT_EQ(f.bar.DrawnText(), "0.0%");
   for (int effect : {0, 6}) {
@@ -359,6 +360,7 @@ TEST(progressbar_pixels, Texts) {
   bool black = false;
   for (int y = 0; y < 17; ++y) black = black || PixelAt(f.bar, 1, y) == 0;
   EXPECT_TRUE(black);
+  strings::SetLanguageOverride(std::nullopt);
 }
 
 }  // namespace
