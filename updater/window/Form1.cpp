@@ -176,7 +176,6 @@ void Form1::SetStatus(const std::string& text) {
 
 void Form1::SetSize(const std::string& text) {
   lblSize_->setText(QString::fromStdString(text));
-  lblSize_->repaint();
 }
 
 void Form1::SetHeader(const std::string& text) {
@@ -189,8 +188,8 @@ void Form1::ShowBar(int bar, const updater::ProgressBar& state) {
   if (!b) return;
   if (b->Max() != state.Max()) b->SetMax(state.Max());
   if (b->Min() != state.Min()) b->SetMin(state.Min());
+  // The bar's picture is complete here; the window shows it when the run next yields.
   b->SetValue(state.Value());
-  b->repaint();
 }
 
 void Form1::Animate(bool playing) {

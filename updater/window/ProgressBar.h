@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
+
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "updater/core/ProgressBar.h"
@@ -86,6 +88,12 @@ class ProgressBar : public ctlhost::DrawnControl {
   void Changed(const char* key);
   void LoadThemeColours();
   void DrawBarText(const std::string& s, int alignment);
+  void DrawOutline(int right, int bottom, Colour colour);
+
+  struct OutlineKey {
+    int w = -1, h = -1, r = -1;
+    bool operator==(const OutlineKey&) const = default;
+  };
 
   updater::ProgressBar limits_;
   std::int32_t roundedValue_ = 0;
@@ -104,6 +112,8 @@ class ProgressBar : public ctlhost::DrawnControl {
   int redraws_ = 0;
   std::string drawnText_;
   QPoint drawnTextAt_;
+  OutlineKey outlineKey_, regionKey_;
+  std::vector<QPoint> outline_;
 };
 
 // The colour helpers of the drawing.

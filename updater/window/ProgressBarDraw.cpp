@@ -114,17 +114,27 @@ void ProgressBar::GradientTwoColour(gdi::HDC dc, int direction, Colour startColo
     const long long from = static_cast<long long>(a) << 8, to = static_cast<long long>(b) << 8;
     return static_cast<int>((from + (to - from) * i / n) >> 8);
   };
+  auto colourAt = [&](int i) {
+    return qRgb(channel(Red(startColor), Red(endColor), i),
+                channel(Green(startColor), Green(endColor), i),
+                channel(Blue(startColor), Blue(endColor), i));
+  };
   const int x0 = std::max(0, left), x1 = std::min(image->width(), width);
   const int y0 = std::max(0, top), y1 = std::min(image->height(), height);
-  for (int y = y0; y < y1; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
-    for (int x = x0; x < x1; ++x) {
-      const int i = vertical ? y - top : x - left;
-      row[x] = qRgb(channel(Red(startColor), Red(endColor), i),
-                    channel(Green(startColor), Green(endColor), i),
-                    channel(Blue(startColor), Blue(endColor), i));
+  if (x0 >= x1 || y0 >= y1) return;
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  if (vertical) {
+    for (int y = y0; y < y1; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+      std::fill(row + x0, row + x1, colourAt(y - top));
     }
+    return;
   }
+  std::vector<QRgb> line(static_cast<std::size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x) line[static_cast<std::size_t>(x - x0)] = colourAt(x - left);
+  for (int y = y0; y < y1; ++y)
+    std::copy(line.begin(), line.end(), reinterpret_cast<QRgb*>(bits + y * stride) + x0);
 }
 
 void ProgressBar::DrawGradientFourColour(gdi::HDC dc, int left, int top, int width, int height,
@@ -173,12 +183,47 @@ void ProgressBar::LoadThemeColours() {
   themeColours_[16] = colours[8];
 }
 
+void ProgressBar::DrawOutline(int right, int bottom, Colour colour) {
+  // The outline's pixels depend on the size and the corners alone: found once with the
+  // drawing layer's RoundRect, then painted in the colour of each drawing.
+  const OutlineKey key{right, bottom, roundedValue_};
+  if (!(key == outlineKey_)) {
+    outlineKey_ = key;
+    outline_.clear();
+    QImage scratch(std::max(1, right + 1), std::max(1, bottom + 1), QImage::Format_RGB32);
+    scratch.fill(0xFFFFFFFFu);
+    const gdi::HDC sdc = gdi::CreateImageDC(&scratch);
+    const gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, 0);
+    const gdi::HGDIOBJ oldPen = gdi::SelectObject(sdc, pen);
+    const gdi::HGDIOBJ oldBrush = gdi::SelectObject(sdc, gdi::GetStockObject(gdi::kNullBrush));
+    gdi::RoundRect(sdc, 0, 0, right, bottom, roundedValue_, roundedValue_);
+    gdi::SelectObject(sdc, oldBrush);
+    gdi::SelectObject(sdc, oldPen);
+    gdi::DeleteObject(pen);
+    gdi::DeleteDC(sdc);
+    for (int y = 0; y < scratch.height(); ++y)
+      for (int x = 0; x < scratch.width(); ++x)
+        if (scratch.pixel(x, y) != 0xFFFFFFFFu) outline_.emplace_back(x, y);
+  }
+  QImage& image = BackImage();
+  const QRgb rgb = qRgb(Red(colour), Green(colour), Blue(colour));
+  const int iw = image.width(), ih = image.height();
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  for (const QPoint& p : outline_)
+    if (p.x() < iw && p.y() < ih) reinterpret_cast<QRgb*>(bits + p.y() * stride)[p.x()] = rgb;
+}
+
 void ProgressBar::DrawBar() {
   ++redraws_;
   drawnText_.clear();
   const double w = width(), h = height();
   const gdi::HDC dc = hDC();
-  setMask(RoundedRegion(Nearest(w), Nearest(h), roundedValue_));
+  const OutlineKey regionKey{Nearest(w), Nearest(h), roundedValue_};
+  if (!(regionKey == regionKey_)) {
+    regionKey_ = regionKey;
+    setMask(RoundedRegion(regionKey.w, regionKey.h, roundedValue_));
+  }
 
   double p = 0;
   int length = 0;
@@ -208,13 +253,7 @@ void ProgressBar::DrawBar() {
       GradientTwoColour(dc, 0, t[12], t[14], hw, 0, Nearest(w), length);
     }
   }
-  const gdi::HPEN pen = gdi::CreatePen(gdi::kPsSolid, 1, t[16]);
-  const gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
-  const gdi::HGDIOBJ oldBrush = gdi::SelectObject(dc, gdi::GetStockObject(gdi::kNullBrush));
-  gdi::RoundRect(dc, 0, 0, Nearest(w - 1), Nearest(h - 1), roundedValue_, roundedValue_);
-  gdi::SelectObject(dc, oldBrush);
-  gdi::SelectObject(dc, oldPen);
-  gdi::DeleteObject(pen);
+  DrawOutline(Nearest(w - 1), Nearest(h - 1), t[16]);
 
   switch (textStyle_) {
     case 1:
