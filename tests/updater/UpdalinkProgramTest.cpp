@@ -55,6 +55,9 @@ bool Has(const QImage& image, const QRect& area, QRgb colour) {
 class Updalink : public testing::Test {
  protected:
   void SetUp() override {
+    // The updater looks for the product's programs by name on the whole machine.
+    if (!Shell("pgrep -x 'manager|lumitax|Updalink'").empty())
+      GTEST_SKIP() << "a program named manager, lumitax or Updalink runs outside this test";
     site_.Install(UPDALINK, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     for (const char* unit : {"zenvolta-server", "zenvolta-importserver", "zenvolta-webagent"})
