@@ -200,6 +200,8 @@ cColorPicker::~cColorPicker() {
     hPopup = nullptr;
   }
   if (loop) loop->quit();
+  delete hMagnifier;  // a top-level window of its own
+  hMagnifier = nullptr;
   if (hFont) gdi::DeleteObject(hFont);
   run_->alive = false;
   run_->result = resultColor;

@@ -34,6 +34,8 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
         uiState = 0;
         FinishPick(0, 0, -2);
       }
+      // Going while already closing: the pointer and the magnifier go with the popup.
+      if (capturing) SetCaptureMode(false, true);
       ShowTip(false, false);
       hPopup = nullptr;
       hWebList = hSystemList = nullptr;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -482,6 +483,65 @@ TEST_F(CaptureRun, Magnifier) {
       Key(p, Qt::Key_Escape);
     });
     EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+  }
+}
+
+TEST_F(CaptureRun, ThePopupGoingMidCaptureClosesTheMagnifier) {
+  auto magnifiers = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QLabel*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  // With the magnifier open: the popup destroyed, deleted, its owner deleted, the picker
+  // released; the same while a middle press leaves the picker busy, and while it is already
+  // closing (a close posted, the popup not gone yet).
+  for (int way = 0; way < 12; ++way) {
+    SCOPED_TRACE(way);
+    auto* ownerWindow = new QWidget;
+    ownerWindow->resize(300, 200);
+    ownerWindow->show();
+    auto* inner = new cColorPicker;
+    bool released = false;
+    inner->workArea = picker.workArea;
+    inner->cursorPos = picker.cursorPos;
+    inner->capturePos = [this] { return pointer; };
+    inner->onShown = [&, inner, ownerWindow] {
+      cp::PickerPopup* p = inner->hPopup;
+      const gdi::Rect r = inner->CellRect(61, false);
+      Click(p, QPoint(r.left + 5, r.top + 5));
+      ASSERT_TRUE(inner->capturing);
+      pointer = QPoint(600, 400);
+      Click(p, p->mapFromGlobal(QPoint(600, 400)), Qt::RightButton);
+      ASSERT_TRUE(inner->hMagnifier);
+      EXPECT_EQ(magnifiers(), 1);
+      if (way >= 4) inner->uiState = way >= 8 ? 1 : 3;
+      switch (way % 4) {
+        case 0:
+          p->Destroy();
+          break;
+        case 1:
+          delete p;
+          break;
+        case 2:
+          delete ownerWindow;
+          break;
+        default:
+          released = true;
+          delete inner;
+          break;
+      }
+    };
+    inner->ShowPicker(ownerWindow, 0, cp::KeepStartTab, -1, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(magnifiers(), 0);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    if (!released) {
+      EXPECT_FALSE(inner->hMagnifier);
+      EXPECT_FALSE(inner->capturing);
+      delete inner;
+    }
+    if (way % 4 != 2) delete ownerWindow;
   }
 }
 
