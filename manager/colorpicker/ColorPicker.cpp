@@ -352,6 +352,8 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
     };
     preselect(hSystemList, ReturnNamedColorByValue(initialColor, false, false));
     preselect(hWebList, ReturnNamedColorByValue(ConvertSysColor(initialColor), false, false));
+    // A popup that can be dragged is layered: fully opaque until a drag moves it.
+    if (!(options & NoDrag)) hPopup->setWindowOpacity(1.0);
     hPopup->show();
     hPopup->activateWindow();
     hPopup->setFocus();

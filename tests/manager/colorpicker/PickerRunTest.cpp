@@ -379,6 +379,56 @@ TEST_F(PickerRun, NoScreenPickDropsGlyphAndHint) {
   }
 }
 
+void MoveHeld(QWidget* w, QPoint global) {
+  const QPointF local = w->mapFromGlobal(QPointF(global));
+  QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+void Press(QWidget* w, QPoint local, QEvent::Type type) {
+  const QPointF global(w->mapToGlobal(local));
+  QMouseEvent e(type, QPointF(local), global, Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_F(PickerRun, DragByTheTabStrip) {
+  for (bool noDrag : {false, true}) {
+    SCOPED_TRACE(noDrag ? "NoDrag" : "drag");
+    Run(cp::KeepStartTab | (noDrag ? cp::NoDrag : 0), [&](cp::PickerPopup* p) {
+      const QPoint start = p->pos();
+      const QPoint grip(picker.clientRect.right / 2, 6);  // the Web tab
+      const QImage before = p->image().copy();
+      Press(p, grip, QEvent::MouseButtonPress);
+      MoveHeld(p, p->mapToGlobal(grip) + QPoint(3, 0));
+      if (noDrag) {
+        EXPECT_EQ(p->pos(), start);
+        EXPECT_EQ(picker.uiState, 0);
+        return;
+      }
+      EXPECT_TRUE(picker.dragging);
+      EXPECT_EQ(picker.currentTab, 1);  // the tab under the pointer became current
+      const QImage onTab = p->image().copy();
+      MoveHeld(p, p->mapToGlobal(grip) + QPoint(30, 20));
+      // Moving: half transparent, the picture kept for the erase requests.
+      EXPECT_EQ(picker.uiState, 4);
+      EXPECT_NEAR(p->windowOpacity(), 128 / 255.0, 0.01);
+      EXPECT_EQ(picker.cpBMP, onTab);
+      EXPECT_EQ(p->pos(), start + QPoint(30, 20));
+      EXPECT_EQ(p->Route(cp::msg::kEraseBkgnd, 0, 0), 1);
+      Press(p, grip, QEvent::MouseButtonRelease);
+      EXPECT_FALSE(picker.dragging);
+      EXPECT_EQ(picker.uiState, 0);
+      EXPECT_DOUBLE_EQ(p->windowOpacity(), 1.0);
+      EXPECT_TRUE(picker.cpBMP.isNull());
+      EXPECT_EQ(p->image(), onTab);
+      EXPECT_NE(p->image(), before);
+    });
+    EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");  // ended with Escape
+  }
+}
+
 TEST_F(PickerRun, ReleasedWhileOpen) {
   auto* inner = new cColorPicker;
   inner->workArea = picker.workArea;
