@@ -45,6 +45,22 @@ std::string Today() {
   return buf;
 }
 
+// A process named as one of the product's programs or the updater runs on this machine.
+bool ProductProgramRuns() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    std::string comm = testsupport::ReadFile(entry.path() / "comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm != "manager" && comm != "lumitax" && comm != "Updalink") continue;
+    // An ended process not yet reaped does not run.
+    const std::string stat = testsupport::ReadFile(entry.path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
+    return true;
+  }
+  return false;
+}
+
 bool Has(const QImage& image, const QRect& area, QRgb colour) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
@@ -56,8 +72,13 @@ class Updalink : public testing::Test {
  protected:
   void SetUp() override {
     // The updater looks for the product's programs by name on the whole machine.
-    if (!Shell("pgrep -x 'manager|lumitax|Updalink'").empty())
-      GTEST_SKIP() << "a program named manager, lumitax or Updalink runs outside this test";
+    // A stub that the previous test started may still be ending.
+    bool others = true;
+    for (int i = 0; i < 40 && others; ++i) {
+      others = ProductProgramRuns();
+      if (others) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (others) GTEST_SKIP() << "a program named manager, lumitax or Updalink runs outside";
     site_.Install(UPDALINK, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     for (const char* unit : {"zenvolta-server", "zenvolta-importserver", "zenvolta-webagent"})
