@@ -232,7 +232,11 @@ bool Form1::Ask(const std::string& text, const std::string& title) {
 }
 
 void Form1::Yield() {
+  // A download yields after every 2048-byte block; the window is served at most every 10 ms,
+  // which keeps it painted and answering without a repaint per block.
+  if (sinceYield_.isValid() && sinceYield_.elapsed() < 10) return;
   QApplication::processEvents();
+  sinceYield_.start();
 }
 
 void Form1::EndProgram(int exitCode) {

@@ -2,6 +2,7 @@
 // The updater's main window: the header, the four steps of the run with their markers, the
 // status and size lines, the two bars and the buttons. It is the run's view.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -84,6 +85,7 @@ class Form1 : public QWidget, public updater::UpdaterView {
   QPushButton* command3_ = nullptr;
   std::unique_ptr<cAnimControl> anim_;
   std::unique_ptr<ui::Prompt> prompt_;
+  QElapsedTimer sinceYield_;
   bool loading_ = false;
   bool ending_ = false;
 };
