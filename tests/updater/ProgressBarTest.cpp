@@ -158,7 +158,11 @@ TEST(progressbar_rules, InitLoadAndSaveOrders) {
   // The defaults: a bag of nothing loads the read defaults, the text as the bar's name.
   ProgressBar bare;
   bare.ambient().DisplayName = "ProgressBar2";
+  keys.clear();
+  bare.propertyChanged = [&](const std::string& k) { keys.push_back(k); };
   bare.ReadProperties(ctlhost::PropertyBag());
+  EXPECT_EQ(keys.size(), 16u);  // no limit moves Value here
+  EXPECT_EQ(bare.RedrawCount(), 16);
   EXPECT_EQ(bare.Text(), "ProgressBar2");
   EXPECT_EQ(bare.TextStyle(), 1);
   EXPECT_EQ(bare.TextEffect(), 1);
