@@ -17,6 +17,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "tests/updater/UpdateSite.h"
+#include "updater/core/Startup.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ std::string Shell(const std::string& command) {
   std::string out = testsupport::RunCommand(command + " 2>/dev/null", &status);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
-}
-
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
-  return buf;
 }
 
 // A process named as one of the product's programs or the updater runs on this machine.
@@ -194,7 +186,7 @@ TEST_F(Updalink, CheckModeEndings) {
   // Nothing newer: today's date stored, the manager started, no window.
   site_.PublishRows(kOwnLines);
   EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
-  EXPECT_EQ(CheckDate(), Today());
+  EXPECT_EQ(CheckDate(), updater::Today());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
   EXPECT_FALSE(fs::exists(PromptLog()));
