@@ -133,13 +133,9 @@ std::int32_t GradientEnd(const tColor& colors, int which) {
   return static_cast<std::int32_t>(r + 256 * g + 65536 * b);
 }
 
-std::uint32_t ResolveColor(std::uint32_t v) {
-  return v < 0x1000000u ? v : gdi::GetSysColor(static_cast<int>(v & 0xFFFFFF));
-}
-
 void DrawRect(gdi::HDC dc, int left, int top, int right, int bottom, std::uint32_t color,
               int fill) {
-  const gdi::HBRUSH brush = gdi::CreateSolidBrush(ResolveColor(color));
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(gdi::ResolveOleColor(color));
   if (fill == 1) {
     gdi::FillRect(dc, {left, top, right, bottom}, brush);
   } else {
@@ -153,7 +149,7 @@ void MaskedCopy(gdi::HDC target, gdi::HDC, gdi::HDC source, int sourceX, int sou
   QImage* dst = gdi::DCImage(target);
   QImage* src = gdi::DCImage(source);
   if (!dst || !src) return;
-  const std::uint32_t key = ResolveColor(maskColor) & 0xFFFFFF;
+  const std::uint32_t key = gdi::ResolveOleColor(maskColor) & 0xFFFFFF;
   const std::uint32_t keyPixel = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);
   for (int y = 0; y < height; ++y) {
     const int sy = sourceY + y, ty = targetY + y;
@@ -568,14 +564,14 @@ void zvButton::DrawCaption() {
   const gdi::HDC dc = hDC();
   const gdi::DrawTextParams params{1, 1, 1};
   const std::string ansi = text::Cp1252ToUtf8(text::Utf8ToCp1252(caption_));
-  gdi::SetTextColor(dc, ResolveColor(foreColor_));
+  gdi::SetTextColor(dc, gdi::ResolveOleColor(foreColor_));
   gdi::Rect r = CaptionRect;
   const unsigned flags = gdi::kDtWordBreak | gdi::kDtVCenter | gdi::kDtCenter;
   if (isEnabled()) {
     gdi::DrawTextEx(dc, ansi, &r, flags, &params);
   } else {
     const gdi::ColorRef old = gdi::GetTextColor(dc);
-    gdi::SetTextColor(dc, ResolveColor(static_cast<std::uint32_t>(colors_.DisabledText)));
+    gdi::SetTextColor(dc, gdi::ResolveOleColor(static_cast<std::uint32_t>(colors_.DisabledText)));
     gdi::DrawTextEx(dc, ansi, &r, flags, &params);
     gdi::SetTextColor(dc, old);
   }

@@ -58,8 +58,6 @@ tMenuColorType ButtonColorRecord(const ButtonColors& colors);
 
 // The stop colour when which is -1, else the start colour; 0 when a channel is no byte.
 std::int32_t GradientEnd(const tColor& colors, int which);
-// A system colour (high bit set) becomes the system's colour; other values stay.
-std::uint32_t ResolveColor(std::uint32_t value);
 // Fills (fill 1) or frames the half-open rectangle with a solid brush.
 void DrawRect(gdi::HDC dc, int left, int top, int right, int bottom, std::uint32_t color,
               int fill);

@@ -2,10 +2,15 @@
 // script on a loopback port in the same run. Reports throughput and the peak memory of each
 // fetch (a child process each, measured by wait4), so that memory growing with the file shows.
 //
+// "with bars" fetches through the main window (offscreen), both bars redrawn on every block.
+//
 //   bench_download [megabytes ...]      (defaults: 20 200)
 
 #include "updater/core/UpdaterState.h"
 #include "updater/core/mWinInet.h"
+#include "updater/window/Form1.h"
+
+#include <QApplication>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -92,12 +97,26 @@ int main(int argc, char** argv) {
     }
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + name;
     const fs::path target = dir / "out";
-    std::vector<Sample> ours, curl;
+    std::vector<Sample> ours, bars, curl;
     for (int round = 0; round < 3; ++round) {
       fs::remove(target);
       ours.push_back(Measure([&] {
         updater::State().ProgressBar1.SetMax(1 << 30);
         updater::State().ProgressBar2.SetMax(1 << 30);
+        return updater::DownloadToFile(url, target, 2, 1);
+      }));
+      fs::remove(target);
+      bars.push_back(Measure([&] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        int qargc = 1;
+        char name[] = "bench";
+        char* qargv[] = {name, nullptr};
+        QApplication app(qargc, qargv);
+        updalink::Form1 form;
+        form.show();
+        updater::State().View = &form;
+        updater::State().ProgressBar1.SetMax(mb << 20);
+        updater::State().ProgressBar2.SetMax(mb << 20);
         return updater::DownloadToFile(url, target, 2, 1);
       }));
       fs::remove(target);
@@ -107,12 +126,15 @@ int main(int argc, char** argv) {
         return false;
       }));
     }
-    const Sample a = Best(ours), b = Best(curl);
+    const Sample a = Best(ours), b = Best(curl), w = Best(bars);
     std::printf("%-8s %-14s %10.1f %12ld%s\n", (std::to_string(mb) + " MB").c_str(),
                 "DownloadToFile", mb / a.seconds, a.peakKb, a.ok ? "" : " (failed)");
+    std::printf("%-8s %-14s %10.1f %12ld%s\n", "", "with bars", mb / w.seconds, w.peakKb,
+                w.ok ? "" : " (failed)");
     std::printf("%-8s %-14s %10.1f %12ld%s\n", "", "curl", mb / b.seconds, b.peakKb,
                 b.ok ? "" : " (failed)");
     std::printf("%-8s %-14s %10.2f\n", "", "ratio", b.seconds / a.seconds);
+    std::printf("%-8s %-14s %10.2f\n", "", "ratio bars", b.seconds / w.seconds);
     fs::remove(dir / "web" / name);
   }
   kill(server, SIGKILL);

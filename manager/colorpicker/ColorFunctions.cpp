@@ -23,9 +23,8 @@ std::int32_t RgbOf(int r, int g, int b) {
 
 std::int32_t cColorPicker::ConvertSysColor(std::int32_t color) {
   const std::uint32_t u = static_cast<std::uint32_t>(color);
-  if (u >= 0x80000000u && u <= 0x80FFFFFFu) {
-    return static_cast<std::int32_t>(gdi::GetSysColor(static_cast<int>(u & 0xFF)));
-  }
+  if (u >= 0x80000000u && u <= 0x80FFFFFFu)
+    return static_cast<std::int32_t>(gdi::ResolveOleColor(u));
   if ((u & 0xFF000000u) == 0) return color;
   return static_cast<std::int32_t>(u & 0xFFFFFFu);
 }

@@ -200,6 +200,8 @@ cColorPicker::~cColorPicker() {
     hPopup = nullptr;
   }
   if (loop) loop->quit();
+  delete hMagnifier;  // a top-level window of its own
+  hMagnifier = nullptr;
   if (hFont) gdi::DeleteObject(hFont);
   run_->alive = false;
   run_->result = resultColor;
@@ -350,6 +352,8 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
     };
     preselect(hSystemList, ReturnNamedColorByValue(initialColor, false, false));
     preselect(hWebList, ReturnNamedColorByValue(ConvertSysColor(initialColor), false, false));
+    // A popup that can be dragged is layered: fully opaque until a drag moves it.
+    if (!(options & NoDrag)) hPopup->setWindowOpacity(1.0);
     hPopup->show();
     hPopup->activateWindow();
     hPopup->setFocus();

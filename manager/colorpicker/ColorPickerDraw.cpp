@@ -248,4 +248,24 @@ void cColorPicker::ShowTip(bool show, bool byKeyboard) {
   hTip = tip;
 }
 
+void cColorPicker::SetMoveTranslucency(bool restore, bool end) {
+  if (!hPopup) return;
+  if (!restore) {
+    cpBMP = hPopup->image().copy();
+    hPopup->setWindowOpacity(128 / 255.0);
+    uiState = 4;
+    return;
+  }
+  if (!cpBMP.isNull()) {
+    hPopup->image() = cpBMP;
+    gdi::SetDCImage(hPopup->dc(), &hPopup->image());
+    hPopup->update();
+  }
+  if (end) {
+    cpBMP = QImage();
+    hPopup->setWindowOpacity(1.0);
+    uiState = 0;
+  }
+}
+
 }  // namespace colorpicker

@@ -34,13 +34,24 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
         uiState = 0;
         FinishPick(0, 0, -2);
       }
+      // Going while already closing: the pointer and the magnifier go with the popup.
+      if (capturing) SetCaptureMode(false, true);
       ShowTip(false, false);
       hPopup = nullptr;
       hWebList = hSystemList = nullptr;
       hScrollBar = nullptr;
       if (loop) loop->quit();
       break;
+    case msg::kMoving:
+      if (uiState == 5) SetMoveTranslucency(false, false);
+      break;
     case msg::kEraseBkgnd:
+      if (uiState == 4) {
+        SetMoveTranslucency(true, false);
+        handled = true;
+        returnValue = 1;
+        break;
+      }
       if (currentTab == 0) {
         if (!painting) TabHitTest(0, 0, true, false);
         handled = true;
@@ -97,6 +108,23 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
         CaptureScreenColor(false);
         break;
       }
+      if (dragging) {
+        // Our own move loop stands for the platform's: the popup follows the held pointer.
+        if (uiState == 5) hPopup->Route(msg::kMoving, 0, 0);
+        const QPoint global = hPopup->mapToGlobal(QPoint(x, y));
+        hPopup->move(global - dragGrip);
+        handled = true;
+        break;
+      }
+      if ((wParam & 1) && !(options & NoDrag) && lParam != lastMousePos &&
+          TabHitTest(x, y, false, false)) {
+        uiState = 5;
+        dragging = true;
+        // Held where the button went down.
+        dragGrip = QPoint(LoWord(lastMousePos), HiWord(lastMousePos));
+        handled = true;
+        break;
+      }
       if (currentTab == 0 && lParam != lastMousePos) {
         HotTrackCell(x, y, false, false);
         lastMousePos = static_cast<std::int32_t>(lParam);
@@ -113,6 +141,12 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
       }
       break;
     case msg::kLButtonUp: {
+      if (dragging) {
+        dragging = false;
+        SetMoveTranslucency(true, true);
+        handled = true;
+        break;
+      }
       if (capturing) {
         handled = true;
         const QPoint global = capturePos ? capturePos() : hPopup->mapToGlobal(QPoint(x, y));

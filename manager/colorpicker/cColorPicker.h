@@ -178,6 +178,12 @@ class cColorPicker {
   gdi::Rect clientRect;
   int itemHeight = 0;
   std::int32_t lastMousePos = 0;
+  // A drag by the tab strip: where the pointer holds the popup, and the picture shown while it
+  // moves half transparent (the layered alpha is the window's opacity).
+  bool dragging = false;
+  QPoint dragGrip;
+  QImage cpBMP;
+  void SetMoveTranslucency(bool restore, bool end);
   // The palette scroll bar's state as composed (also kept without a scroll bar widget).
   int scrollMax = 0;
   int scrollPos = 0;

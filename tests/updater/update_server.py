@@ -7,7 +7,7 @@ Serves the files under ROOT; /update/update.asp?swid=CODE answers ROOT/lists/COD
 line goes to ROOT/requests.log. ROOT/faults.json (read on every request) maps a request path to
 a fault: {"status": n}, {"redirect": url}, {"cut": n} (n bytes of the body, then the
 connection closes), {"kill": n} (n bytes, then the server dies), {"stall": n} (n bytes, then
-nothing more).
+nothing more), {"slow": ms} (2048 bytes every ms milliseconds).
 """
 
 import http.server
@@ -62,6 +62,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             return self.answer(404, b"<html>not found</html>")
         with f:
+            if "slow" in fault:
+                return self.slow(f.read(), fault["slow"] / 1000.0)
             for kind in ("cut", "kill", "stall"):
                 if kind in fault:
                     return self.partial(f.read(), fault[kind], kind)
@@ -76,6 +78,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def slow(self, body, pause):
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        for at in range(0, len(body), 2048):
+            self.wfile.write(body[at:at + 2048])
+            self.wfile.flush()
+            time.sleep(pause)
 
     def partial(self, body, count, kind):
         self.send_response(200)

@@ -1,5 +1,6 @@
 #include "updater/core/ListFormat.h"
 
+#include "base/text/VbStrings.h"
 #include "platform/crypto/Signature.h"
 
 #include <cctype>
@@ -21,20 +22,6 @@ std::string_view TrimSignatureTail(std::string_view s) {
 
 }  // namespace
 
-std::vector<std::string> SplitAll(std::string_view text, std::string_view delimiter) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(delimiter, start);
-    if (at == std::string_view::npos) {
-      parts.emplace_back(text.substr(start));
-      return parts;
-    }
-    parts.emplace_back(text.substr(start, at - start));
-    start = at + delimiter.size();
-  }
-}
-
 std::optional<std::string> VerifiedListBytes(std::string_view reply, std::string_view keyPem) {
   const std::size_t mark = reply.rfind(kSignatureMark);
   if (mark == std::string_view::npos) return std::nullopt;
@@ -47,7 +34,7 @@ std::optional<std::string> VerifiedListBytes(std::string_view reply, std::string
 }
 
 std::vector<std::string> SplitFields(std::string_view line) {
-  std::vector<std::string> f = SplitAll(line, "#");
+  std::vector<std::string> f = text::Split(line, "#");
   if (f.size() > 1 && f.back().empty()) f.pop_back();
   return f;
 }

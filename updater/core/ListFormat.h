@@ -15,9 +15,6 @@ inline constexpr std::string_view kSignatureMark = "SIG#ED25519#";
 // and blanks aside) is a valid Ed25519 signature of them under the key; nothing otherwise.
 std::optional<std::string> VerifiedListBytes(std::string_view reply, std::string_view keyPem);
 
-// The text split at every delimiter; an empty text gives one empty piece.
-std::vector<std::string> SplitAll(std::string_view text, std::string_view delimiter);
-
 // A line's fields split at "#", one empty field after a final "#" dropped.
 std::vector<std::string> SplitFields(std::string_view line);
 

@@ -23,15 +23,6 @@ bool Has(const std::string& line, const char* word) {
   return line.find(word) != std::string::npos;
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
-  return buf;
-}
-
 void CheckMode() {
   UpdaterState& s = State();
   const std::string url = UpdateListUrl();
@@ -45,6 +36,15 @@ void CheckMode() {
 }
 
 }  // namespace
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
 
 std::string CheckQuestion(int productIndex) {
   const Product* p = ProductAt(productIndex);

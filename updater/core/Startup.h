@@ -7,6 +7,9 @@
 
 namespace updater {
 
+// Today's date as check mode stores it: "yyyymmdd", local time.
+std::string Today();
+
 // The check's question for the product.
 std::string CheckQuestion(int productIndex);
 

@@ -65,9 +65,9 @@ void CheckUpdateReply(std::string_view reply, bool checkOnly) {
   s.UpdateLines.clear();
   s.UpdateLineCount = -1;
   if (!verified) return;
-  s.UpdateLines = SplitAll(text::Cp1252ToUtf8(*verified), kLineBreak);
+  s.UpdateLines = text::Split(text::Cp1252ToUtf8(*verified), kLineBreak);
   s.UpdateLineCount = static_cast<int>(s.UpdateLines.size()) - 1;
-  if (s.UpdateLines.back().empty()) --s.UpdateLineCount;
+  if (!s.UpdateLines.empty() && s.UpdateLines.back().empty()) --s.UpdateLineCount;
   for (int i = checkOnly ? 3 : 0; i <= s.UpdateLineCount; ++i) {
     // A line that does not carry the fields is passed over; the rest of the list still counts.
     const std::vector<std::string> f = SplitFields(s.UpdateLines[static_cast<std::size_t>(i)]);

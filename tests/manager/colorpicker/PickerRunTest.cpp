@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -378,6 +379,56 @@ TEST_F(PickerRun, NoScreenPickDropsGlyphAndHint) {
   }
 }
 
+void MoveHeld(QWidget* w, QPoint global) {
+  const QPointF local = w->mapFromGlobal(QPointF(global));
+  QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+}
+
+void Press(QWidget* w, QPoint local, QEvent::Type type) {
+  const QPointF global(w->mapToGlobal(local));
+  QMouseEvent e(type, QPointF(local), global, Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_F(PickerRun, DragByTheTabStrip) {
+  for (bool noDrag : {false, true}) {
+    SCOPED_TRACE(noDrag ? "NoDrag" : "drag");
+    Run(cp::KeepStartTab | (noDrag ? cp::NoDrag : 0), [&](cp::PickerPopup* p) {
+      const QPoint start = p->pos();
+      const QPoint grip(picker.clientRect.right / 2, 6);  // the Web tab
+      const QImage before = p->image().copy();
+      Press(p, grip, QEvent::MouseButtonPress);
+      MoveHeld(p, p->mapToGlobal(grip) + QPoint(3, 0));
+      if (noDrag) {
+        EXPECT_EQ(p->pos(), start);
+        EXPECT_EQ(picker.uiState, 0);
+        return;
+      }
+      EXPECT_TRUE(picker.dragging);
+      EXPECT_EQ(picker.currentTab, 1);  // the tab under the pointer became current
+      const QImage onTab = p->image().copy();
+      MoveHeld(p, p->mapToGlobal(grip) + QPoint(30, 20));
+      // Moving: half transparent, the picture kept for the erase requests.
+      EXPECT_EQ(picker.uiState, 4);
+      EXPECT_NEAR(p->windowOpacity(), 128 / 255.0, 0.01);
+      EXPECT_EQ(picker.cpBMP, onTab);
+      EXPECT_EQ(p->pos(), start + QPoint(30, 20));
+      EXPECT_EQ(p->Route(cp::msg::kEraseBkgnd, 0, 0), 1);
+      Press(p, grip, QEvent::MouseButtonRelease);
+      EXPECT_FALSE(picker.dragging);
+      EXPECT_EQ(picker.uiState, 0);
+      EXPECT_DOUBLE_EQ(p->windowOpacity(), 1.0);
+      EXPECT_TRUE(picker.cpBMP.isNull());
+      EXPECT_EQ(p->image(), onTab);
+      EXPECT_NE(p->image(), before);
+    });
+    EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");  // ended with Escape
+  }
+}
+
 TEST_F(PickerRun, ReleasedWhileOpen) {
   auto* inner = new cColorPicker;
   inner->workArea = picker.workArea;
@@ -482,6 +533,65 @@ TEST_F(CaptureRun, Magnifier) {
       Key(p, Qt::Key_Escape);
     });
     EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+  }
+}
+
+TEST_F(CaptureRun, ThePopupGoingMidCaptureClosesTheMagnifier) {
+  auto magnifiers = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QLabel*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  // With the magnifier open: the popup destroyed, deleted, its owner deleted, the picker
+  // released; the same while a middle press leaves the picker busy, and while it is already
+  // closing (a close posted, the popup not gone yet).
+  for (int way = 0; way < 12; ++way) {
+    SCOPED_TRACE(way);
+    auto* ownerWindow = new QWidget;
+    ownerWindow->resize(300, 200);
+    ownerWindow->show();
+    auto* inner = new cColorPicker;
+    bool released = false;
+    inner->workArea = picker.workArea;
+    inner->cursorPos = picker.cursorPos;
+    inner->capturePos = [this] { return pointer; };
+    inner->onShown = [&, inner, ownerWindow] {
+      cp::PickerPopup* p = inner->hPopup;
+      const gdi::Rect r = inner->CellRect(61, false);
+      Click(p, QPoint(r.left + 5, r.top + 5));
+      ASSERT_TRUE(inner->capturing);
+      pointer = QPoint(600, 400);
+      Click(p, p->mapFromGlobal(QPoint(600, 400)), Qt::RightButton);
+      ASSERT_TRUE(inner->hMagnifier);
+      EXPECT_EQ(magnifiers(), 1);
+      if (way >= 4) inner->uiState = way >= 8 ? 1 : 3;
+      switch (way % 4) {
+        case 0:
+          p->Destroy();
+          break;
+        case 1:
+          delete p;
+          break;
+        case 2:
+          delete ownerWindow;
+          break;
+        default:
+          released = true;
+          delete inner;
+          break;
+      }
+    };
+    inner->ShowPicker(ownerWindow, 0, cp::KeepStartTab, -1, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(magnifiers(), 0);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    if (!released) {
+      EXPECT_FALSE(inner->hMagnifier);
+      EXPECT_FALSE(inner->capturing);
+      delete inner;
+    }
+    if (way % 4 != 2) delete ownerWindow;
   }
 }
 

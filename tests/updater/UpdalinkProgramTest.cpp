@@ -1,0 +1,276 @@
+// The Updalink program itself on an X server of the test's own: its window, a second instance,
+// check mode's three endings and a window run with a slowed file, with screenshots.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "common/registry/Registry.h"
+#include "platform/process/Spawn.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Xvfb.h"
+#include "tests/updater/UpdateSite.h"
+#include "updater/core/Startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using updatertest::Row;
+using updatertest::UpdateSite;
+
+[[maybe_unused]] testing::Environment* const kX =
+    testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment("1024x768x24", "updalink"));
+
+const std::vector<std::string> kOwnLines = {"-#-", "-#-", "-#-"};
+
+std::string Shell(const std::string& command) {
+  int status = 0;
+  std::string out = testsupport::RunCommand(command + " 2>/dev/null", &status);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// A process named as one of the product's programs or the updater runs on this machine.
+bool ProductProgramRuns() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    std::string comm = testsupport::ReadFile(entry.path() / "comm");
+    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm != "manager" && comm != "lumitax" && comm != "Updalink") continue;
+    // An ended process not yet reaped does not run.
+    const std::string stat = testsupport::ReadFile(entry.path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
+    return true;
+  }
+  return false;
+}
+
+bool Has(const QImage& image, const QRect& area, QRgb colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) == (colour | 0xFF000000u)) return true;
+  return false;
+}
+
+class Updalink : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The updater looks for the product's programs by name on the whole machine.
+    // A stub that the previous test started may still be ending.
+    bool others = true;
+    for (int i = 0; i < 40 && others; ++i) {
+      others = ProductProgramRuns();
+      if (others) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (others) GTEST_SKIP() << "a program named manager, lumitax or Updalink runs outside";
+    site_.Install(UPDALINK, "Updalink");
+    for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
+    for (const char* unit : {"zenvolta-server", "zenvolta-importserver", "zenvolta-webagent"})
+      site_.SetService(std::string(unit) + ".service", 4);
+    fs::create_directories(Run());
+    ::chmod(Run().c_str(), 0700);
+    site_.StartServer();
+    site_.WriteSettings(site_.Host());
+  }
+  void TearDown() override {
+    for (pid_t p : started_)
+      if (proc::TryExitCode(p) == proc::kStillActive) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, 0);
+      }
+  }
+  fs::path Run() const { return site_.Root() / "run"; }
+  fs::path PromptLog() const { return site_.Root() / "prompt.log"; }
+
+  pid_t Start(const std::vector<std::string>& args, const std::string& lang = "C",
+              const std::string& answer = "") {
+    std::vector<std::string> argv = {"ZENVOLTA_REGISTRY_DIR=" + site_.RegistryDir().string(),
+                                     "ZENVOLTA_SERVICES_DIR=" + site_.ServicesDir().string(),
+                                     "ZENVOLTA_PROMPT_LOG=" + PromptLog().string(),
+                                     "ZENVOLTA_PROMPT_ANSWER=" + answer,
+                                     "ZENVOLTA_UPDATER_START_PAUSE_MS=0",
+                                     "ZENVOLTA_UPDATER_END_GRACE_MS=1000",
+                                     "XDG_RUNTIME_DIR=" + Run().string(),
+                                     "QT_FONT_DPI=96",
+                                     "LANG=" + lang,
+                                     "LC_ALL=",
+                                     (site_.AppPath() / "Updalink").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const proc::SpawnResult r = proc::Spawn("/usr/bin/env", argv);
+    started_.push_back(r.pid);
+    return r.pid;
+  }
+  // The exit code once the program ended, -1 after the wait.
+  int WaitEnd(pid_t pid, int seconds = 20) {
+    for (int i = 0; i < seconds * 50; ++i) {
+      const int code = proc::TryExitCode(pid);
+      if (code != proc::kStillActive) return code;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  // The updater's window, or "" when none shows within the wait.
+  std::string Window(int seconds = 15) {
+    return Shell("timeout " + std::to_string(seconds) +
+                 " xdotool search --sync --onlyvisible --name '^Zenvolta Updalink$' | head -1");
+  }
+  int WindowCount() {
+    const std::string ids = Shell("xdotool search --onlyvisible --name '^Zenvolta Updalink$'");
+    return ids.empty() ? 0 : static_cast<int>(std::count(ids.begin(), ids.end(), '\n')) + 1;
+  }
+  QImage Shot(const std::string& window, const std::string& name) {
+    const std::string path = std::string(std::getenv("LT_BINARY_DIR")) + "/" + name;
+    Shell("import -window " + window + " " + path);
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+  }
+  void Click(const std::string& window, int x, int y) {
+    Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+          std::to_string(y) + " click 1");
+  }
+  std::string CheckDate() {
+    testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
+    reg::CloseRegistry();
+    const std::string v =
+        registry::GetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1");
+    reg::CloseRegistry();
+    return v;
+  }
+
+  UpdateSite site_;
+  std::vector<pid_t> started_;
+};
+
+TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
+  site_.PublishRows(kOwnLines);
+  for (const std::string lang : {"C", "nb_NO.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(site_.AppPath() / "manager.log");
+    const pid_t first = Start({"ltx30"}, lang);
+    const std::string window = Window();
+    ASSERT_FALSE(window.empty());
+    const QImage shot = Shot(window, lang == "C" ? "updalink-main.png" : "updalink-main-nb.png");
+    ASSERT_EQ(shot.size(), QSize(458, 329));
+    for (int x = 128; x <= 448; x += 32) {
+      EXPECT_EQ(shot.pixel(x, 72), qRgb(0x80, 0x80, 0x80)) << x;  // system colour 12
+      EXPECT_EQ(shot.pixel(x, 73), qRgb(0xFF, 0xFF, 0xFF)) << x;  // system colour 14
+    }
+    for (int top : {232, 256}) {
+      EXPECT_EQ(shot.pixel(148, top), qRgb(0xBC, 0xB8, 0xBC));
+      EXPECT_EQ(shot.pixel(148, top + 8), qRgb(0xB3, 0xBD, 0xB3));
+      // The text sits in the middle of the bar, nowhere near its ends.
+      EXPECT_TRUE(Has(shot, QRect(270, top + 2, 40, 13), qRgb(0, 0, 0)));
+      EXPECT_FALSE(Has(shot, QRect(140, top + 2, 100, 13), qRgb(0, 0, 0)));
+    }
+    // A second one ends at once and shows nothing.
+    const pid_t second = Start({"ltx30"}, lang);
+    EXPECT_EQ(WaitEnd(second, 10), 0);
+    EXPECT_EQ(WindowCount(), 1);
+    // Avbryt: the manager was not running, so it starts in database-check mode.
+    Click(window, 376 + 36, 297 + 12);
+    EXPECT_EQ(WaitEnd(first), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"),
+              std::vector<std::string>{"argv: /dbCheck"});
+  }
+}
+
+TEST_F(Updalink, CheckModeEndings) {
+  // Nothing newer: today's date stored, the manager started, no window.
+  site_.PublishRows(kOwnLines);
+  EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
+  EXPECT_EQ(CheckDate(), updater::Today());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
+  EXPECT_FALSE(fs::exists(PromptLog()));
+
+  // Newer files: the question; No starts nothing.
+  fs::remove(site_.AppPath() / "manager.log");
+  Row row;
+  row.name = "new.dat";
+  site_.PublishRows({"-#-", "-#-", "-#-", site_.ServeRow(row, "new bytes")});
+  EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"}, "C", "7")), 0);
+  EXPECT_EQ(updatertest::ReadLines(PromptLog()),
+            std::vector<std::string>{
+                "4132|Zenvolta Updalink|Nye oppdateringer av Lumitax finnes for nedlasting fra "
+                "internett. Vil du starte internett oppdatering nå?"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(updatertest::StubLog(site_.AppPath() / "manager").empty());
+
+  // Yes: the window stays for the user.
+  const pid_t yes = Start({"ltx30", "CheckUpdates"}, "C", "6");
+  const std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(proc::TryExitCode(yes), proc::kStillActive);
+  Click(window, 376 + 36, 297 + 12);
+  EXPECT_EQ(WaitEnd(yes), 0);
+
+  // The server down: nothing stored, the manager started.
+  {
+    testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
+    reg::CloseRegistry();
+    registry::DeleteRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1");
+    reg::CloseRegistry();
+  }
+  site_.KillServer();
+  fs::remove(site_.AppPath() / "manager.log");
+  EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
+  EXPECT_EQ(CheckDate(), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
+}
+
+TEST_F(Updalink, AWindowRunWithASlowFileAndAFailingOne) {
+  Row slow, missing;
+  slow.name = "big.bin";
+  missing.name = "gone.bin";
+  missing.description = "borte";
+  const std::string bytes(120 * 1024, 'x');
+  site_.PublishRows(
+      {"-#-", "-#-", "-#-", site_.ServeRow(slow, bytes), site_.ServeRow(missing, "abc")});
+  site_.SetFaults(
+      R"({"/update/files/big.bin": {"slow": 40}, "/update/files/gone.bin": {"status": 404}})");
+  const pid_t run = Start({"ltx30", "start"});
+  const std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  bool fetching = false;
+  for (int i = 0; i < 500 && !fetching; ++i) {
+    for (const std::string& r : site_.Requests())
+      fetching = fetching || r.find("big.bin") != r.npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(fetching);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const QImage mid = Shot(window, "updalink-download.png");
+  const QRgb tick = qRgb(0, 153, 0), hand = qRgb(255, 224, 176), green = qRgb(0x1A, 0xE4, 0x1A);
+  EXPECT_TRUE(Has(mid, QRect(128, 88, 16, 16), tick));                    // row 0
+  EXPECT_TRUE(Has(mid, QRect(128, 112, 16, 16), tick));                   // row 1
+  EXPECT_TRUE(Has(mid, QRect(128, 136, 16, 16), hand));                   // row 2
+  EXPECT_TRUE(Has(mid, QRect(128, 8, 329, 57), qRgb(0x3A, 0x6E, 0xA5)));  // the clip's globe
+  EXPECT_EQ(mid.pixel(131, 232 + 8), green);                              // part-filled, not full
+  EXPECT_NE(mid.pixel(440, 232 + 8), green);
+  // The end: both bars full, the failed file marked.
+  QImage done;
+  for (int i = 0; i < 300; ++i) {
+    done = Shot(window, "updalink-done.png");
+    if (done.pixel(440, 256 + 8) == green && Has(done, QRect(128, 160, 16, 16), tick)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(done.pixel(440, 232 + 8), green);
+  EXPECT_EQ(done.pixel(440, 256 + 8), green);
+  EXPECT_TRUE(Has(done, QRect(128, 136, 16, 16), qRgb(204, 0, 0)));         // download row: cross
+  EXPECT_FALSE(Has(done, QRect(128, 8, 329, 57), qRgb(0x3A, 0x6E, 0xA5)));  // clip hidden
+  EXPECT_EQ(proc::TryExitCode(run), proc::kStillActive);
+  Click(window, 376 + 36, 297 + 12);  // Fullfør
+  EXPECT_EQ(WaitEnd(run), 1);
+  EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "big.bin"), bytes);
+}
+
+}  // namespace
