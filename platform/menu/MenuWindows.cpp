@@ -124,6 +124,16 @@ void DrawItem(HWND owner, HMENU m, int p, gdi::HDC dc, const Rect& r, UINT itemS
   DrawPlain(dc, f, r, itemState & (kOdsSelected | kOdsHotLight), bar);
 }
 
+// The bar item's open mark (MFS_HILITE), which the menu's owner reads.
+void SetHilite(HMENU bar, int position, bool on) {
+  if (position < 0) return;
+  MenuItemInfo info;
+  info.fMask = kMiimState;
+  if (!GetMenuItemInfo(bar, static_cast<UINT>(position), true, &info)) return;
+  info.fState = on ? (info.fState | kMfsHilite) : (info.fState & ~kMfsHilite);
+  SetMenuItemInfo(bar, static_cast<UINT>(position), true, info);
+}
+
 Rect ToRect(const QRect& r) {
   return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
@@ -176,6 +186,9 @@ class MenuLoop {
   HWND Owner() const { return strip_->owner_; }
   bool Active() const { return active_; }
   void OpenBarItem(int position);
+  // The same once the event being handled has returned: a pop-up shown from inside another
+  // pop-up's event, which then closes, would be closed with it.
+  void OpenBarItemLater(int position);
   void OpenSubmenu(PopupWindow* parent, int position);
   // Closes every pop-up from the given depth on.
   void CloseFrom(std::size_t depth);
@@ -183,6 +196,8 @@ class MenuLoop {
   void Execute(HMENU menu, int position);
   void End(UINT command);
   void Key(PopupWindow* popup, QKeyEvent* e);
+  // True when the point is over a bar item other than the open one, which then opens.
+  bool BarHover(QPoint global);
   std::vector<PopupWindow*> popups;
 
  private:
@@ -347,6 +362,8 @@ void PopupWindow::Select(int position) {
 
 void PopupWindow::mouseMoveEvent(QMouseEvent* e) {
   const QPoint global = e->globalPosition().toPoint();
+  // Over another bar item: its menu opens in place of this one.
+  if (loop_->BarHover(global)) return;
   for (PopupWindow* p : loop_->popups) {
     if (p == this || !p->geometry().contains(global)) continue;
     p->mouseMoveEvent(e);
@@ -397,11 +414,8 @@ void MenuLoop::OpenBarItem(int position) {
     SendMessage(Owner(), kWmEnterMenuLoop, 0, 0);
   }
   CloseFrom(0);
-  MenuItemInfo info;
-  info.fMask = kMiimState;
-  GetMenuItemInfo(bar, static_cast<UINT>(position), true, &info);
-  info.fState |= kMfsHilite;
-  SetMenuItemInfo(bar, static_cast<UINT>(position), true, info);
+  SetHilite(bar, strip_->open_, false);
+  SetHilite(bar, position, true);
   strip_->open_ = position;
   strip_->hot_ = -1;
   strip_->PaintItems();
@@ -411,6 +425,24 @@ void MenuLoop::OpenBarItem(int position) {
   const QRect r = strip_->ItemRect(position);
   const QPoint at = strip_->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
   popups.push_back(new PopupWindow(this, sub, at));
+}
+
+void MenuLoop::OpenBarItemLater(int position) {
+  QPointer<MenuBarStrip> strip(strip_);
+  QMetaObject::invokeMethod(
+      strip_,
+      [strip, position] {
+        if (strip && strip->loop_ && strip->loop_->Active() && strip->open_ != position)
+          strip->loop_->OpenBarItem(position);
+      },
+      Qt::QueuedConnection);
+}
+
+bool MenuLoop::BarHover(QPoint global) {
+  const int p = strip_->ItemAt(strip_->mapFromGlobal(global));
+  if (p < 0 || p == strip_->open_ || !GetSubMenu(GetMenu(Owner()), p)) return false;
+  OpenBarItemLater(p);
+  return true;
 }
 
 void MenuLoop::OpenSubmenu(PopupWindow* parent, int position) {
@@ -454,15 +486,7 @@ void MenuLoop::End(UINT command) {
   if (!active_ || ending_) return;
   ending_ = true;
   CloseFrom(0);
-  const HMENU bar = GetMenu(Owner());
-  if (strip_->open_ >= 0) {
-    MenuItemInfo info;
-    info.fMask = kMiimState;
-    if (GetMenuItemInfo(bar, static_cast<UINT>(strip_->open_), true, &info)) {
-      info.fState &= ~kMfsHilite;
-      SetMenuItemInfo(bar, static_cast<UINT>(strip_->open_), true, info);
-    }
-  }
+  SetHilite(GetMenu(Owner()), strip_->open_, false);
   strip_->open_ = -1;
   SendMessage(Owner(), kWmMenuSelect, 0xFFFF0000u, 0);
   SendMessage(Owner(), kWmExitMenuLoop, 0, 0);
@@ -500,14 +524,14 @@ void MenuLoop::Key(PopupWindow* popup, QKeyEvent* e) {
         OpenSubmenu(top, top->Selected());
         popups.back()->Select(0);
       } else if (barCount > 0) {
-        OpenBarItem((strip_->open_ + 1) % barCount);
+        OpenBarItemLater((strip_->open_ + 1) % barCount);
       }
       return;
     case Qt::Key_Left:
       if (popups.size() > 1)
         CloseFrom(popups.size() - 1);
       else if (barCount > 0)
-        OpenBarItem((strip_->open_ - 1 + barCount) % barCount);
+        OpenBarItemLater((strip_->open_ - 1 + barCount) % barCount);
       return;
     case Qt::Key_Escape:
       if (popups.size() > 1)

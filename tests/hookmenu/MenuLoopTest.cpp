@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,6 +35,8 @@ struct LoopForm {
     menu::MenuControl& recent = menus.Add("mnuRecent", "&Recent", &file);
     menus.Add("mnuMru", "&1 a.dat", &recent, 0).Click = [this] { clicks.push_back("Mru"); };
     menus.Add("mnuExit", "E&xit", &file).Click = [this] { clicks.push_back("Exit"); };
+    menu::MenuControl& edit = menus.Add("mnuEdit", "&Edit");
+    menus.Add("mnuUndo", "&Undo", &edit).Click = [this] { clicks.push_back("Undo"); };
     menus.Attach(hwnd);
     strip = new menu::MenuBarStrip(hwnd, &widget);
     layout->addWidget(strip);
@@ -90,6 +93,41 @@ TEST(menu_loop, RightOpensTheSubmenuAndEscClosesOneLevel) {
   f.Key(Qt::Key_Right);
   f.Key(Qt::Key_Return);
   EXPECT_EQ(f.clicks, std::vector<std::string>{"Mru"});
+  EXPECT_FALSE(f.strip->InMenuLoop());
+}
+
+// Left and Right, or the mouse over another bar item, open the next menu; one bar item is
+// marked open at a time.
+TEST(menu_loop, AnotherBarItemOpensInPlace) {
+  LoopForm f;
+  const menu::HMENU bar = menu::GetMenu(f.hwnd);
+  auto hilited = [&] {
+    std::vector<int> on;
+    for (int p = 0; p < menu::GetMenuItemCount(bar); ++p)
+      if (menu::GetMenuState(bar, static_cast<UINT>(p), menu::kMfByPosition) & menu::kMfsHilite)
+        on.push_back(p);
+    return on;
+  };
+  f.strip->OpenItem(0);
+  EXPECT_EQ(hilited(), std::vector<int>{0});
+  f.Key(Qt::Key_Right);
+  EXPECT_EQ(f.strip->OpenItemPosition(), 1);
+  EXPECT_EQ(hilited(), std::vector<int>{1});
+  EXPECT_EQ(f.control->PopupWindows(), f.strip->OpenPopups());
+  // The mouse over File while Edit is open.
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  const QPoint over = f.strip->mapToGlobal(f.strip->ItemRect(0).center());
+  QMouseEvent move(QEvent::MouseMove, popup->mapFromGlobal(over), over, Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(popup, &move);
+  QApplication::processEvents();
+  EXPECT_EQ(f.strip->OpenItemPosition(), 0);
+  EXPECT_EQ(hilited(), std::vector<int>{0});
+  ASSERT_EQ(f.strip->OpenPopups().size(), 1u);
+  EXPECT_EQ(menu::MenuWindow(menu::GetSubMenu(bar, 0)), f.strip->OpenPopups()[0]);
+  f.Key(Qt::Key_Escape);
+  EXPECT_TRUE(hilited().empty());
   EXPECT_FALSE(f.strip->InMenuLoop());
 }
 
