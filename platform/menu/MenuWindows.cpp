@@ -96,14 +96,23 @@ void DrawPlain(gdi::HDC dc, const ItemFacts& f, const Rect& r, bool selected, bo
     gdi::DrawTextEx(dc, f.info.text.substr(tab + 1), &right,
                     gdi::kDtSingleLine | gdi::kDtVCenter | gdi::kDtRight);
   }
+  // Check mark and submenu arrow as strokes in the text colour, over the item's own fill.
+  const gdi::ColorRef ink = gdi::GetSysColor(f.grayed   ? gdi::kColorGrayText
+                                             : selected ? gdi::kColorHighlightText
+                                                        : gdi::kColorMenuText);
+  const gdi::HBRUSH pen = gdi::CreateSolidBrush(ink);
+  const int cy = (r.top + r.bottom) / 2;
   if (f.info.fState & kMfsChecked) {
-    Rect box{r.left + 2, r.top + 2, r.left + 18, r.bottom - 2};
-    gdi::DrawFrameControl(dc, &box, gdi::kDfcMenu, gdi::kDfcsMenuCheck);
+    const int x = r.left + 6;
+    for (int k = 0; k <= 2; ++k) gdi::FillRect(dc, {x + k, cy + k - 1, x + k + 1, cy + k + 2}, pen);
+    for (int k = 1; k <= 4; ++k)
+      gdi::FillRect(dc, {x + 2 + k, cy - k + 1, x + 3 + k, cy - k + 4}, pen);
   }
   if (f.info.hSubMenu && !bar) {
-    Rect box{r.right - 16, r.top + 2, r.right - 2, r.bottom - 2};
-    gdi::DrawFrameControl(dc, &box, gdi::kDfcMenu, gdi::kDfcsMenuArrow);
+    const int tip = r.right - 8;
+    for (int k = 0; k <= 3; ++k) gdi::FillRect(dc, {tip - k, cy - k, tip - k + 1, cy + k + 1}, pen);
   }
+  gdi::DeleteObject(pen);
 }
 
 void DrawItem(HWND owner, HMENU m, int p, gdi::HDC dc, const Rect& r, UINT itemState, bool bar) {
