@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -142,6 +144,60 @@ TEST(menu_loop, AMnemonicRunsItsItemThroughTheControl) {
   f.Key(Qt::Key_X, "X");
   EXPECT_TRUE(f.strip->InMenuLoop());
   EXPECT_EQ(f.clicks.size(), 1u);
+}
+
+// An MDI frame with a QMdiArea and an active child form, each with a menu control: the child's
+// control prepares and measures the frame's menus; the frame's control only forwards.
+TEST(menu_loop, TheActiveMdiChildsControlPreparesTheFramesMenus) {
+  QWidget frame;
+  frame.resize(400, 300);
+  auto* layout = new QVBoxLayout(&frame);
+  auto* area = new QMdiArea(&frame);
+  layout->addWidget(area);
+  const HWND frameHwnd = BindWidget(&frame, "ThunderMDIForm");
+  BindMdiClient(area);
+  menu::FormMenus menus;
+  menu::MenuControl& file = menus.Add("mnuFile", "&File");
+  menus.Add("mnuOpen", "&Open", &file);
+  menus.Add("mnuExit", "E&xit", &file);
+  menus.Attach(frameHwnd);
+  auto* child = new QWidget;
+  QMdiSubWindow* sub = area->addSubWindow(child);
+  frame.show();
+  sub->show();
+  area->setActiveSubWindow(sub);
+  const HWND childHwnd = BindWidget(child, "ThunderRT6FormDC");
+  auto childControl = zvMenuControl::Create();
+  childControl->Init(childHwnd);
+  auto frameControl = zvMenuControl::Create();
+  frameControl->Init(frameHwnd);
+  const menu::HMENU bar = menu::GetMenu(frameHwnd);
+  const menu::HMENU fileMenu = menu::GetSubMenu(bar, 0);
+  // Init prepared the bar before it subclassed the MDI client: that item is the frame's. The
+  // pop-up, opened with the child active, is prepared by the child's control.
+  ASSERT_EQ(frameControl->ItemEntries().size(), 1u);
+  SendMessage(frameHwnd, kWmInitMenuPopup, fileMenu, 0);
+  EXPECT_EQ(frameControl->ItemEntries().size(), 1u);
+  ASSERT_EQ(childControl->ItemEntries().size(), 2u);
+  EXPECT_EQ(zvMenuControl::ParseEntry(childControl->ItemEntries()[0]).menu, fileMenu);
+  // Measuring goes to the child too.
+  menu::MenuItemInfo info;
+  info.fMask = menu::kMiimData | menu::kMiimId;
+  menu::GetMenuItemInfo(fileMenu, 0, true, &info);
+  MeasureItemStruct mis;
+  mis.CtlType = kOdtMenu;
+  mis.itemID = info.wID;
+  mis.itemData = info.dwItemData;
+  EXPECT_EQ(SendMessage(frameHwnd, kWmMeasureItem, 0, mis.lparam()), 1);
+  EXPECT_GT(mis.itemHeight, 0u);
+  // The menu loop: the child's control learns the bar and the frame.
+  SendMessage(frameHwnd, kWmEnterMenuLoop, 0, 0);
+  EXPECT_TRUE(childControl->InMenuLoop());
+  EXPECT_FALSE(frameControl->InMenuLoop());
+  EXPECT_EQ(childControl->MenuBar(), bar);
+  EXPECT_EQ(childControl->FrameWindow(), frameHwnd);
+  SendMessage(frameHwnd, kWmExitMenuLoop, 0, 0);
+  EXPECT_FALSE(childControl->InMenuLoop());
 }
 
 }  // namespace
