@@ -96,14 +96,23 @@ void DrawPlain(gdi::HDC dc, const ItemFacts& f, const Rect& r, bool selected, bo
     gdi::DrawTextEx(dc, f.info.text.substr(tab + 1), &right,
                     gdi::kDtSingleLine | gdi::kDtVCenter | gdi::kDtRight);
   }
+  // Check mark and submenu arrow as strokes in the text colour, over the item's own fill.
+  const gdi::ColorRef ink = gdi::GetSysColor(f.grayed   ? gdi::kColorGrayText
+                                             : selected ? gdi::kColorHighlightText
+                                                        : gdi::kColorMenuText);
+  const gdi::HBRUSH pen = gdi::CreateSolidBrush(ink);
+  const int cy = (r.top + r.bottom) / 2;
   if (f.info.fState & kMfsChecked) {
-    Rect box{r.left + 2, r.top + 2, r.left + 18, r.bottom - 2};
-    gdi::DrawFrameControl(dc, &box, gdi::kDfcMenu, gdi::kDfcsMenuCheck);
+    const int x = r.left + 6;
+    for (int k = 0; k <= 2; ++k) gdi::FillRect(dc, {x + k, cy + k - 1, x + k + 1, cy + k + 2}, pen);
+    for (int k = 1; k <= 4; ++k)
+      gdi::FillRect(dc, {x + 2 + k, cy - k + 1, x + 3 + k, cy - k + 4}, pen);
   }
   if (f.info.hSubMenu && !bar) {
-    Rect box{r.right - 16, r.top + 2, r.right - 2, r.bottom - 2};
-    gdi::DrawFrameControl(dc, &box, gdi::kDfcMenu, gdi::kDfcsMenuArrow);
+    const int tip = r.right - 8;
+    for (int k = 0; k <= 3; ++k) gdi::FillRect(dc, {tip - k, cy - k, tip - k + 1, cy + k + 1}, pen);
   }
+  gdi::DeleteObject(pen);
 }
 
 void DrawItem(HWND owner, HMENU m, int p, gdi::HDC dc, const Rect& r, UINT itemState, bool bar) {
@@ -122,6 +131,16 @@ void DrawItem(HWND owner, HMENU m, int p, gdi::HDC dc, const Rect& r, UINT itemS
     if (SendMessage(owner, kWmDrawItem, 0, dis.lparam())) return;
   }
   DrawPlain(dc, f, r, itemState & (kOdsSelected | kOdsHotLight), bar);
+}
+
+// The bar item's open mark (MFS_HILITE), which the menu's owner reads.
+void SetHilite(HMENU bar, int position, bool on) {
+  if (position < 0) return;
+  MenuItemInfo info;
+  info.fMask = kMiimState;
+  if (!GetMenuItemInfo(bar, static_cast<UINT>(position), true, &info)) return;
+  info.fState = on ? (info.fState | kMfsHilite) : (info.fState & ~kMfsHilite);
+  SetMenuItemInfo(bar, static_cast<UINT>(position), true, info);
 }
 
 Rect ToRect(const QRect& r) {
@@ -176,6 +195,9 @@ class MenuLoop {
   HWND Owner() const { return strip_->owner_; }
   bool Active() const { return active_; }
   void OpenBarItem(int position);
+  // The same once the event being handled has returned: a pop-up shown from inside another
+  // pop-up's event, which then closes, would be closed with it.
+  void OpenBarItemLater(int position);
   void OpenSubmenu(PopupWindow* parent, int position);
   // Closes every pop-up from the given depth on.
   void CloseFrom(std::size_t depth);
@@ -183,6 +205,8 @@ class MenuLoop {
   void Execute(HMENU menu, int position);
   void End(UINT command);
   void Key(PopupWindow* popup, QKeyEvent* e);
+  // True when the point is over a bar item other than the open one, which then opens.
+  bool BarHover(QPoint global);
   std::vector<PopupWindow*> popups;
 
  private:
@@ -347,6 +371,8 @@ void PopupWindow::Select(int position) {
 
 void PopupWindow::mouseMoveEvent(QMouseEvent* e) {
   const QPoint global = e->globalPosition().toPoint();
+  // Over another bar item: its menu opens in place of this one.
+  if (loop_->BarHover(global)) return;
   for (PopupWindow* p : loop_->popups) {
     if (p == this || !p->geometry().contains(global)) continue;
     p->mouseMoveEvent(e);
@@ -397,11 +423,8 @@ void MenuLoop::OpenBarItem(int position) {
     SendMessage(Owner(), kWmEnterMenuLoop, 0, 0);
   }
   CloseFrom(0);
-  MenuItemInfo info;
-  info.fMask = kMiimState;
-  GetMenuItemInfo(bar, static_cast<UINT>(position), true, &info);
-  info.fState |= kMfsHilite;
-  SetMenuItemInfo(bar, static_cast<UINT>(position), true, info);
+  SetHilite(bar, strip_->open_, false);
+  SetHilite(bar, position, true);
   strip_->open_ = position;
   strip_->hot_ = -1;
   strip_->PaintItems();
@@ -411,6 +434,24 @@ void MenuLoop::OpenBarItem(int position) {
   const QRect r = strip_->ItemRect(position);
   const QPoint at = strip_->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
   popups.push_back(new PopupWindow(this, sub, at));
+}
+
+void MenuLoop::OpenBarItemLater(int position) {
+  QPointer<MenuBarStrip> strip(strip_);
+  QMetaObject::invokeMethod(
+      strip_,
+      [strip, position] {
+        if (strip && strip->loop_ && strip->loop_->Active() && strip->open_ != position)
+          strip->loop_->OpenBarItem(position);
+      },
+      Qt::QueuedConnection);
+}
+
+bool MenuLoop::BarHover(QPoint global) {
+  const int p = strip_->ItemAt(strip_->mapFromGlobal(global));
+  if (p < 0 || p == strip_->open_ || !GetSubMenu(GetMenu(Owner()), p)) return false;
+  OpenBarItemLater(p);
+  return true;
 }
 
 void MenuLoop::OpenSubmenu(PopupWindow* parent, int position) {
@@ -454,15 +495,7 @@ void MenuLoop::End(UINT command) {
   if (!active_ || ending_) return;
   ending_ = true;
   CloseFrom(0);
-  const HMENU bar = GetMenu(Owner());
-  if (strip_->open_ >= 0) {
-    MenuItemInfo info;
-    info.fMask = kMiimState;
-    if (GetMenuItemInfo(bar, static_cast<UINT>(strip_->open_), true, &info)) {
-      info.fState &= ~kMfsHilite;
-      SetMenuItemInfo(bar, static_cast<UINT>(strip_->open_), true, info);
-    }
-  }
+  SetHilite(GetMenu(Owner()), strip_->open_, false);
   strip_->open_ = -1;
   SendMessage(Owner(), kWmMenuSelect, 0xFFFF0000u, 0);
   SendMessage(Owner(), kWmExitMenuLoop, 0, 0);
@@ -500,14 +533,14 @@ void MenuLoop::Key(PopupWindow* popup, QKeyEvent* e) {
         OpenSubmenu(top, top->Selected());
         popups.back()->Select(0);
       } else if (barCount > 0) {
-        OpenBarItem((strip_->open_ + 1) % barCount);
+        OpenBarItemLater((strip_->open_ + 1) % barCount);
       }
       return;
     case Qt::Key_Left:
       if (popups.size() > 1)
         CloseFrom(popups.size() - 1);
       else if (barCount > 0)
-        OpenBarItem((strip_->open_ - 1 + barCount) % barCount);
+        OpenBarItemLater((strip_->open_ - 1 + barCount) % barCount);
       return;
     case Qt::Key_Escape:
       if (popups.size() > 1)

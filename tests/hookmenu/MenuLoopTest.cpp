@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,6 +37,8 @@ struct LoopForm {
     menu::MenuControl& recent = menus.Add("mnuRecent", "&Recent", &file);
     menus.Add("mnuMru", "&1 a.dat", &recent, 0).Click = [this] { clicks.push_back("Mru"); };
     menus.Add("mnuExit", "E&xit", &file).Click = [this] { clicks.push_back("Exit"); };
+    menu::MenuControl& edit = menus.Add("mnuEdit", "&Edit");
+    menus.Add("mnuUndo", "&Undo", &edit).Click = [this] { clicks.push_back("Undo"); };
     menus.Attach(hwnd);
     strip = new menu::MenuBarStrip(hwnd, &widget);
     layout->addWidget(strip);
@@ -93,6 +98,41 @@ TEST(menu_loop, RightOpensTheSubmenuAndEscClosesOneLevel) {
   EXPECT_FALSE(f.strip->InMenuLoop());
 }
 
+// Left and Right, or the mouse over another bar item, open the next menu; one bar item is
+// marked open at a time.
+TEST(menu_loop, AnotherBarItemOpensInPlace) {
+  LoopForm f;
+  const menu::HMENU bar = menu::GetMenu(f.hwnd);
+  auto hilited = [&] {
+    std::vector<int> on;
+    for (int p = 0; p < menu::GetMenuItemCount(bar); ++p)
+      if (menu::GetMenuState(bar, static_cast<UINT>(p), menu::kMfByPosition) & menu::kMfsHilite)
+        on.push_back(p);
+    return on;
+  };
+  f.strip->OpenItem(0);
+  EXPECT_EQ(hilited(), std::vector<int>{0});
+  f.Key(Qt::Key_Right);
+  EXPECT_EQ(f.strip->OpenItemPosition(), 1);
+  EXPECT_EQ(hilited(), std::vector<int>{1});
+  EXPECT_EQ(f.control->PopupWindows(), f.strip->OpenPopups());
+  // The mouse over File while Edit is open.
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  const QPoint over = f.strip->mapToGlobal(f.strip->ItemRect(0).center());
+  QMouseEvent move(QEvent::MouseMove, popup->mapFromGlobal(over), over, Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(popup, &move);
+  QApplication::processEvents();
+  EXPECT_EQ(f.strip->OpenItemPosition(), 0);
+  EXPECT_EQ(hilited(), std::vector<int>{0});
+  ASSERT_EQ(f.strip->OpenPopups().size(), 1u);
+  EXPECT_EQ(menu::MenuWindow(menu::GetSubMenu(bar, 0)), f.strip->OpenPopups()[0]);
+  f.Key(Qt::Key_Escape);
+  EXPECT_TRUE(hilited().empty());
+  EXPECT_FALSE(f.strip->InMenuLoop());
+}
+
 TEST(menu_loop, AMnemonicRunsItsItemThroughTheControl) {
   LoopForm f;
   f.strip->OpenItem(0);
@@ -104,6 +144,60 @@ TEST(menu_loop, AMnemonicRunsItsItemThroughTheControl) {
   f.Key(Qt::Key_X, "X");
   EXPECT_TRUE(f.strip->InMenuLoop());
   EXPECT_EQ(f.clicks.size(), 1u);
+}
+
+// An MDI frame with a QMdiArea and an active child form, each with a menu control: the child's
+// control prepares and measures the frame's menus; the frame's control only forwards.
+TEST(menu_loop, TheActiveMdiChildsControlPreparesTheFramesMenus) {
+  QWidget frame;
+  frame.resize(400, 300);
+  auto* layout = new QVBoxLayout(&frame);
+  auto* area = new QMdiArea(&frame);
+  layout->addWidget(area);
+  const HWND frameHwnd = BindWidget(&frame, "ThunderMDIForm");
+  BindMdiClient(area);
+  menu::FormMenus menus;
+  menu::MenuControl& file = menus.Add("mnuFile", "&File");
+  menus.Add("mnuOpen", "&Open", &file);
+  menus.Add("mnuExit", "E&xit", &file);
+  menus.Attach(frameHwnd);
+  auto* child = new QWidget;
+  QMdiSubWindow* sub = area->addSubWindow(child);
+  frame.show();
+  sub->show();
+  area->setActiveSubWindow(sub);
+  const HWND childHwnd = BindWidget(child, "ThunderRT6FormDC");
+  auto childControl = zvMenuControl::Create();
+  childControl->Init(childHwnd);
+  auto frameControl = zvMenuControl::Create();
+  frameControl->Init(frameHwnd);
+  const menu::HMENU bar = menu::GetMenu(frameHwnd);
+  const menu::HMENU fileMenu = menu::GetSubMenu(bar, 0);
+  // Init prepared the bar before it subclassed the MDI client: that item is the frame's. The
+  // pop-up, opened with the child active, is prepared by the child's control.
+  ASSERT_EQ(frameControl->ItemEntries().size(), 1u);
+  SendMessage(frameHwnd, kWmInitMenuPopup, fileMenu, 0);
+  EXPECT_EQ(frameControl->ItemEntries().size(), 1u);
+  ASSERT_EQ(childControl->ItemEntries().size(), 2u);
+  EXPECT_EQ(zvMenuControl::ParseEntry(childControl->ItemEntries()[0]).menu, fileMenu);
+  // Measuring goes to the child too.
+  menu::MenuItemInfo info;
+  info.fMask = menu::kMiimData | menu::kMiimId;
+  menu::GetMenuItemInfo(fileMenu, 0, true, &info);
+  MeasureItemStruct mis;
+  mis.CtlType = kOdtMenu;
+  mis.itemID = info.wID;
+  mis.itemData = info.dwItemData;
+  EXPECT_EQ(SendMessage(frameHwnd, kWmMeasureItem, 0, mis.lparam()), 1);
+  EXPECT_GT(mis.itemHeight, 0u);
+  // The menu loop: the child's control learns the bar and the frame.
+  SendMessage(frameHwnd, kWmEnterMenuLoop, 0, 0);
+  EXPECT_TRUE(childControl->InMenuLoop());
+  EXPECT_FALSE(frameControl->InMenuLoop());
+  EXPECT_EQ(childControl->MenuBar(), bar);
+  EXPECT_EQ(childControl->FrameWindow(), frameHwnd);
+  SendMessage(frameHwnd, kWmExitMenuLoop, 0, 0);
+  EXPECT_FALSE(childControl->InMenuLoop());
 }
 
 }  // namespace
