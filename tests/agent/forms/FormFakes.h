@@ -3,13 +3,10 @@
 // that count their calls and can run a step inside them.
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "agent/forms/ComDlg32.h"
-#include "platform/com/SNMPBrowser.h"
-#include "platform/com/WMIBrowser.h"
-#include "snmpbrowser/Record.h"
+#include "tests/support/NullBrowsers.h"
 
 namespace formfakes {
 
@@ -37,7 +34,7 @@ struct Calls {
   std::function<void()> during;  // runs inside AddHost and Connect
 };
 
-class FakeSnmp : public com::SNMPBrowser {
+class FakeSnmp : public testsupport::NullSnmpBrowser {
  public:
   explicit FakeSnmp(Calls& calls) : calls_(calls) { calls_.snmpAlive = true; }
   ~FakeSnmp() override { calls_.snmpAlive = false; }
@@ -48,96 +45,23 @@ class FakeSnmp : public com::SNMPBrowser {
     if (calls_.during) calls_.during();
     answered = calls_.snmpAlive;
   }
-  void Broadcast(const std::string&) override {}
-  void AddHostObject(const std::string&, const std::string&) override {}
-  snmpbrowser::Record GetHostSNMPInfo(const std::string&, const std::string&, bool& r) override {
-    r = false;
-    return {};
-  }
-  std::optional<std::string> GetSingleSNMPValue(const std::string&, const std::string&,
-                                                const std::string&) override {
-    return {};
-  }
-  std::optional<std::int16_t> GetSNMPSystemState(std::int16_t, const std::string&,
-                                                 const std::string&, bool& r) override {
-    r = false;
-    return {};
-  }
-  void Clear() override {}
-  void AddTreeview(std::string&, std::string&, std::string&, std::string&, std::string&) override {}
-  std::string GetDataFile() override { return {}; }
-  snmpbrowser::Record GetSNMPRecord() override { return {}; }
-  void SaveToFile() override {}
-  void OpenFile(std::string&) override {}
-  bool DebugOpt() const override { return false; }
-  void SetDebugOpt(bool) override {}
-  bool DetailView() const override { return detail; }
-  void SetDetailView(bool v) override { detail = v; }
-  std::string AddOid() const override { return {}; }
-  void SetAddOid(const std::string&) override {}
-  bool DisableRefreshView() const override { return false; }
-  void SetDisableRefreshView(bool) override {}
-  int BorderStyle() const override { return border; }
-  void SetBorderStyle(int v) override { border = v; }
-  int Appearance() const override { return 1; }
-  void SetAppearance(int) override {}
-  QWidget* Widget(QWidget*) override { return nullptr; }
-  bool detail = true;
-  int border = 1;
 
  private:
   Calls& calls_;
 };
 
-class FakeWmi : public com::WMIBrowser {
+class FakeWmi : public testsupport::NullWmiBrowser {
  public:
   explicit FakeWmi(Calls& calls) : calls_(calls) { calls_.wmiAlive = true; }
   ~FakeWmi() override { calls_.wmiAlive = false; }
-  std::string host() const override { return host_; }
-  void SetHost(const std::string& v) override { host_ = v; }
   void Connect() override {
     ++calls_.connect;
-    calls_.host = host_;
+    calls_.host = hostName;
     if (calls_.during) calls_.during();
   }
-  std::string User() const override { return {}; }
-  void SetUser(const std::string&) override {}
-  std::string UserPassword() const override { return {}; }
-  void SetUserPassword(const std::string&) override {}
-  void Clear() override {}
-  bool apDebug() const override { return false; }
-  void SetapDebug(bool) override {}
-  com::WMIInfo GetHostWMIInfo(const std::string&, const std::string&, std::string&,
-                              bool& r) override {
-    r = false;
-    return {};
-  }
-  wmi::Value GetHostWMIValue(const std::string&, const std::string&, std::string&, bool& r,
-                             std::string&, std::string&) override {
-    r = false;
-    return {};
-  }
-  std::int16_t GetHostSystemStatus(const std::string&, const std::string&, std::string&,
-                                   bool& r) override {
-    r = false;
-    return 0;
-  }
-  int BorderStyle() const override { return border; }
-  void SetBorderStyle(int v) override { border = v; }
-  int Appearance() const override { return 1; }
-  void SetAppearance(int) override {}
-  QWidget* Widget(QWidget*) override { return nullptr; }
-  std::string GetEDIDData(std::string&, std::string&) override { return {}; }
-  std::string GetInstalledSoftware(const std::string&, const std::string&, std::string&,
-                                   bool& r) override {
-    r = false;
-    return {};
-  }
-  int border = 1;
 
  private:
   Calls& calls_;
-  std::string host_;
 };
 
 }  // namespace formfakes
