@@ -259,14 +259,16 @@ bool RunCompanionFile(const std::filesystem::path& program, const std::string& o
   std::filesystem::remove_all(folder, ec);
   if (!read) return done(false);
   *output = std::move(bytes);
-  return done(true);
+  // Past the wait the program may still be writing; a failed exit may leave half a file.
+  return done(code == 0);
 }
 
 bool RunCompanion(const std::filesystem::path& program, const std::string& outputName,
                   double waitSeconds, std::string* output, int* exitCode) {
+  // The BIOS step reads whatever the companion left, however it ended.
   std::string bytes;
-  if (!RunCompanionFile(program, outputName, waitSeconds, &bytes, exitCode) || bytes.size() < 2)
-    return false;
+  RunCompanionFile(program, outputName, waitSeconds, &bytes, exitCode);
+  if (bytes.size() < 2) return false;
   bytes.resize(bytes.size() - 2);
   *output = std::move(bytes);
   return true;
