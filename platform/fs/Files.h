@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ std::vector<std::filesystem::path> FindAllNoCase(const std::filesystem::path& fo
 // A path's short form: Linux names have no 8.3 forms, so the path itself when it exists (a
 // dangling link counts), else the empty text.
 std::string ShortPathName(const std::filesystem::path& path);
+
+// Reads a regular file whole into *out, without waiting on a FIFO or a device put in its
+// place; with followLinks false a symbolic link is refused too. A file larger than limit, a
+// read error or anything not a regular file gives false with errno set (EINVAL for the file's
+// kind or size) and leaves *out as it was.
+bool ReadRegularFile(const std::filesystem::path& file, std::size_t limit, std::string* out,
+                     bool followLinks = true);
 
 enum class WriteMode { kTruncate, kAppend };
 
