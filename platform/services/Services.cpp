@@ -99,7 +99,10 @@ bool Start(const std::string& unit) {
   if (state == kUnknown || state == kRunning || state == kStartPending) return false;
   const fs::path fake = FakeDir();
   if (!fake.empty()) {
-    FakeSet(fake, unit, kRunning, "start");
+    std::ifstream in(fake / (unit + ".starts"));
+    int next = kRunning;
+    if (!(in >> next) || next < 1 || next > 7) next = kRunning;
+    FakeSet(fake, unit, next, "start");
     return true;
   }
   return Systemctl({"start", "--no-block", "--", unit}, nullptr) == 0;
