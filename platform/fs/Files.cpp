@@ -153,12 +153,15 @@ int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t creat
   return fd;
 }
 
-int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, mode_t createMode) {
+int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, mode_t createMode,
+                    bool* tempMade) {
+  if (tempMade) *tempMade = false;
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  if (tempMade) *tempMade = true;
   struct stat st;
   mode_t keep = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : createMode;
   int err = 0;

@@ -49,8 +49,9 @@ int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t creat
 
 // Writes the whole file under a temporary name in the same folder and renames it over the file,
 // so that readers see the old or the new contents, never a part. A file that exists keeps its
-// mode. 0, or the errno of the step that failed.
+// mode. 0, or the errno of the step that failed; *tempMade tells whether the temporary file
+// could be made at all.
 int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
-                    mode_t createMode = 0644);
+                    mode_t createMode = 0644, bool* tempMade = nullptr);
 
 }  // namespace fsys
