@@ -2,11 +2,13 @@
 // The control's panes in twips: the tree pane, the 50-twip splitter bar and the list pane stand
 // side by side, each the full height. Plain functions, converted to pixels at the widget.
 
+#include "platform/gdi/System.h"
+
 namespace snmpbrowser {
 
+using gdi::kTwipsPerPixel;
 constexpr double kSplitterWidth = 50;
 constexpr double kViewInset = -30;  // the tree and the list sit at -30, -30 in their panes
-constexpr int kTwipsPerPixel = 15;
 
 struct PaneLayout {
   double controlWidth = 0;
