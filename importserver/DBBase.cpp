@@ -125,6 +125,7 @@ std::string MacVendorOf(const std::string& mac) {
 namespace {
 
 void FileDone(const import::ImportResult& result) {
+  Run().failures.erase(result.dat);
   if (result.outcome != import::ImportOutcome::kKept) return;
   ++Run().kept;
   WriteImportLog("File kept for the next run: " + result.file.string(), result.number,
@@ -132,6 +133,9 @@ void FileDone(const import::ImportResult& result) {
 }
 
 void StartBatches(RunState& r) {
+  // The batch holds the hooks: a batch still open commits with its own before they change.
+  r.batch.reset();
+  r.failures.clear();
   import::ImportHooks& hooks = r.hooks;
   hooks = {};
   hooks.soiRecordLength = dat::kSoiRecordLengthServer;
@@ -139,8 +143,11 @@ void StartBatches(RunState& r) {
   hooks.progress = [&r](const std::string& line) {
     if (r.Level() > 1) WriteImportLog(line, 0, "", kProgress);
   };
+  hooks.forFile = [&r](const std::filesystem::path& dat) { r.current = dat; };
+  // A stored file's deletion fails only after its batch's commit, while later files are being
+  // read: the count is kept for each file until its outcome is final.
   hooks.failure = [&r](int number, const std::string& description) {
-    if (++r.failures > kSilentFailures) {
+    if (++r.failures[r.current] > kSilentFailures) {
       WriteImportLog(NowText() + " Import-error: ", number, description, kError);
     }
   };
@@ -162,7 +169,6 @@ void StartBatches(RunState& r) {
 void ImportDatFile(const std::string& path) {
   RunState& r = Run();
   if (!r.batch) StartBatches(r);
-  r.failures = 0;
   r.batch->Add(path);
 }
 

@@ -4,6 +4,8 @@
 // file Intakvo.log beside the program and the event log under the source LTXIntakvo.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +46,12 @@ struct RunState {
   std::shared_ptr<jet::Recordset> rsImportRules;
   import::UnitIndex index;
   std::unique_ptr<import::CompanionIndex> companions;  // the folder's SOI files, during the run
-  // The file loop stores its files in batches; each file's failures are counted on their own.
+  // The file loop stores its files in batches; each file's failures are counted on their own,
+  // from its first step to its deletion after the batch's commit.
   import::ImportHooks hooks;
   std::unique_ptr<import::ImportBatch> batch;
-  int failures = 0;
+  std::filesystem::path current;  // the file whose steps run
+  std::map<std::filesystem::path, int> failures;
   int kept = 0;  // listed files left in the folder
 
   // The level as a number, from its leading digits.

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -21,6 +20,7 @@
 
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
+#include "common/ui/MessageBoxPrompt.h"
 #include "common/ui/Prompt.h"
 #include "platform/ctlhost/SystemMessage.h"
 #include "platform/gdi/BmpFile.h"
@@ -1099,11 +1099,8 @@ void AnimatedChart::SaveAs() {
   std::string reason = ctlhost::SystemMessage(error);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
   const std::string message = "Could not save the picture: " + reason;
-  if (prompt_) {
-    prompt_->MsgBox(message, ui::kVbExclamation, "AnimatedChart");
-  } else {
-    QMessageBox::warning(this, "AnimatedChart", QString::fromStdString(message));
-  }
+  ui::MessageBoxPrompt box(this);
+  (prompt_ ? *prompt_ : box).MsgBox(message, ui::kVbExclamation, "AnimatedChart");
 }
 
 void AnimatedChart::mousePressEvent(QMouseEvent* e) {

@@ -1,14 +1,13 @@
 #include "uicontrols/zvSplit.h"
 
 #include <QFrame>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include <cmath>
 #include <optional>
 
-#include "common/ui/Prompt.h"
+#include "common/ui/MessageBoxPrompt.h"
 
 namespace zv {
 
@@ -56,14 +55,6 @@ class GrabArea : public QWidget {
 
  private:
   zvSplit* owner_;
-};
-
-class MessageBoxPrompt : public ui::Prompt {
- public:
-  int MsgBox(const std::string& text, int, const std::string& title) override {
-    QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
-    return ui::kVbOk;
-  }
 };
 
 }  // namespace
@@ -525,7 +516,7 @@ com::Error zvSplit::SetSplitterLeft(long v) {
 
 com::Error zvSplit::SetSplitterOrientation(long v) {
   if (Style_ != vbuDoublePane) {
-    MessageBoxPrompt box;
+    ui::MessageBoxPrompt box;
     ui::Prompt& prompt = prompt_ ? *prompt_ : box;
     if (v == vbuHorizontal && (Style_ == vbuSinglePaneLeft || Style_ == vbuSinglePaneRight)) {
       prompt.MsgBox(kNoHorizontal, ui::kVbOkOnly, "vbuSplitter");

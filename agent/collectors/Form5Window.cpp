@@ -6,11 +6,13 @@
 #include <QListWidget>
 #include <QScreen>
 
+#include "platform/gdi/System.h"
+
 namespace agent {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using gdi::kTwipsPerPixel;
 // The window's size and the frame's margins, in twips.
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4200;

@@ -42,31 +42,12 @@ void SetSlot(AgentState& state, int slot, const std::string& text) {
   state.Info[static_cast<std::size_t>(slot)] = dat::Variant(text);
 }
 
-// A regular file, not reached through a link, read whole up to limit bytes; false otherwise.
-bool ReadRegularFile(const std::filesystem::path& path, std::size_t limit, std::string* out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<std::uint64_t>(st.st_size) <= limit;
-  out->clear();
-  char buf[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || out->size() + static_cast<std::size_t>(n) > limit) ok = false;
-    if (n <= 0) break;
-    out->append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return ok;
-}
 
 // The lines of the pattern file beside the agent; false when it does not exist.
 bool PatternLines(const AgentState& state, std::vector<std::string>* lines) {
   const std::filesystem::path file = fsys::FindNoCase(state.ProgramFolder, kPatternFile);
   std::string text;
-  if (file.empty() || !ReadRegularFile(file, kMaxPatternFile, &text)) return false;
+  if (file.empty() || !fsys::ReadRegularFile(file, kMaxPatternFile, &text, /*followLinks=*/false)) return false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -255,18 +236,20 @@ bool RunCompanionFile(const std::filesystem::path& program, const std::string& o
   code = proc::ShellAndWait(program.string(), file.string(), "", 0, waitSeconds, wait);
 
   std::string bytes;
-  const bool read = ReadRegularFile(file, kMaxOutput, &bytes);
+  const bool read = fsys::ReadRegularFile(file, kMaxOutput, &bytes, /*followLinks=*/false);
   std::filesystem::remove_all(folder, ec);
   if (!read) return done(false);
   *output = std::move(bytes);
-  return done(true);
+  // Past the wait the program may still be writing; a failed exit may leave half a file.
+  return done(code == 0);
 }
 
 bool RunCompanion(const std::filesystem::path& program, const std::string& outputName,
                   double waitSeconds, std::string* output, int* exitCode) {
+  // The BIOS step reads whatever the companion left, however it ended.
   std::string bytes;
-  if (!RunCompanionFile(program, outputName, waitSeconds, &bytes, exitCode) || bytes.size() < 2)
-    return false;
+  RunCompanionFile(program, outputName, waitSeconds, &bytes, exitCode);
+  if (bytes.size() < 2) return false;
   bytes.resize(bytes.size() - 2);
   *output = std::move(bytes);
   return true;

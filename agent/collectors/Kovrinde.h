@@ -35,11 +35,14 @@ std::string FindMaskInBios(std::string_view dump, std::string_view mask);
 // event loop running), and returns what it wrote there without its last 2 bytes (only a
 // regular file, not followed through a link, at most a few MiB). The folder and the file are
 // removed afterwards, also when the program is still running. A program that is missing, or
-// that it or its folder could be changed by another user, is not run. Empty when nothing was
-// read; *exitCode gets ShellAndWait's result when asked.
+// that it or its folder could be changed by another user, is not run. The output is taken
+// whenever it was written, also past the wait or after a failed exit; empty when nothing was
+// read. *exitCode gets ShellAndWait's result when asked.
 bool RunCompanion(const std::filesystem::path& program, const std::string& outputName,
                   double waitSeconds, std::string* output, int* exitCode = nullptr);
-// The same with the output file whole.
+// The output file whole; true only when the program ended within the wait with exit code 0
+// and its output was read. *output still gets what was read after a time-out or a failed
+// exit, for a caller that takes it anyway.
 bool RunCompanionFile(const std::filesystem::path& program, const std::string& outputName,
                       double waitSeconds, std::string* output, int* exitCode = nullptr);
 

@@ -47,31 +47,7 @@ void Tell(const std::string& message) {
 
 // Reads a regular file, never through a link; false with errno when it cannot.
 bool ReadRegular(const std::filesystem::path& file, std::string* bytes) {
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) > kMaxSettingsFile) {
-    close(fd);
-    errno = EINVAL;
-    return false;
-  }
-  bytes->clear();
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      close(fd);
-      errno = err;
-      return false;
-    }
-    if (n == 0) break;
-    bytes->append(buf, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return true;
+  return fsys::ReadRegularFile(file, kMaxSettingsFile, bytes, /*followLinks=*/false);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/QtKeyedViews.h"
+#include "platform/gdi/System.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
@@ -46,7 +47,7 @@ namespace {
 
 using zv::zvButton;
 
-constexpr int kTwips = 15;
+constexpr int kTwips = gdi::kTwipsPerPixel;
 constexpr const char* kLocalHost = "127.0.0.1";
 constexpr const char* kTitle = "Lumitax";
 // Colour values of the program (0x00BBGGRR).

@@ -551,6 +551,7 @@ bool ImportBatch::Open(ImportResult* refused) {
 }
 
 void ImportBatch::Add(const std::filesystem::path& path) {
+  if (hooks_.forFile) hooks_.forFile(path);
   Importer importer(units_, messages_, index_, hooks_, *columns_);
   ImportResult kept;
   if (refusing_) {
@@ -628,6 +629,7 @@ void ImportBatch::Commit() {
   }
   Importer importer(units_, messages_, index_, hooks_, *columns_);
   for (Pending& p : pending) {
+    if (hooks_.forFile) hooks_.forFile(p.result.dat);
     importer.DeleteFiles(p.result.dat, p.soi);
     done_(p.result);
   }

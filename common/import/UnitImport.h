@@ -42,6 +42,9 @@ struct ImportHooks {
   // The group of the import rules for the row being written, or "".
   std::function<std::string(const jet::Recordset& units, bool newUnit)> applyRules;
   std::function<void()> doEvents;
+  // Names the file whose steps follow: before a file's import, and again before its deletion
+  // once its batch is committed, so a caller can count failures per file.
+  std::function<void(const std::filesystem::path& dat)> forFile;
   // The database of the two recordsets. A batch of files is one transaction of it and each
   // file a savepoint inside, so a failure part-way leaves nothing of that file behind.
   jet::Database* database = nullptr;

@@ -32,7 +32,16 @@ std::int32_t GetServiceState(const std::string& serviceName) {
 
 std::int32_t StartNTService(const std::string& serviceName) {
   const std::string unit = UnitOf(serviceName);
-  return !unit.empty() && svc::Start(unit) ? svc::kRunning : svc::kUnknown;
+  if (unit.empty() || !svc::Start(unit)) return svc::kUnknown;
+  switch (svc::QueryState(unit)) {
+    case svc::kRunning:
+      return svc::kRunning;
+    case svc::kStopped:
+    case svc::kUnknown:
+      return svc::kUnknown;
+    default:
+      return svc::kStartPending;  // accepted, not running yet
+  }
 }
 
 std::int32_t StopNTService(const std::string& serviceName) {

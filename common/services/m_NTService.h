@@ -18,7 +18,10 @@ std::string UnitOf(std::string_view serviceName);
 // 1 to 7 as the service manager reports it; 0 for an unknown service or when asking fails.
 std::int32_t GetServiceState(const std::string& serviceName);
 
-// 4 when the start was accepted, else 0 (also when the service already runs).
+// After an accepted start, what the service manager reports then: 4 when the service runs, 2
+// while its start is pending; 0 when the start was refused (also when the service already
+// runs) or the service stopped again at once. An accepted start is never reported as running
+// on its own.
 std::int32_t StartNTService(const std::string& serviceName);
 
 // The state answered to the stop request (3, stop pending), else 0.

@@ -3,11 +3,14 @@
 // pane stand side by side, each the full height of the panes' area. Plain functions, converted
 // to pixels at the widget; both browser controls use the one splitter.
 
+#include "platform/gdi/System.h"
+
 namespace ui {
+
+using gdi::kTwipsPerPixel;
 
 constexpr double kSplitterWidth = 50;
 constexpr double kViewInset = -30;  // the tree and the list sit at -30, -30 in their panes
-constexpr int kTwipsPerPixel = 15;
 
 struct PaneLayout {
   double controlWidth = 0;

@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = gdi::kTwipsPerPixel;
+using gdi::kTwipsPerPixel;
 constexpr int kHeightTwips = 50;
 
 int ToPixels(int twips) {

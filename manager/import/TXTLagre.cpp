@@ -83,10 +83,13 @@ void DatImport::TXTLagre(const std::string& path) {
 }
 
 void DatImport::AutoImport(const std::filesystem::path& folder) {
+  // A file stays in the folder when its deletion fails too; each is handed over once a run, so
+  // such a file cannot keep the passes going.
+  std::set<std::filesystem::path> handed;
   for (;;) {
     std::vector<std::filesystem::path> pass;
     for (const std::filesystem::path& p : fsys::FindAllNoCase(folder, "*.DAT")) {
-      if (!kept_.contains(p)) pass.push_back(p);
+      if (!kept_.contains(p) && handed.insert(p).second) pass.push_back(p);
     }
     if (pass.empty() || !Ready()) return;
     db::DbState& s = db::Db();

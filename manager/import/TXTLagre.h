@@ -30,8 +30,8 @@ class DatImport {
 
   // The import window's run over its folder: every DAT file listed, pass after pass, so that
   // files that arrive meanwhile are taken too; a pass is stored in batches. A file kept in this
-  // opening (damaged, or its row not stored) is not tried again in it, so the passes end once
-  // no new file comes.
+  // opening (damaged, or its row not stored) is not tried again in it, and no file is handed
+  // over twice in one run, so the passes end once no new file comes.
   void AutoImport(const std::filesystem::path& folder);
 
   // True once the many-errors message ended the program (the shell was told to end it).

@@ -5,6 +5,7 @@
 // source and text that callers test; nothing throws.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 
@@ -41,7 +42,15 @@ class Value {
   Value(bool v) : v_(v) {}
   Value(std::int16_t v) : v_(v) {}
   Value(std::int32_t v) : v_(v) {}
-  Value(long v) : v_(static_cast<std::int32_t>(v)) {}
+  // A Long when it fits, else a Double, as the runtime widens an overflowing Long.
+  Value(long v) {
+    if (v >= std::numeric_limits<std::int32_t>::min() &&
+        v <= std::numeric_limits<std::int32_t>::max()) {
+      v_ = static_cast<std::int32_t>(v);
+    } else {
+      v_ = static_cast<double>(v);
+    }
+  }
   Value(float v) : v_(v) {}
   Value(double v) : v_(v) {}
   Value(std::string v) : v_(std::move(v)) {}

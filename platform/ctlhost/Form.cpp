@@ -1,6 +1,8 @@
 #include "platform/ctlhost/Form.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 
@@ -50,7 +52,13 @@ void Form::Unload() {
   if (registry_) registry_->Forget(this);
   registry_ = nullptr;
   hide();
-  delete this;
+  // Inside the event loop the caller may be a handler of the form or of one of its widgets:
+  // the form goes once control is back in the loop. Outside it nothing of the form runs, and
+  // it goes at once.
+  deleteLater();
+  if (QThread::currentThread()->loopLevel() == 0) {
+    QCoreApplication::sendPostedEvents(this, QEvent::DeferredDelete);
+  }
 }
 
 void Form::AddUnloadHandler(std::function<void()> handler) {

@@ -33,7 +33,8 @@ class Form : public QWidget, public com::Dispatch {
   // Place and size in twips, 15 to the pixel.
   void MoveTwips(int left, int top, int width, int height);
   void Show();
-  // Runs the unload handlers once, leaves the registry and destroys the form.
+  // Runs the unload handlers once, leaves the registry and hides the form; it is destroyed at
+  // once outside the event loop, else when control is back in the loop.
   void Unload();
   void AddUnloadHandler(std::function<void()> handler);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "base/text/Cp1252.h"
@@ -99,6 +100,37 @@ std::string ShortPathName(const std::filesystem::path& path) {
   return path.string();
 }
 
+bool ReadRegularFile(const std::filesystem::path& file, std::size_t limit, std::string* out,
+                     bool followLinks) {
+  const int fd =
+      open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > limit) {
+    close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  std::string bytes;
+  char buf[16384];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > limit) {
+      const int err = n < 0 ? errno : EINVAL;  // a file that grew past the limit meanwhile
+      close(fd);
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  *out = std::move(bytes);
+  return true;
+}
+
 int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t createMode) {
   // Non-blocking for the open only, so that a FIFO put in the file's place cannot hang us.
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
@@ -121,12 +153,15 @@ int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t creat
   return fd;
 }
 
-int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, mode_t createMode) {
+int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, mode_t createMode,
+                    bool* tempMade) {
+  if (tempMade) *tempMade = false;
   std::filesystem::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  if (tempMade) *tempMade = true;
   struct stat st;
   mode_t keep = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : createMode;
   int err = 0;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/fs/Files.h"
+
 namespace gdi {
 
 namespace {
@@ -87,31 +89,8 @@ long Win32ErrorFromErrno(int err) {
 }
 
 long WriteFileReplacing(const std::filesystem::path& file, std::string_view bytes, bool* created) {
-  if (created) *created = false;
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Win32ErrorFromErrno(errno);
-  if (created) *created = true;
-  int failure = 0;
-  std::string_view rest = bytes;
-  while (!rest.empty() && !failure) {
-    const ssize_t n = write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (!failure && fchmod(fd, 0644) != 0) failure = errno;
-  if (close(fd) != 0 && !failure) failure = errno;
-  if (!failure && rename(temp.c_str(), file.c_str()) != 0) failure = errno;
-  if (failure) {
-    unlink(temp.c_str());
-    return Win32ErrorFromErrno(failure);
-  }
-  return 0;
+  const int failure = fsys::WriteFileAtomic(file, bytes, 0644, created);
+  return failure == 0 ? 0 : Win32ErrorFromErrno(failure);
 }
 
 }  // namespace gdi

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <vector>
 
 #include "base/text/Cp1252.h"
+#include "platform/fs/Files.h"
 
 namespace ini {
 namespace {
@@ -103,23 +103,7 @@ std::vector<Line> SplitLines(const std::string& bytes) {
 constexpr std::size_t kMaxProfileFile = 16u << 20;
 
 bool ReadAll(const fs::path& p, std::string* out) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<std::uint64_t>(st.st_size) <= kMaxProfileFile;
-  std::string bytes;
-  char buf[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxProfileFile) ok = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (ok) *out = std::move(bytes);
-  return ok;
+  return fsys::ReadRegularFile(p, kMaxProfileFile, out);
 }
 
 // The file itself, or the one entry of its folder whose name differs only in case.
@@ -165,33 +149,8 @@ bool HasBreak(std::string_view s) {
 // Writes bytes to a new file beside target and renames it over target.
 bool ReplaceFile(const fs::path& target, const std::string& bytes) {
   struct stat st {};
-  bool existed = ::stat(target.c_str(), &st) == 0;
-  if (existed && !S_ISREG(st.st_mode)) return false;
-  fs::path dir = target.parent_path();
-  std::random_device rd;
-  fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    tmp = dir / ("." + target.filename().string() + "." + std::to_string(rd() % 1000000000u));
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = !existed || ::fchmod(fd, st.st_mode & 07777) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  return fsys::WriteFileAtomic(target, bytes, 0644) == 0;
 }
 
 std::mutex& WriteMutex() {

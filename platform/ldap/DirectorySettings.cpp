@@ -1,14 +1,14 @@
 #include "platform/ldap/DirectorySettings.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "base/text/VbStrings.h"
+#include "platform/fs/Files.h"
 
 namespace ldapdir {
 
@@ -27,21 +27,6 @@ std::string TrimBlanks(const std::string& s) {
   const std::size_t begin = s.find_first_not_of(" \t\r");
   if (begin == std::string::npos) return {};
   return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
-}
-
-bool ReadRegularFile(const char* path, std::string* out) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[4096];
-  while (ok && out->size() < kFileLimit) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out->append(buf, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -70,10 +55,15 @@ DirectorySettings ParseDirectorySettings(const std::string& text) {
   return s;
 }
 
-DirectorySettings ReadDirectorySettings() {
+DirectorySettings ReadDirectorySettings(std::string* error) {
+  if (error) error->clear();
   const char* named = secure_getenv("LDAPCONF");
+  const std::string path = named && *named ? named : "/etc/ldap/ldap.conf";
   std::string text;
-  if (!ReadRegularFile(named && *named ? named : "/etc/ldap/ldap.conf", &text)) return {};
+  if (!fsys::ReadRegularFile(path, kFileLimit, &text)) {
+    if (errno != ENOENT && error) *error = path + ": " + std::strerror(errno);
+    return {};
+  }
   return ParseDirectorySettings(text);
 }
 

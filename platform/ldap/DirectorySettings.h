@@ -15,8 +15,10 @@ struct DirectorySettings {
   int timeoutSeconds = 5;         // TIMEOUT, for each operation
 };
 
-// The settings of the file; the defaults when it is missing.
-DirectorySettings ReadDirectorySettings();
+// The settings of the file; the defaults when it is missing. A file that is there but cannot
+// be read whole (not a regular file, larger than any settings file, a read error) gives the
+// defaults too, and says why in *error when asked; *error is empty otherwise.
+DirectorySettings ReadDirectorySettings(std::string* error = nullptr);
 
 // Reads the settings of one ldap.conf text: keywords without case, the value the rest of the
 // line, comments from "#" at a line's start.

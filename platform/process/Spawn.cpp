@@ -1,8 +1,13 @@
 #include "platform/process/Spawn.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -35,6 +40,14 @@ SpawnResult Spawn(const std::filesystem::path& program, const std::vector<std::s
   }
   if (options.stdoutFd >= 0) {
     if (int rc = posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1); rc != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      result.error = rc;
+      return result;
+    }
+  }
+  if (options.stderrToNull) {
+    if (int rc = posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        rc != 0) {
       posix_spawn_file_actions_destroy(&actions);
       result.error = rc;
       return result;
@@ -85,6 +98,55 @@ void ReapWhenEnded(pid_t pid) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+}
+
+int RunCapture(const std::filesystem::path& program, const std::vector<std::string>& args,
+               std::string* output, const CaptureOptions& options) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  SpawnOptions spawn;
+  spawn.stdoutFd = pipeFds[1];
+  spawn.stderrToNull = options.stderrToNull;
+  const SpawnResult r = Spawn(program, args, spawn);
+  ::close(pipeFds[1]);
+  if (r.pid < 0) {
+    ::close(pipeFds[0]);
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + options.wait;
+  char buf[4096];
+  bool ended = false;
+  for (;;) {
+    int timeout = -1;
+    if (options.wait.count() > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      timeout = static_cast<int>(left);
+    }
+    pollfd p{pipeFds[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = true;
+      break;
+    }
+    if (output && output->size() < options.limit) {
+      output->append(buf, std::min(static_cast<std::size_t>(n), options.limit - output->size()));
+    }
+  }
+  ::close(pipeFds[0]);
+  if (!ended) ::kill(r.pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ended) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 }  // namespace proc

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ struct SpawnOptions {
   std::filesystem::path workingFolder;
   // When not -1, the program's standard output goes to this descriptor.
   int stdoutFd = -1;
+  // The program's error output goes to /dev/null.
+  bool stderrToNull = false;
 };
 
 struct SpawnResult {
@@ -39,5 +43,17 @@ int TryExitCode(pid_t pid);
 // Hands the process to a background waiter that reaps it whenever it ends, so a program left
 // running leaves no zombie behind. The caller must not wait for it afterwards.
 void ReapWhenEnded(pid_t pid);
+
+struct CaptureOptions {
+  std::chrono::milliseconds wait{0};  // above 0: the program is killed once this has passed
+  std::size_t limit = 1 << 20;        // output kept; the rest is read and dropped
+  bool stderrToNull = false;
+};
+
+// Runs `program` with `args`, reads its standard output into *output until it ends and reaps
+// it. Its exit code (128 + the signal's number when a signal ended it), or -1 when it could
+// not start or was killed after the wait.
+int RunCapture(const std::filesystem::path& program, const std::vector<std::string>& args,
+               std::string* output, const CaptureOptions& options = {});
 
 }  // namespace proc

@@ -54,23 +54,8 @@ void FakeSet(const fs::path& dir, const std::string& unit, int state, const char
 
 // Runs systemctl with the arguments; its exit code (-1 when it could not run) and output.
 int Systemctl(const std::vector<std::string>& args, std::string* output) {
-  int pipefd[2];
-  if (::pipe2(pipefd, O_CLOEXEC) != 0) return -1;
-  proc::SpawnOptions options;
-  options.stdoutFd = pipefd[1];
-  proc::SpawnResult r = proc::Spawn("/usr/bin/systemctl", args, options);
-  if (r.pid < 0) r = proc::Spawn("/bin/systemctl", args, options);
-  ::close(pipefd[1]);
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0 && output) output->append(buf, static_cast<std::size_t>(n));
-  ::close(pipefd[0]);
-  if (r.pid < 0) return -1;
-  int status = 0;
-  while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int rc = proc::RunCapture("/usr/bin/systemctl", args, output);
+  return rc == -1 ? proc::RunCapture("/bin/systemctl", args, output) : rc;
 }
 
 int SystemdState(const std::string& unit) {
@@ -99,7 +84,10 @@ bool Start(const std::string& unit) {
   if (state == kUnknown || state == kRunning || state == kStartPending) return false;
   const fs::path fake = FakeDir();
   if (!fake.empty()) {
-    FakeSet(fake, unit, kRunning, "start");
+    std::ifstream in(fake / (unit + ".starts"));
+    int next = kRunning;
+    if (!(in >> next) || next < 1 || next > 7) next = kRunning;
+    FakeSet(fake, unit, next, "start");
     return true;
   }
   return Systemctl({"start", "--no-block", "--", unit}, nullptr) == 0;

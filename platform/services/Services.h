@@ -2,7 +2,9 @@
 // Services of this machine by unit name: their state, start and stop, without waiting. Backed by
 // systemd through systemctl, or, when ZENVOLTA_SERVICES_DIR names a folder, by a fake kept in
 // files there (tests): <unit>.state holds the state number, and services.log gets one line
-// "start <unit>" or "stop <unit>" for every request the fake accepts.
+// "start <unit>" or "stop <unit>" for every request the fake accepts. An accepted start makes
+// the unit run at once, or take the state that <unit>.starts holds (a start still pending, or
+// a unit that stops again).
 
 #include <string>
 

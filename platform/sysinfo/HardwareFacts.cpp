@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,14 @@ std::string Attr(const fs::path& dir, const char* name) {
   std::string text;
   if (!ReadAt(dir / name, &text)) return {};
   return FirstLineText(text);
+}
+
+// The leading decimal digits as a number; none when there are none or they overflow.
+std::optional<std::uint64_t> LeadingNumber(std::string_view text) {
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end == text.data()) return std::nullopt;
+  return v;
 }
 
 std::uint32_t HexNumber(const std::string& text) {
@@ -74,7 +83,9 @@ std::vector<fs::path> Entries(std::string_view relative) {
   auto key = [](const std::string& name) {
     std::size_t d = name.size();
     while (d > 0 && std::isdigit(static_cast<unsigned char>(name[d - 1]))) --d;
-    const long n = d < name.size() ? std::stol(name.substr(d, 9)) : -1;
+    const long n = d < name.size()
+                       ? static_cast<long>(LeadingNumber(name.substr(d, 9)).value_or(0))
+                       : -1;
     return std::make_pair(name.substr(0, d), n);
   };
   std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
@@ -158,12 +169,18 @@ std::string JoinWords(std::initializer_list<std::string> parts) {
   return out;
 }
 
-// X display facts through a library loaded when asked, so that the agent runs where no X
-// library is installed.
+// X display facts through a library loaded when first asked, so that the agent runs where no
+// X library is installed. It stays loaded: the library leaves handlers behind that a later
+// call into it (or the process's exit) runs.
+void* X11Library() {
+  static void* const lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  return lib;
+}
+
 bool XScreenMode(ScreenMode* mode) {
   const char* display = getenv("DISPLAY");
   if (!display || !*display || !AtRealRoot()) return false;
-  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  void* lib = X11Library();
   if (!lib) return false;
   auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
   auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
@@ -188,7 +205,6 @@ bool XScreenMode(ScreenMode* mode) {
       ok = true;
     }
   }
-  dlclose(lib);
   return ok;
 }
 
@@ -313,7 +329,10 @@ bool BootVideoAdapter(VideoAdapter* adapter) {
       names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return std::stol(a.substr(4)) < std::stol(b.substr(4));
+    // A number too long to read sorts last.
+    const auto na = LeadingNumber(a.substr(4)).value_or(UINT64_MAX);
+    const auto nb = LeadingNumber(b.substr(4)).value_or(UINT64_MAX);
+    return na != nb ? na < nb : a < b;
   });
   for (const std::string& name : names) {
     std::error_code ec2;
@@ -328,8 +347,7 @@ bool BootVideoAdapter(VideoAdapter* adapter) {
     a.description = PciName(a.pci.vendor, a.pci.device);
     a.chip = PciDeviceName(a.pci.vendor, a.pci.device);
     const std::string vram = Attr(dev, "mem_info_vram_total");
-    if (!vram.empty() && std::isdigit(static_cast<unsigned char>(vram[0])))
-      a.vramBytes = std::stoull(vram);
+    a.vramBytes = LeadingNumber(vram);
     *adapter = std::move(a);
     found = true;
     if (boot) break;

@@ -90,7 +90,29 @@ int BrowserTree::MoveNode(const std::string& key, const std::string& newParentKe
   from.erase(std::find(from.begin(), from.end(), n));
   n->parent = parent;
   (parent ? parent->children : top_).push_back(n);
-  Changed(*n);
+  // The text is written in this order and read back parents first: a branch moved under a
+  // node added after it goes behind that node, the others keeping their order.
+  auto at = [&](const BrowserNode* x) {
+    return std::find_if(order_.begin(), order_.end(), [x](const auto& o) { return o.get() == x; });
+  };
+  const auto self = at(n);
+  const auto newParent = parent ? at(parent) : order_.begin();
+  if (parent && newParent > self) {
+    std::set<const BrowserNode*> branch;
+    std::vector<const BrowserNode*> stack{n};
+    while (!stack.empty()) {
+      const BrowserNode* b = stack.back();
+      stack.pop_back();
+      branch.insert(b);
+      for (const BrowserNode* c : b->children) stack.push_back(c);
+    }
+    std::stable_partition(self, newParent + 1,
+                          [&](const auto& o) { return branch.count(o.get()) == 0; });
+  }
+  if (observer_) {
+    observer_->TreeCleared();
+    for (const auto& o : order_) observer_->NodeAdded(*o);
+  }
   return 0;
 }
 

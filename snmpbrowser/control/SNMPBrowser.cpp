@@ -1,5 +1,7 @@
 #include "snmpbrowser/control/SNMPBrowser.h"
 
+#include <cerrno>
+
 #include "base/text/VbStrings.h"
 #include "common/net/wsockbas.h"
 #include "snmpbrowser/SnmpHooks.h"
@@ -253,16 +255,22 @@ std::string SNMPBrowser::ShowSaveDialog() {
 }
 
 void SNMPBrowser::SaveToFile() {
+  lastFileError_ = 0;
   const std::string path = ShowSaveDialog();
   if (path.empty()) return;
-  WriteZvbFile(path, GetDataFile());
+  lastFileError_ = WriteZvbFile(path, GetDataFile());
 }
 
 void SNMPBrowser::OpenFile(std::string& zvbData) {
+  lastFileError_ = 0;
   if (zvbData.empty()) {
     const std::string path = ShowOpenDialog();
     if (path.empty()) return;
-    ReadZvbFile(path, &zvbData);
+    errno = 0;
+    if (!ReadZvbFile(path, &zvbData)) {
+      lastFileError_ = errno != 0 ? errno : EIO;
+      return;  // nothing read, nothing to add
+    }
   }
   answers_.LoadText(zvbData, State().DebugOpt);
 }

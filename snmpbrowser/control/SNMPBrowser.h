@@ -90,6 +90,9 @@ class SNMPBrowser : public com::SNMPBrowser {
 
   void SetPrompt(ui::Prompt* prompt) { prompt_ = prompt; }
   void SetFileChooser(FileChooser* chooser) { chooser_ = chooser; }
+  // How the last SaveToFile or OpenFile with a chosen file went: 0, or the errno of the
+  // failed write or read (the members themselves report nothing). A cancelled dialog is 0.
+  int LastFileError() const { return lastFileError_; }
   using WidgetFactory = std::function<QWidget*(SNMPBrowser&, QWidget*)>;
   void SetWidgetFactory(WidgetFactory factory) { widgetFactory_ = std::move(factory); }
   void SetObserver(ControlObserver* observer) { observer_ = observer; }
@@ -143,6 +146,7 @@ class SNMPBrowser : public com::SNMPBrowser {
   ui::Prompt* prompt_ = &defaultPrompt_;
   NoFileChooser noChooser_;
   FileChooser* chooser_ = &noChooser_;
+  int lastFileError_ = 0;
   WidgetFactory widgetFactory_;
   QWidget* widget_ = nullptr;
   ControlObserver* observer_ = nullptr;

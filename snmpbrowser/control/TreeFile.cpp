@@ -9,6 +9,7 @@
 
 #include "base/text/Cp1252.h"
 #include "base/text/VbStrings.h"
+#include "common/text/VbFormat.h"
 #include "platform/fs/Files.h"
 #include "snmpbrowser/SnmpRequests.h"
 
@@ -49,15 +50,11 @@ long Find1(std::string_view line, const char* marker) {
   return at == std::string_view::npos ? 0 : static_cast<long>(at) + 1;
 }
 
-// The leading number of a text, as the runtime's Val reads it (0 when there is none).
+// The leading number of a text, as the runtime's Val reads it (0 when there is none); any
+// number outside the image list is refused alike.
 int LeadingNumber(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  long v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 1000000; ++i) v = v * 10 + (s[i] - '0');
-  return static_cast<int>(negative ? -v : v);
+  const double v = text::Val(s);
+  return v > -1e6 && v < 1e6 ? static_cast<int>(v) : 0;
 }
 
 }  // namespace

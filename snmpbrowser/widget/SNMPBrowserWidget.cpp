@@ -4,10 +4,10 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include "common/ui/MessageBoxPrompt.h"
 #include "snmpbrowser/widget/NodeImages.h"
 
 namespace snmpbrowser {
@@ -30,8 +30,8 @@ DialogFileChooser& Dialogs() {
   return dialogs;
 }
 
-MessageBoxPrompt& Boxes() {
-  static MessageBoxPrompt boxes;
+ui::MessageBoxPrompt& Boxes() {
+  static ui::MessageBoxPrompt boxes;
   return boxes;
 }
 
@@ -54,11 +54,6 @@ std::string DialogFileChooser::ShowOpenDialog() {
 }
 std::string DialogFileChooser::ShowSaveDialog() {
   return RunDialog(false);
-}
-
-int MessageBoxPrompt::MsgBox(const std::string& text, int, const std::string& title) {
-  QMessageBox::information(nullptr, QString::fromStdString(title), QString::fromStdString(text));
-  return ui::kVbOk;
 }
 
 SNMPBrowserWidget::SNMPBrowserWidget(SNMPBrowser& control, QWidget* parent)

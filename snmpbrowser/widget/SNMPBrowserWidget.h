@@ -58,10 +58,4 @@ class DialogFileChooser : public FileChooser {
   std::string ShowSaveDialog() override;
 };
 
-// Message boxes of the control's window.
-class MessageBoxPrompt : public ui::Prompt {
- public:
-  int MsgBox(const std::string& text, int style, const std::string& title) override;
-};
-
 }  // namespace snmpbrowser

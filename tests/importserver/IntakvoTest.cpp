@@ -294,6 +294,21 @@ TEST_F(IntakvoTest, FailuresOfOneFileAreLoggedFromTheFiftyFirstOn) {
   EXPECT_EQ(Units().size(), 1u);
 }
 
+// A stored file whose deletion fails is told so only after its batch's commit, while later
+// files are being read: that failure is the file's own, so one each passes unlogged however
+// many files share the batch.
+TEST_F(IntakvoTest, DeletionFailuresAfterTheCommitCountForTheirOwnFile) {
+  Set("LogLevel", "0");
+  constexpr int kFiles = 60;
+  for (int i = 0; i < kFiles; ++i) RunFile(i);
+  const std::string shim =
+      "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
+  ASSERT_EQ(RunIntakvo(shim + " LT_FAIL_REMOVE=.DAT"), 0);
+  EXPECT_FALSE(LoggedPart(" Import-error: ")) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(fsys::FindAllNoCase(share_, "*.DAT").size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles));
+}
+
 // Runs of several hundred files stopped with SIGKILL at each step of a commit (the syncs, the
 // journal's deletion), between the commit and the deletions, and among the deletions: after
 // clean runs every file is one unit, none is doubled and the database is whole.

@@ -1,13 +1,16 @@
 // Preloaded into the import server by the kill test: the process kills itself with SIGKILL on
 // the n-th call (LT_KILL_AT_CALL) of the calls that commit a database or delete a file, before
-// the call runs, so a test can stop a run at each step of a commit and its deletions.
+// the call runs, so a test can stop a run at each step of a commit and its deletions. With
+// LT_FAIL_REMOVE set, remove() of a path ending in its text fails with EACCES instead.
 
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -26,11 +29,22 @@ F Next(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+bool FailsRemove(const char* path) {
+  static const char* suffix = std::getenv("LT_FAIL_REMOVE");
+  if (suffix == nullptr || *suffix == '\0') return false;
+  const std::size_t n = std::strlen(path), m = std::strlen(suffix);
+  return n >= m && std::strcmp(path + n - m, suffix) == 0;
+}
+
 }  // namespace
 
 extern "C" int remove(const char* path) {
   static auto next = Next<int (*)(const char*)>("remove");
   Count();
+  if (FailsRemove(path)) {
+    errno = EACCES;
+    return -1;
+  }
   return next(path);
 }
 

@@ -111,6 +111,39 @@ TEST_F(TXTLagreTest, AutoImportKeepsFilesCutShortAndStoresTheOthers) {
   EXPECT_EQ(units[0], before[0]);
 }
 
+// A stored file that is still in the folder afterwards (its deletion failed) is not handed over
+// again in the same run: the passes end instead of storing it over and over.
+TEST_F(TXTLagreTest, AutoImportHandsEachFileOverOnceARunThoughItStaysInTheFolder) {
+  // The shell's event pump runs after each removal; it puts the file back as a failed
+  // deletion would leave it, at most a few times so a fault cannot hang the test.
+  struct StayingShell : dbtest::TestShell {
+    void DoEvents() override {
+      if (!dat.empty() && !stdfs::exists(dat) && restored < 5) {
+        WriteDat(dat, MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.1"}));
+        ++restored;
+      }
+    }
+    stdfs::path dat;
+    int restored = 0;
+  } shell;
+  db::Db().Release();
+  db::Db() = db::DbState();
+  ASSERT_TRUE(db::OpenDatabase(path_, shell));
+  shell.dat = dir_ / "A.DAT";
+  WriteDat(shell.dat, MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.1"}));
+
+  manager::DatImport import(shell, prog_);
+  import.AutoImport(dir_.path());
+  EXPECT_EQ(shell.restored, 1);
+  EXPECT_TRUE(stdfs::exists(shell.dat));
+  EXPECT_EQ(import.ImportErrorCount, 0);
+  // A new run takes it again.
+  import.AutoImport(dir_.path());
+  EXPECT_EQ(shell.restored, 2);
+  db::Db().Release();
+  EXPECT_EQ(dbtest::ReadRows(path_, "SELECT * FROM Tabell1").size(), 1u);
+}
+
 TEST_F(TXTLagreTest, FailuresAreLoggedAndTheFiftyFirstEndsTheManager) {
   manager::DatImport import(shell_, prog_);
   const std::string bad = (dir_ / "BAD.DAT").string();

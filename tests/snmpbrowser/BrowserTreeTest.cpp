@@ -255,6 +255,66 @@ TEST_F(BrowserTree, FileAndDialogs) {
   EXPECT_EQ(other.tree().size(), 0u);
 }
 
+// A failed write or read is told through LastFileError; the control's members stay silent.
+TEST_F(BrowserTree, FileErrorsAreKept) {
+  testsupport::TempDir dir;
+  ScriptedChooser chooser;
+  control.SetFileChooser(&chooser);
+  Answer(control, "h", "1.3.6.1.2.1.1.6.0", "Rom 5");
+  chooser.save = (dir / "no such folder" / "tree").string();
+  control.SaveToFile();
+  EXPECT_EQ(control.LastFileError(), ENOENT);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  chooser.save = (dir / "tree").string();
+  control.SaveToFile();
+  EXPECT_EQ(control.LastFileError(), 0);
+
+  snmpbrowser::SNMPBrowser other{false};
+  other.SetFileChooser(&chooser);
+  std::string data;
+  chooser.open = (dir / "missing.zvb").string();
+  other.OpenFile(data);
+  EXPECT_NE(other.LastFileError(), 0);
+  chooser.open = dir.path().string();  // a folder
+  other.OpenFile(data);
+  EXPECT_NE(other.LastFileError(), 0);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(other.tree().size(), 0u);
+  chooser.open = (dir / "tree.zvb").string();
+  other.OpenFile(data);
+  EXPECT_EQ(other.LastFileError(), 0);
+  EXPECT_TRUE(other.tree().Find("h1.3.6.1.2.1.1.6.0"));
+}
+
+// A branch moved under a node added after it is written behind that node, so the text reads
+// back into the same tree.
+TEST_F(BrowserTree, AMovedBranchIsWrittenAfterItsNewParent) {
+  snmpbrowser::BrowserTree& t = control.tree();
+  ASSERT_EQ(t.AddNode("", "a", "A", ""), 0);
+  ASSERT_EQ(t.AddNode("a", "c", "C", ""), 0);
+  ASSERT_EQ(t.AddNode("", "x", "X", ""), 0);
+  ASSERT_EQ(t.AddNode("", "b", "B", ""), 0);
+  ASSERT_EQ(t.AddNode("a", "d", "D", ""), 0);
+  ASSERT_EQ(t.MoveNode("a", "b"), 0);
+  std::vector<std::string> keys;
+  for (const auto& n : t.Nodes()) keys.push_back(n->key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"x", "b", "a", "c", "d"}));
+  // Moving under an earlier node keeps the order.
+  ASSERT_EQ(t.MoveNode("d", "x"), 0);
+  keys.clear();
+  for (const auto& n : t.Nodes()) keys.push_back(n->key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"x", "b", "a", "c", "d"}));
+
+  std::string data = control.GetDataFile();
+  snmpbrowser::SNMPBrowser fresh{false};
+  fresh.OpenFile(data);
+  EXPECT_EQ(fresh.tree().size(), 5u);
+  ASSERT_TRUE(fresh.tree().Find("c"));
+  EXPECT_EQ(fresh.tree().Find("c")->parent->key, "a");
+  EXPECT_EQ(fresh.tree().Find("a")->parent->key, "b");
+  EXPECT_EQ(fresh.tree().Find("d")->parent->key, "x");
+}
+
 // A small reader of the tree text: split at CR LF, then at the four markers.
 std::vector<std::vector<std::string>> ReadTreeText(const std::string& text) {
   std::vector<std::vector<std::string>> rows;

@@ -127,6 +127,35 @@ TEST_F(Kovrinde, APastDeadlineCompanionIsReadAndItsFolderRemoved) {
   EXPECT_TRUE(CompanionFolders().empty());
 }
 
+// The whole-file form tells a clean end from a time-out or a failed exit; what was written is
+// handed back in every case, and the BIOS form takes it however the program ended.
+TEST_F(Kovrinde, OnlyACleanEndWithinTheWaitCountsAsSuccess) {
+  const struct {
+    const char* after;  // what the double does once it has written its output
+    double wait;
+    bool clean;
+    int code;
+  } kCases[] = {
+      {"exit 0", 5, true, 0},
+      {"exit 3", 5, false, 3},
+      {"sleep 2", 0.3, false, 259},
+  };
+  for (const auto& c : kCases) {
+    Double(std::string("printf 'ABCDEFGH OptiPlex GX1\\000\\r\\n' > \"$1\"; ") + c.after);
+    std::string out;
+    int code = -1;
+    EXPECT_EQ(agent::RunCompanionFile(program / "kovrinde", "lumitax.dat", c.wait, &out, &code),
+              c.clean)
+        << c.after;
+    EXPECT_EQ(code, c.code) << c.after;
+    EXPECT_EQ(out, std::string("ABCDEFGH OptiPlex GX1\0\r\n", 24)) << c.after;
+    out.clear();
+    EXPECT_TRUE(agent::RunCompanion(program / "kovrinde", "lumitax.dat", c.wait, &out)) << c.after;
+    EXPECT_EQ(out, std::string("ABCDEFGH OptiPlex GX1\0", 22)) << c.after;
+  }
+  EXPECT_TRUE(CompanionFolders().empty());
+}
+
 TEST_F(Kovrinde, UntrustedOrMissingCompanionIsNotRun) {
   Double("printf 'ProLiant 1\\000\\r\\n' > \"$1\"");
   ::chmod(program.path().c_str(), 0770);  // a group-writable folder

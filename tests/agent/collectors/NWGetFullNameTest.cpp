@@ -142,6 +142,13 @@ TEST_F(Sovrak, APlantedOutputFileIsNeitherReadNorDeleted) {
   EXPECT_FALSE(CompanionFoldersLeft());
 }
 
+// A failed exit may leave half a file: no name is taken from it.
+TEST_F(Sovrak, AFailedExitGivesNoName) {
+  Double("printf '[Sovrak]\\r\\nFullName=Kari Nordmann\\r\\n' > \"$1\"; exit 1");
+  EXPECT_EQ(agent::GetNtFullName(state), "");
+  EXPECT_FALSE(CompanionFoldersLeft());
+}
+
 TEST_F(Sovrak, WhatTheFileHolds) {
   const struct {
     const char* written;  // printf format of the output file

@@ -28,4 +28,22 @@ TEST(NTService, TheSuitesNamesReachTheirUnits) {
   EXPECT_EQ(services::UnitOf(services::kWebAgentService), "zenvolta-webagent.service");
 }
 
+// A start the service manager only accepted is not told as a running service.
+TEST(NTService, AStartIsRunningOnlyWhenTheServiceRuns) {
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv env("ZENVOLTA_SERVICES_DIR", dir.path().c_str());
+  const struct {
+    const char* starts;  // the state an accepted start leads to
+    int result;
+  } kCases[] = {{"2\n", 2}, {"1\n", 0}, {"4\n", 4}};
+  for (const auto& c : kCases) {
+    testsupport::WriteFile(dir / "zenvolta-server.service.state", "1\n");
+    testsupport::WriteFile(dir / "zenvolta-server.service.starts", c.starts);
+    EXPECT_EQ(services::StartNTService(services::kServerService), c.result) << c.starts;
+  }
+  EXPECT_EQ(testsupport::ReadFile(dir / "services.log"),
+            "start zenvolta-server.service\nstart zenvolta-server.service\n"
+            "start zenvolta-server.service\n");
+}
+
 }  // namespace

@@ -78,4 +78,19 @@ TEST(DispatchTest, ValuesConvertAsTheRuntimeDoes) {
   EXPECT_EQ(e, com::kErrTypeMismatch);
 }
 
+// A long beyond the 32-bit range is kept whole as a Double; reading it as a Long overflows
+// instead of giving a cut value.
+TEST(DispatchTest, ALongOutsideThirtyTwoBitsIsNotCut) {
+  const long big = 0x100000005L;
+  EXPECT_EQ(Value(big).type(), Value::Type::kDouble);
+  EXPECT_EQ(Value(big).ToDouble(), 4294967301.0);
+  long e = 0;
+  Value(big).ToLong(&e);
+  EXPECT_EQ(e, com::kErrOverflow);
+  EXPECT_EQ(Value(-big).type(), Value::Type::kDouble);
+  EXPECT_EQ(Value(-2147483648L).type(), Value::Type::kLong);
+  EXPECT_EQ(Value(-2147483648L).ToLong(), -2147483648);
+  EXPECT_EQ(Value(2147483647L).ToLong(), 2147483647);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/Form.h"
@@ -144,6 +147,32 @@ TEST(FormRegistryTest, FormsAreMadeOnFirstUseAndGoneAfterUnload) {
   EXPECT_FALSE(forms.IsFormLoaded("frmHome"));
   EXPECT_EQ(made, 1);
   EXPECT_EQ(unloaded, 1);
+}
+
+// Inside the event loop a widget of the form may unload it from its own handler and go on:
+// the form is gone only once the loop runs again.
+TEST(FormTest, UnloadInsideTheEventLoopWaitsForTheLoop) {
+  ctlhost::FormRegistry forms;
+  forms.Register("frmHome", [] { return new ctlhost::Form("frmHome"); });
+  ctlhost::Form* f = forms.Get("frmHome");
+  ASSERT_TRUE(f);
+  auto* button = new QPushButton("Close", f);
+  QPointer<QWidget> watch(f);
+  bool aliveAfterUnload = false;
+  QString caption;
+  QObject::connect(button, &QPushButton::clicked, [&] {
+    f->Unload();
+    aliveAfterUnload = !watch.isNull();
+    caption = button->text();  // the handler's own widget is still there
+  });
+  QEventLoop loop;
+  QTimer::singleShot(0, button, [button] { button->click(); });
+  QTimer::singleShot(50, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_TRUE(aliveAfterUnload);
+  EXPECT_EQ(caption, "Close");
+  EXPECT_FALSE(forms.IsFormLoaded("frmHome"));
+  EXPECT_TRUE(watch.isNull());
 }
 
 TEST(DrawnControlTest, TheBackImageFollowsTheSizeAndKeepsWhatWasDrawn) {

@@ -158,6 +158,37 @@ TEST(FilesTest, FindsNamesWithoutRegardToCase) {
   EXPECT_TRUE(fsys::FindAllNoCase(dir.path(), "*.mdb").empty());
 }
 
+// The one bounded reader: a regular file whole, or false with errno and *out untouched.
+TEST(FilesTest, ReadRegularFileReadsWholeFilesOnly) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "a.txt", "12345");
+  ASSERT_EQ(::symlink((dir / "a.txt").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string out;
+  EXPECT_TRUE(fsys::ReadRegularFile(dir / "a.txt", 5, &out));
+  EXPECT_EQ(out, "12345");
+  EXPECT_TRUE(fsys::ReadRegularFile(dir / "link", 5, &out));
+  const struct {
+    const char* name;
+    std::size_t limit;
+    bool follow;
+    int err;
+  } kRefused[] = {
+      {"a.txt", 4, true, EINVAL},  // larger than the limit
+      {"link", 5, false, ELOOP},   // a link where none may be
+      {"fifo", 5, true, EINVAL},   // opened without waiting, then refused
+      {".", 5, true, EINVAL},
+      {"none", 5, true, ENOENT},
+  };
+  for (const auto& c : kRefused) {
+    out = "kept";
+    errno = 0;
+    EXPECT_FALSE(fsys::ReadRegularFile(dir / c.name, c.limit, &out, c.follow)) << c.name;
+    EXPECT_EQ(errno, c.err) << c.name;
+    EXPECT_EQ(out, "kept") << c.name;
+  }
+}
+
 TEST(FilesTest, ShortPathNameIsThePathWhenItExists) {
   TempDir dir;
   testsupport::WriteFile(dir / "Long File Name.txt", "x");

@@ -44,6 +44,26 @@ TEST(DirectorySettings, TheFileThatLdapconfNames) {
   EXPECT_EQ(ldapdir::ReadDirectorySettings().uri, "");
 }
 
+// A file that is there but cannot be read whole gives no directory and says so; a missing
+// one is no error.
+TEST(DirectorySettings, AnUnreadableFileIsAnErrorNotHalfASetting) {
+  testsupport::TempDir dir;
+  // Larger than any settings file: its first line is not taken on its own.
+  testsupport::WriteFile(dir / "big.conf",
+                         "URI ldap://127.0.0.1:3890/\n" + std::string(1 << 17, '#') + "\n");
+  std::filesystem::create_directory(dir / "folder.conf");
+  for (const char* name : {"big.conf", "folder.conf"}) {
+    testsupport::ScopedEnv conf("LDAPCONF", (dir / name).c_str());
+    std::string error;
+    EXPECT_EQ(ldapdir::ReadDirectorySettings(&error).uri, "") << name;
+    EXPECT_NE(error.find((dir / name).string()), std::string::npos) << name;
+  }
+  testsupport::ScopedEnv missing("LDAPCONF", (dir / "none.conf").c_str());
+  std::string error = "x";
+  ldapdir::ReadDirectorySettings(&error);
+  EXPECT_EQ(error, "");
+}
+
 TEST(Directory, NoUriNoConnection) {
   std::string error;
   EXPECT_EQ(Directory::Open(DirectorySettings{}, &error), nullptr);

@@ -58,6 +58,26 @@ TEST(SpawnTest, StartFailuresAreErrnoNotExitCodes) {
   EXPECT_EQ(r.error, ENOENT);
 }
 
+// The output of a program as it ran: its exit code, its output up to the limit, an error
+// output kept out, and a program past its wait killed.
+TEST(SpawnTest, RunCaptureReadsTheOutputAndTheExitCode) {
+  std::string out;
+  EXPECT_EQ(proc::RunCapture(kSh, {"-c", "printf 'one\\ntwo'; echo err >&2; exit 3"}, &out), 3);
+  EXPECT_EQ(out, "one\ntwo");
+  out.clear();
+  proc::CaptureOptions options;
+  options.limit = 4;
+  options.stderrToNull = true;
+  EXPECT_EQ(proc::RunCapture(kSh, {"-c", "printf 'abcdefgh'"}, &out, options), 0);
+  EXPECT_EQ(out, "abcd");
+  out.clear();
+  EXPECT_EQ(proc::RunCapture(kSh, {"-c", "kill -9 $$"}, &out), 128 + 9);
+  EXPECT_EQ(proc::RunCapture("/nonexistent/program", {}, &out), -1);
+  options.wait = std::chrono::milliseconds(200);
+  EXPECT_EQ(proc::RunCapture(kSh, {"-c", "printf x; exec sleep 5"}, &out, options), -1);
+  EXPECT_EQ(out, "x");
+}
+
 TEST(ShellAndWaitTest, ExitCodesAndStartErrors) {
   TempDir dir;
   WriteFile(dir / "plain.txt", "");

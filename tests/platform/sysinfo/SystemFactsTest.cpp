@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sysinfo/HardwareFacts.h"
 #include "platform/sysinfo/SysRoot.h"
 #include "tests/support/TestSupport.h"
 
@@ -96,6 +97,26 @@ TEST(SystemFacts, TextsEndAtTheirFirstNul) {
   EXPECT_EQ(sysinfo::OsPrettyName(), "Acme");
   ASSERT_EQ(sysinfo::Processors().size(), 1u);
   EXPECT_EQ(sysinfo::Processors()[0].name, "Fast");
+}
+
+// Numbers too long for their type in sysfs names and values are passed over, not thrown.
+TEST(SystemFacts, OverlongNumbersOfTheVideoCardsAreNotThrown) {
+  TempDir tree;
+  const std::string huge = "99999999999999999999999";
+  Put(tree / ("sys/class/drm/card" + huge + "/device/vendor"), "0x8086\n");
+  Put(tree / ("sys/class/drm/card" + huge + "/device/mem_info_vram_total"), huge + "\n");
+  Put(tree / "sys/class/drm/card2/device/vendor", "0x1002\n");
+  Put(tree / "sys/class/drm/card2/device/mem_info_vram_total", "268435456\n");
+  ScopedEnv root("ZENVOLTA_SYSROOT", tree.path().c_str());
+  sysinfo::VideoAdapter a;
+  ASSERT_NO_THROW(EXPECT_TRUE(sysinfo::BootVideoAdapter(&a)));
+  // Neither is the boot adapter: the first in card order, the readable number first.
+  EXPECT_EQ(a.card, "card2");
+  EXPECT_EQ(a.vramBytes, 268435456u);
+  Put(tree / ("sys/class/drm/card" + huge + "/device/boot_vga"), "1\n");
+  ASSERT_NO_THROW(EXPECT_TRUE(sysinfo::BootVideoAdapter(&a)));
+  EXPECT_EQ(a.card, "card" + huge);
+  EXPECT_FALSE(a.vramBytes.has_value());
 }
 
 TEST(SystemFacts, OsReleaseQuotingAndOrder) {

@@ -1,0 +1,29 @@
+#pragma once
+// Message boxes of the controls' windows: the buttons, icon and default button that the
+// style asks for, and the answer the user gives.
+
+#include <QMessageBox>
+
+#include <string>
+
+#include "common/ui/Prompt.h"
+
+namespace ui {
+
+class MessageBoxPrompt : public Prompt {
+ public:
+  explicit MessageBoxPrompt(QWidget* parent = nullptr) : parent_(parent) {}
+  int MsgBox(const std::string& text, int style, const std::string& title) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// Sets the box's buttons, icon and default button as the style asks (an unknown button set is
+// OK alone).
+void ApplyMsgBoxStyle(QMessageBox& box, int style);
+// The answer number of a pressed button; closing the box answers Cancel where the box has one,
+// else OK (or No for Yes/No).
+int MsgBoxAnswer(QMessageBox::StandardButton pressed, int style);
+
+}  // namespace ui
