@@ -27,6 +27,25 @@
 
 namespace treetest {
 
+// Counts the image writes a refresh makes.
+class CountingTree : public ui::QtKeyedTree {
+ public:
+  using QtKeyedTree::QtKeyedTree;
+  int SetNodeImage(const std::string& key, const std::string& image) override {
+    ++writes;
+    return QtKeyedTree::SetNodeImage(key, image);
+  }
+  int writes = 0;
+};
+class CountingList : public ui::MemoryList {
+ public:
+  int SetSmallIcon(const std::string& key, const std::string& icon) override {
+    ++writes;
+    return MemoryList::SetSmallIcon(key, icon);
+  }
+  int writes = 0;
+};
+
 class StandInMain : public trees::UnitTreeHost, public units::UnitViews {
  public:
   StandInMain() : tree(&widget, nullptr), recentTree(&recent, nullptr) {}
@@ -58,9 +77,9 @@ class StandInMain : public trees::UnitTreeHost, public units::UnitViews {
 
   QTreeWidget widget;
   QTreeWidget recent;
-  ui::QtKeyedTree tree;
-  ui::QtKeyedTree recentTree;
-  std::map<units::UnitListId, ui::MemoryList> lists;
+  CountingTree tree;
+  CountingTree recentTree;
+  std::map<units::UnitListId, CountingList> lists;
   std::set<std::string> loaded;
   std::string hosted;
   bool split = true;
