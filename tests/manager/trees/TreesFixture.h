@@ -19,6 +19,7 @@
 #include "common/units/UnitViews.h"
 #include "manager/trees/RefreshIcons.h"
 #include "manager/trees/UnitTree.h"
+#include "manager/trees/UnitTreeClicks.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
@@ -46,7 +47,9 @@ class CountingList : public ui::MemoryList {
   int writes = 0;
 };
 
-class StandInMain : public trees::UnitTreeHost, public units::UnitViews {
+class StandInMain : public trees::UnitTreeHost,
+                    public trees::UnitClickHost,
+                    public units::UnitViews {
  public:
   StandInMain() : tree(&widget, nullptr), recentTree(&recent, nullptr) {}
 
@@ -62,12 +65,38 @@ class StandInMain : public trees::UnitTreeHost, public units::UnitViews {
   void BuildSoftwareIndex() override { calls.push_back("BuildSoftwareIndex"); }
   void ShowBuildError(const std::string& d) override { calls.push_back("error " + d); }
 
+  // UnitClickHost: every call is logged.
+  void SetUnitTreeTag(const std::string& key) override { treeTag = key; }
+  void SetMenuTag(trees::PopupMenu menu, const std::string& tag) override { menuTags[menu] = tag; }
+  void SetGroupItemEnabled(int item, bool enabled) override { groupEnabled[item] = enabled; }
+  void Popup(trees::PopupMenu menu) override {
+    calls.push_back("Popup " + std::to_string(static_cast<int>(menu)));
+  }
+  void SetSectionChecked(int index, bool checked) override { sections[index] = checked; }
+  void zvBNav_Click(int index) override {
+    calls.push_back("zvBNav_Click " + std::to_string(index));
+  }
+  void ShowUnitSplitter() override { calls.push_back("zvSplit2"); }
+  void LayoutMainWindow() override { calls.push_back("LayoutMainWindow"); }
+  void DoEvents() override { calls.push_back("DoEvents"); }
+  bool IsFormLoaded(const std::string& name) const override { return loaded.count(name) != 0; }
+  void AttachHardware() override {
+    calls.push_back("Attach frmHardware");
+    loaded.insert("frmHardware");
+  }
+  void ShowUnitHardware(long id, bool keepOut, bool fillAgain) override {
+    calls.push_back("ShowUnitHardware " + std::to_string(id) + (keepOut ? " out" : " in") +
+                    (fillAgain ? " again" : ""));
+  }
+  void SetMousePointer(int pointer) override {
+    calls.push_back("Pointer " + std::to_string(pointer));
+  }
+
   // UnitViews
   bool IsFormLoaded(std::string_view name) const override {
     return loaded.count(std::string(name)) != 0;
   }
   std::string HostedFormName() const override { return hosted; }
-  bool SplitUnits() { return split; }
   ui::KeyedTree* Tree(units::UnitTreeId id) override {
     if (id == units::UnitTreeId::kUnits) return &tree;
     if (id == units::UnitTreeId::kRecent) return &recentTree;
@@ -84,6 +113,10 @@ class StandInMain : public trees::UnitTreeHost, public units::UnitViews {
   std::string hosted;
   bool split = true;
   std::map<int, std::string> panels;
+  std::string treeTag;
+  std::map<trees::PopupMenu, std::string> menuTags;
+  std::map<int, bool> groupEnabled;
+  std::map<int, bool> sections;
   std::vector<std::string> calls;
 };
 
