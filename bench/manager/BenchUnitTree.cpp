@@ -51,6 +51,7 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 // Rows the size of a real PC's: ~100 software entries, the file list and the SMBIOS text.
 void MakeDatabase() {
+  std::filesystem::remove(Path());
   schema::Schema s;
   std::string error;
   if (!schema::LoadSchema(std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema", &s,
@@ -113,6 +114,11 @@ void OpenDb() {
   s.rsGroups = std::move(r);
 }
 
+const char* Col(sqlite3_stmt* st, int i) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return t != nullptr ? t : "";
+}
+
 void FirstPaint(QTreeWidget& w) {
   w.show();
   w.repaint();
@@ -147,25 +153,21 @@ void BM_PlainTreeWidget(benchmark::State& state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT gGUID, Name FROM Groups", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      const std::string g = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      auto* item = new QTreeWidgetItem(
-          root, QStringList(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))));
+      const std::string g = Col(st, 0);
+      auto* item = new QTreeWidgetItem(root, QStringList(QString::fromUtf8(Col(st, 1))));
       folders[g] = item;
     }
     sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "SELECT ID, UnitType, gGUID, Datamaskinnavn, RegSoftware FROM Tabell1",
                        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      const std::string g = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      const std::string g = Col(st, 2);
+      const std::string type = Col(st, 1);
       QTreeWidgetItem*& folder = folders[type + "-" + g];
       if (folder == nullptr)
         folder = new QTreeWidgetItem(folders[g], QStringList(QString::fromStdString(type)));
-      new QTreeWidgetItem(folder, QStringList(QString::fromUtf8(
-                                      reinterpret_cast<const char*>(sqlite3_column_text(st, 3)))));
-      software[std::to_string(sqlite3_column_int(st, 0))] =
-          reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
+      new QTreeWidgetItem(folder, QStringList(QString::fromUtf8(Col(st, 3))));
+      software[std::to_string(sqlite3_column_int(st, 0))] = Col(st, 4);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -203,7 +205,7 @@ void BM_PlainQueryAndSet(benchmark::State& state) {
                        nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       const std::string key = std::to_string(sqlite3_column_int(st, 0)) + "@dbID";
-      const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      const char* type = Col(st, 1);
       const std::string image = units::UnitTypeImageKey(type != nullptr ? type : "",
                                                         jet::Value::Long(sqlite3_column_int(st, 2)),
                                                         sqlite3_column_int(st, 3));
