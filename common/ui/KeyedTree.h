@@ -42,6 +42,11 @@ class KeyedTree {
   virtual void Clear() = 0;
   // Keeps the top level in alphabetical order of the node texts.
   virtual void SetTopLevelSorted(bool sorted) = 0;
+  // The image key a node shows; "" for a missing node.
+  virtual std::string NodeImage(const std::string& key) const {
+    (void)key;
+    return {};
+  }
 };
 
 struct ListRow {
@@ -54,11 +59,16 @@ struct ListRow {
 class KeyedList {
  public:
   virtual ~KeyedList() = default;
-  virtual int AddRow(const ListRow& row) = 0;  // 0 or kErrKeyNotUnique
+  virtual int AddRow(const ListRow& row) = 0;         // 0 or kErrKeyNotUnique
   virtual int RemoveRow(const std::string& key) = 0;  // 0 or kErrElementNotFound
   virtual bool HasRow(const std::string& key) const = 0;
   virtual int SetSmallIcon(const std::string& key, const std::string& icon) = 0;  // 0 or 35601
   virtual void Clear() = 0;
+  // The small icon's image key of a row; "" for a missing row.
+  virtual std::string SmallIcon(const std::string& key) const {
+    (void)key;
+    return {};
+  }
 };
 
 // An in-memory tree that keeps the order the platform's control shows.
@@ -74,6 +84,10 @@ class MemoryTree : public KeyedTree {
   long ChildCount(const std::string& key) const override;
   void Clear() override;
   void SetTopLevelSorted(bool sorted) override { sorted_ = sorted; }
+  std::string NodeImage(const std::string& key) const override {
+    const TreeNode* n = Find(key);
+    return n != nullptr ? n->image : std::string();
+  }
 
   const TreeNode* Find(const std::string& key) const;
   // Keys of the children of parentKey (empty: the top level) in display order.
@@ -94,6 +108,10 @@ class MemoryList : public KeyedList {
   bool HasRow(const std::string& key) const override;
   int SetSmallIcon(const std::string& key, const std::string& icon) override;
   void Clear() override { rows_.clear(); }
+  std::string SmallIcon(const std::string& key) const override {
+    const ListRow* r = Find(key);
+    return r != nullptr ? r->smallIcon : std::string();
+  }
 
   const ListRow* Find(const std::string& key) const;
   const std::vector<ListRow>& rows() const { return rows_; }

@@ -10,8 +10,13 @@ std::string KeyOf(const QTreeWidgetItem* item) {
   return item->data(0, kKeyRole).toString().toStdString();
 }
 
-QIcon IconOf(const ImageList* images, const std::string& key) {
-  return images != nullptr ? images->Icon(key) : QIcon();
+void SetImage(QTreeWidgetItem* item, const ImageList* images, const std::string& key) {
+  item->setIcon(0, images != nullptr ? images->Icon(key) : QIcon());
+  item->setData(0, kImageKeyRole, QString::fromStdString(key));
+}
+
+std::string ImageOf(const QTreeWidgetItem* item) {
+  return item != nullptr ? item->data(0, kImageKeyRole).toString().toStdString() : std::string();
 }
 
 }  // namespace
@@ -27,7 +32,7 @@ int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(text));
   item->setData(0, kKeyRole, QString::fromStdString(key));
-  item->setIcon(0, IconOf(images_, image));
+  SetImage(item, images_, image);
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
@@ -78,7 +83,7 @@ int QtKeyedTree::MoveNode(const std::string& key, const std::string& newParentKe
 int QtKeyedTree::SetNodeImage(const std::string& key, const std::string& image) {
   QTreeWidgetItem* item = Item(key);
   if (item == nullptr) return kErrElementNotFound;
-  item->setIcon(0, IconOf(images_, image));
+  SetImage(item, images_, image);
   return 0;
 }
 
@@ -102,6 +107,10 @@ void QtKeyedTree::SetTopLevelSorted(bool sorted) {
   if (sorted) view_->sortItems(0, Qt::AscendingOrder);
 }
 
+std::string QtKeyedTree::NodeImage(const std::string& key) const {
+  return ImageOf(Item(key));
+}
+
 QTreeWidgetItem* QtKeyedTree::Item(const std::string& key) const {
   auto it = items_.find(key);
   return it == items_.end() ? nullptr : it->second;
@@ -117,7 +126,7 @@ int QtKeyedList::AddRow(const ListRow& row) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(row.text));
   item->setData(0, kKeyRole, QString::fromStdString(row.key));
-  item->setIcon(0, IconOf(images_, row.smallIcon));
+  SetImage(item, images_, row.smallIcon);
   for (std::size_t i = 0; i < row.subItems.size(); ++i) {
     item->setText(static_cast<int>(i) + 1, QString::fromStdString(row.subItems[i]));
   }
@@ -137,13 +146,17 @@ int QtKeyedList::RemoveRow(const std::string& key) {
 int QtKeyedList::SetSmallIcon(const std::string& key, const std::string& icon) {
   QTreeWidgetItem* item = Item(key);
   if (item == nullptr) return kErrElementNotFound;
-  item->setIcon(0, IconOf(images_, icon));
+  SetImage(item, images_, icon);
   return 0;
 }
 
 void QtKeyedList::Clear() {
   items_.clear();
   view_->clear();
+}
+
+std::string QtKeyedList::SmallIcon(const std::string& key) const {
+  return ImageOf(Item(key));
 }
 
 QTreeWidgetItem* QtKeyedList::Item(const std::string& key) const {

@@ -13,6 +13,9 @@
 
 namespace ui {
 
+// The item data role that holds an item's image key.
+inline constexpr int kImageKeyRole = Qt::UserRole + 2;
+
 class QtKeyedTree : public KeyedTree {
  public:
   QtKeyedTree(QTreeWidget* view, const ImageList* images) : view_(view), images_(images) {}
@@ -26,6 +29,7 @@ class QtKeyedTree : public KeyedTree {
   long ChildCount(const std::string& key) const override;
   void Clear() override;
   void SetTopLevelSorted(bool sorted) override;
+  std::string NodeImage(const std::string& key) const override;
   QTreeWidgetItem* Item(const std::string& key) const;
 
  private:
@@ -44,6 +48,7 @@ class QtKeyedList : public KeyedList {
   bool HasRow(const std::string& key) const override { return !key.empty() && items_.count(key); }
   int SetSmallIcon(const std::string& key, const std::string& icon) override;
   void Clear() override;
+  std::string SmallIcon(const std::string& key) const override;
   QTreeWidgetItem* Item(const std::string& key) const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,57 @@ TEST(UnitTypeImageKey, TypeKeysAndStateSuffixes) {
     EXPECT_EQ(typeKey, units::UnitTypeKey(c.unitType));
   }
   EXPECT_EQ(units::UnitTypeKey("Portable"), "portable");
+}
+
+// The captions follow the table's rows in both languages; the eleven types with their four
+// suffixes give the 55 image keys the main window's list holds.
+TEST(imagekey, CaptionsAndTheFiftyFiveKeys) {
+  struct Case {
+    const char* unitType;
+    long status;
+    long active;
+    const char* image;
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"PC", 3, 0, "workstation-inactive", "Computername", "Workstations"},
+      {"Server", 4, 1, "server-failure", "Servername", "Servers"},
+      {"pc", 2, 1, "unknown-warning", "Unitname", "Unknown"},
+      {"", 1, 1, "unknown-ok", "Unitname", "Unknown"},
+      {"VM", 0, 1, "vm", "Computername", "Virtual Machines"},
+      {"Network", 1, 1, "network-ok", "Unitname", "Network"},
+      {"Printer", 5, 1, "printer-failure", "Printername", "Printers"},
+      {"PC ", 1, 1, "unknown-ok", "Unitname", "Unknown"},
+  };
+  strings::SetLanguageOverride(kEn);
+  for (const Case& c : cases) {
+    std::string image = "old", type = "old", name = "old", folder = "old";
+    units::UnitTypeImageKey(c.unitType, image, type, name, jet::Value::Long(c.status), folder,
+                            c.active);
+    EXPECT_EQ(image, c.image) << c.unitType;
+    EXPECT_EQ(type, units::UnitTypeKey(c.unitType));
+    EXPECT_EQ(name, c.name) << c.unitType;
+    EXPECT_EQ(folder, c.folder) << c.unitType;
+  }
+  strings::SetLanguageOverride(kNo);
+  std::string image, type, name, folder;
+  units::UnitTypeImageKey("PC", image, type, name, jet::Value(), folder, 1);
+  EXPECT_EQ(folder, "Arbeidsstasjoner");
+  EXPECT_EQ(image, "workstation");
+  strings::SetLanguageOverride(std::nullopt);
+
+  std::set<std::string> keys;
+  ASSERT_EQ(units::UnitTypes().size(), 11u);
+  for (const units::UnitTypeInfo& t : units::UnitTypes()) {
+    keys.insert(t.key);
+    for (long s = 1; s <= 3; ++s)
+      keys.insert(units::UnitTypeImageKey(t.unitType, jet::Value::Long(s), 1));
+    keys.insert(units::UnitTypeImageKey(t.unitType, jet::Value(), 0));
+    EXPECT_EQ(units::UnitTypeIndex(t.unitType),
+              static_cast<std::size_t>(&t - units::UnitTypes().data()));
+  }
+  EXPECT_EQ(keys.size(), 55u);
+  EXPECT_EQ(units::UnitTypes()[1].navKey, std::string("Workstation"));
 }
 
 }  // namespace
