@@ -13,7 +13,7 @@ packages=(
   ieee-data fonts-liberation2 fontconfig
   snmpd snmp snmpsim dmidecode edid-decode poppler-utils tshark iproute2 lshw
   pciutils usb.ids fusioninventory-agent python3-reportlab
-  util-linux coreutils procps gzip zlib1g-dev
+  util-linux coreutils procps gzip zlib1g-dev libxml2-utils
   xvfb xauth imagemagick xclip libcanberra-dev x11-xserver-utils xdotool libxcb1-dev
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login

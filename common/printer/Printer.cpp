@@ -117,6 +117,13 @@ int QtPrinter::Print(const std::string& text, bool endLine) {
   return 0;
 }
 
+int QtPrinter::TextWidth(const std::string& text) {
+  if (Begin() != 0) return 0;
+  ApplyFont();
+  const QFontMetricsF metrics(painter_->font(), painter_->device());
+  return static_cast<int>(metrics.horizontalAdvance(QString::fromStdString(text)) / scale_ + 0.5);
+}
+
 int QtPrinter::Line(int x1, int y1, int x2, int y2) {
   if (int rc = Begin(); rc != 0) return rc;
   const double k = scale_;
@@ -128,6 +135,7 @@ int QtPrinter::Line(int x1, int y1, int x2, int y2) {
 int QtPrinter::NewPage() {
   if (int rc = Begin(); rc != 0) return rc;
   if (!printer_->newPage()) return Fail("Printer error: no new page");
+  ++page_;
   x_ = 0;
   y_ = 0;
   return 0;
@@ -140,6 +148,7 @@ int QtPrinter::EndDoc() {
   const bool failed = !ended || printer_->printerState() == QPrinter::Error;
   printer_.reset();
   x_ = y_ = 0;
+  page_ = 1;
   return failed ? Fail("Printer error: the document could not be finished") : 0;
 }
 
@@ -155,6 +164,7 @@ void QtPrinter::KillDoc() {
     pdfPath_.clear();
   }
   x_ = y_ = 0;
+  page_ = 1;
 }
 
 }  // namespace printer

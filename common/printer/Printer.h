@@ -38,9 +38,13 @@ class Printer {
   // Prints text at the current position. Ending the line moves x to 0 and y one line down;
   // staying on it moves x past the text.
   virtual int Print(const std::string& text, bool endLine = true) = 0;
+  // The width of text in the current font, in twips.
+  virtual int TextWidth(const std::string& text) = 0;
   // A black line from (x1, y) to (x2, y2).
   virtual int Line(int x1, int y1, int x2, int y2) = 0;
   virtual int NewPage() = 0;
+  // 1 on the first page of a document, raised by every new page.
+  virtual int Page() const = 0;
   // Finishes the document and hands it to the printer.
   virtual int EndDoc() = 0;
   // Throws the unfinished document away; nothing reaches the printer.
@@ -79,8 +83,10 @@ class QtPrinter : public Printer {
   }
 
   int Print(const std::string& text, bool endLine = true) override;
+  int TextWidth(const std::string& text) override;
   int Line(int x1, int y1, int x2, int y2) override;
   int NewPage() override;
+  int Page() const override { return page_; }
   int EndDoc() override;
   void KillDoc() override;
   std::string ErrorText() const override { return error_; }
@@ -101,6 +107,7 @@ class QtPrinter : public Printer {
   int scaleLeft_ = 0;
   int x_ = 0;
   int y_ = 0;
+  int page_ = 1;
   std::string fontName_ = "Arial";
   double fontSize_ = 10;
   bool bold_ = false;

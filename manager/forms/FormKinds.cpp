@@ -22,6 +22,7 @@ std::vector<Kind> MakeKinds() {
       {"OptionButton", {"Caption", "Value"}},
       {"Frame", {"Caption", "BorderStyle"}, true},
       {"ComboBox", {"Text", "Style", "List"}},
+      {"ListBox", {"MultiSelect", "Sorted", "List"}},
       {"PictureBox", {"Picture", "BorderStyle", "AutoRedraw", "ScaleMode"}, true},
       {"Timer", {"Interval", "Enabled"}, false, false, G::kNone},
       {"SSTab", {"Tabs", "TabCaption", "Tab"}, true},

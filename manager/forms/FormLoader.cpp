@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -200,6 +201,16 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
       t->addTab(new QWidget(t), i < captions.size() ? captions[i].toString() : QString());
     if (p.contains("Tab")) t->setCurrentIndex(p.value("Tab").toInt());
     return t;
+  }
+  if (c.kind == "ListBox") {
+    auto* l = new QListWidget(parent);
+    const int multi = p.value("MultiSelect").toInt();  // 1 simple, 2 extended
+    l->setSelectionMode(multi == 1   ? QAbstractItemView::MultiSelection
+                        : multi == 2 ? QAbstractItemView::ExtendedSelection
+                                     : QAbstractItemView::SingleSelection);
+    l->setSortingEnabled(Flag(p, "Sorted", false));
+    for (const QJsonValue& v : p.value("List").toArray()) l->addItem(v.toString());
+    return l;
   }
   if (c.kind == "ListView") {
     auto* v = new QTreeWidget(parent);

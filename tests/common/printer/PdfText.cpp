@@ -30,13 +30,13 @@ std::vector<Page> ReadPages(const std::filesystem::path& pdf) {
   std::vector<Page> pages;
   if (status != 0) return pages;
   static const std::regex token(
-      R"rx(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)rx");
+      R"rx(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
   for (std::sregex_iterator it(html.begin(), html.end(), token), end; it != end; ++it) {
     if ((*it)[0].str() == "<page ") {
       pages.emplace_back();
     } else if (!pages.empty()) {
-      pages.back().push_back({Unescape((*it)[3].str()), std::stod((*it)[1].str()) * 20,
-                              std::stod((*it)[2].str()) * 20});
+      pages.back().push_back({Unescape((*it)[4].str()), std::stod((*it)[1].str()) * 20,
+                              std::stod((*it)[2].str()) * 20, std::stod((*it)[3].str()) * 20});
     }
   }
   return pages;

@@ -12,6 +12,7 @@ struct Word {
   std::string text;
   double left = 0;  // twips
   double top = 0;
+  double right = 0;
 };
 
 using Page = std::vector<Word>;

@@ -1,0 +1,40 @@
+#pragma once
+// The manager's list exports: one delimited-text writer for every export (";" for the
+// installed-software lists, TAB for the query result) and the HTML page of a list.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/ui/Prompt.h"
+
+namespace reports {
+
+struct Table {
+  std::vector<std::string> captions;
+  std::vector<std::vector<std::string>> rows;  // each as long as captions or shorter
+};
+
+// One field as written: quoted ('"' doubled) when it holds the separator, '"', CR or LF; a
+// text starting "=", "+", "-" or "@" gets a leading "'" so that no spreadsheet takes it for
+// a formula (the names come from the PCs).
+std::string DelimitedField(const std::string& text, char separator);
+
+// The caption line and one line per row, every field followed by the separator, each line
+// ended by CR LF, and one more CR LF at the end.
+std::string DelimitedText(const Table& table, char separator);
+
+// Text as HTML character data.
+std::string HtmlEscape(const std::string& text);
+
+// The page: the title lines escaped and joined by <br> as a centred heading, then one table
+// with a header row of the captions and one row per row.
+std::string ListHtml(const Table& table, const std::vector<std::string>& titleLines);
+
+// Writes text to path, asking first (string 416, Yes/No) when the file exists: No writes
+// nothing. The text is written whole under a temporary name and renamed over the file; a
+// failure shows the file and the system's text in a critical box. True when written.
+bool WriteExportFile(const std::filesystem::path& path, const std::string& text, ui::Prompt& prompt,
+                     const std::string& title);
+
+}  // namespace reports
