@@ -1,6 +1,7 @@
 #include "manager/main/m_Main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/db/DbShell.h"
@@ -35,6 +36,19 @@ void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
   if (!import.empty()) db::UpgradeDatabase(import, shell);
 }
 
+int RunWindowProgram(int, char**) {
+  std::fprintf(stderr, "The manager's window program is not built yet.\n");
+  return 1;
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 int Main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -49,9 +63,13 @@ int Main(int argc, char** argv) {
     DatabaseCheck(ProgramName(), shell);
     return 0;
   }
-  std::fprintf(stderr,
-               "The manager's window program is not built yet; only \"/dbCheck\" is available.\n");
-  return 1;
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "The manager needs a display (DISPLAY, WAYLAND_DISPLAY or "
+                 "QT_QPA_PLATFORM); only \"/dbCheck\" runs without one.\n");
+    return 1;
+  }
+  return RunWindowProgram(argc, argv);
 }
 
 }  // namespace manager

@@ -61,11 +61,13 @@ TEST_F(DbCheckTest, WithoutSettingsItEndsAtOnce) {
   EXPECT_EQ(RunManager("x/dbCheckY"), 0);  // inside a longer argument
 }
 
-TEST_F(DbCheckTest, OtherCommandLinesAskForTheWindowProgram) {
+TEST_F(DbCheckTest, OtherCommandLinesNeedADisplay) {
+  ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+  ScopedEnv platform{"QT_QPA_PLATFORM", nullptr};
   for (const char* args : {"", "/DBCHECK", "/dbcheck"}) {
     std::string out;
     EXPECT_EQ(RunManager(args, &out), 1) << args;
-    EXPECT_NE(out.find("not built yet"), std::string::npos) << args;
+    EXPECT_NE(out.find("needs a display"), std::string::npos) << args;
   }
 }
 
