@@ -36,11 +36,6 @@ void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
   if (!import.empty()) db::UpgradeDatabase(import, shell);
 }
 
-int RunWindowProgram(int, char**) {
-  std::fprintf(stderr, "The manager's window program is not built yet.\n");
-  return 1;
-}
-
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* value = std::getenv(name);
