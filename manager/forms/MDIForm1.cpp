@@ -121,6 +121,7 @@ MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
   bar->adjustSize();
   setContentsMargins(0, bar->sizeHint().height(), 0, 0);
   boxes_ = std::make_unique<BoxPrompt>(this);
+  if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek")) AttachCueText(*seek);
   forms_.Adopt(this);
   WireHolders(*this);
   WireMenus();
@@ -354,7 +355,11 @@ void MDIForm1::DoEvents() {
 }
 
 void MDIForm1::LockMainWindowUpdate(bool lock) {
-  setUpdatesEnabled(!lock);
+  // Holding a whole top-level window's updates back leaves X servers showing its first frame,
+  // so the lock only repaints everything when it is released.
+  if (lock) return;
+  for (QWidget* w : findChildren<QWidget*>()) w->update();
+  update();
 }
 
 void MDIForm1::zvBNav_Click(int index) {
@@ -572,6 +577,8 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {
   ctlhost::Form::resizeEvent(event);
+  if (auto* bar = findChild<QMenuBar*>("MenuBar"))
+    bar->setGeometry(0, 0, width(), contentsMargins().top());
   if (!isMinimized()) LayoutMainWindow();
 }
 

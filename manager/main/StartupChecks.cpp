@@ -9,7 +9,6 @@
 #include "common/services/m_NTService.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/Prompt.h"
-#include "manager/main/m_Main.h"
 #include "platform/process/Spawn.h"
 #include "platform/registry/Registry.h"
 
@@ -52,6 +51,14 @@ bool LeapYear(int y) {
 }
 
 }  // namespace
+
+std::string ManagerKey(const std::string& programName) {
+  return "Software\\Zenvolta\\" + programName;
+}
+
+std::string ImportServerKey(const std::string& programName) {
+  return ManagerKey(programName) + "\\ImportServer";
+}
 
 std::optional<Ymd> ParseYmd(const std::string& text) {
   if (text.size() != 8) return std::nullopt;

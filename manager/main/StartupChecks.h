@@ -7,12 +7,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 class Prompt;
 }
 
 namespace manager {
+
+// The keys of the settings, formed from the program file's name.
+std::string ManagerKey(const std::string& programName);
+std::string ImportServerKey(const std::string& programName);
 
 // A date as yyyymmdd; nullopt when the text is no valid date of that form.
 struct Ymd {

@@ -19,14 +19,6 @@ std::string ProgramName() {
 
 }  // namespace
 
-std::string ManagerKey(const std::string& programName) {
-  return "Software\\Zenvolta\\" + programName;
-}
-
-std::string ImportServerKey(const std::string& programName) {
-  return ManagerKey(programName) + "\\ImportServer";
-}
-
 void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
   std::string last =
       registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");

@@ -5,15 +5,13 @@
 
 #include <string>
 
+#include "manager/main/StartupChecks.h"
+
 namespace db {
 class DbShell;
 }
 
 namespace manager {
-
-// The keys of the settings, formed from the program file's name.
-std::string ManagerKey(const std::string& programName);
-std::string ImportServerKey(const std::string& programName);
 
 // Upgrades the file of LastFile (current user) and then of DBFile (machine); a missing or empty
 // value is skipped.
