@@ -10,9 +10,12 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
@@ -25,6 +28,7 @@
 #include "manager/main/m_Main.h"
 #include "manager/shell/m_CueText.h"
 #include "manager/shell/m_Localize.h"
+#include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
 #include "platform/registry/Registry.h"
 #include "uicontrols/zvButton.h"
@@ -177,10 +181,75 @@ void MDIForm1::WireMenus() {
   }
   for (int i = 0; i < 5; ++i)
     if (zv::zvButton* b = Button(Key("zvBNav", i))) b->Click = [this, i] { zvBNav_Click(i); };
+  if (zv::zvButton* frame = Button("zvBfr1")) frame->Resize = [this] { LayoutNavigationPane(); };
+  if (zv::zvButton* frame = Button("zvBfr2")) frame->Resize = [this] { LayoutUnitPane(); };
+  if (zv::zvButton* bar = Button("zvBToolbar"))
+    bar->ThemeChange = [this](com::Value&, std::int32_t&) { SetMenuC(); };
+  // The toolbar's pictures.
+  static const std::pair<const char*, const char*> kPictures[] = {
+      {"zvBmnu(0)", "open"}, {"zvBmnu(1)", "delete"},     {"zvBmnu(3)", "print"},
+      {"zvBmnu(2)", "find"}, {"zvBmnu(6)", "properties"}, {"zvBmnu(4)", "discovery"},
+      {"zvBmnu(8)", "home"}, {"zvBmnu(7)", "updalink"},   {"zvMenuBtn", "find"}};
+  for (const auto& [button, key] : kPictures) {
+    ui::ImageList* list = forms::ImageListOf(*this, "imlToolbarIcons");
+    if (list && !list->Has(key)) list = forms::ImageListOf(*this, "ilsZV16");
+    if (zv::zvButton* b = Button(button); b && list && list->Has(key))
+      b->SetPicture(ctlhost::StdPicture::FromImage(list->Image(key)));
+  }
   if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))
     connect(timer, &QTimer::timeout, this, [this] {
       if (QAction* a = Menu("mnuShow(5)"); a && a->isChecked()) Step("RefreshIcons");
     });
+}
+
+void MDIForm1::LayoutNavigationPane() {
+  auto* frame = Button("zvBfr1");
+  if (!frame) return;
+  const auto tw = [](int px) { return px * kTwips; };
+  const auto place = [&](QWidget* w, const TwipsRect& r, bool move) {
+    if (!w) return;
+    if (r.width < 0 || r.height < 0) throw std::out_of_range("negative size");
+    if (move)
+      w->setGeometry(r.left / kTwips, r.top / kTwips, r.width / kTwips, r.height / kTwips);
+    else
+      w->setGeometry(w->x(), r.top / kTwips, r.width / kTwips, w->height());
+  };
+  std::array<int, 5> heights{};
+  for (int i = 0; i < 5; ++i)
+    if (zv::zvButton* b = Button(Key("zvBNav", i))) heights[i] = tw(b->height());
+  auto* label = Button("zvBlbl1");
+  auto* bar = Button("zvBlbl4");
+  auto* menu = forms::ControlAs<QTreeWidget>(*this, "tvwMenu2");
+  const NavPaneLayout l =
+      LayoutNavPane(tw(frame->width()), tw(frame->height()), label ? tw(label->height()) : 0,
+                    bar ? tw(bar->height()) : 0, heights, menu ? tw(menu->y()) : 0);
+  frame->setUpdatesEnabled(false);
+  try {
+    place(label, l.lblRecent, false);
+    for (int i = 0; i < 5; ++i) place(Button(Key("zvBNav", i)), l.nav[i], true);
+    place(bar, l.bar, true);
+    place(forms::ControlAs<QTreeWidget>(*this, "tvwMenu1"), l.recent, true);
+    place(Button("zvBlbl3"), l.lblExplorer, false);
+    place(menu, l.menu, true);
+  } catch (const std::exception&) {
+    // A pane too short for its trees keeps the rest as it was.
+  }
+  frame->setUpdatesEnabled(true);
+  frame->update();
+}
+
+void MDIForm1::LayoutUnitPane() {
+  auto* frame = Button("zvBfr2");
+  auto* label = Button("zvBlbl2");
+  auto* tree = forms::ControlAs<QTreeWidget>(*this, "tvwUnits");
+  if (!frame || !label || !tree) return;
+  const manager::UnitPaneLayout l =
+      manager::LayoutUnitPane(frame->width() * kTwips, frame->height() * kTwips,
+                              label->y() * kTwips, label->height() * kTwips);
+  label->resize(std::max(0, l.label.width / kTwips), label->height());
+  if (l.tree.height >= 0)
+    tree->setGeometry(l.tree.left / kTwips, l.tree.top / kTwips, l.tree.width / kTwips,
+                      l.tree.height / kTwips);
 }
 
 void MDIForm1::Load() {

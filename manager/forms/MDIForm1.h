@@ -125,6 +125,8 @@ class MDIForm1 : public ctlhost::Form, public commands::MainWindow, public HostW
 
  private:
   void WireMenus();
+  void LayoutNavigationPane();
+  void LayoutUnitPane();
   void Step(const char* name) { steps_.push_back(name); }
   zv::zvSplit* Split(commands::Splitter s) const;
   zv::zvFormHolder* Holder(commands::Holder h) const;

@@ -75,11 +75,10 @@ TEST_F(mdiform_load, StepsInOrderAndTheSplashClosesAfterwards) {
   manager::MDIForm1* f = Make(splash);
   f->Show();
   f->Load();
-  EXPECT_EQ(f->LoadSteps(),
-            (std::vector<std::string>{"menu font", "state icons", "localise", "drawn menus",
-                                      "colours", "navigation tree", "display options",
-                                      "last database", "home page", "splash timer",
-                                      "start-up checks"}));
+  EXPECT_EQ(f->LoadSteps(), (std::vector<std::string>{
+                                "menu font", "state icons", "localise", "drawn menus", "colours",
+                                "navigation tree", "display options", "last database", "home page",
+                                "splash timer", "start-up checks"}));
   QElapsedTimer t;
   t.start();
   while (alive && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -108,8 +107,10 @@ TEST_F(mdiform_load, ImageListsAndStateIcons) {
   int fromMark = 0, fromType = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
-      if (qAlpha(ok.pixel(x, y)) != 0) fromMark += both.pixel(x, y) == ok.pixel(x, y);
-      else if (qAlpha(server.pixel(x, y)) != 0) fromType += both.pixel(x, y) == server.pixel(x, y);
+      if (qAlpha(ok.pixel(x, y)) != 0)
+        fromMark += both.pixel(x, y) == ok.pixel(x, y);
+      else if (qAlpha(server.pixel(x, y)) != 0)
+        fromType += both.pixel(x, y) == server.pixel(x, y);
     }
   EXPECT_GT(fromMark, 5);
   EXPECT_GT(fromType, 50);
@@ -129,9 +130,12 @@ TEST_F(mdiform_load, OptionsTable) {
     bool cache, others;
   } cases[] = {{nullptr, false, true}, {"0", false, false}, {"1", true, true}, {"no", false, true}};
   for (const Case& c : cases) {
-    for (const char* name : {"SoftwareCache", "ShowValidItems", "ShowSplitItems", "RefreshSystemState"})
-      if (c.value) Set(kKey, name, c.value);
-      else registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, name);
+    for (const char* name :
+         {"SoftwareCache", "ShowValidItems", "ShowSplitItems", "RefreshSystemState"})
+      if (c.value)
+        Set(kKey, name, c.value);
+      else
+        registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, name);
     manager::MDIForm1* f = Make();
     f->Load();
     EXPECT_EQ(f->OptionChecked(commands::OptionItem::kSoftwareCache), c.cache);
@@ -171,7 +175,8 @@ TEST_F(mdiform_load, EndDetachesClosesOnceAndExits) {
   EXPECT_EQ(exits_, 1);
 }
 
-class mainmenu_tree : public mdiform_load, public ::testing::WithParamInterface<strings::Language> {};
+class mainmenu_tree : public mdiform_load,
+                      public ::testing::WithParamInterface<strings::Language> {};
 
 TEST_P(mainmenu_tree, TreeShortcutsAndHiddenRows) {
   strings::SetLanguageOverride(GetParam());
