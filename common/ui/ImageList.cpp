@@ -1,5 +1,6 @@
 #include "common/ui/ImageList.h"
 
+#include <QPainter>
 #include <QPixmap>
 
 #include "common/ui/KeyedTree.h"
@@ -16,10 +17,27 @@ int ImageList::Add(const std::string& key, const QImage& image) {
   for (int y = 0; y < masked.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
     for (int x = 0; x < masked.width(); ++x) {
-      if ((line[x] | 0xFF000000u) == kMaskColor) line[x] = 0;
+      if ((line[x] | 0xFF000000u) == mask_) line[x] = 0;
     }
   }
   images_.emplace(key, std::move(masked));
+  keys_.push_back(key);
+  return 0;
+}
+
+int ImageList::Overlay(const std::string& key, const std::string& first,
+                       const std::string& second) {
+  if (images_.count(key)) return kErrKeyNotUnique;
+  const QImage a = Image(first);
+  const QImage b = Image(second);
+  if (a.isNull() || b.isNull()) return kErrInvalidPicture;
+  QImage combined = a;
+  {
+    QPainter painter(&combined);
+    painter.drawImage(0, 0, b);
+  }
+  images_.emplace(key, std::move(combined));
+  keys_.push_back(key);
   return 0;
 }
 

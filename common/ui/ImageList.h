@@ -1,12 +1,13 @@
 #pragma once
-// A keyed image list of 16 × 16 images: every pixel of the mask colour (#C0C0C0) turns
-// transparent when an image is added, as the platform's masked image lists draw them.
+// A keyed image list of 16 × 16 images: every pixel of the mask colour (#C0C0C0 unless given)
+// turns transparent when an image is added, as the platform's masked image lists draw them.
 
 #include <QIcon>
 #include <QImage>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -14,6 +15,8 @@ class ImageList {
  public:
   static constexpr QRgb kMaskColor = 0xFFC0C0C0;
   static constexpr int kSize = 16;
+  explicit ImageList(QRgb maskColor = kMaskColor) : mask_(maskColor | 0xFF000000u) {}
+  QRgb MaskColor() const { return mask_; }
 
   // 0, kErrKeyNotUnique for a key that is there, or kErrInvalidPicture for a null image.
   int Add(const std::string& key, const QImage& image);
@@ -22,9 +25,16 @@ class ImageList {
   QImage Image(const std::string& key) const;
   QIcon Icon(const std::string& key) const;
   std::size_t size() const { return images_.size(); }
+  // The keys in the order they were added.
+  const std::vector<std::string>& Keys() const { return keys_; }
+  // Adds under key the picture of first with second drawn over it (both already masked);
+  // kErrInvalidPicture when either is missing.
+  int Overlay(const std::string& key, const std::string& first, const std::string& second);
 
  private:
+  QRgb mask_;
   std::map<std::string, QImage> images_;
+  std::vector<std::string> keys_;
 };
 
 constexpr int kErrInvalidPicture = 481;

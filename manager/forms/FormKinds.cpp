@@ -35,6 +35,7 @@ std::vector<Kind> MakeKinds() {
        {"View", "LabelEdit", "HideSelection", "FullRowSelect", "GridLines", "Sorted", "SortKey",
         "SortOrder", "ColumnHeaders", "SmallIcons"}},
       {"StatusBar", {"Panels"}},
+      {"TreeView", {"LineStyle", "Indentation", "LabelEdit", "HideSelection"}},
       {"RichTextBox", {"Text", "Locked", "ScrollBars", "MultiLine", "AutoVerbMenu"}},
       {"ImageList",
        {"ImageWidth", "ImageHeight", "MaskColor", "UseMaskColor", "Images"},

@@ -43,7 +43,7 @@ constexpr const char* kKeyProperty = "lt_key";
 
 class ImageListHolder : public QObject {
  public:
-  using QObject::QObject;
+  ImageListHolder(QObject* parent, QRgb maskColor) : QObject(parent), list(maskColor) {}
   ui::ImageList list;
 };
 
@@ -233,6 +233,12 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     holder->list.SetSorted(Flag(p, "Sorted", false));
     return v;
   }
+  if (c.kind == "TreeView") {
+    auto* t = new QTreeWidget(parent);
+    t->setHeaderHidden(true);
+    t->setRootIsDecorated(p.value("LineStyle").toInt() == 1);
+    return t;
+  }
   if (c.kind == "StatusBar") {
     auto* s = new QStatusBar(parent);
     s->setSizeGripEnabled(false);
@@ -292,7 +298,10 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
     return t;
   }
   if (c.kind == "ImageList") {
-    auto* h = new ImageListHolder(&form);
+    // MaskColor as the file writes colours: red in the low byte.
+    const auto bgr = static_cast<std::uint32_t>(
+        p.value("MaskColor").toDouble(static_cast<double>(0xC0C0C0)));
+    auto* h = new ImageListHolder(&form, qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     for (const QJsonValue& v : p.value("Images").toArray()) {
       const std::string key = v.toString().toStdString();
       h->list.Add(key, Icon(key).toImage());

@@ -1,6 +1,7 @@
 #include "manager/main/m_Main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/db/DbShell.h"
@@ -18,14 +19,6 @@ std::string ProgramName() {
 
 }  // namespace
 
-std::string ManagerKey(const std::string& programName) {
-  return "Software\\Zenvolta\\" + programName;
-}
-
-std::string ImportServerKey(const std::string& programName) {
-  return ManagerKey(programName) + "\\ImportServer";
-}
-
 void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
   std::string last =
       registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
@@ -33,6 +26,14 @@ void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
   std::string import =
       registry::GetRegValue(reg::kHkeyLocalMachine, ImportServerKey(programName), "DBFile");
   if (!import.empty()) db::UpgradeDatabase(import, shell);
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 int Main(int argc, char** argv) {
@@ -49,9 +50,13 @@ int Main(int argc, char** argv) {
     DatabaseCheck(ProgramName(), shell);
     return 0;
   }
-  std::fprintf(stderr,
-               "The manager's window program is not built yet; only \"/dbCheck\" is available.\n");
-  return 1;
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "The manager needs a display (DISPLAY, WAYLAND_DISPLAY or "
+                 "QT_QPA_PLATFORM); only \"/dbCheck\" runs without one.\n");
+    return 1;
+  }
+  return RunWindowProgram(argc, argv);
 }
 
 }  // namespace manager

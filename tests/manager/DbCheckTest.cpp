@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/registry/Registry.h"
@@ -61,12 +63,46 @@ TEST_F(DbCheckTest, WithoutSettingsItEndsAtOnce) {
   EXPECT_EQ(RunManager("x/dbCheckY"), 0);  // inside a longer argument
 }
 
-TEST_F(DbCheckTest, OtherCommandLinesAskForTheWindowProgram) {
+TEST_F(DbCheckTest, OtherCommandLinesNeedADisplay) {
+  ScopedEnv wayland{"WAYLAND_DISPLAY", nullptr};
+  ScopedEnv platform{"QT_QPA_PLATFORM", nullptr};
   for (const char* args : {"", "/DBCHECK", "/dbcheck"}) {
     std::string out;
     EXPECT_EQ(RunManager(args, &out), 1) << args;
-    EXPECT_NE(out.find("not built yet"), std::string::npos) << args;
+    EXPECT_NE(out.find("needs a display"), std::string::npos) << args;
   }
+}
+
+// The window program offscreen, its boxes written to the prompt log.
+TEST_F(DbCheckTest, MissingLastFileShowsTheBoxThenTheWindowAndEndsOnSigterm) {
+  const std::string missing = (dir_ / "gone.mdb").string();
+  const std::string log = (dir_ / "prompt.log").string();
+  Store(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile", missing);
+  Store(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "ProgFile", "X");
+  reg::CloseRegistry();
+  int status = -1;
+  const std::string out = testsupport::RunCommand(
+      "export QT_QPA_PLATFORM=offscreen ZENVOLTA_PROMPT_LOG='" + log + "' ZENVOLTA_SERVICES_DIR='" +
+          (dir_ / "services").string() + "'; " +
+          (testsupport::BinaryDir() / "dist/manager/manager").string() +
+          " </dev/null >/dev/null 2>&1 & pid=$!; "
+          "for i in $(seq 100); do grep -q 'File not found' '" +
+          log +
+          "' 2>/dev/null && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid; "
+          "echo code=$?",
+      &status);
+  EXPECT_NE(out.find("code=0"), std::string::npos) << out;
+  std::string text;
+  {
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  EXPECT_NE(text.find("16\tZenvolta Lumitax Manager\tFile not found " + missing), std::string::npos)
+      << text;
+  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile"),
+            missing);
 }
 
 }  // namespace

@@ -90,5 +90,28 @@ TEST(ImageList, TheMaskColourTurnsTransparent) {
   EXPECT_EQ(images.Image("big").size(), QSize(16, 16));
 }
 
+TEST(ImageList, AnotherMaskColourAndOverlaysInOrder) {
+  ImageList images(qRgb(0, 0xFF, 0));
+  QImage base(16, 16, QImage::Format_RGB32);
+  base.fill(QColor(0, 0xFF, 0));
+  base.setPixel(1, 1, qRgb(0x10, 0x20, 0x30));
+  base.setPixel(2, 2, qRgb(0xC0, 0xC0, 0xC0));  // grey is no mask here
+  QImage mark(16, 16, QImage::Format_RGB32);
+  mark.fill(QColor(0, 0xFF, 0));
+  mark.setPixel(2, 2, qRgb(0xFF, 0, 0));
+  ASSERT_EQ(images.Add("server", base), 0);
+  ASSERT_EQ(images.Add("ok", mark), 0);
+  EXPECT_EQ(qAlpha(images.Image("server").pixel(0, 0)), 0);
+  EXPECT_EQ(images.Image("server").pixel(2, 2), qRgb(0xC0, 0xC0, 0xC0));
+  ASSERT_EQ(images.Overlay("server-ok", "server", "ok"), 0);
+  const QImage both = images.Image("server-ok");
+  EXPECT_EQ(both.pixel(1, 1), qRgb(0x10, 0x20, 0x30));  // the type shows through
+  EXPECT_EQ(both.pixel(2, 2), qRgb(0xFF, 0, 0));        // the state on top
+  EXPECT_EQ(qAlpha(both.pixel(9, 9)), 0);
+  EXPECT_EQ(images.Overlay("server-ok", "server", "ok"), kErrKeyNotUnique);
+  EXPECT_EQ(images.Overlay("x", "server", "missing"), kErrInvalidPicture);
+  EXPECT_EQ(images.Keys(), (std::vector<std::string>{"server", "ok", "server-ok"}));
+}
+
 }  // namespace
 }  // namespace ui

@@ -1,0 +1,663 @@
+#include "manager/forms/MDIForm1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/db/DbState.h"
+#include "common/db/m_DB.h"
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
+#include "common/ui/ImageList.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/frmSplash.h"
+#include "manager/main/StartupChecks.h"
+#include "manager/main/m_Main.h"
+#include "manager/shell/m_CueText.h"
+#include "manager/shell/m_Localize.h"
+#include "platform/ctlhost/StdPicture.h"
+#include "platform/jet/Recordset.h"
+#include "platform/registry/Registry.h"
+#include "uicontrols/zvButton.h"
+#include "uicontrols/zvFormHolder.h"
+#include "uicontrols/zvSplit.h"
+
+namespace manager {
+namespace {
+
+constexpr int kTwips = 15;
+constexpr int kFastSeekHint = 1430;
+
+std::string Res(int id) {
+  return strings::LoadResString("manager", id);
+}
+
+std::string Key(const char* name, int index) {
+  return std::string(name) + "(" + std::to_string(index) + ")";
+}
+
+// The safe answer of a box: No, Cancel, or OK.
+int SafeAnswer(int style) {
+  return ui::TerminalPrompt::UnattendedAnswer(style);
+}
+
+}  // namespace
+
+BoxPrompt::BoxPrompt(QWidget* owner) : owner_(owner) {
+  if (const char* answers = std::getenv("ZENVOLTA_PROMPT_ANSWERS")) {
+    scripted_ = true;
+    std::stringstream in(answers);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+      if (!item.empty()) answers_.push_back(std::atoi(item.c_str()));
+    }
+  }
+  if (const char* log = std::getenv("ZENVOLTA_PROMPT_LOG")) {
+    log_ = log;
+    scripted_ = true;
+  }
+}
+
+int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& title) {
+  if (scripted_) {
+    if (!log_.empty()) {
+      if (FILE* f = std::fopen(log_.c_str(), "a")) {
+        std::fprintf(f, "%d\t%s\t%s\n", style, title.c_str(), text.c_str());
+        std::fclose(f);
+      }
+    }
+    return next_ < answers_.size() ? answers_[next_++] : SafeAnswer(style);
+  }
+  const int buttons = style & 0x7;
+  QMessageBox box(owner_);
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setText(QString::fromStdString(text));
+  const int icon = style & 0x70;
+  box.setIcon(icon == ui::kVbCritical      ? QMessageBox::Critical
+              : icon == ui::kVbQuestion    ? QMessageBox::Question
+              : icon == ui::kVbExclamation ? QMessageBox::Warning
+              : icon == ui::kVbInformation ? QMessageBox::Information
+                                           : QMessageBox::NoIcon);
+  if (buttons == ui::kVbYesNo || buttons == ui::kVbYesNoCancel) {
+    box.addButton(QMessageBox::Yes);
+    box.addButton(QMessageBox::No);
+    if (buttons == ui::kVbYesNoCancel) box.addButton(QMessageBox::Cancel);
+  } else if (buttons == ui::kVbOkCancel) {
+    box.addButton(QMessageBox::Ok);
+    box.addButton(QMessageBox::Cancel);
+  } else {
+    box.addButton(QMessageBox::Ok);
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return ui::kVbYes;
+    case QMessageBox::No:
+      return ui::kVbNo;
+    case QMessageBox::Cancel:
+      return ui::kVbCancel;
+    default:
+      return ui::kVbOk;
+  }
+}
+
+MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
+    : ctlhost::Form("MDIForm1"), forms_(forms), options_(std::move(options)) {
+  setObjectName("MDIForm1");
+  forms::LoadForm(*this);
+  // The menu bar: the form file's top-level menus, hidden pop-ups left out.
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("MenuBar");
+  for (int i = 0; i < 14; ++i)
+    if (QAction* top = Menu(Key("mnu", i))) bar->addAction(top);
+  bar->adjustSize();
+  setContentsMargins(0, bar->sizeHint().height(), 0, 0);
+  boxes_ = std::make_unique<BoxPrompt>(this);
+  if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek")) AttachCueText(*seek);
+  forms_.Adopt(this);
+  WireHolders(*this);
+  WireMenus();
+}
+
+MDIForm1::~MDIForm1() = default;
+
+namespace {
+template <class T>
+T* Drawn(const QWidget& form, std::string_view key) {
+  return dynamic_cast<T*>(forms::Control(form, key));
+}
+}  // namespace
+
+QAction* MDIForm1::Menu(const std::string& key) const {
+  return forms::ControlAs<QAction>(*this, key);
+}
+
+zv::zvButton* MDIForm1::Button(const std::string& key) const {
+  return Drawn<zv::zvButton>(*this, key);
+}
+
+void MDIForm1::WireMenus() {
+  const auto hand = [this](const char* name, int count, const char* tagOf) {
+    for (int i = 0; i < count; ++i) {
+      QAction* a = Menu(Key(name, i));
+      if (!a) continue;
+      connect(a, &QAction::triggered, this, [this, a, tagOf] {
+        std::string key = tagOf ? Menu(tagOf)->data().toString().toStdString() : "";
+        if (executeCommand) executeCommand(a->text().toStdString(), key);
+      });
+    }
+  };
+  for (const char* name : {"mnuFile", "mnuSoftInfo", "mnuRepport", "mnuTools", "mnuHelp",
+                           "mnuCRepMenu", "mnuUnitGroups"})
+    hand(name, 10, nullptr);
+  for (const char* name : {"mnuEdit", "mnuShow", "mnuUnit", "mnuUnitChange"})
+    hand(name, 14, "mnu(7)");
+  hand("mnuGroup", 6, "mnu(9)");
+  for (int i : {0, 2})
+    if (QAction* a = Menu(Key("mnuEventList", i)))
+      connect(a, &QAction::triggered, this, [this, i] { mnuEventList_Click(i); });
+  if (QAction* unit = Menu("mnu(7)"); unit && unit->menu())
+    connect(unit->menu(), &QMenu::aboutToShow, this, [this] { OpenUnitPopup(); });
+  for (int i = 0; i < 9; ++i) {
+    zv::zvButton* b = Button(Key("zvBmnu", i));
+    if (!b) continue;
+    b->extender().Tag = b->property("Tag").toString().toStdString();
+    b->Click = [this, b] {
+      std::string key = Menu("mnu(7)")->data().toString().toStdString();
+      if (executeCommand) executeCommand(b->extender().Tag, key);
+    };
+  }
+  for (int i = 0; i < 5; ++i)
+    if (zv::zvButton* b = Button(Key("zvBNav", i))) b->Click = [this, i] { zvBNav_Click(i); };
+  if (zv::zvButton* frame = Button("zvBfr1")) frame->Resize = [this] { LayoutNavigationPane(); };
+  if (zv::zvButton* frame = Button("zvBfr2")) frame->Resize = [this] { LayoutUnitPane(); };
+  if (zv::zvButton* bar = Button("zvBToolbar"))
+    bar->ThemeChange = [this](com::Value&, std::int32_t&) { SetMenuC(); };
+  // The toolbar's pictures.
+  static const std::pair<const char*, const char*> kPictures[] = {
+      {"zvBmnu(0)", "open"}, {"zvBmnu(1)", "delete"},     {"zvBmnu(3)", "print"},
+      {"zvBmnu(2)", "find"}, {"zvBmnu(6)", "properties"}, {"zvBmnu(4)", "discovery"},
+      {"zvBmnu(8)", "home"}, {"zvBmnu(7)", "updalink"},   {"zvMenuBtn", "find"}};
+  for (const auto& [button, key] : kPictures) {
+    ui::ImageList* list = forms::ImageListOf(*this, "imlToolbarIcons");
+    if (list && !list->Has(key)) list = forms::ImageListOf(*this, "ilsZV16");
+    if (zv::zvButton* b = Button(button); b && list && list->Has(key))
+      b->SetPicture(ctlhost::StdPicture::FromImage(list->Image(key)));
+  }
+  if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))
+    connect(timer, &QTimer::timeout, this, [this] {
+      if (QAction* a = Menu("mnuShow(5)"); a && a->isChecked()) Step("RefreshIcons");
+    });
+}
+
+void MDIForm1::LayoutNavigationPane() {
+  auto* frame = Button("zvBfr1");
+  if (!frame) return;
+  const auto tw = [](int px) { return px * kTwips; };
+  const auto place = [&](QWidget* w, const TwipsRect& r, bool move) {
+    if (!w) return;
+    if (r.width < 0 || r.height < 0) throw std::out_of_range("negative size");
+    if (move)
+      w->setGeometry(r.left / kTwips, r.top / kTwips, r.width / kTwips, r.height / kTwips);
+    else
+      w->setGeometry(w->x(), r.top / kTwips, r.width / kTwips, w->height());
+  };
+  std::array<int, 5> heights{};
+  for (int i = 0; i < 5; ++i)
+    if (zv::zvButton* b = Button(Key("zvBNav", i))) heights[i] = tw(b->height());
+  auto* label = Button("zvBlbl1");
+  auto* bar = Button("zvBlbl4");
+  auto* menu = forms::ControlAs<QTreeWidget>(*this, "tvwMenu2");
+  const NavPaneLayout l =
+      LayoutNavPane(tw(frame->width()), tw(frame->height()), label ? tw(label->height()) : 0,
+                    bar ? tw(bar->height()) : 0, heights, menu ? tw(menu->y()) : 0);
+  frame->setUpdatesEnabled(false);
+  try {
+    place(label, l.lblRecent, false);
+    for (int i = 0; i < 5; ++i) place(Button(Key("zvBNav", i)), l.nav[i], true);
+    place(bar, l.bar, true);
+    place(forms::ControlAs<QTreeWidget>(*this, "tvwMenu1"), l.recent, true);
+    place(Button("zvBlbl3"), l.lblExplorer, false);
+    place(menu, l.menu, true);
+  } catch (const std::exception&) {
+    // A pane too short for its trees keeps the rest as it was.
+  }
+  frame->setUpdatesEnabled(true);
+  frame->update();
+}
+
+void MDIForm1::LayoutUnitPane() {
+  auto* frame = Button("zvBfr2");
+  auto* label = Button("zvBlbl2");
+  auto* tree = forms::ControlAs<QTreeWidget>(*this, "tvwUnits");
+  if (!frame || !label || !tree) return;
+  const manager::UnitPaneLayout l =
+      manager::LayoutUnitPane(frame->width() * kTwips, frame->height() * kTwips,
+                              label->y() * kTwips, label->height() * kTwips);
+  label->resize(std::max(0, l.label.width / kTwips), label->height());
+  if (l.tree.height >= 0)
+    tree->setGeometry(l.tree.left / kTwips, l.tree.top / kTwips, l.tree.width / kTwips,
+                      l.tree.height / kTwips);
+}
+
+void MDIForm1::Load() {
+  // 1. Menu font: the drawn-menu control takes it when it lands.
+  Step("menu font");
+  // 2. The whole screen.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+  // 3. State icons.
+  if (ui::ImageList* zv16 = forms::ImageListOf(*this, "ilsZV16"))
+    for (const auto& [type, state] : StateIconPairs())
+      zv16->Overlay(type + "-" + state, type, state);
+  Step("state icons");
+  // 4.
+  LocalizeForm(*this, options_.uiFontName);
+  Step("localise");
+  // 5. Drawn menus: pictures and draw styles go to the menu control.
+  Step("drawn menus");
+  // 6.
+  SetMenuC();
+  Step("colours");
+  // 7.
+  LockMainWindowUpdate(true);
+  // 8.
+  LoadtvwMenu("");
+  Step("navigation tree");
+  // 9.
+  SetHolderWidth(commands::Holder::kMiddle, InnerWidth() -
+                                                SplitterWidth(commands::Splitter::kTree) -
+                                                SplitterWidth(commands::Splitter::kUnits));
+  // 10.
+  const std::string key = ManagerKey(options_.programPath.stem().string());
+  display_ = ReadDisplayOptions(key);
+  SetOptionChecked(commands::OptionItem::kSoftwareCache, display_.softwareCache);
+  if (display_.showValidItems) SetOptionChecked(commands::OptionItem::kShowValidItems, true);
+  if (display_.showSplitItems) SetOptionChecked(commands::OptionItem::kSplitUnits, true);
+  if (display_.refreshSystemState)
+    SetOptionChecked(commands::OptionItem::kRefreshSystemState, true);
+  Step("display options");
+  // 11.
+  std::string last = registry::GetRegValue(reg::kHkeyCurrentUser, key, "LastFile");
+  if (!last.empty()) db::OpenDatabase(last, *this);
+  Step("last database");
+  // 12.
+  HostView(*this, 1, "frmHomePage");
+  Step("home page");
+  // 13.
+  if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek"))
+    ShowCueText(*seek, Res(kFastSeekHint));
+  DoEvents();
+  LockMainWindowUpdate(false);
+  if (options_.splash) options_.splash->EnableTimer();
+  DoEvents();
+  Step("splash timer");
+  // 14.
+  StartupEnv env;
+  env.prompt = &Prompt();
+  env.programPath = options_.programPath;
+  env.today = Today();
+  env.splashNotTopMost = [this] { SplashNotTopMost(); };
+  db::DbState& state = db::Db();
+  env.databaseOpen = state.rsUnits != nullptr;
+  env.unitsEmpty = env.databaseOpen && state.rsUnits->RecordCount() == 0;
+  env.showWizard = [this] {
+    if (ctlhost::Form* wizard = forms_.Get("frmWizard")) ShowModal(*wizard, true);
+  };
+  env.endApplication = [this] { EndApplication(); };
+  Step("start-up checks");
+  StartupChecks(env);
+}
+
+void MDIForm1::SetMenuC() {
+  zv::zvButton* bar = Button("zvBToolbar");
+  if (!bar) return;
+  const zv::tMenuColorType c = bar->GetButtonColor();
+  const MenuAttributes attributes = MenuAttributesOf(c);
+  (void)attributes;  // the drawn-menu control's SetCustomAttributes when it lands
+  // The menu bar's free area in the toolbar's colour.
+  if (auto* menuBar = findChild<QMenuBar*>("MenuBar")) {
+    const std::uint32_t rgb = TranslateColor(static_cast<std::uint32_t>(c.ToolBar.Back.StartColor));
+    QPalette p = menuBar->palette();
+    p.setColor(QPalette::Window, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+    p.setColor(QPalette::Button, p.color(QPalette::Window));
+    menuBar->setAutoFillBackground(true);
+    menuBar->setPalette(p);
+  }
+  const std::uint32_t back = TranslateColor(static_cast<std::uint32_t>(c.DefaultBackColor));
+  const QColor backColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
+  for (const char* name : {"zvSplit1", "zvSplit2", "zvFormHolder1", "zvFormHolder2"})
+    if (auto* w = forms::ControlAs<QWidget>(*this, name)) {
+      QPalette p = w->palette();
+      p.setColor(QPalette::Window, backColor);
+      w->setPalette(p);
+    }
+  for (const char* name : {"frmHomePage", "frmHardware", "frmTools", "frmSoftTotalInst",
+                           "frmSoftTotal", "frmReport", "frmReport1", "frmpdh", "frmListUnits"})
+    if (forms_.IsFormLoaded(name))
+      if (ctlhost::Form* f = forms_.Get(name)) {
+        QPalette p = f->palette();
+        p.setColor(QPalette::Window, backColor);
+        f->setPalette(p);
+      }
+}
+
+void MDIForm1::OpenUnitPopup() {
+  UnitPopupState state;
+  for (int i = 0; i < 14; ++i)
+    if (QAction* a = Menu(Key("mnuUnit", i))) state.enabled[i] = a->isEnabled();
+  const std::string tag = Menu("mnu(7)")->data().toString().toStdString();
+  manager::OpenUnitPopup(state, tag, forms_.IsFormLoaded("frmHardware"), db::Db().rsUnits.get());
+  for (int i = 0; i < 14; ++i)
+    if (QAction* a = Menu(Key("mnuUnit", i))) a->setEnabled(state.enabled[i]);
+}
+
+void MDIForm1::mnuEventList_Click(int index) {
+  ctlhost::Form* hosted =
+      Holder(commands::Holder::kMiddle) ? Holder(commands::Holder::kMiddle)->ChildForm() : nullptr;
+  auto* list = hosted ? forms::ControlAs<QTreeWidget>(*hosted, "ListView1") : nullptr;
+  if (!list) return;
+  if (index == 2) {
+    list->selectAll();
+    list->setFocus();
+    return;
+  }
+  if (index != 0) return;
+  std::vector<std::string> keys;
+  std::vector<QTreeWidgetItem*> rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (!row->isSelected()) continue;
+    keys.push_back(row->data(0, Qt::UserRole).toString().toStdString());
+    rows.push_back(row);
+  }
+  const std::vector<std::string> removed = DeleteEventRows(keys, db::Db().rsMessages.get());
+  for (std::size_t i = 0; i < removed.size(); ++i) delete rows[i];
+  DoEvents();
+  com::DispArgs args{com::Value(std::string())};
+  hosted->Invoke("RefreshInfo", com::DispKind::kMethod, args);
+}
+
+zv::zvFormHolder* MDIForm1::FormHolder(int number) {
+  return number == 1   ? Holder(commands::Holder::kMiddle)
+         : number == 2 ? Holder(commands::Holder::kSide)
+                       : nullptr;
+}
+
+void MDIForm1::SetViewItems(const ViewItems& items) {
+  const auto set = [this](const char* key, bool on) {
+    if (QAction* a = Menu(key)) a->setEnabled(on);
+  };
+  const auto button = [this](const char* key, bool on) {
+    if (zv::zvButton* b = Button(key)) b->SetEnabled(on);
+  };
+  set("mnuEdit(0)", items.Delete);
+  set("mnuEdit(2)", items.Find);
+  set("mnuFile(4)", items.Print);
+  button("zvBmnu(1)", items.Delete);
+  button("zvBmnu(2)", items.Find);
+  button("zvBmnu(3)", items.Print);
+  if (items.ClearFindCheck) SetToolbarChecked(2, false);
+}
+
+ui::Prompt& MDIForm1::Prompt() {
+  return options_.prompt ? *options_.prompt : *boxes_;
+}
+
+void MDIForm1::SplashNotTopMost() {
+  if (options_.splash) options_.splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+void MDIForm1::DoEvents() {
+  QApplication::processEvents();
+}
+
+void MDIForm1::LockMainWindowUpdate(bool lock) {
+  // Holding a whole top-level window's updates back leaves X servers showing its first frame,
+  // so the lock only repaints everything when it is released.
+  if (lock) return;
+  for (QWidget* w : findChildren<QWidget*>()) w->update();
+  update();
+}
+
+void MDIForm1::zvBNav_Click(int index) {
+  static const char* const kForms[5][2] = {{"frmHardware", nullptr},
+                                           {"frmSoftTotalInst", "frmSoftTotal"},
+                                           {"frmReport", "frmReport1"},
+                                           {"frmTools", nullptr},
+                                           {"frmLicense", nullptr}};
+  static const char* const kSections[5] = {"Hardware", "Software", "Report", nullptr, "License"};
+  DoEvents();
+  SetMousePointer(commands::kPointerHourglass);
+  db::RequeryRecordsets();
+  if (index >= 0 && index <= 4) {
+    for (int i = 0; i < 5; ++i) SetSectionChecked(i, i == index);
+    const auto* names = kForms[index];
+    const bool loaded =
+        forms_.IsFormLoaded(names[0]) || (names[1] && forms_.IsFormLoaded(names[1]));
+    if (!loaded) {
+      commands::UpdateLock lock(*this);
+      HostView(*this, 1, names[0]);
+      SetSplitterVisible(commands::Splitter::kUnits, index == 0);
+      LayoutMainWindow();
+      if (index == 0)
+        if (auto* units = forms::ControlAs<QTreeWidget>(*this, "tvwUnits"))
+          units->setProperty("Tag", QString());
+    }
+    if (!loaded && kSections[index]) LoadtvwMenu(kSections[index]);
+  }
+  SetMousePointer(commands::kPointerDefault);
+  DoEvents();
+}
+
+bool MDIForm1::IsFormLoaded(std::string_view formName) const {
+  return forms_.IsFormLoaded(formName);
+}
+
+std::string MDIForm1::HostedFormName() const {
+  return ChildFormName(commands::Holder::kMiddle);
+}
+
+bool MDIForm1::SplitUnits() const {
+  return OptionChecked(commands::OptionItem::kSplitUnits);
+}
+
+ui::KeyedTree* MDIForm1::Tree(units::UnitTreeId) {
+  return nullptr;  // the unit trees are filled by their own module
+}
+
+ui::KeyedList* MDIForm1::List(units::UnitListId) {
+  return nullptr;
+}
+
+void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {
+  if (mainWindowOwner) form.setParent(this, Qt::Dialog);
+  ShowModalForm(forms_, form.Name());
+}
+
+void MDIForm1::Attach(commands::Holder holder, ctlhost::Form& form) {
+  HostView(*this, holder == commands::Holder::kMiddle ? 1 : 2, form.Name());
+}
+
+std::string MDIForm1::ChildFormName(commands::Holder holder) const {
+  zv::zvFormHolder* h = Holder(holder);
+  ctlhost::Form* child = h ? h->ChildForm() : nullptr;
+  return child ? child->Name() : std::string();
+}
+
+void MDIForm1::SetHolderVisible(commands::Holder holder, bool visible) {
+  if (zv::zvFormHolder* h = Holder(holder)) {
+    h->setVisible(visible);
+    forms::ArrangeAligned(*this);
+  }
+}
+
+bool MDIForm1::HolderVisible(commands::Holder holder) const {
+  zv::zvFormHolder* h = Holder(holder);
+  return h && !h->isHidden();
+}
+
+void MDIForm1::SetThemeBackgroundChild(commands::Holder holder, bool on) {
+  if (zv::zvFormHolder* h = Holder(holder)) h->SetThemeBackgroundChild(on);
+}
+
+void MDIForm1::SetHolderWidth(commands::Holder holder, int twips) {
+  zv::zvFormHolder* h = Holder(holder);
+  if (!h || twips < 0) return;  // a width below zero cannot be set
+  h->resize((twips + kTwips / 2) / kTwips, h->height());
+  forms::ArrangeAligned(*this);
+}
+
+void MDIForm1::SetSplitterVisible(commands::Splitter splitter, bool visible) {
+  if (zv::zvSplit* s = Split(splitter)) {
+    s->setVisible(visible);
+    forms::ArrangeAligned(*this);
+  }
+}
+
+bool MDIForm1::SplitterVisible(commands::Splitter splitter) const {
+  zv::zvSplit* s = Split(splitter);
+  return s && !s->isHidden();
+}
+
+int MDIForm1::SplitterWidth(commands::Splitter splitter) const {
+  zv::zvSplit* s = Split(splitter);
+  return s ? s->width() * kTwips : 0;
+}
+
+int MDIForm1::InnerWidth() const {
+  return width() * kTwips;
+}
+
+bool MDIForm1::SectionChecked(int index) const {
+  zv::zvButton* b = Button(Key("zvBNav", index));
+  return b && b->Checked();
+}
+
+void MDIForm1::SetSectionChecked(int index, bool checked) {
+  if (zv::zvButton* b = Button(Key("zvBNav", index))) b->SetChecked(checked);
+}
+
+bool MDIForm1::ToolbarChecked(int index) const {
+  zv::zvButton* b = Button(Key("zvBmnu", index));
+  return b && b->Checked();
+}
+
+void MDIForm1::SetToolbarChecked(int index, bool checked) {
+  if (zv::zvButton* b = Button(Key("zvBmnu", index))) b->SetChecked(checked);
+}
+
+int MDIForm1::ToolbarIndexByCaption(const std::string& caption) const {
+  for (int i = 0; i < 9; ++i)
+    if (zv::zvButton* b = Button(Key("zvBmnu", i)); b && b->Caption() == caption) return i;
+  return 0;
+}
+
+QAction* MDIForm1::OptionAction(commands::OptionItem item) const {
+  switch (item) {
+    case commands::OptionItem::kShowValidItems:
+      return Menu("mnuShow(2)");
+    case commands::OptionItem::kSplitUnits:
+      return Menu("mnuShow(3)");
+    case commands::OptionItem::kRefreshSystemState:
+      return Menu("mnuShow(5)");
+    case commands::OptionItem::kSoftwareCache:
+      return Menu("mnuSoftInfo(6)");
+  }
+  return nullptr;
+}
+
+bool MDIForm1::OptionChecked(commands::OptionItem item) const {
+  QAction* a = OptionAction(item);
+  return a && a->isChecked();
+}
+
+void MDIForm1::SetOptionChecked(commands::OptionItem item, bool checked) {
+  if (QAction* a = OptionAction(item)) {
+    a->setCheckable(true);
+    a->setChecked(checked);
+  }
+}
+
+std::string MDIForm1::SelectedMenuKey() const {
+  auto* tree = forms::ControlAs<QTreeWidget>(*this, "tvwMenu2");
+  QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+  return item ? item->data(0, Qt::UserRole).toString().toStdString() : std::string();
+}
+
+void MDIForm1::RemoveMenuNode(const std::string& key) {
+  auto* tree = forms::ControlAs<QTreeWidget>(*this, "tvwMenu2");
+  if (!tree) return;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) {
+      delete *it;
+      return;
+    }
+}
+
+void MDIForm1::LayoutMainWindow() {
+  const HolderWidths w = MainHolderWidths(InnerWidth(), SplitterWidth(commands::Splitter::kTree),
+                                          SplitterWidth(commands::Splitter::kUnits),
+                                          SplitterVisible(commands::Splitter::kUnits),
+                                          HolderVisible(commands::Holder::kSide));
+  SetHolderWidth(commands::Holder::kSide, w.holder2);
+  SetHolderWidth(commands::Holder::kMiddle, w.holder1);
+}
+
+void MDIForm1::LoadtvwMenu(const std::string&) {
+  // The navigation tree's module fills it.
+}
+
+void MDIForm1::SetMousePointer(int pointer) {
+  if (pointer == commands::kPointerHourglass)
+    setCursor(Qt::WaitCursor);
+  else
+    unsetCursor();
+}
+
+void MDIForm1::EndApplication() {
+  if (ending_) return;
+  ending_ = true;
+  Step("end");
+  DetachHolders(*this);
+  close();  // closeEvent lets it pass while ending
+  if (options_.exit) options_.exit();
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event) {
+  if (ending_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  EndApplication();
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event) {
+  ctlhost::Form::resizeEvent(event);
+  if (auto* bar = findChild<QMenuBar*>("MenuBar"))
+    bar->setGeometry(0, 0, width(), contentsMargins().top());
+  if (!isMinimized()) LayoutMainWindow();
+}
+
+zv::zvSplit* MDIForm1::Split(commands::Splitter s) const {
+  return Drawn<zv::zvSplit>(*this, s == commands::Splitter::kTree ? "zvSplit1" : "zvSplit2");
+}
+
+zv::zvFormHolder* MDIForm1::Holder(commands::Holder h) const {
+  return Drawn<zv::zvFormHolder>(
+      *this, h == commands::Holder::kMiddle ? "zvFormHolder1" : "zvFormHolder2");
+}
+
+}  // namespace manager

@@ -1,0 +1,143 @@
+#pragma once
+// The manager's main window: command bar, navigation and unit-tree panes, the section view and
+// the side pane in their holders, the status bar and the menus. Its load builds the state
+// icons, localises the window, reads the display options, opens the last database, hosts the
+// home page and runs the start-up checks.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ui/Prompt.h"
+#include "manager/commands/MainWindow.h"
+#include "manager/main/MainWindowRules.h"
+#include "manager/shell/m_Hosting.h"
+#include "platform/ctlhost/Form.h"
+
+class QAction;
+class QTreeWidget;
+
+namespace zv {
+class zvButton;
+class zvSplit;
+class zvFormHolder;
+}  // namespace zv
+
+namespace manager {
+
+class frmSplash;
+
+// Message boxes of the window program. ZENVOLTA_PROMPT_ANSWERS (answers in order, then the safe
+// one) and ZENVOLTA_PROMPT_LOG (style, title, text per box) stand in for the boxes in tests.
+class BoxPrompt : public ui::Prompt {
+ public:
+  explicit BoxPrompt(QWidget* owner);
+  int MsgBox(const std::string& text, int style, const std::string& title) override;
+
+ private:
+  QWidget* owner_;
+  std::vector<int> answers_;
+  std::size_t next_ = 0;
+  bool scripted_ = false;
+  std::string log_;
+};
+
+class MDIForm1 : public ctlhost::Form, public commands::MainWindow, public HostWindow {
+ public:
+  struct Options {
+    std::filesystem::path programPath;  // the running program file
+    std::string uiFontName;
+    ui::Prompt* prompt = nullptr;  // null: real boxes
+    frmSplash* splash = nullptr;
+    // EndApplication's last step; the program exits the process there.
+    std::function<void()> exit;
+  };
+  MDIForm1(ctlhost::FormRegistry& forms, Options options);
+  ~MDIForm1() override;
+
+  // The load, steps in order; the names of the steps done are recorded for the tests.
+  void Load();
+  const std::vector<std::string>& LoadSteps() const { return steps_; }
+  const DisplayOptions& Display() const { return display_; }
+
+  void SetMenuC();
+  QAction* Menu(const std::string& key) const;  // "mnuFile(4)"
+  zv::zvButton* Button(const std::string& key) const;
+  // The "Unit" popup's opening (click of mnu(7)).
+  void OpenUnitPopup();
+  void mnuEventList_Click(int index);
+
+  // HostWindow
+  ctlhost::FormRegistry& Forms() override { return forms_; }
+  zv::zvFormHolder* FormHolder(int number) override;
+  void SetViewItems(const ViewItems& items) override;
+
+  // DbShell
+  ui::Prompt& Prompt() override;
+  void SplashNotTopMost() override;
+  void DoEvents() override;
+  void LockMainWindowUpdate(bool lock) override;
+  bool MainWindowVisible() const override { return isVisible(); }
+  void zvBNav_Click(int index) override;
+  void EndProgram() override { EndApplication(); }
+
+  // UnitViews
+  bool IsFormLoaded(std::string_view formName) const override;
+  std::string HostedFormName() const override;
+  bool SplitUnits() const override;
+  ui::KeyedTree* Tree(units::UnitTreeId id) override;
+  ui::KeyedList* List(units::UnitListId id) override;
+
+  // MainWindow
+  void ShowModal(ctlhost::Form& form, bool mainWindowOwner) override;
+  void Attach(commands::Holder holder, ctlhost::Form& form) override;
+  std::string ChildFormName(commands::Holder holder) const override;
+  void SetHolderVisible(commands::Holder holder, bool visible) override;
+  bool HolderVisible(commands::Holder holder) const override;
+  void SetThemeBackgroundChild(commands::Holder holder, bool on) override;
+  void SetHolderWidth(commands::Holder holder, int twips) override;
+  void SetSplitterVisible(commands::Splitter splitter, bool visible) override;
+  bool SplitterVisible(commands::Splitter splitter) const override;
+  int SplitterWidth(commands::Splitter splitter) const override;
+  int InnerWidth() const override;
+  bool SectionChecked(int index) const override;
+  void SetSectionChecked(int index, bool checked) override;
+  bool ToolbarChecked(int index) const override;
+  void SetToolbarChecked(int index, bool checked) override;
+  int ToolbarIndexByCaption(const std::string& caption) const override;
+  bool OptionChecked(commands::OptionItem item) const override;
+  void SetOptionChecked(commands::OptionItem item, bool checked) override;
+  std::string SelectedMenuKey() const override;
+  void RemoveMenuNode(const std::string& key) override;
+  void LayoutMainWindow() override;
+  void LoadtvwMenu(const std::string& section) override;
+  void SetMousePointer(int pointer) override;
+  void EndApplication() override;
+
+  // Set when a menu item or button hands a command on: (text, key).
+  std::function<void(const std::string&, std::string&)> executeCommand;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void WireMenus();
+  void LayoutNavigationPane();
+  void LayoutUnitPane();
+  void Step(const char* name) { steps_.push_back(name); }
+  zv::zvSplit* Split(commands::Splitter s) const;
+  zv::zvFormHolder* Holder(commands::Holder h) const;
+  QAction* OptionAction(commands::OptionItem item) const;
+
+  ctlhost::FormRegistry& forms_;
+  Options options_;
+  std::unique_ptr<BoxPrompt> boxes_;
+  std::vector<std::string> steps_;
+  DisplayOptions display_;
+  bool ending_ = false;
+};
+
+}  // namespace manager

@@ -1,0 +1,105 @@
+// The window program: font, splash, main window and its message loop.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/db/DbState.h"
+#include "manager/commands/Commands.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmSplash.h"
+#include "manager/main/m_Main.h"
+#include "platform/com/SNMPBrowser.h"
+#include "platform/com/WMIBrowser.h"
+#include "platform/ctlhost/Form.h"
+#include "platform/fs/Folders.h"
+
+namespace manager {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char c = 1;
+  (void)!::write(signalPipe[1], &c, 1);
+}
+
+std::string UiFontName() {
+  for (const QString& family : QFontDatabase::families())
+    if (family.toLower() == "segoe ui") return "Segoe UI";
+  return {};
+}
+
+}  // namespace
+
+int RunWindowProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const std::string uiFont = UiFontName();
+  // The common controls and the crash box have no counterpart here.
+  ctlhost::FormRegistry forms;
+  const std::filesystem::path folder = fsys::ProgramFolder();
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) program = folder / "manager";
+
+  auto* splash = new frmSplash(forms, folder);
+  splash->Show();
+  splash->repaint();
+  QApplication::processEvents();
+
+  MDIForm1::Options options;
+  options.programPath = program;
+  options.uiFontName = uiFont;
+  options.splash = splash;
+  options.exit = [] {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  };
+  auto* main = new MDIForm1(forms, options);
+  splash->SetMainWindow(main);
+
+  bool swCacheOn = false;
+  std::string editGroupKey;
+  commands::CommandEnv env;
+  env.main = main;
+  env.db = &db::Db();
+  env.swCacheOn = &swCacheOn;
+  env.editGroupKey = &editGroupKey;
+  env.programFolder = folder;
+  env.programName = program.stem().string();
+  env.snmpBrowser = commands::CreateSnmpBrowser;
+  env.wmiBrowser = commands::CreateWmiBrowser;
+  main->executeCommand = [&env](const std::string& text, std::string& key) {
+    std::string second;
+    commands::ExecuteCommand(env, text, second, key);
+  };
+
+  // Shutdown and logoff come as SIGTERM and SIGHUP: a close request like the close box's.
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    QSocketNotifier* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, main);
+    QObject::connect(notifier, &QSocketNotifier::activated, main, [main] {
+      char c;
+      while (::read(signalPipe[0], &c, 1) > 0) {
+      }
+      main->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+  }
+
+  main->Show();
+  main->Load();
+  return app.exec();
+}
+
+}  // namespace manager

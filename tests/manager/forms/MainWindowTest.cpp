@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <string>
+
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
+#include "common/ui/ImageList.h"
+#include "common/ui/Prompt.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmSplash.h"
+#include "manager/main/StartupChecks.h"
+#include "manager/shell/m_CueText.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/TestSupport.h"
+#include "uicontrols/zvButton.h"
+
+namespace {
+
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+constexpr const char* kKey = "Software\\Zenvolta\\manager";
+
+class mdiform_load : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    // Not a first run, no check due: the load ends without a question.
+    Set(kKey, "ProgFile", "X");
+    Set("Software\\Zenvolta\\Updalink", "1", manager::FormatYmd(manager::Today()));
+  }
+  void TearDown() override {
+    reg::CloseRegistry();
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  void Set(const char* key, const char* name, const std::string& value) {
+    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
+    registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz);
+  }
+  manager::MDIForm1* Make(manager::frmSplash* splash = nullptr) {
+    manager::MDIForm1::Options o;
+    o.programPath = dir_ / "manager";
+    o.prompt = &prompt_;
+    o.splash = splash;
+    o.exit = [this] { ++exits_; };
+    return new manager::MDIForm1(forms_, o);
+  }
+  std::string Text(manager::MDIForm1& f, const char* key) {
+    QAction* a = f.Menu(key);
+    return a ? a->text().toStdString() : "<missing " + std::string(key) + ">";
+  }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  ScopedEnv services_{"ZENVOLTA_SERVICES_DIR", (dir_ / "services").c_str()};
+  ctlhost::FormRegistry forms_;
+  ui::ScriptedPrompt prompt_;
+  int exits_ = 0;
+};
+
+TEST_F(mdiform_load, StepsInOrderAndTheSplashClosesAfterwards) {
+  auto* splash = new manager::frmSplash(forms_, dir_.path());
+  forms_.Adopt(splash);
+  QPointer<manager::frmSplash> alive(splash);
+  splash->Show();
+  manager::MDIForm1* f = Make(splash);
+  f->Show();
+  f->Load();
+  EXPECT_EQ(f->LoadSteps(), (std::vector<std::string>{
+                                "menu font", "state icons", "localise", "drawn menus", "colours",
+                                "navigation tree", "display options", "last database", "home page",
+                                "splash timer", "start-up checks"}));
+  QElapsedTimer t;
+  t.start();
+  while (alive && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(alive);
+  EXPECT_GE(t.elapsed(), 1900);
+  EXPECT_TRUE(prompt_.asked().empty());
+  EXPECT_EQ(f->HostedFormName(), "frmHomePage");
+  EXPECT_EQ(Text(*f, "mnu(0)"), strings::LoadResString("manager", 1400));
+  f->EndApplication();
+}
+
+TEST_F(mdiform_load, ImageListsAndStateIcons) {
+  manager::MDIForm1* f = Make();
+  f->Load();
+  ui::ImageList* zv16 = forms::ImageListOf(*f, "ilsZV16");
+  ASSERT_TRUE(zv16);
+  ASSERT_EQ(zv16->Keys().size(), 110u);
+  EXPECT_EQ(std::vector<std::string>(zv16->Keys().begin(), zv16->Keys().begin() + 66),
+            manager::Zv16Keys());
+  EXPECT_EQ(zv16->Keys()[66], "server-ok");
+  EXPECT_EQ(zv16->Keys()[109], "unknown-inactive");
+  // server-ok: the server picture with the ok mark over it; the grey clear.
+  const QImage server = zv16->Image("server"), ok = zv16->Image("ok"),
+               both = zv16->Image("server-ok");
+  EXPECT_EQ(qAlpha(server.pixel(0, 0)), 0);
+  int fromMark = 0, fromType = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      if (qAlpha(ok.pixel(x, y)) != 0)
+        fromMark += both.pixel(x, y) == ok.pixel(x, y);
+      else if (qAlpha(server.pixel(x, y)) != 0)
+        fromType += both.pixel(x, y) == server.pixel(x, y);
+    }
+  EXPECT_GT(fromMark, 5);
+  EXPECT_GT(fromType, 50);
+  ui::ImageList* toolbar = forms::ImageListOf(*f, "imlToolbarIcons");
+  ASSERT_TRUE(toolbar);
+  EXPECT_EQ(toolbar->Keys(), manager::ToolbarIconKeys());
+  EXPECT_EQ(qAlpha(toolbar->Image("open").pixel(0, 0)), 0);  // pure green is the mask there
+  ui::ImageList* status = forms::ImageListOf(*f, "ilsStatus");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Keys(), (std::vector<std::string>{"Info", "Warning", "Error"}));
+  f->EndApplication();
+}
+
+TEST_F(mdiform_load, OptionsTable) {
+  struct Case {
+    const char* value;  // nullptr: no values at all
+    bool cache, others;
+  } cases[] = {{nullptr, false, true}, {"0", false, false}, {"1", true, true}, {"no", false, true}};
+  for (const Case& c : cases) {
+    for (const char* name :
+         {"SoftwareCache", "ShowValidItems", "ShowSplitItems", "RefreshSystemState"})
+      if (c.value)
+        Set(kKey, name, c.value);
+      else
+        registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, name);
+    manager::MDIForm1* f = Make();
+    f->Load();
+    EXPECT_EQ(f->OptionChecked(commands::OptionItem::kSoftwareCache), c.cache);
+    EXPECT_EQ(f->OptionChecked(commands::OptionItem::kShowValidItems), c.others);
+    EXPECT_EQ(f->OptionChecked(commands::OptionItem::kSplitUnits), c.others);
+    EXPECT_EQ(f->OptionChecked(commands::OptionItem::kRefreshSystemState), c.others);
+    f->EndApplication();
+    f->Unload();
+  }
+}
+
+TEST_F(mdiform_load, HomePageTurnsDeleteFindPrintOff) {
+  manager::MDIForm1* f = Make();
+  f->Load();
+  EXPECT_FALSE(f->Menu("mnuEdit(0)")->isEnabled());
+  EXPECT_FALSE(f->Menu("mnuEdit(2)")->isEnabled());
+  EXPECT_FALSE(f->Menu("mnuFile(4)")->isEnabled());
+  EXPECT_TRUE(f->SectionChecked(0));
+  EXPECT_EQ(Text(*f, "mnu(0)"), strings::LoadResString("manager", 1400));
+  EXPECT_EQ(f->Button("zvBNav(0)")->Caption(), strings::LoadResString("manager", 410));
+  for (int i = 1; i < 5; ++i) EXPECT_FALSE(f->SectionChecked(i)) << i;
+  auto* seek = forms::ControlAs<QLineEdit>(*f, "txtFastSeek");
+  ASSERT_TRUE(seek);
+  EXPECT_EQ(seek->text().toStdString(), strings::LoadResString("manager", 1430));
+  EXPECT_EQ(manager::CueColor(*seek), manager::kCueHintColor);
+  f->EndApplication();
+}
+
+TEST_F(mdiform_load, EndDetachesClosesOnceAndExits) {
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  EXPECT_FALSE(f->close());  // the close box: refused, and the end runs instead
+  EXPECT_EQ(exits_, 1);
+  EXPECT_EQ(f->HostedFormName(), "");
+  f->EndApplication();
+  EXPECT_EQ(exits_, 1);
+}
+
+class mainmenu_tree : public mdiform_load,
+                      public ::testing::WithParamInterface<strings::Language> {};
+
+TEST_P(mainmenu_tree, TreeShortcutsAndHiddenRows) {
+  strings::SetLanguageOverride(GetParam());
+  const auto res = [](int id) { return strings::LoadResString("manager", id); };
+  manager::MDIForm1* f = Make();
+  f->Load();
+  EXPECT_EQ(Text(*f, "mnu(0)"), res(1400));
+  EXPECT_EQ(Text(*f, "mnu(6)"), res(1422));
+  EXPECT_EQ(Text(*f, "mnu(7)"), "Unit");
+  EXPECT_EQ(Text(*f, "mnuFile(4)"), res(1402));
+  EXPECT_EQ(f->Menu("mnuFile(4)")->shortcut(), QKeySequence("Ctrl+P"));
+  EXPECT_EQ(f->Menu("mnuEdit(2)")->shortcut(), QKeySequence("Ctrl+B"));
+  EXPECT_EQ(f->Menu("mnuShow(7)")->shortcut(), QKeySequence("F5"));
+  EXPECT_FALSE(f->Menu("mnuShow(0)")->isVisible());
+  EXPECT_FALSE(f->Menu("mnuShow(1)")->isVisible());
+  for (int i = 7; i <= 13; ++i)
+    EXPECT_FALSE(f->Menu("mnu(" + std::to_string(i) + ")")->isVisible()) << i;
+  EXPECT_FALSE(f->Menu("cMenuTop")->isVisible());
+  EXPECT_EQ(Text(*f, "cMenu(0)"), "&Angre");
+  EXPECT_EQ(Text(*f, "mnuUnitChange(9)"), res(1438));
+  EXPECT_EQ(f->Menu("mnuUnit(8)")->menu()->actions().size(), 10);
+  EXPECT_EQ(f->Menu("mnu(0)")->menu()->actions().size(), 7);
+  auto* timer = forms::ControlAs<QTimer>(*f, "Timer1");
+  ASSERT_TRUE(timer);
+  EXPECT_EQ(timer->interval(), 65535);
+  EXPECT_TRUE(timer->isActive());
+  // The toolbar passes its localised commands, "Homepage" as it stands.
+  std::vector<std::string> commands;
+  f->executeCommand = [&](const std::string& text, std::string&) { commands.push_back(text); };
+  for (int i : {0, 8}) {
+    zv::zvButton* b = f->Button("zvBmnu(" + std::to_string(i) + ")");
+    ASSERT_TRUE(b && b->Click);
+    b->Click();
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{res(1401), "Homepage"}));
+  f->EndApplication();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, mainmenu_tree,
+                         ::testing::Values(strings::Language::kEnglish,
+                                           strings::Language::kNorwegian));
+
+}  // namespace
