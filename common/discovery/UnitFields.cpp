@@ -1,8 +1,9 @@
 #include "common/discovery/UnitFields.h"
 
-#include <string>
+#include <algorithm>
+#include <cctype>
 
-#include "platform/com/Dispatch.h"
+#include "platform/wmi/CimValue.h"
 
 namespace discovery {
 namespace {
@@ -10,24 +11,50 @@ namespace {
 using dat::UnitRecord;
 using dat::Variant;
 
-Variant ToVariant(const com::Value& v) {
-  switch (v.type()) {
-    case com::Value::Type::kEmpty:
-    case com::Value::Type::kObject:
+Variant FromWmi(const wmi::Value& v) {
+  switch (v.kind()) {
+    case wmi::Value::Kind::kEmpty:
       return Variant();
-    case com::Value::Type::kBool:
-      return Variant::Boolean(v.ToBool());
-    case com::Value::Type::kInteger:
-      return Variant::Integer(v.ToInteger());
-    case com::Value::Type::kLong:
-      return Variant::Long(v.ToLong());
-    case com::Value::Type::kSingle:
-    case com::Value::Type::kDouble:
-      return Variant::Double(v.ToDouble());
-    case com::Value::Type::kString:
-      return Variant(v.ToString());
+    case wmi::Value::Kind::kNull:
+      return Variant::Null();
+    case wmi::Value::Kind::kBoolean:
+      return Variant::Boolean(v.boolean());
+    case wmi::Value::Kind::kInteger:
+      return Variant::Long(static_cast<std::int32_t>(v.integer()));
+    case wmi::Value::Kind::kReal:
+      return Variant::Double(v.real());
+    default:
+      return Variant(v.ToText());
   }
-  return Variant();
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A 16-bit member read as a number.
+bool ReadInteger(const MemberReader& record, const char* name, std::int16_t* out) {
+  Variant v;
+  if (!record(name, &v)) return false;
+  std::string s;
+  if (v.type() == dat::VarType::kInteger || v.type() == dat::VarType::kLong ||
+      v.type() == dat::VarType::kByte || v.type() == dat::VarType::kBoolean) {
+    *out = static_cast<std::int16_t>(v.integer());
+    return true;
+  }
+  if (!v.ToText(&s)) return false;
+  try {
+    std::size_t used = 0;
+    const int n = std::stoi(s, &used);
+    if (used != s.size() || n < -32768 || n > 32767) return false;
+    *out = static_cast<std::int16_t>(n);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool IsEmptyText(const Variant& v) {
@@ -41,11 +68,8 @@ std::string TextOf(const Variant& v) {
   return s;
 }
 
-bool Read(com::Dispatch& record, const char* name, Variant* out) {
-  com::Value v;
-  if (record.Get(name, &v).Number != 0) return false;
-  *out = ToVariant(v);
-  return true;
+bool Read(const MemberReader& record, const char* name, Variant* out) {
+  return record(name, out);
 }
 
 struct Copy {
@@ -166,7 +190,7 @@ constexpr Merge kWmiAfterChassis[] = {
     {"UserName", &UnitRecord::User, How::kFill},
 };
 
-bool Apply(com::Dispatch& record, const Merge& m, UnitRecord& f) {
+bool Apply(const MemberReader& record, const Merge& m, UnitRecord& f) {
   Variant v;
   if (!Read(record, m.name, &v)) return false;
   if (IsEmptyText(v)) return true;
@@ -184,21 +208,34 @@ std::string JoinMessages(const std::string& first, const std::string& second) {
   return first + ";" + second;
 }
 
-void GetSNMPData(com::Dispatch& record, UnitRecord& f) {
-  for (const Copy& c : kSnmpCopies)
-    if (!Read(record, c.name, &(f.*c.member))) return;
-  for (std::int16_t UnitRecord::*member : {&UnitRecord::SystemStatus, &UnitRecord::SNMPClient}) {
-    com::Value v;
-    const char* name = member == &UnitRecord::SystemStatus ? "SystemStatus" : "SNMPClient";
-    if (record.Get(name, &v).Number != 0) return;
-    long error = 0;
-    const std::int16_t n = v.ToInteger(&error);
-    if (error != 0) return;
-    f.*member = n;
-  }
+MemberReader WmiInfoReader(const com::WMIInfo& record) {
+  return [&record](std::string_view name, Variant* out) {
+    if (SameName(name, "SystemStatus")) {
+      *out = Variant::Integer(record.SystemStatus);
+      return true;
+    }
+    bool found = false;
+    const_cast<com::WMIInfo&>(record).ForEachMember([&](const char* n, const wmi::Value& v) {
+      if (!found && SameName(name, n)) {
+        *out = FromWmi(v);
+        found = true;
+      }
+    });
+    return found;
+  };
 }
 
-void GetWMIObjInfo(com::Dispatch& record, UnitRecord& f) {
+void GetSNMPData(const MemberReader& record, UnitRecord& f) {
+  for (const Copy& c : kSnmpCopies)
+    if (!Read(record, c.name, &(f.*c.member))) return;
+  std::int16_t n = 0;
+  if (!ReadInteger(record, "SystemStatus", &n)) return;
+  f.SystemStatus = n;
+  if (!ReadInteger(record, "SNMPClient", &n)) return;
+  f.SNMPClient = n;
+}
+
+void GetWMIObjInfo(const MemberReader& record, UnitRecord& f) {
   Variant v;
   if (!Read(record, "SystemName", &v)) return;
   if (IsEmptyText(f.Datamaskinnavn)) f.Datamaskinnavn = v;
@@ -220,12 +257,9 @@ void GetWMIObjInfo(com::Dispatch& record, UnitRecord& f) {
   }
   for (const Merge& m : kWmiAfterChassis)
     if (!Apply(record, m, f)) return;
-  com::Value status;
-  if (record.Get("SystemStatus", &status).Number != 0) return;
-  long error = 0;
-  const std::int16_t s = status.ToInteger(&error);
-  if (error != 0) return;
-  if (s > f.SystemStatus) f.SystemStatus = s;
+  std::int16_t status = 0;
+  if (!ReadInteger(record, "SystemStatus", &status)) return;
+  if (status > f.SystemStatus) f.SystemStatus = status;
   for (const Merge& m : {Merge{"SMBios", &UnitRecord::SMBios, How::kReplace}})
     if (!Apply(record, m, f)) return;
   if (!Read(record, "ErrorMessage", &v)) return;

@@ -2,38 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 
 #include "common/units/CurrentUnitFields.h"
-#include "platform/com/Dispatch.h"
 
 namespace {
 
-// A host record whose members are the map's entries, read by name.
-class FakeRecord : public com::Dispatch {
- public:
-  explicit FakeRecord(std::map<std::string, com::Value> members) : members_(std::move(members)) {
-    long id = 1;
-    for (const auto& [name, value] : members_) {
-      const std::string n = name;
-      table_.Add(n, id++, com::DispKind::kGet,
-                 [n](com::Dispatch& self, com::DispArgs&, com::Value* r) {
-                   *r = static_cast<FakeRecord&>(self).members_.at(n);
-                   return com::Error{};
-                 });
+// A host record whose members are the map's entries, read by name without regard to case.
+discovery::MemberReader Reader(const std::map<std::string, dat::Variant>& members) {
+  return [members](std::string_view name, dat::Variant* out) {
+    for (const auto& [n, v] : members) {
+      if (n.size() == name.size() &&
+          std::equal(n.begin(), n.end(), name.begin(),
+                     [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+        *out = v;
+        return true;
+      }
     }
-  }
-  const com::DispatchTable& Table() const override { return table_; }
-
- private:
-  std::map<std::string, com::Value> members_;
-  com::DispatchTable table_;
-};
+    return false;
+  };
+}
 
 // A WMI record with every member the merge reads, empty.
-std::map<std::string, com::Value> EmptyWmi() {
-  std::map<std::string, com::Value> m;
+std::map<std::string, dat::Variant> EmptyWmi() {
+  std::map<std::string, dat::Variant> m;
   for (const char* n : {"SystemName",
                         "BiosVersion",
                         "ComputerType",
@@ -65,8 +60,8 @@ std::map<std::string, com::Value> EmptyWmi() {
                         "SMBios",
                         "ErrorMessage",
                         "MonitorEDID"})
-    m[n] = com::Value(std::string());
-  m["SystemStatus"] = com::Value(std::int16_t{0});
+    m[n] = dat::Variant(std::string());
+  m["SystemStatus"] = dat::Variant::Integer(0);
   return m;
 }
 
@@ -75,7 +70,7 @@ TEST(discovery_fields, SnmpCopiesEveryMemberAndStopsAtAMissingOne) {
   units::ClearUnitRecord(f);
   f.OS = "old";
   f.MacVendor = "kept";
-  FakeRecord snmp({{"BackupEnhet", com::Value("tape")}, {"BiosDato", com::Value("")}});
+  const auto snmp = Reader({{"backupenhet", dat::Variant("tape")}, {"BiosDato", dat::Variant("")}});
   discovery::GetSNMPData(snmp, f);
   EXPECT_EQ(f.BackupEnhet, dat::Variant("tape"));
   EXPECT_EQ(f.OS, dat::Variant("old")) << "members after the missing one keep their values";
@@ -85,14 +80,14 @@ TEST(discovery_fields, SnmpCopiesEveryMemberAndStopsAtAMissingOne) {
 TEST(discovery_fields, WmiMergeRules) {
   struct Case {
     const char* what;
-    std::map<std::string, com::Value> buffer;  // before, as texts
-    std::map<std::string, com::Value> wmi;
+    std::map<std::string, dat::Variant> buffer;  // before, as texts
+    std::map<std::string, dat::Variant> wmi;
     std::string member;
     std::string expected;
   };
-  auto set = [](dat::UnitRecord& f, const std::string& name, const com::Value& v) {
+  auto set = [](dat::UnitRecord& f, const std::string& name, const dat::Variant& v) {
     for (int i = 0; i < dat::kUnitMemberCount; ++i)
-      if (name == dat::UnitMemberName(i)) *dat::UnitVariantMember(f, i) = v.ToString();
+      if (name == dat::UnitMemberName(i)) *dat::UnitVariantMember(f, i) = v;
   };
   auto get = [](dat::UnitRecord& f, const std::string& name) {
     for (int i = 0; i < dat::kUnitMemberCount; ++i) {
@@ -132,8 +127,7 @@ TEST(discovery_fields, WmiMergeRules) {
     for (const auto& [n, v] : c.buffer) set(f, n, v);
     auto wmi = EmptyWmi();
     for (const auto& [n, v] : c.wmi) wmi[n] = v;
-    FakeRecord record(wmi);
-    discovery::GetWMIObjInfo(record, f);
+    discovery::GetWMIObjInfo(Reader(wmi), f);
     EXPECT_EQ(get(f, c.member), c.expected) << c.what;
   }
 }
@@ -144,11 +138,31 @@ TEST(discovery_fields, WorseSystemStatusWins) {
     units::ClearUnitRecord(f);
     f.SystemStatus = static_cast<std::int16_t>(snmp);
     auto m = EmptyWmi();
-    m["SystemStatus"] = com::Value(static_cast<std::int16_t>(wmi));
-    FakeRecord record(m);
-    discovery::GetWMIObjInfo(record, f);
+    m["SystemStatus"] = dat::Variant::Integer(static_cast<std::int16_t>(wmi));
+    discovery::GetWMIObjInfo(Reader(m), f);
     EXPECT_EQ(f.SystemStatus, expected);
   }
+}
+
+TEST(discovery_fields, TheWmiBrowsersRecordByName) {
+  com::WMIInfo info;
+  info.SystemName = "host6";
+  info.OS = "Windows 10 Pro";
+  info.ChassisType = "Laptop";
+  info.SystemStatus = 2;
+  info.ErrorMessage = ";d|Warning|disk";
+  dat::UnitRecord f;
+  units::ClearUnitRecord(f);
+  f.ErrorMessage = ";d|Info|snmp";
+  discovery::GetWMIObjInfo(discovery::WmiInfoReader(info), f);
+  EXPECT_EQ(f.Datamaskinnavn, dat::Variant("host6"));
+  EXPECT_EQ(f.OS, dat::Variant("Windows 10 Pro"));
+  EXPECT_EQ(f.UnitType, dat::Variant("Portable"));
+  EXPECT_EQ(f.SystemStatus, 2);
+  EXPECT_EQ(f.ErrorMessage, dat::Variant(";d|Info|snmp;d|Warning|disk"));
+  dat::Variant v;
+  EXPECT_TRUE(discovery::WmiInfoReader(info)("systemname", &v)) << "names without case";
+  EXPECT_FALSE(discovery::WmiInfoReader(info)("NoSuchMember", &v));
 }
 
 }  // namespace
