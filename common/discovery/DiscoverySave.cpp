@@ -7,6 +7,7 @@
 #include "base/text/VbStrings.h"
 #include "common/db/m_DB.h"
 #include "common/import/UnitImport.h"
+#include "common/text/TextChecks.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
@@ -43,16 +44,6 @@ bool DayDifference(std::string from, std::string to, text::Locale locale, int* d
     return false;
   *days = static_cast<int>(std::floor(b) - std::floor(a));
   return true;
-}
-
-std::string CollapseBlanks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out.push_back(c);
-  }
-  return out;
 }
 
 // The columns written in order, refresh true for all but RegSoftware.
@@ -271,9 +262,11 @@ SaveResult Saver::Run() {
   f_.Datamaskinnavn = Variant(name);
 
   for (const FieldWrite& w : kFirstFields) Write(w.column, f_.*w.member);
-  Write("CPU", CollapseBlanks(TextOf(f_.CPU)));
+  std::string cpu = TextOf(f_.CPU);
+  Write("CPU", text::CollapseSpaces(cpu));
   for (const FieldWrite& w : kMiddleFields) Write(w.column, f_.*w.member);
-  Write("MaskinType", CollapseBlanks(TextOf(f_.MaskinType)));
+  std::string machineType = TextOf(f_.MaskinType);
+  Write("MaskinType", text::CollapseSpaces(machineType));
   for (const FieldWrite& w : kLaterFields) Write(w.column, f_.*w.member);
   Write("RegSoftware", f_.RegSoftWare, scan_.softwareFromRegistry);
   for (const FieldWrite& w : kAgentFields) Write(w.column, f_.*w.member);

@@ -9,6 +9,7 @@
 #include "common/net/HostLookup.h"
 #include "common/rules/ImportRules.h"
 #include "common/strings/StringTables.h"
+#include "common/text/TextChecks.h"
 #include "common/units/CurrentUnitFields.h"
 #include "manager/errorlog/ErrorLog.h"
 #include "platform/jet/Database.h"
@@ -27,12 +28,6 @@ std::string TextOf(const dat::Variant& v) {
   std::string s;
   if (!v.ToText(&s)) return {};
   return s;
-}
-
-bool IsOctet(const std::string& text) {
-  const std::string t = text::Trim(text);
-  if (t.empty() || t.size() > 3 || !std::all_of(t.begin(), t.end(), ::isdigit)) return false;
-  return std::stoi(t) <= 255;
 }
 
 class Scan {
@@ -88,9 +83,11 @@ void Scan::Run() {
   std::string prefix;
   int first = 0, last = 0;
   if (!view_.StatusOnly()) {
-    bool valid = true;
-    for (int i = 0; i < 8; ++i) valid = valid && IsOctet(view_.Octet(i));
-    if (!valid) {
+    std::string from =
+        view_.Octet(0) + "." + view_.Octet(1) + "." + view_.Octet(2) + "." + view_.Octet(3);
+    std::string to =
+        view_.Octet(4) + "." + view_.Octet(5) + "." + view_.Octet(6) + "." + view_.Octet(7);
+    if (!text::IsValidIPv4(from) || !text::IsValidIPv4(to)) {
       view_.ShowMessage(Res(1600), DiscoveryView::Icon::kNone);
       state_.ScanRunning = false;
       browsers_.reset();
