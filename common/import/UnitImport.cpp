@@ -17,6 +17,32 @@
 #include "platform/jet/Workspace.h"
 
 namespace import {
+
+jet::Value ValueOfVariant(const dat::Variant& v) {
+  using dat::VarType;
+  switch (v.type()) {
+    case VarType::kEmpty:
+    case VarType::kNull:
+      return jet::Value::Null();
+    case VarType::kString:
+      return jet::Value::Text(v.text());
+    case VarType::kInteger:
+    case VarType::kLong:
+    case VarType::kByte:
+      return jet::Value::Long(static_cast<std::int32_t>(v.integer()));
+    case VarType::kBoolean:
+      return jet::Value::Boolean(v.integer() != 0);
+    case VarType::kCurrency:
+      return jet::Value::Double(static_cast<double>(v.integer()) / 10000.0);
+    case VarType::kDate:
+      return jet::Value::FromDate(jet::Date{v.real()});
+    case VarType::kSingle:
+    case VarType::kDouble:
+      return jet::Value::Double(v.real());
+  }
+  return jet::Value::Null();
+}
+
 namespace {
 
 constexpr int kRequiredNull = 3314;
@@ -125,31 +151,6 @@ bool IsUpdatingType(const dat::Variant& v) {
   if (!v.IsText()) return false;
   const std::string& t = v.text();
   return t == "Server" || t == "PC" || t == "Printer" || t == "Network" || t == "Portable";
-}
-
-jet::Value ToValue(const dat::Variant& v) {
-  using dat::VarType;
-  switch (v.type()) {
-    case VarType::kEmpty:
-    case VarType::kNull:
-      return jet::Value::Null();
-    case VarType::kString:
-      return jet::Value::Text(v.text());
-    case VarType::kInteger:
-    case VarType::kLong:
-    case VarType::kByte:
-      return jet::Value::Long(static_cast<std::int32_t>(v.integer()));
-    case VarType::kBoolean:
-      return jet::Value::Boolean(v.integer() != 0);
-    case VarType::kCurrency:
-      return jet::Value::Double(static_cast<double>(v.integer()) / 10000.0);
-    case VarType::kDate:
-      return jet::Value::FromDate(jet::Date{v.real()});
-    case VarType::kSingle:
-    case VarType::kDouble:
-      return jet::Value::Double(v.real());
-  }
-  return jet::Value::Null();
 }
 
 std::string TextOf(const dat::Variant& v) {
@@ -356,31 +357,31 @@ ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* k
     Progress("EditRecord - " + Stored(kMac).ToText());
     units_.GetBookmark(&editing);
     Step(units_.Edit());
-    if (IsUpdatingType(rec.UnitType)) Set(kUnitType, ToValue(rec.UnitType));
+    if (IsUpdatingType(rec.UnitType)) Set(kUnitType, ValueOfVariant(rec.UnitType));
     if (Stored(kUpdateStat).ToText().empty()) Set(kUpdateStat, jet::Value("UPDATED"));
   } else {
     Progress("NewRecord");
     Step(units_.AddNew());
-    Set(kUnitType, ToValue(rec.UnitType));
+    Set(kUnitType, ValueOfVariant(rec.UnitType));
     if (Stored(kUpdateStat).ToText().empty()) Set(kUpdateStat, jet::Value("NEW"));
   }
 
-  Set(kUser, ToValue(rec.User));
-  Set(kMac, ToValue(rec.PCMAC));
-  Set(kIpAdr, ToValue(rec.ipAdr));
-  Set(kName, ToValue(rec.Datamaskinnavn));
+  Set(kUser, ValueOfVariant(rec.User));
+  Set(kMac, ValueOfVariant(rec.PCMAC));
+  Set(kIpAdr, ValueOfVariant(rec.ipAdr));
+  Set(kName, ValueOfVariant(rec.Datamaskinnavn));
   for (std::size_t i = 0; i < kMemberCount; ++i) {
     const Column& c = kMemberColumns[i];
     Step(SetIn(units_, columns_.members[i], c.name,
-               ToValue(*dat::UnitVariantMember(rec, c.member))));
+               ValueOfVariant(*dat::UnitVariantMember(rec, c.member))));
   }
   Set(kSystemStatus, jet::Value::Long(rec.SystemStatus));
   if (!f.soi.empty()) {
-    Set(kSoftware, ToValue(f.software.Software));
-    Set(kRegSoftware, ToValue(f.software.RegSoftware));
+    Set(kSoftware, ValueOfVariant(f.software.Software));
+    Set(kRegSoftware, ValueOfVariant(f.software.RegSoftware));
   } else {
-    Set(kSoftware, ToValue(rec.SoftWare));
-    Set(kRegSoftware, ToValue(rec.RegSoftWare));
+    Set(kSoftware, ValueOfVariant(rec.SoftWare));
+    Set(kRegSoftware, ValueOfVariant(rec.RegSoftWare));
   }
   Set(kDiscoveryStat, jet::Value("0"));
   Set(kMacVendor,

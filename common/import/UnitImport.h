@@ -18,6 +18,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/jet/Value.h"
+
+namespace dat {
+class Variant;
+}
+
 namespace jet {
 class Database;
 class Recordset;
@@ -25,6 +31,9 @@ class Transaction;
 }  // namespace jet
 
 namespace import {
+
+// A record member as a column value: Empty and Null give Null.
+jet::Value ValueOfVariant(const dat::Variant& v);
 
 class UnitIndex;
 

@@ -10,8 +10,10 @@
 #include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
+#include "platform/icmp/Neighbour.h"
 #include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
+#include "platform/net/Sockets.h"
 
 namespace macvendor {
 
@@ -86,6 +88,27 @@ std::string LookupMacVendorIn(const std::filesystem::path& folder, std::string_v
 
 std::string LookupMacVendor(std::string_view mac) {
   return LookupMacVendorIn(fsys::ProgramFolder(), mac);
+}
+
+bool SendArpMac(const std::string& address, std::string& mac) {
+  const std::uint32_t to = net::InetAddr(address);
+  if (to == 0 || to == net::kInaddrNone) return false;
+  const std::vector<std::uint8_t> bytes = icmp::NeighbourAddress(to);
+  if (bytes.empty()) return false;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    if (!text.empty()) text += ':';
+    text += kHex[b >> 4];
+    text += kHex[b & 0x0F];
+  }
+  mac = text;
+  return true;
+}
+
+std::string GetMacAddress(const std::string& address) {
+  std::string mac;
+  return SendArpMac(address, mac) ? mac : std::string();
 }
 
 }  // namespace macvendor

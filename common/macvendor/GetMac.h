@@ -21,4 +21,11 @@ std::string LookupMacVendorIn(const std::filesystem::path& folder, std::string_v
 // The same with the running program's folder.
 std::string LookupMacVendor(std::string_view mac);
 
+// The hardware address of a neighbour by its dotted address, as upper-case hexadecimal pairs
+// joined by ":"; false (and mac unchanged) when none is known and none answers. A text that is
+// no dotted address, and 0.0.0.0, ask nothing.
+bool SendArpMac(const std::string& address, std::string& mac);
+// The same as a result: "" when there is none.
+std::string GetMacAddress(const std::string& address);
+
 }  // namespace macvendor

@@ -4,8 +4,10 @@
 // An ICMP datagram socket is used where the system's ping group range lets this process have
 // one, else a raw socket (root or CAP_NET_RAW).
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace icmp {
 
@@ -60,6 +62,51 @@ class EchoHandle {
   SocketKind kind_ = SocketKind::kNone;
   std::uint16_t id_ = 0;
   std::uint16_t sequence_ = 0;
+};
+
+// Many echo requests in flight on one socket. Replies are matched to their request by
+// identifier (on the raw kind), sequence number and source address; a request that has no
+// answer by its own time-out completes with kIpReqTimedOut.
+class AsyncEcho {
+ public:
+  AsyncEcho();
+  ~AsyncEcho();
+  AsyncEcho(const AsyncEcho&) = delete;
+  AsyncEcho& operator=(const AsyncEcho&) = delete;
+  bool valid() const { return fd_ >= 0; }
+  SocketKind kind() const { return kind_; }
+
+  // Starts one request (ttl 0: the system's default). The ticket (0 and up), or -1 when nothing
+  // could be sent; *status then holds why.
+  int Send(std::uint32_t address, std::string_view payload, int timeoutMs, int ttl = 0,
+           std::int32_t* status = nullptr);
+
+  struct Completion {
+    int ticket = -1;
+    EchoReply reply;
+  };
+  // Waits up to waitMs for the next answer, then returns every request that completed (answers,
+  // ICMP errors about them, time-outs), in the order they completed.
+  std::vector<Completion> Poll(int waitMs);
+  // Requests sent and not yet completed.
+  int InFlight() const { return static_cast<int>(pending_.size()); }
+
+ private:
+  struct Pending {
+    int ticket = 0;
+    std::uint16_t seq = 0;
+    std::uint32_t address = 0;
+    std::chrono::steady_clock::time_point sent;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  void Complete(std::size_t index, const EchoReply& reply, std::vector<Completion>* out);
+  bool ReadOne(std::vector<Completion>* out);
+  int fd_ = -1;
+  SocketKind kind_ = SocketKind::kNone;
+  std::uint16_t id_ = 0;
+  std::uint16_t sequence_ = 0;
+  int nextTicket_ = 0;
+  std::vector<Pending> pending_;
 };
 
 // The status for an ICMP error message of the type and code.

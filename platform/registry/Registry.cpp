@@ -675,6 +675,70 @@ long RegEnumValue(HKey key, std::uint32_t index, char* name, std::uint32_t* name
   return kErrorSuccess;
 }
 
+long RegReadValues(HKey key, std::vector<RegistryProvider::Value>* values) {
+  std::lock_guard lock(Global().mutex);
+  values->clear();
+  Call c = Begin(key);
+  if (c.status != kErrorSuccess) return c.status;
+  if (!(c.handle.access & kKeyQueryValue)) return kErrorAccessDenied;
+  Transaction t(c.store, false);
+  if (t.status() != kErrorSuccess) return t.status();
+  Location loc;
+  std::vector<std::string> full;
+  long st = Locate(c.store, c.handle, {}, &loc, &full);
+  if (st != kErrorSuccess) return st;
+  if (loc.kind == Kind::kProvided) {
+    *values = loc.mount->provider->Values(loc.providerPath);
+  } else if (loc.kind == Kind::kStored) {
+    for (std::uint32_t i = 0;; ++i) {
+      RegistryProvider::Value v;
+      st = c.store->ValueAt(loc.id, i, &v.name, &v.type, &v.data);
+      if (st == kErrorNoMoreItems) break;
+      if (st != kErrorSuccess) return st;
+      values->push_back(std::move(v));
+    }
+  }
+  t.Commit();
+  return kErrorSuccess;
+}
+
+long RegReplaceValues(HKey key, const std::vector<std::string>& deleteNames,
+                      const std::vector<RegistryProvider::Value>& writes) {
+  std::lock_guard lock(Global().mutex);
+  Call c = Begin(key);
+  std::vector<std::string> full = c.handle.parts;
+  long st = c.status;
+  if (st == kErrorSuccess && (!(c.handle.access & kKeySetValue) || !c.store->Writable())) {
+    st = kErrorAccessDenied;
+  }
+  if (st == kErrorSuccess && c.store->NeedsFile()) st = StoreForWrite(c.handle.root, &c.store);
+  if (st == kErrorSuccess) {
+    Transaction t(c.store, true);
+    st = t.status();
+    Location loc;
+    if (st == kErrorSuccess) st = Locate(c.store, c.handle, {}, &loc, &full);
+    if (st == kErrorSuccess && loc.kind == Kind::kProvided) st = kErrorAccessDenied;
+    if (st == kErrorSuccess && loc.kind == Kind::kVirtual) {
+      bool created;
+      st = CreatePath(c.store, full, &loc.id, &created);
+    }
+    for (const std::string& n : deleteNames) {
+      if (st != kErrorSuccess) break;
+      const long d = c.store->DeleteValue(loc.id, ValueName(n));
+      if (d != kErrorFileNotFound) st = d;
+    }
+    for (const RegistryProvider::Value& v : writes) {
+      if (st != kErrorSuccess) break;
+      st = c.store->SetValue(loc.id, ValueName(v.name), v.type, v.data);
+    }
+    st = t.Finish(st);
+  }
+  if (st != kErrorSuccess && st != kErrorInvalidHandle) {
+    LogStatus("replacing the values of " + PathText(c.handle.root, full), st);
+  }
+  return st;
+}
+
 long RegEnumKeyEx(HKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
                   char* className, std::uint32_t* classSize) {
   std::lock_guard lock(Global().mutex);

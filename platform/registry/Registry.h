@@ -118,6 +118,13 @@ class RegistryProvider {
   virtual std::vector<Value> Values(std::string_view path) const = 0;
 };
 
+// Every value of an open key in one read, so that a writer's change is seen whole or not at all.
+long RegReadValues(HKey key, std::vector<RegistryProvider::Value>* values);
+// Deletes the named values (missing ones pass) and then writes the given ones, in one write of
+// the key's file: another process sees the values before or after, never between.
+long RegReplaceValues(HKey key, const std::vector<std::string>& deleteNames,
+                      const std::vector<RegistryProvider::Value>& writes);
+
 // Mounts a provider at a key path of the machine root; a later mount at the same path
 // replaces it, a null provider removes it.
 long MountProvider(std::string_view keyPath, std::shared_ptr<RegistryProvider> provider);

@@ -4,8 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+
 #include "common/macvendor/GetMac.h"
 #include "resources/macvendor/VendorList.h"
+#include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -115,6 +121,35 @@ TEST(BuiltVendorDatabaseTest, EveryProgramFolderHasTheFullList) {
     ASSERT_TRUE(stdfs::exists(dir / "MacVendor.mdb")) << dir;
     EXPECT_EQ(macvendor::LookupMacVendorIn(dir, "00:0c:29:12:34:56"), "VMware, Inc.") << folder;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two namespaces of the test's own joined by a veth pair: the scanner at 10.77.0.1, a host at
+// 10.77.0.2 with a fixed MAC address.
+TEST(GetMacAddress, ANeighbourAnswersItsAddress) {
+  if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+  auto scanner = std::make_unique<testsupport::ScopedNetNamespace>("arps");
+  auto host = std::make_unique<testsupport::ScopedNetNamespace>("arph");
+  if (!scanner->ok() || !host->ok()) GTEST_SKIP() << "network namespaces not permitted";
+  ASSERT_TRUE(scanner->Ip("link add s0 type veth peer name h0 netns " + host->name()));
+  ASSERT_TRUE(scanner->Ip("addr add 10.77.0.1/24 dev s0") && scanner->Ip("link set s0 up"));
+  ASSERT_TRUE(host->Ip("link set h0 address 00:0c:29:77:00:02") &&
+              host->Ip("addr add 10.77.0.2/24 dev h0") && host->Ip("link set h0 up"));
+  ASSERT_TRUE(scanner->Enter());
+  EXPECT_EQ(macvendor::GetMacAddress("10.77.0.2"), "00:0C:29:77:00:02");
+  EXPECT_EQ(macvendor::GetMacAddress("10.77.0.2"), "00:0C:29:77:00:02") << "from the table";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(macvendor::GetMacAddress("10.77.0.5"), "") << "nobody there";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  std::string mac = "kept";
+  for (const char* bad : {"0.0.0.0", "10.77.0.300", "", "255.255.255.255"}) {
+    EXPECT_FALSE(macvendor::SendArpMac(bad, mac)) << bad;
+    EXPECT_EQ(mac, "kept");
+  }
+  scanner->Leave();
 }
 
 }  // namespace

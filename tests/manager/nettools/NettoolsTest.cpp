@@ -9,11 +9,15 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
+#include "manager/nettools/ClassPingBase.h"
 #include "manager/nettools/WakeOnLan.h"
 #include "manager/nettools/m_ICMP.h"
 #include "platform/icmp/Icmp.h"
 #include "platform/net/Sockets.h"
+#include "tests/platform/sysinfo/IcmpCounters.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
 
 namespace {
@@ -217,6 +221,103 @@ TEST(WakeOnLan, ThePacketReachesTheSubnetBroadcastOnceAndABadMacSendsNothing) {
   EXPECT_EQ(bad.number, 0);
   EXPECT_EQ(rx.Take(200), "");
   nettools::SetWakeOnLanPort(nettools::kWakeOnLanPort);
+}
+
+}  // namespace
+
+namespace {
+
+struct PingEvents {
+  std::vector<std::tuple<std::string, int, int>> success, fail;
+  void Attach(nettools::ClassPingBase& p) {
+    p.PingSuccess = [this](const std::string& a, std::int32_t v, std::int32_t s) {
+      success.emplace_back(a, v, s);
+    };
+    p.PingFail = [this](const std::string& a, std::int32_t v, std::int32_t s) {
+      fail.emplace_back(a, v, s);
+    };
+  }
+};
+
+class classpingbase : public SilentNamespace {};
+
+TEST_F(classpingbase, ListPingReportsEverySlot) {
+  nettools::ClassPingBase ping;
+  PingEvents ev;
+  ev.Attach(ping);
+  EXPECT_EQ(ping.NumParalellActions(), 500);
+  ping.PingHostList({"127.0.0.1", "127.0.0.2", "127.0.0.3", ""}, 500, 5000);
+  ASSERT_EQ(ev.success.size(), 3u);
+  EXPECT_TRUE(ev.fail.empty());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(std::get<2>(ev.success[i]), i);
+  EXPECT_FALSE(ping.ListPingRunning());
+
+  // No address: no event.
+  PingEvents none;
+  none.Attach(ping);
+  ping.PingHostList({""}, 500, 5000);
+  ping.PingHostList({}, 500, 5000);
+  EXPECT_TRUE(none.success.empty() && none.fail.empty());
+}
+
+TEST_F(classpingbase, SilentRejectedAndBudget) {
+  nettools::ClassPingBase ping;
+  PingEvents ev;
+  ev.Attach(ping);
+  const long before = testsupport::EchoRequestsSent();
+  ping.PingHostList({"10.77.0.9", "10.77.0.300", "255.255.255.255", "127.0.0.1", ""}, 200, 5000);
+  EXPECT_EQ(testsupport::EchoRequestsSent() - before, 2) << "rejected addresses send nothing";
+  ASSERT_EQ(ev.success.size(), 1u);
+  ASSERT_EQ(ev.fail.size(), 3u);
+  for (const auto& f : ev.fail) EXPECT_EQ(std::get<1>(f), -1);
+
+  // A budget smaller than the time-out: every address not answered fails at the end.
+  PingEvents short_;
+  short_.Attach(ping);
+  ping.PingHostList({"10.77.0.9", "10.77.0.10", ""}, 2000, 50);
+  EXPECT_EQ(short_.fail.size(), 2u);
+}
+
+TEST_F(classpingbase, TheWindowBoundsWhatIsInFlight) {
+  nettools::ClassPingBase ping;
+  ping.SetNumParalellActions(2);
+  PingEvents ev;
+  ev.Attach(ping);
+  const long before = testsupport::EchoRequestsSent();
+  long most = 0;
+  // Completed slots are told as they come; what was sent less what was told is in flight.
+  ping.DoEvents = [&] {
+    const long inFlight = testsupport::EchoRequestsSent() - before -
+                          static_cast<long>(ev.fail.size() + ev.success.size());
+    most = std::max(most, inFlight);
+  };
+  ping.PingHostList({"10.77.0.9", "10.77.0.10", "10.77.0.11", "10.77.0.12", "10.77.0.13", ""}, 100,
+                    5000);
+  EXPECT_EQ(testsupport::EchoRequestsSent() - before, 5);
+  EXPECT_LE(most, 2);
+  EXPECT_GE(most, 1);
+  EXPECT_EQ(ev.fail.size(), 5u);
+}
+
+TEST_F(classpingbase, ANestedListPingReturns) {
+  nettools::ClassPingBase ping;
+  int nested = 0;
+  ping.PingSuccess = [&](const std::string&, std::int32_t, std::int32_t) {
+    EXPECT_TRUE(ping.ListPingRunning());
+    ping.PingHostList({"127.0.0.1", ""}, 500, 5000);
+    ++nested;
+  };
+  ping.PingHostList({"127.0.0.1", "127.0.0.2", ""}, 500, 5000);
+  EXPECT_EQ(nested, 2) << "the nested calls returned without events of their own";
+}
+
+TEST_F(classpingbase, SinglePing) {
+  nettools::ClassPingBase ping;
+  EXPECT_GE(ping.PingHostSingle("127.0.0.1"), 0);
+  EXPECT_EQ(ping.PingHostSingle("10.77.0.300"), -1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ping.PingHostSingle("10.77.0.9"), -1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// The browser objects' host records into the unit buffer of the scan: the SNMP record copied
+// member by member, the WMI record merged over it. Members are read by name, without regard
+// to case, as a late-bound caller reads them.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/dat/UnitRecord.h"
+#include "platform/com/WMIBrowser.h"
+
+namespace discovery {
+
+// A host record's member by name; false when the record has no such member.
+using MemberReader = std::function<bool(std::string_view name, dat::Variant* value)>;
+
+// The WMI browser's host record by name.
+MemberReader WmiInfoReader(const com::WMIInfo& record);
+
+// Copies the SNMP host record's members over the buffer, empty ones included. A member that
+// cannot be read ends the copy; what was copied stays.
+void GetSNMPData(const MemberReader& snmpRecord, dat::UnitRecord& fields);
+
+// Merges the WMI host record: fills empty members, replaces a few, raises SystemStatus, joins
+// its messages to the buffer's and makes a portable chassis "Portable". A member that cannot
+// be read ends the merge.
+void GetWMIObjInfo(const MemberReader& wmiRecord, dat::UnitRecord& fields);
+
+// Joins two ErrorMessage texts (each a list of ";"-led entries) without a doubled ";".
+std::string JoinMessages(const std::string& first, const std::string& second);
+
+}  // namespace discovery

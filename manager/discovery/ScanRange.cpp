@@ -1,0 +1,277 @@
+#include "manager/discovery/ScanRange.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "base/text/VbStrings.h"
+#include "common/discovery/DiscoverySave.h"
+#include "common/macvendor/GetMac.h"
+#include "common/net/HostLookup.h"
+#include "common/rules/ImportRules.h"
+#include "common/strings/StringTables.h"
+#include "common/text/TextChecks.h"
+#include "common/units/CurrentUnitFields.h"
+#include "manager/errorlog/ErrorLog.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+#include "platform/net/Sockets.h"
+
+namespace mdiscovery {
+namespace {
+
+std::string Res(int id) {
+  return strings::LoadResString(strings::kManager, id);
+}
+
+std::string TextOf(const dat::Variant& v) {
+  std::string s;
+  if (!v.ToText(&s)) return {};
+  return s;
+}
+
+class Scan {
+ public:
+  Scan(DiscoveryView& view, ScanState& state, const ScanServices& services, jet::Database& db,
+       jet::Recordset& units, jet::Recordset& messages)
+      : view_(view), state_(state), s_(services), db_(db), units_(units), messages_(messages) {}
+
+  void Run();
+
+ private:
+  void RangeMode(const std::string& prefix, int first, int last);
+  void StatusOnly();
+  void Address(const std::string& address);
+  void End() {
+    browsers_.reset();
+    state_.ScanRunning = false;
+    view_.SetProgress(progressMax_, progressMax_);
+    view_.SetCloseCaption(Res(702));
+    view_.SetBusyPointer(false);
+    view_.ShowMessage(Res(1604), DiscoveryView::Icon::kInformation);
+  }
+  std::string Lookup(const std::function<std::string(const std::string&)>& f,
+                     std::string (*real)(const std::string&), const std::string& arg) {
+    return f ? f(arg) : real(arg);
+  }
+  bool Stored(const std::string& address) {
+    const jet::Status st = units_.FindFirst("[IPAdr] = " + jet::QuoteLiteral(address));
+    return st.ok() && !units_.NoMatch();
+  }
+
+  DiscoveryView& view_;
+  ScanState& state_;
+  const ScanServices& s_;
+  jet::Database& db_;
+  jet::Recordset& units_;
+  jet::Recordset& messages_;
+  std::unique_ptr<ScanBrowsers> browsers_;
+  std::string user_, password_, community_;
+  int progress_ = 1, progressMax_ = 1;
+  bool tooManyShown_ = false;
+  dat::UnitRecord fields_;
+};
+
+void Scan::Run() {
+  browsers_ = s_.browsers ? s_.browsers() : nullptr;
+  state_.ScanRunning = true;
+  if (!view_.LoginAsCurrentUser()) {
+    user_ = view_.WmiUser();
+    password_ = view_.WmiPassword();
+  }
+  community_ = view_.Community();
+  std::string prefix;
+  int first = 0, last = 0;
+  if (!view_.StatusOnly()) {
+    std::string from =
+        view_.Octet(0) + "." + view_.Octet(1) + "." + view_.Octet(2) + "." + view_.Octet(3);
+    std::string to =
+        view_.Octet(4) + "." + view_.Octet(5) + "." + view_.Octet(6) + "." + view_.Octet(7);
+    if (!text::IsValidIPv4(from) || !text::IsValidIPv4(to)) {
+      view_.ShowMessage(Res(1600), DiscoveryView::Icon::kNone);
+      state_.ScanRunning = false;
+      browsers_.reset();
+      return;
+    }
+    prefix = text::Trim(view_.Octet(0)) + "." + text::Trim(view_.Octet(1)) + "." +
+             text::Trim(view_.Octet(2));
+    first = std::stoi(text::Trim(view_.Octet(3)));
+    last = std::stoi(text::Trim(view_.Octet(7)));
+  }
+  state_.TreeRefreshNeeded = true;
+  units_.Requery();
+  view_.ClearList();
+  view_.SetBusyPointer(true);
+  view_.SetCloseCaption(Res(1015));
+  if (view_.StatusOnly()) {
+    StatusOnly();
+  } else {
+    RangeMode(prefix, first, last);
+  }
+  End();
+}
+
+void Scan::RangeMode(const std::string& prefix, int first, int last) {
+  // A backwards range scans nothing.
+  progressMax_ = std::max(1, last - first + 2);
+  view_.SetProgress(progress_, progressMax_);
+  std::vector<std::uint32_t> wanted;
+  for (int n = first; n <= last; ++n) {
+    const std::string address = prefix + "." + std::to_string(n);
+    if (view_.NewUnitsOnly() && Stored(address)) continue;
+    wanted.push_back(net::InetAddr(address));
+  }
+  discovery::SweepHooks hooks;
+  hooks.running = [this] { return state_.ScanRunning; };
+  hooks.doEvents = [this] { view_.DoEvents(); };
+  view_.SetStatusText("Scanning " + prefix + "." + std::to_string(first) + "-" +
+                      std::to_string(last));
+  const auto answers = discovery::PingSweep(wanted, s_.sweep, hooks);
+  std::size_t next = 0;
+  for (int n = first; n <= last; ++n) {
+    if (!state_.ScanRunning) break;
+    view_.SetProgress(++progress_, progressMax_);
+    const std::uint32_t address = net::InetAddr(prefix + "." + std::to_string(n));
+    if (next >= answers.size() || answers[next].address != address) continue;
+    ++next;
+    view_.SetStatusText("Scanning " + prefix + "." + std::to_string(n));
+    view_.DoEvents();
+    Address(prefix + "." + std::to_string(n));
+    view_.DoEvents();
+  }
+}
+
+void Scan::Address(const std::string& address) {
+  units::ClearUnitRecord(fields_);
+  discovery::ScanValues scan;
+  bool snmpAnswered = false, wmiAnswered = false;
+  if (browsers_) browsers_->SnmpClear();
+  view_.AddListLine(address);
+  fields_.ipAdr = address;
+  discovery::MemberReader record;
+  if (browsers_) snmpAnswered = browsers_->SnmpHostInfo(address, community_, &record);
+  if (snmpAnswered) {
+    scan.snmpTreeText = browsers_->SnmpDataFile();
+    scan.snmpCommunityUsed = community_;
+  }
+  if (record) discovery::GetSNMPData(record, fields_);
+  discovery::MemberReader wmi;
+  if (browsers_) wmiAnswered = browsers_->WmiHostInfo(address, user_, password_, &wmi);
+  if (wmiAnswered) {
+    discovery::GetWMIObjInfo(wmi, fields_);
+    const std::string list = browsers_->InstalledSoftware(address, user_, password_, &wmiAnswered);
+    if (wmiAnswered && !list.empty()) scan.softwareFromRegistry = true;
+    if (!list.empty()) fields_.RegSoftWare = list;
+    if (TextOf(fields_.RegSoftWare).empty()) {
+      fields_.RegSoftWare =
+          browsers_->WmiClassList(address, user_, password_, "Win32_Product", &wmiAnswered);
+    }
+  }
+  if (view_.AgentsOnly() && !snmpAnswered && !wmiAnswered) return;
+  if (TextOf(fields_.Datamaskinnavn).empty())
+    fields_.Datamaskinnavn = Lookup(s_.hostName, wsock::HostNameOf, address);
+  const std::string name = TextOf(fields_.Datamaskinnavn);
+  if (!name.empty() && TextOf(fields_.User).empty())
+    fields_.User = Lookup(s_.remoteUser, wsock::GetRemoteUserName, "\\\\" + name);
+  fields_.ipAdr = address;
+  const std::string mac = text::UCase(Lookup(s_.macAddress, macvendor::GetMacAddress, address));
+  if (!mac.empty()) fields_.PCMAC = mac;
+  fields_.SNMPStat = snmpAnswered ? "2" : "0";
+  fields_.WBEMStat = wmiAnswered ? "2" : "0";
+  fields_.MacVendor = s_.macVendor ? s_.macVendor(TextOf(fields_.PCMAC))
+                                   : macvendor::LookupMacVendor(TextOf(fields_.PCMAC));
+
+  discovery::SaveOptions options;
+  options.locale = strings::CurrentLocale(strings::kManager);
+  discovery::SaveHooks hooks;
+  hooks.doEvents = [this] { view_.DoEvents(); };
+  hooks.applyRules = [](const jet::Recordset& units, bool newUnit) {
+    return rules::ApplyImportRules(units, newUnit);
+  };
+  hooks.failure = [this](int number, const std::string& description) {
+    const std::string line = text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
+                                              strings::CurrentLocale(strings::kManager)) +
+                             " Import-error: " + std::to_string(number) + " " + description;
+    if (s_.errorLog) {
+      s_.errorLog(line);
+    } else {
+      manager::WriteErrorLog(line, number, description);
+    }
+  };
+  const discovery::SaveResult r =
+      discovery::SaveDiscoveredUnit(db_, units_, messages_, fields_, scan, options, hooks);
+  if (r.outcome == discovery::SaveOutcome::kTooManyErrors && !tooManyShown_) {
+    // Told once a scan; the scan goes on with the next address.
+    tooManyShown_ = true;
+    view_.ShowMessage(Res(804) + s_.programFolder + "manager.err", DiscoveryView::Icon::kCritical);
+  }
+  if (r.outcome == discovery::SaveOutcome::kSaved) view_.AppendToLastLine(" - " + Res(1613));
+}
+
+void Scan::StatusOnly() {
+  progressMax_ = static_cast<int>(units_.RecordCount()) + 1;
+  view_.SetProgress(progress_, progressMax_);
+  // The rows with an SNMP agent, swept first.
+  struct Row {
+    jet::Bookmark bookmark;
+    std::string address, community;
+    std::int16_t client;
+  };
+  std::vector<Row> rows;
+  for (jet::Status st = units_.MoveFirst(); st.ok() && !units_.Eof(); st = units_.MoveNext()) {
+    const jet::Value client = units_.ValueOrNull("SNMPClient");
+    if (client.IsNull() || client.ToText() == "0") continue;
+    Row r;
+    units_.GetBookmark(&r.bookmark);
+    r.address = units_.ValueOrNull("IPAdr").ToText();
+    r.community = units_.ValueOrNull("SNMPCommunity").ToText();
+    r.client = static_cast<std::int16_t>(std::stoi(client.ToText()));
+    rows.push_back(r);
+  }
+  std::vector<std::uint32_t> wanted;
+  for (const Row& r : rows) wanted.push_back(net::InetAddr(r.address));
+  discovery::SweepHooks hooks;
+  hooks.running = [this] { return state_.ScanRunning; };
+  hooks.doEvents = [this] { view_.DoEvents(); };
+  const auto answers = discovery::PingSweep(wanted, s_.sweep, hooks);
+  for (const Row& r : rows) {
+    if (!state_.ScanRunning) break;
+    view_.SetProgress(++progress_, progressMax_);
+    const std::uint32_t address = net::InetAddr(r.address);
+    if (std::none_of(answers.begin(), answers.end(),
+                     [&](const discovery::SweepAnswer& a) { return a.address == address; }))
+      continue;
+    view_.SetStatusText("Scanning " + r.address);
+    view_.DoEvents();
+    view_.AddListLine(r.address);
+    bool answered = false;
+    std::int16_t state = 0;
+    if (browsers_) {
+      browsers_->SnmpClear();
+      state = browsers_->SnmpSystemState(r.client, r.address, r.community, &answered);
+    }
+    if (answered && units_.SetBookmark(r.bookmark).ok() && units_.Edit().ok()) {
+      units_.SetValue("SystemStatus", jet::Value::Long(state));
+      if (!units_.Update().ok()) units_.CancelUpdate();
+    }
+    view_.AppendToLastLine(" - " + Res(1613));
+  }
+  view_.RefreshIcons();
+}
+
+}  // namespace
+
+void ScanRange(DiscoveryView& view, ScanState& state, const ScanServices& services,
+               jet::Database& db, jet::Recordset& units, jet::Recordset& messages) {
+  try {
+    Scan(view, state, services, db, units, messages).Run();
+  } catch (const std::exception& e) {
+    // Every end gives the window back: flag, caption, pointer.
+    state.ScanRunning = false;
+    view.SetCloseCaption(Res(702));
+    view.SetBusyPointer(false);
+    view.ShowMessage(e.what(), DiscoveryView::Icon::kNone);
+  }
+}
+
+}  // namespace mdiscovery

@@ -1,0 +1,226 @@
+#include "manager/discovery/ScanRange.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/strings/StringTables.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/platform/sysinfo/IcmpCounters.h"
+#include "tests/platform/sysinfo/NetNamespace.h"
+
+namespace {
+
+using mdiscovery::DiscoveryView;
+
+class FakeView : public DiscoveryView {
+ public:
+  std::string octets[8] = {"127", "0", "0", "1", "127", "0", "0", "3"};
+  bool agentsOnly = false, newOnly = false, statusOnly = false;
+  std::vector<std::string> lines, messages;
+  std::string caption = "&Close";
+  bool busy = false;
+  std::function<void()> onDoEvents;
+
+  bool LoginAsCurrentUser() const override { return false; }
+  std::string WmiUser() const override { return "admin"; }
+  std::string WmiPassword() const override { return "pw"; }
+  std::string Community() const override { return "public"; }
+  bool AgentsOnly() const override { return agentsOnly; }
+  bool NewUnitsOnly() const override { return newOnly; }
+  bool StatusOnly() const override { return statusOnly; }
+  std::string Octet(int i) const override { return octets[i]; }
+  void ClearList() override { lines.clear(); }
+  void AddListLine(const std::string& t) override { lines.push_back(t); }
+  void AppendToLastLine(const std::string& t) override { lines.back() += t; }
+  void SetStatusText(const std::string&) override {}
+  void SetProgress(int, int) override {}
+  void SetCloseCaption(const std::string& c) override { caption = c; }
+  void SetBusyPointer(bool b) override { busy = b; }
+  void ShowMessage(const std::string& t, Icon) override { messages.push_back(t); }
+  void DoEvents() override {
+    if (onDoEvents) onDoEvents();
+  }
+  void RefreshIcons() override {}
+};
+
+// SNMP answers for 127.0.0.2 with a name; WMI never answers.
+class FakeBrowsers : public mdiscovery::ScanBrowsers {
+ public:
+  std::map<std::string, dat::Variant> record;
+  bool throwOnSnmp = false;
+  void SnmpClear() override {}
+  bool SnmpHostInfo(const std::string& address, const std::string&,
+                    discovery::MemberReader* r) override {
+    if (throwOnSnmp) throw std::runtime_error("Overflow");
+    if (address != "127.0.0.2") return false;
+    *r = [this](std::string_view name, dat::Variant* out) {
+      const auto it = record.find(std::string(name));
+      *out = it == record.end() ? dat::Variant(std::string()) : it->second;
+      return true;
+    };
+    return true;
+  }
+  std::string SnmpDataFile() override { return "tree"; }
+  std::int16_t SnmpSystemState(std::int16_t, const std::string&, const std::string& community,
+                               bool* answered) override {
+    *answered = community == "private";
+    return 3;
+  }
+  bool WmiHostInfo(const std::string&, const std::string&, const std::string&,
+                   discovery::MemberReader*) override {
+    return false;
+  }
+  std::string InstalledSoftware(const std::string&, const std::string&, const std::string&,
+                                bool* a) override {
+    *a = false;
+    return {};
+  }
+  std::string WmiClassList(const std::string&, const std::string&, const std::string&,
+                           const std::string&, bool* a) override {
+    *a = false;
+    return {};
+  }
+};
+
+class ScanNamespace : public ::testing::Test {
+ public:
+  void SetUp() override {
+    strings::SetLanguageOverride(strings::Language::kEnglish);
+    if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    ns_ = std::make_unique<testsupport::ScopedNetNamespace>("scan");
+    if (!ns_->ok()) GTEST_SKIP() << "network namespaces not permitted";
+    ASSERT_TRUE(ns_->Enter());
+    path_ = (dir_ / "Lumitax.mdb").string();
+    dbtest::WriteFixture(path_, 0);
+    ASSERT_TRUE(ws_.OpenDatabase(path_, &db_).ok());
+    ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &units_, jet::kOpenDynaset).ok());
+    ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Messages", &messages_, jet::kOpenDynaset).ok());
+    services_.browsers = [this] {
+      auto b = std::make_unique<FakeBrowsers>();
+      b->record = {{"Datamaskinnavn", dat::Variant("snmphost")}};
+      b->throwOnSnmp = throwOnSnmp_;
+      return std::unique_ptr<mdiscovery::ScanBrowsers>(std::move(b));
+    };
+    services_.hostName = [](const std::string& a) { return "name-" + a; };
+    services_.remoteUser = [](const std::string&) { return std::string(); };
+    services_.macAddress = [](const std::string&) { return std::string(); };
+    services_.macVendor = [](const std::string&) { return std::string(); };
+    services_.errorLog = [this](const std::string& l) { log_.push_back(l); };
+    services_.sweep.timeoutMs = 300;
+  }
+  void TearDown() override {
+    units_.reset();
+    messages_.reset();
+    db_.reset();
+    ns_.reset();
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  long Scan() {
+    const long before = testsupport::EchoRequestsSent();
+    mdiscovery::ScanRange(view_, state_, services_, *db_, *units_, *messages_);
+    return testsupport::EchoRequestsSent() - before;
+  }
+  std::vector<dbtest::Row> Units() { return dbtest::ReadRows(path_, "SELECT * FROM Tabell1"); }
+  void ExpectEnded() {
+    EXPECT_FALSE(state_.ScanRunning);
+    EXPECT_EQ(view_.caption, "&Close");
+    EXPECT_FALSE(view_.busy);
+  }
+
+  std::unique_ptr<testsupport::ScopedNetNamespace> ns_;
+  testsupport::TempDir dir_;
+  std::string path_;
+  jet::Workspace ws_;
+  std::unique_ptr<jet::Database> db_;
+  std::unique_ptr<jet::Recordset> units_, messages_;
+  FakeView view_;
+  mdiscovery::ScanState state_;
+  mdiscovery::ScanServices services_;
+  std::vector<std::string> log_;
+  bool throwOnSnmp_ = false;
+};
+
+TEST_F(ScanNamespace, RangeIsSweptThenSaved) {
+  EXPECT_EQ(Scan(), 3);
+  ASSERT_EQ(view_.lines.size(), 3u);
+  EXPECT_EQ(view_.lines[0], "127.0.0.1 - Saved");
+  EXPECT_EQ(view_.lines[2], "127.0.0.3 - Saved");
+  EXPECT_EQ(view_.messages, std::vector<std::string>{"Finished!"});
+  ExpectEnded();
+  EXPECT_TRUE(state_.TreeRefreshNeeded);
+  const auto rows = Units();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].at("Datamaskinnavn").ToText(), "name-127.0.0.1");
+  EXPECT_EQ(rows[0].at("SNMPStat").ToText(), "0");
+  EXPECT_EQ(rows[0].at("WBEMStat").ToText(), "0");
+  EXPECT_EQ(rows[1].at("Datamaskinnavn").ToText(), "snmphost");
+  EXPECT_EQ(rows[1].at("SNMPStat").ToText(), "2");
+  EXPECT_EQ(rows[1].at("SNMPData").ToText(), "tree");
+  EXPECT_EQ(rows[1].at("SNMPCommunity").ToText(), "public");
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ScanNamespace, BadAndBackwardsRangesSendNothing) {
+  view_.octets[3] = "300";
+  EXPECT_EQ(Scan(), 0);
+  EXPECT_EQ(view_.messages.back(), "Error! Specify IP Address range to be scanned.");
+  EXPECT_FALSE(state_.ScanRunning);
+  view_.octets[3] = "6";
+  view_.octets[7] = "2";
+  EXPECT_EQ(Scan(), 0);
+  EXPECT_EQ(view_.messages.back(), "Finished!");
+  ExpectEnded();
+  EXPECT_TRUE(Units().empty());
+}
+
+TEST_F(ScanNamespace, AgentsOnlyAndNewOnly) {
+  view_.agentsOnly = true;
+  EXPECT_EQ(Scan(), 3);
+  ASSERT_EQ(view_.lines.size(), 3u);
+  EXPECT_EQ(view_.lines[0], "127.0.0.1") << "listed, not saved";
+  EXPECT_EQ(view_.lines[1], "127.0.0.2 - Saved");
+  EXPECT_EQ(Units().size(), 1u);
+  view_.agentsOnly = false;
+  view_.newOnly = true;
+  EXPECT_EQ(Scan(), 2) << "the stored 127.0.0.2 is not pinged";
+  EXPECT_EQ(Units().size(), 3u);
+}
+
+TEST_F(ScanNamespace, StopEndsTheStepsAndStatusOnlyRefreshes) {
+  view_.onDoEvents = [this] {
+    if (!view_.lines.empty()) state_.ScanRunning = false;
+  };
+  Scan();
+  EXPECT_EQ(view_.lines.size(), 1u);
+  EXPECT_EQ(view_.messages.back(), "Finished!");
+  ExpectEnded();
+  view_.onDoEvents = nullptr;
+
+  dbtest::AddRows(path_, "Tabell1",
+                  {{{"IPAdr", jet::Value::Text("127.0.0.9")},
+                    {"SNMPClient", jet::Value::Long(1)},
+                    {"SNMPCommunity", jet::Value::Text("private")},
+                    {"SystemStatus", jet::Value::Long(1)}}});
+  view_.statusOnly = true;
+  EXPECT_EQ(Scan(), 1) << "only the row with an agent";
+  const auto rows = Units();
+  EXPECT_EQ(rows.back().at("SystemStatus").ToText(), "3");
+  ExpectEnded();
+}
+
+TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
+  throwOnSnmp_ = true;
+  Scan();
+  EXPECT_EQ(view_.messages.back(), "Overflow");
+  ExpectEnded();
+}
+
+}  // namespace
