@@ -267,7 +267,15 @@ bool FastBlt(DC* dst, QImage* di, int x, int y, int w, int hgt, DC* src, QImage*
     if (dstAlpha) {
       std::copy(from + i0, from + i1, to + i0);
     } else {
-      for (int i = i0; i < i1; ++i) to[i] = from[i] | 0xFF000000u;
+      int i = i0;
+#ifdef __SSE2__
+      const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      for (; i + 4 <= i1; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, opaque));
+      }
+#endif
+      for (; i < i1; ++i) to[i] = from[i] | 0xFF000000u;
     }
   }
   return true;
