@@ -233,8 +233,63 @@ ColorRef GetPixel(HDC h, int x, int y) {
   return FromPixel(p);
 }
 
+namespace {
+
+// The common blits done a row at a time: an unstretched source copy between colour surfaces
+// of one format, and a fill with the brush's colour. Each writes what the pixel loop below
+// would and leaves everything else to it (false).
+bool FastBlt(DC* dst, QImage* di, int x, int y, int w, int hgt, DC* src, QImage* si, int sx, int sy,
+             int sw, int sh, std::uint32_t rop) {
+  if (dst->clipped || IsMono(dst)) return false;
+  if (Bitmap* b = SelectedBitmap(dst); b && b->dib1) return false;
+  if (di->depth() != 32) return false;
+  const bool dstAlpha = di->hasAlphaChannel();
+  const int dw = di->width(), dh = di->height();
+  if (rop == kPatCopy) {
+    const int l = std::max(x, 0), r = std::min(x + w, dw);
+    const int t = std::max(y, 0), b = std::min(y + hgt, dh);
+    if (l >= r) return true;
+    const std::uint32_t p = PatternOf(dst) & 0xFFFFFF;
+    const std::uint32_t v = dstAlpha ? p : p | 0xFF000000u;
+    for (int ty = t; ty < b; ++ty) std::fill(Line(*di, ty) + l, Line(*di, ty) + r, v);
+    return true;
+  }
+  if (rop != kSrcCopy || !si || si == di || sw != w || sh != hgt) return false;
+  if (IsMono(src) || si->format() != di->format()) return false;
+  if (Bitmap* b = SelectedBitmap(src); b && b->dib1) return false;
+  // Columns and rows inside both surfaces.
+  const int i0 = std::max({0, -x, -sx}), i1 = std::min({w, dw - x, si->width() - sx});
+  const int j0 = std::max({0, -y, -sy}), j1 = std::min({hgt, dh - y, si->height() - sy});
+  if (i0 >= i1) return true;
+  for (int j = j0; j < j1; ++j) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(si->constScanLine(sy + j)) + sx;
+    std::uint32_t* to = Line(*di, y + j) + x;
+    if (dstAlpha) {
+      std::copy(from + i0, from + i1, to + i0);
+    } else {
+      int i = i0;
+#ifdef __SSE2__
+      const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      for (; i + 4 <= i1; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, opaque));
+      }
+#endif
+      for (; i < i1; ++i) to[i] = from[i] | 0xFF000000u;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, int sw, int sh,
                 std::uint32_t rop) {
+  return StretchBltAs(hd, x, y, w, hgt, hs, sx, sy, sw, sh, rop, true);
+}
+
+bool detail::StretchBltAs(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, int sw,
+                          int sh, std::uint32_t rop, bool fast) {
   DC* dst = AsDC(hd);
   QImage* di = Surface(dst);
   if (!di || w <= 0 || hgt <= 0) return false;
@@ -249,6 +304,7 @@ bool StretchBlt(HDC hd, int x, int y, int w, int hgt, HDC hs, int sx, int sy, in
     sx += src->org.x;
     sy += src->org.y;
   }
+  if (fast && FastBlt(dst, di, x, y, w, hgt, src, si, sx, sy, sw, sh, rop)) return true;
   // 1-bit sections read as their table's colours and take the nearer entry when written.
   Bitmap* srcDib = src ? SelectedBitmap(src) : nullptr;
   if (srcDib && !srcDib->dib1) srcDib = nullptr;

@@ -127,6 +127,11 @@ inline int NearerEntry(const std::uint32_t table[2], std::uint32_t rgb) {
 }
 Bitmap* SelectedBitmap(DC* dc);
 
+// StretchBlt with its row-at-a-time paths on or off (off: every pixel through the loop, which
+// the tests hold the fast paths to).
+bool StretchBltAs(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh,
+                  std::uint32_t rop, bool fast);
+
 // Objects sit in cells; a handle is the cell's number with the cell's generation above it,
 // so a handle of a deleted object finds nothing even after its cell holds another object
 // (until the generation wraps, after 2048 reuses of one cell, as the platform reuses handles).

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QRegion>
 
+#include <string>
+
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Objects.h"
 #include "platform/gdi/System.h"
 
 namespace {
@@ -109,7 +112,8 @@ TEST(gdi_Blits, RasterOperationsFollowTheirTruthTables) {
     ASSERT_TRUE(BitBlt(d.dc, 0, 0, 4, 1, s.dc, 0, 0, k.rop));
     SelectObject(d.dc, old);
     DeleteObject(green);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(GetPixel(d.dc, i, 0), k.want[i]) << std::hex << k.rop << " " << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(GetPixel(d.dc, i, 0), k.want[i]) << std::hex << k.rop << " " << i;
   }
 }
 
@@ -221,12 +225,12 @@ TEST(gdi_System, FallbackColoursMetricsAndDepth) {
     int index;
     std::uint32_t rrggbb;
   } cases[] = {
-      {kColorMenu, 0xD4D0C8},      {kColorBtnFace, 0xD4D0C8},       {kColor3DLight, 0xD4D0C8},
-      {kColorMenuBar, 0xD4D0C8},   {kColorWindow, 0xFFFFFF},        {kColorHighlightText, 0xFFFFFF},
-      {kColorBtnHighlight, 0xFFFFFF}, {kColorMenuText, 0x000000},   {kColorWindowText, 0x000000},
-      {kColorBtnText, 0x000000},   {kColorInfoText, 0x000000},      {kColorAppWorkspace, 0x808080},
-      {kColorBtnShadow, 0x808080}, {kColorGrayText, 0x808080},      {kColorHighlight, 0x0A246A},
-      {kColor3DDkShadow, 0x404040}, {kColorInfoBk, 0xFFFFE1},
+      {kColorMenu, 0xD4D0C8},         {kColorBtnFace, 0xD4D0C8},  {kColor3DLight, 0xD4D0C8},
+      {kColorMenuBar, 0xD4D0C8},      {kColorWindow, 0xFFFFFF},   {kColorHighlightText, 0xFFFFFF},
+      {kColorBtnHighlight, 0xFFFFFF}, {kColorMenuText, 0x000000}, {kColorWindowText, 0x000000},
+      {kColorBtnText, 0x000000},      {kColorInfoText, 0x000000}, {kColorAppWorkspace, 0x808080},
+      {kColorBtnShadow, 0x808080},    {kColorGrayText, 0x808080}, {kColorHighlight, 0x0A246A},
+      {kColor3DDkShadow, 0x404040},   {kColorInfoBk, 0xFFFFE1},
   };
   for (const Case& c : cases) EXPECT_EQ(GetSysColor(c.index), FromHex(c.rrggbb)) << c.index;
   EXPECT_EQ(ResolveOleColor(0x8000000F), FromHex(0xD4D0C8));
@@ -241,7 +245,8 @@ TEST(gdi_System, FallbackColoursMetricsAndDepth) {
   EXPECT_FALSE(HighContrast());
   EXPECT_EQ(MenuFont().name, "Tahoma");
   EXPECT_EQ(MenuFont().points, 8);
-  for (const char* name : {"Tahoma", "MS Sans Serif", "arial"}) EXPECT_EQ(FontFamilyFor(name), "Liberation Sans");
+  for (const char* name : {"Tahoma", "MS Sans Serif", "arial"})
+    EXPECT_EQ(FontFamilyFor(name), "Liberation Sans");
   SetDisplayBitsPerPixel(8);
   EXPECT_EQ(GetDeviceCaps(0, kRasterCaps) & kRcPalette, kRcPalette);
   EXPECT_EQ(GetDeviceCaps(0, kSizePalette), 256);
@@ -265,6 +270,157 @@ TEST(gdi_Text, CalcRectMeasuresAndPrefixesAreNotDrawn) {
   for (int y = 0; y < 20 && !red; ++y)
     for (int x = 0; x < 40 && !red; ++x) red = GetPixel(c.dc, x, y) == 0x0000FFu;
   EXPECT_TRUE(red);
+}
+
+// The row-at-a-time blits against the pixel loop: the same surfaces, the same call, the same
+// pixels, whether the fast path takes the call or hands it on.
+enum class Surf { kRgb, kArgb, kMono, kDib1 };
+
+struct FastCase {
+  const char* name;
+  Surf dst, src;
+  int x, y, w, h, sx, sy, sw, sh;
+  std::uint32_t rop;
+  bool clip = false;   // a clip region on the destination
+  Point org = {0, 0};  // the destination's viewport origin
+  bool self = false;   // the destination is its own source
+  bool nullBrush = false;
+};
+
+// A surface of its kind, filled with pixels that differ in every channel, alpha included.
+struct BltSurface {
+  BltSurface(Surf kind, int w, int h, std::uint32_t seed) {
+    const ColorRef table[2] = {0x102030, 0xF0E0D0};
+    if (kind == Surf::kRgb || kind == Surf::kArgb) {
+      image = QImage(w, h, kind == Surf::kRgb ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+      dc = CreateImageDC(&image);
+    } else {
+      dc = CreateCompatibleDC(0);
+      bitmap =
+          kind == Surf::kMono ? CreateCompatibleBitmap(dc, w, h) : CreateDIBSection1(w, h, table);
+      old = SelectObject(dc, bitmap);
+    }
+    QImage& pixels = *detail::Surface(detail::AsDC(dc));
+    const bool bits = kind == Surf::kMono || kind == Surf::kDib1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t v = (seed + static_cast<std::uint32_t>(y * w + x)) * 2654435761u;
+        reinterpret_cast<std::uint32_t*>(pixels.scanLine(y))[x] =
+            bits ? ((v >> 7) & 1 ? 0xFFFFFFFFu : 0xFF000000u) : v;
+      }
+    }
+  }
+  ~BltSurface() {
+    if (bitmap) {
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+  }
+  QImage Pixels() { return detail::Surface(detail::AsDC(dc))->copy(); }
+  QImage image;
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  HGDIOBJ old = 0;
+};
+
+QImage RunBlt(const FastCase& k, bool fast) {
+  BltSurface dst(k.dst, 20, 12, 1), src(k.src, 16, 10, 77);
+  HBRUSH brush = k.nullBrush ? 0 : CreateSolidBrush(0x336699);
+  HGDIOBJ oldBrush = SelectObject(dst.dc, k.nullBrush ? GetStockObject(kNullBrush) : brush);
+  SetBkColor(dst.dc, 0x336699);
+  SetTextColor(dst.dc, 0x0000FF);
+  SetViewportOrgEx(dst.dc, k.org.x, k.org.y);
+  if (k.clip) {
+    HRGN region = CreateRectRgn(2, 1, 9, 7);
+    SelectClipRgn(dst.dc, region);
+    DeleteObject(region);
+  }
+  detail::StretchBltAs(dst.dc, k.x, k.y, k.w, k.h, k.self ? dst.dc : src.dc, k.sx, k.sy, k.sw, k.sh,
+                       k.rop, fast);
+  SelectObject(dst.dc, oldBrush);
+  if (brush) DeleteObject(brush);
+  return dst.Pixels();
+}
+
+TEST(gdi_Blits, RowCopiesAndFillsPaintWhatThePixelLoopPaints) {
+  using S = Surf;
+  const FastCase cases[] = {
+      {"copy inside", S::kRgb, S::kRgb, 2, 3, 8, 5, 1, 2, 8, 5, kSrcCopy},
+      {"copy argb", S::kArgb, S::kArgb, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"copy off the top left", S::kRgb, S::kRgb, -3, -2, 10, 8, 0, 0, 10, 8, kSrcCopy},
+      {"copy past the bottom right", S::kRgb, S::kRgb, 14, 8, 12, 9, 0, 0, 12, 9, kSrcCopy},
+      {"source off the top left", S::kRgb, S::kRgb, 1, 1, 10, 8, -4, -3, 10, 8, kSrcCopy},
+      {"source past its end", S::kArgb, S::kArgb, 0, 0, 20, 12, 9, 6, 20, 12, kSrcCopy},
+      {"wholly outside", S::kRgb, S::kRgb, 30, 0, 5, 5, 0, 0, 5, 5, kSrcCopy},
+      {"source wholly outside", S::kRgb, S::kRgb, 0, 0, 5, 5, 16, 0, 5, 5, kSrcCopy},
+      {"negative width", S::kRgb, S::kRgb, 5, 5, -4, 3, 0, 0, -4, 3, kSrcCopy},
+      {"negative height", S::kRgb, S::kRgb, 5, 5, 4, -3, 0, 0, 4, -3, kSrcCopy},
+      {"viewport origin", S::kRgb, S::kRgb, 1, 1, 9, 7, 2, 2, 9, 7, kSrcCopy, false, {-3, 2}},
+      {"clipped", S::kRgb, S::kRgb, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy, true},
+      {"formats differ", S::kRgb, S::kArgb, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"formats differ the other way", S::kArgb, S::kRgb, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"stretched", S::kRgb, S::kRgb, 0, 0, 18, 11, 0, 0, 9, 5, kSrcCopy},
+      {"onto itself", S::kRgb, S::kRgb, 2, 1, 10, 8, 0, 0, 10, 8, kSrcCopy, false, {}, true},
+      {"mono destination", S::kMono, S::kRgb, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"mono source", S::kRgb, S::kMono, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"1-bit section source", S::kRgb, S::kDib1, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"1-bit section destination", S::kDib1, S::kRgb, 0, 0, 16, 10, 0, 0, 16, 10, kSrcCopy},
+      {"other operation", S::kRgb, S::kRgb, 1, 1, 10, 8, 0, 0, 10, 8, kSrcInvert},
+      {"fill inside", S::kRgb, S::kRgb, 2, 3, 8, 5, 0, 0, 0, 0, kPatCopy},
+      {"fill argb", S::kArgb, S::kRgb, 2, 3, 8, 5, 0, 0, 0, 0, kPatCopy},
+      {"fill off every edge", S::kRgb, S::kRgb, -5, -4, 40, 30, 0, 0, 0, 0, kPatCopy},
+      {"fill wholly outside", S::kRgb, S::kRgb, -9, 2, 5, 5, 0, 0, 0, 0, kPatCopy},
+      {"fill negative size", S::kRgb, S::kRgb, 5, 5, -4, -3, 0, 0, 0, 0, kPatCopy},
+      {"fill viewport origin",
+       S::kArgb,
+       S::kRgb,
+       0,
+       0,
+       8,
+       8,
+       0,
+       0,
+       0,
+       0,
+       kPatCopy,
+       false,
+       {15, -4}},
+      {"fill clipped", S::kRgb, S::kRgb, 0, 0, 20, 12, 0, 0, 0, 0, kPatCopy, true},
+      {"fill null brush",
+       S::kRgb,
+       S::kRgb,
+       1,
+       1,
+       6,
+       6,
+       0,
+       0,
+       0,
+       0,
+       kPatCopy,
+       false,
+       {},
+       false,
+       true},
+      {"fill mono", S::kMono, S::kRgb, 1, 1, 6, 6, 0, 0, 0, 0, kPatCopy},
+      {"fill 1-bit section", S::kDib1, S::kRgb, 1, 1, 6, 6, 0, 0, 0, 0, kPatCopy},
+  };
+  for (const FastCase& k : cases) {
+    const QImage slow = RunBlt(k, false), fast = RunBlt(k, true);
+    ASSERT_EQ(slow.size(), fast.size()) << k.name;
+    int differ = 0;
+    // Word by word: alpha bits count too.
+    for (int y = 0; y < slow.height(); ++y) {
+      const auto* a = reinterpret_cast<const std::uint32_t*>(slow.constScanLine(y));
+      const auto* b = reinterpret_cast<const std::uint32_t*>(fast.constScanLine(y));
+      for (int x = 0; x < slow.width(); ++x) differ += a[x] != b[x];
+    }
+    EXPECT_EQ(differ, 0) << k.name;
+    // Something was drawn where the case draws at all, so the comparison is not of two no-ops.
+    if (std::string(k.name) == "copy inside" || std::string(k.name) == "fill inside")
+      EXPECT_NE(slow, BltSurface(k.dst, 20, 12, 1).Pixels()) << k.name;
+  }
 }
 
 }  // namespace
