@@ -75,13 +75,13 @@ int MeasureWidth(gdi::HDC dc, const std::string& text, int* height = nullptr) {
 
 PickerPopup::PickerPopup(cColorPicker* picker, QWidget* owner, bool dialogFrame)
     : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      picker_(picker) {
+      picker_(picker),
+      inset_(dialogFrame ? 3 : 0) {
   setWindowTitle("Colour picker");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   dc_ = gdi::CreateImageDC(&back_);
-  (void)dialogFrame;
 }
 
 PickerPopup::~PickerPopup() {
@@ -94,6 +94,11 @@ void PickerPopup::Resize(int width, int height) {
   back_ = QImage(width, height, QImage::Format_RGB32);
   back_.fill(ToQColor(0x8000000F));
   gdi::SetDCImage(dc_, &back_);
+  gdi::SetViewportOrgEx(dc_, inset_, inset_);
+}
+
+QPoint PickerPopup::ClientToGlobal(QPoint client) const {
+  return mapToGlobal(client + QPoint(inset_, inset_));
 }
 
 long PickerPopup::DefaultProcedure(int message, long, long) {
@@ -144,9 +149,10 @@ void PickerPopup::keyPressEvent(QKeyEvent* e) {
 }
 
 void PickerPopup::mousePressEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
+  const QPoint w = e->position().toPoint();
+  const QPoint p = w - QPoint(inset_, inset_);
   const long lParam = cColorPicker::MakeLong(p.x(), p.y());
-  if (!rect().contains(p) && !picker_->capturing) {
+  if (!rect().contains(w) && !picker_->capturing) {
     // A press outside the popup takes the activation away.
     Route(msg::kActivate, 0, 0);
     return;
@@ -155,14 +161,14 @@ void PickerPopup::mousePressEvent(QMouseEvent* e) {
 }
 
 void PickerPopup::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
+  const QPoint p = e->position().toPoint() - QPoint(inset_, inset_);
   const long lParam = cColorPicker::MakeLong(p.x(), p.y());
   if (e->button() == Qt::LeftButton) Route(msg::kLButtonUp, 0, lParam);
   if (e->button() == Qt::RightButton) Route(msg::kRButtonUp, 0, lParam);
 }
 
 void PickerPopup::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
+  const QPoint p = e->position().toPoint() - QPoint(inset_, inset_);
   Route(msg::kMouseMove, (e->buttons() & Qt::LeftButton) ? 1 : 0,
         cColorPicker::MakeLong(p.x(), p.y()));
 }
@@ -306,7 +312,9 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
   }
   if (!failed) {
     hScrollBar = new QScrollBar(Qt::Vertical, hPopup);
-    hScrollBar->setGeometry(clientRect.right - scrollBarWidth - 5, gridTop, scrollBarWidth, 144);
+    const int in = hPopup->inset();
+    hScrollBar->setGeometry(in + clientRect.right - scrollBarWidth - 5, in + gridTop,
+                            scrollBarWidth, 144);
     hScrollBar->hide();
     QObject::connect(hScrollBar, &QScrollBar::valueChanged, hPopup, [this](int v) {
       scrollPos = v;
@@ -320,7 +328,7 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
     auto makeList = [&](int id) {
       auto* list = new QListWidget(hPopup);
       list->setObjectName(id == 1 ? "WebList" : "SystemList");
-      list->setGeometry(4, itemHeight + 10, clientRect.right - 8,
+      list->setGeometry(in + 4, in + itemHeight + 10, clientRect.right - 8,
                         clientRect.bottom - (itemHeight + 15));
       list->setItemDelegate(new SwatchDelegate(list, itemHeight, *font));
       list->setUniformItemSizes(true);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "manager/colorpicker/PickerPopup.h"
 #include "manager/colorpicker/cColorPicker.h"
@@ -48,9 +49,29 @@ void Swatch(gdi::HDC dc, const gdi::Rect& r, gdi::ColorRef color) {
   Frame(dc, r, 0);
 }
 
+// The raised dialog frame: two edges lit from the top left, then a ring of button face.
+void DrawRaisedFrame(gdi::HDC dc, gdi::Rect r) {
+  const std::pair<int, int> rings[] = {{gdi::kColor3DLight, gdi::kColor3DDkShadow},
+                                       {gdi::kColorBtnHighlight, gdi::kColorBtnShadow}};
+  for (const auto& [lit, dark] : rings) {
+    // The bottom and right edges own the two corners where the colours meet.
+    Fill(dc, {r.left, r.top, r.right - 1, r.top + 1}, Sys(lit));
+    Fill(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, Sys(lit));
+    Fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, Sys(dark));
+    Fill(dc, {r.right - 1, r.top, r.right, r.bottom}, Sys(dark));
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  Frame(dc, r, Sys(gdi::kColorBtnFace));
+}
+
 // Fills the area of the start pixel's colour around it, up to any other colour.
 void FloodFill(gdi::HDC dc, int x, int y, gdi::ColorRef fill) {
   QImage* image = gdi::DCImage(dc);
+  // The point is logical; the image is read in device pixels.
+  gdi::Point org{0, 0};
+  gdi::GetViewportOrgEx(dc, &org);
+  x += org.x;
+  y += org.y;
   if (!image || !image->rect().contains(x, y)) return;
   const QRgb from = image->pixel(x, y);
   const QRgb to = qRgb(gdi::RValue(fill), gdi::GValue(fill), gdi::BValue(fill));
@@ -82,9 +103,16 @@ void cColorPicker::ShowTab(int& tab, bool frameOnPreview) {
   if (!hPopup) return;
   const gdi::HDC dc = hPopup->dc();
   const gdi::Rect whole{0, 0, hPopup->image().width(), hPopup->image().height()};
+  // The window's frame lies outside the client area, in window coordinates.
+  gdi::Point client{0, 0};
+  gdi::SetViewportOrgEx(dc, 0, 0, &client);
   Fill(dc, whole, Sys(gdi::kColorBtnFace));
-  // The window's thin border.
-  Frame(dc, whole, Sys(gdi::kColorWindowFrame));
+  if (options & DialogFrame) {
+    DrawRaisedFrame(dc, whole);
+  } else {
+    Frame(dc, whole, Sys(gdi::kColorWindowFrame));
+  }
+  gdi::SetViewportOrgEx(dc, client.x, client.y);
   if (tab != 0 && hScrollBar) hScrollBar->hide();
   if (tab == 0) {
     if (hWebList) hWebList->hide();

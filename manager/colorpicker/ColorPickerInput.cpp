@@ -149,7 +149,7 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
       }
       if (capturing) {
         handled = true;
-        const QPoint global = capturePos ? capturePos() : hPopup->mapToGlobal(QPoint(x, y));
+        const QPoint global = capturePos ? capturePos() : hPopup->ClientToGlobal(QPoint(x, y));
         if (overPopup) {
           SetCaptureMode(false, false);
         } else if (hMagnifier && hMagnifier->geometry().contains(global)) {

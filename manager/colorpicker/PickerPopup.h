@@ -21,6 +21,10 @@ class PickerPopup : public QWidget {
   gdi::HDC dc() const { return dc_; }
   QImage& image() { return back_; }
   void Resize(int width, int height);
+  // The width of the window's frame around the client area: drawing and hit-testing happen in
+  // client coordinates, which start this far in from the window's corner.
+  int inset() const { return inset_; }
+  QPoint ClientToGlobal(QPoint client) const;
 
   // The two message lists and the routing of one message through them.
   std::set<int> before;
@@ -48,6 +52,7 @@ class PickerPopup : public QWidget {
   cColorPicker* picker_;
   QImage back_;
   gdi::HDC dc_ = 0;
+  int inset_ = 0;
   bool destroyed_ = false;
   bool closePosted_ = false;
 };

@@ -379,6 +379,69 @@ TEST_F(PickerRun, NoScreenPickDropsGlyphAndHint) {
   }
 }
 
+TEST_F(PickerRun, DialogFrameIsRaisedAndShiftsTheClientArea) {
+  QImage shot;
+  QRect webList;
+  const std::int32_t r = Run(cp::KeepStartTab | cp::DialogFrame, [&](cp::PickerPopup* p) {
+    EXPECT_EQ(p->inset(), 3);
+    EXPECT_EQ(p->width(), picker.clientRect.right + 6);
+    EXPECT_EQ(p->height(), picker.clientRect.bottom + 6);
+    shot = p->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot, p->image());
+    if (auto* list = p->findChild<QListWidget*>("WebList")) webList = list->geometry();
+    // Client (right - 2, bottom - 2) of cell 17; read unshifted it would be cell 26.
+    const gdi::Rect cell = picker.CellRect(17, false);
+    Click(p, QPoint(cell.right - 2 + 3, cell.bottom - 2 + 3));
+  });
+  EXPECT_EQ(picker.LastErr(), 0);
+  EXPECT_EQ(r, static_cast<std::int32_t>(gdi::FromHex(0xFF0000)));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(webList.topLeft(), QPoint(3 + 4, 3 + picker.itemHeight + 10));
+
+  const int w = shot.width(), h = shot.height();
+  const QRgb light = ToRgb(gdi::GetSysColor(gdi::kColor3DLight));
+  const QRgb dark = ToRgb(gdi::GetSysColor(gdi::kColor3DDkShadow));
+  const QRgb highlight = ToRgb(gdi::GetSysColor(gdi::kColorBtnHighlight));
+  const QRgb shadow = ToRgb(gdi::GetSysColor(gdi::kColorBtnShadow));
+  const QRgb face = ToRgb(gdi::GetSysColor(gdi::kColorBtnFace));
+  struct {
+    int x, y;
+    QRgb want;
+  } const frame[] = {
+      {0, 0, light},        {w / 2, 0, light},      {0, h / 2, light},      {0, h - 1, dark},
+      {w - 1, 0, dark},     {w - 1, h - 1, dark},   {w / 2, h - 1, dark},   {w - 1, h / 2, dark},
+      {1, 1, highlight},    {w / 2, 1, highlight},  {1, h / 2, highlight},  {w - 2, 1, shadow},
+      {1, h - 2, shadow},   {w - 2, h - 2, shadow}, {w / 2, h - 2, shadow}, {w - 2, h / 2, shadow},
+      {2, 2, face},         {w / 2, 2, face},       {2, h / 2, face},       {w - 3, h - 3, face},
+      {w / 2, h - 3, face},
+  };
+  for (const auto& f : frame) EXPECT_EQ(shot.pixel(f.x, f.y), f.want) << f.x << "," << f.y;
+
+  // The page is drawn three pixels in: the swatches and the hot frame moved with it.
+  cColorPicker ref;
+  ref.ComposePalette();
+  for (int c = 0; c < 56; ++c) {
+    const gdi::Rect cell = picker.CellRect(c, false);
+    const QRgb want = ToRgb(static_cast<gdi::ColorRef>(ref.paletteColors[static_cast<size_t>(c)]));
+    ASSERT_EQ(shot.pixel(cell.left + 1 + 3, cell.top + 1 + 3), want) << c;
+    ASSERT_EQ(shot.pixel(cell.left + 16 + 3, cell.top + 16 + 3), want) << c;
+  }
+  const gdi::Rect hot = picker.CellRect(63, false);
+  EXPECT_EQ(shot.pixel(hot.left + 3, hot.top + 3), highlight);
+  // With the frame, the page's left edge is in shadow.
+  EXPECT_EQ(shot.pixel(2 + 3, picker.itemHeight + 20 + 3), shadow);
+  // The eyedropper's head is filled where the glyph is, not across the page.
+  const int ox = picker.gridLeft + 91 + 3, oy = picker.gridTop + 127 + 3;
+  EXPECT_EQ(shot.pixel(ox + 12, oy + 1), qRgb(255, 255, 253));
+  EXPECT_EQ(shot.pixel(ox + 12, oy + 7), qRgb(0, 0, 0));
+  EXPECT_EQ(shot.pixel(ox + 0, oy + 13), qRgb(0, 191, 191));
+  EXPECT_EQ(shot.pixel(ox + 15, oy + 15), shadow);
+  EXPECT_EQ(shot.pixel(8 + 3, picker.itemHeight + 20 + 3), shadow);
+  if (const char* dir = std::getenv("LT_BINARY_DIR")) {
+    shot.save(QString::fromStdString(std::string(dir) + "/picker-dialogframe.png"));
+  }
+}
+
 void MoveHeld(QWidget* w, QPoint global) {
   const QPointF local = w->mapFromGlobal(QPointF(global));
   QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::LeftButton,

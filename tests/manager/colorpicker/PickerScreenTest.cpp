@@ -17,6 +17,7 @@
 
 #include "manager/colorpicker/PickerPopup.h"
 #include "manager/colorpicker/cColorPicker.h"
+#include "platform/gdi/System.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 
@@ -148,6 +149,35 @@ TEST_F(PickerScreen, ListTabsAndTheRightEdge) {
         Shot("system");
       },
       -1, -1, 0);
+}
+
+TEST_F(PickerScreen, DialogFrameOnTheScreen) {
+  const std::int32_t r = Show(
+      [&](cp::PickerPopup* p) {
+        const QRect g = p->frameGeometry();
+        const QImage screen(QString::fromStdString(Shot("dialogframe").string()));
+        ASSERT_FALSE(screen.isNull());
+        auto at = [&](int x, int y) { return screen.pixel(g.left() + x, g.top() + y) & 0xFFFFFF; };
+        const int w = g.width(), h = g.height();
+        auto Sys = [](int index) {
+          const gdi::ColorRef c = gdi::GetSysColor(index);
+          return (gdi::RValue(c) << 16) | (gdi::GValue(c) << 8) | gdi::BValue(c);
+        };
+        EXPECT_EQ(at(0, 0), Sys(gdi::kColor3DLight));
+        EXPECT_EQ(at(1, 1), Sys(gdi::kColorBtnHighlight));
+        EXPECT_EQ(at(w - 1, h / 2), Sys(gdi::kColor3DDkShadow));
+        EXPECT_EQ(at(w / 2, h - 2), Sys(gdi::kColorBtnShadow));
+        EXPECT_EQ(at(2, h / 2), Sys(gdi::kColorBtnFace));
+        // The real pointer on cell 17, near its corner, picks that cell.
+        const gdi::Rect cell = picker.CellRect(17, false);
+        const QPoint on = p->ClientToGlobal(QPoint(cell.right - 2, cell.bottom - 2));
+        MovePointer(on.x(), on.y());
+        PointerEvent(p, QEvent::MouseButtonPress, Qt::LeftButton);
+        PointerEvent(p, QEvent::MouseButtonRelease, Qt::LeftButton);
+      },
+      100, 100, cp::KeepStartTab | cp::DialogFrame);
+  EXPECT_EQ(picker.LastErr(), 0);
+  EXPECT_EQ(r, 0x0000FF);
 }
 
 }  // namespace
