@@ -92,7 +92,6 @@ Error ctxCoolList::InsertItem(std::int32_t index, const std::string& text, std::
   UpdateScrollBar();
   suppressScroll_ = true;
   if (listIndex_ >= index && listIndex_ >= 0) SetListIndex(listIndex_ + 1);
-  suppressScroll_ = false;
   Refresh();
   return {};
 }
@@ -108,7 +107,6 @@ Error ctxCoolList::RemoveItem(std::int32_t index) {
     SetListIndex(listIndex_ - 1);
   else if (index == listIndex_)
     SetListIndex(-1);
-  suppressScroll_ = false;
   if (ListCount() < rows_) Cls();
   Refresh();
   return {};
@@ -239,19 +237,21 @@ Error ctxCoolList::SetListIndex(std::int32_t value) {
     if (prevIndex_ >= 0 && prevIndex_ < ListCount()) selected_[prevIndex_] = false;
     if (value >= 0) selected_[value] = true;
   }
-  if (value >= 0 && !suppressScroll_ && rows_ > 0) {
-    // Into view.
+  if (prevIndex_ >= 0) DrawRow(prevIndex_);
+  DrawRow(value);
+  prevIndex_ = value;
+  DrawFocus();
+  update();
+  // Into view, unless an insert or remove asked to keep the top this once.
+  const bool keepTop = suppressScroll_;
+  suppressScroll_ = false;
+  if (value >= 0 && !keepTop && rows_ > 0) {
     const std::int32_t top = scroll_.Value();
     if (value < top)
       scroll_.SetValue(value);
     else if (value > top + rows_ - 1)
       scroll_.SetValue(value - rows_ + 1);
   }
-  if (prevIndex_ >= 0) DrawRow(prevIndex_);
-  DrawRow(value);
-  prevIndex_ = value;
-  DrawFocus();
-  update();
   if (ListIndexChange) ListIndexChange();
   return {};
 }

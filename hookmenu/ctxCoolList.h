@@ -211,6 +211,7 @@ class ctxCoolList : public ctlhost::DrawnControl {
   void AutoScrollUp();
   void AutoScrollDown();
   void OnWheel(bool towardsUser);
+  void RedrawUnlessScrolled(std::int32_t topBefore);
   void CloseEditor(bool store);
   int ClientWidth() const { return width(); }
   int ClientHeight() const { return height(); }

@@ -497,13 +497,19 @@ void ctxCoolList::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void ctxCoolList::RedrawUnlessScrolled(std::int32_t topBefore) {
+  // A scroll has just drawn every visible row; a second pass would give the same pixels.
+  if (scroll_.Value() == topBefore) DrawVisibleItems();
+}
+
 void ctxCoolList::OnWheel(bool towardsUser) {
   const std::int32_t n = ListCount();
   if (n == 0) return;
+  const std::int32_t top = scroll_.Value();
   if (towardsUser) {
     if (listIndex_ < n - 1) {
       SetListIndex(std::min(listIndex_ + 5, n - 1));
-      DrawVisibleItems();
+      RedrawUnlessScrolled(top);
       if (Click) Click();
     } else {
       SetListIndex(n - 1);
@@ -511,7 +517,7 @@ void ctxCoolList::OnWheel(bool towardsUser) {
   } else {
     if (listIndex_ > 0) {
       SetListIndex(std::max(listIndex_ - 5, 0));
-      DrawVisibleItems();
+      RedrawUnlessScrolled(top);
       if (Click) Click();
     } else {
       SetListIndex(0);

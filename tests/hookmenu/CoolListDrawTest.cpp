@@ -97,6 +97,21 @@ TEST(coollist_pixels, ColumnsAndSeparator) {
   d.list.BackImage().save("coollist_columns.png");
 }
 
+TEST(coollist_pixels, ScrollingToTheCurrentItemRedrawsEveryRow) {
+  Drawn moved, placed;
+  for (int i = 0; i < 10; ++i) {
+    moved.list.AddItem("item " + std::to_string(i));
+    placed.list.AddItem("item " + std::to_string(i));
+  }
+  moved.list.SetListIndex(0);
+  moved.list.SetListIndex(9);
+  placed.list.SetTopIndex(6);
+  EXPECT_EQ(moved.list.TopIndex(), 6);
+  const int h = moved.h;
+  EXPECT_EQ(moved.list.BackImage().copy(0, 0, 200, 3 * h),
+            placed.list.BackImage().copy(0, 0, 200, 3 * h));
+}
+
 TEST(coollist_pixels, ClientLowerThanARowShowsNothing) {
   ctxCoolList l;
   l.resize(100, 3);
