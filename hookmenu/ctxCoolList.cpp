@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QString>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,32 +20,35 @@ namespace {
 
 constexpr const char* kSource = "ctxCoolList";
 
-std::vector<std::string> SplitTabs(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = text.find('\t', start);
-    parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return parts;
-}
-
 bool Fits16(std::int32_t v) {
   return v >= -32768 && v <= 32767;
 }
 
 std::string Lower(std::string s) {
-  for (char& c : s)
+  bool ascii = true;
+  for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+  }
+  // Letters such as Æ, Ø and Å need the full case table.
+  return ascii ? s : QString::fromStdString(s).toLower().toStdString();
 }
 
 }  // namespace
 
+std::vector<std::string> ctxCoolList::TabParts(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = text.find('\t', start);
+    parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
+}
+
 bool ctxCoolList::SeparatorOf(const std::string& text) {
-  const std::vector<std::string> parts = SplitTabs(text);
+  const std::vector<std::string> parts = TabParts(text);
   return parts.size() >= 2 && parts[1] == "-";
 }
 

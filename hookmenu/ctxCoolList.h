@@ -195,6 +195,7 @@ class ctxCoolList : public ctlhost::DrawnControl {
   void SetColor(ColorSlot slot, std::uint32_t value);
   void RefreshColors();
   com::Error CheckIndex(std::int32_t index) const;
+  static std::vector<std::string> TabParts(const std::string& text);
   static bool SeparatorOf(const std::string& text);
 
   // Layout, drawing and input.

@@ -23,17 +23,6 @@ namespace {
 constexpr int kScrollBarWidth = 17;
 constexpr std::uint32_t kWorkspace = 0x8000000C;
 
-std::vector<std::string> Parts(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = text.find('\t', start);
-    parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return parts;
-    start = tab + 1;
-  }
-}
-
 int Round(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
@@ -261,7 +250,7 @@ void ctxCoolList::DrawRow(std::int32_t i) {
   gdi::SetTextColor(dc, textColor);
   const unsigned align = static_cast<unsigned>(alignment_) & 3;
   if (drawStyle_ == 2) {
-    const std::vector<std::string> parts = Parts(item.text);
+    const std::vector<std::string> parts = TabParts(item.text);
     const bool current = i == listIndex_;
     const bool separatorItem = parts.size() > 1 && parts[1] == "-";
     for (std::size_t k = 1; k < parts.size(); ++k) {

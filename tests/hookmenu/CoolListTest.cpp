@@ -102,6 +102,11 @@ TEST(coollist_items, FindFirstOrderAndTabs) {
   EXPECT_EQ(at, 0);
   ASSERT_FALSE(l.list.FindFirst("zz", 0, false, &at));
   EXPECT_EQ(at, -1);
+  l.list.AddItem("Ølbrikke på bordet");
+  ASSERT_FALSE(l.list.FindFirst("øLB", 1, true, &at));
+  EXPECT_EQ(at, 2);
+  ASSERT_FALSE(l.list.FindFirst("PÅ", 0, false, &at));
+  EXPECT_EQ(at, 2);
 
   List o;
   for (const char* t : {"b", "A", "a"}) o.list.AddItem(t);
