@@ -26,27 +26,15 @@ using zv::zvMenuControl;
 [[maybe_unused]] testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment("800x600x24", "lt-menu"));
 
-void Wait(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void Shell(const std::string& command) {
-  int status = -1;
-  testsupport::RunCommand(command, &status);
-  ASSERT_EQ(status, 0) << command;
-}
-
 void Click(QPoint global) {
-  Shell("xdotool mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y()) +
+  testsupport::RunTool("xdotool mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y()) +
         " click 1");
-  Wait(300);
+  testsupport::RunEventsFor(300);
 }
 
 QImage Shot(const std::string& name) {
   const fs::path path = testsupport::ArtifactsDir() / ("menu-" + name + ".png");
-  Shell("import -window root " + path.string());
+  testsupport::RunTool("import -window root " + path.string());
   return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -86,20 +74,20 @@ struct ScreenForm {
     layout->addWidget(strip);
     layout->addStretch();
     widget.show();
-    Wait(300);
+    testsupport::RunEventsFor(300);
     strip->Relayout();
   }
 };
 
 TEST(menu_screen, FileOpensWithItsFrameIconsAndShadowAndAnotherMenuStaysPlain) {
-  Shell("xsetroot -solid '#3A6EA5'");
+  testsupport::RunTool("xsetroot -solid '#3A6EA5'");
   ScreenForm form(60, 60);
   auto control = zvMenuControl::Create();
   control->InitProperties(form.hwnd);
   control->SetBitmap(*form.menus.Find("mnuOpen"), Icon(0xFF2060C0));
   control->SetBitmap(*form.menus.Find("mnuExit"), Icon(0xFFC02020));
   form.strip->Relayout();
-  Wait(200);
+  testsupport::RunEventsFor(200);
   const QRect item = form.strip->ItemRect(0);
   const QPoint itemTopLeft = form.strip->mapToGlobal(item.topLeft());
   const int itemBottom = itemTopLeft.y() + item.height();
@@ -144,8 +132,8 @@ TEST(menu_screen, FileOpensWithItsFrameIconsAndShadowAndAnotherMenuStaysPlain) {
   EXPECT_NEAR(px(sx, sy).red(), shade(behind.red(), 64), 1);
   EXPECT_NEAR(px(sx, sy).blue(), shade(behind.blue(), 64), 1);
   // Esc ends the loop; the window is given back and its frame image goes.
-  Shell("xdotool key Escape");
-  Wait(300);
+  testsupport::RunTool("xdotool key Escape");
+  testsupport::RunEventsFor(300);
   EXPECT_FALSE(form.strip->InMenuLoop());
   EXPECT_TRUE(control->PopupWindows().empty());
   EXPECT_FALSE(control->HasFrameImage(popup));
@@ -162,8 +150,8 @@ TEST(menu_screen, FileOpensWithItsFrameIconsAndShadowAndAnotherMenuStaysPlain) {
   const QImage shot = Shot("other-plain");
   EXPECT_NE(QColor(shot.pixel(pr.left + 1, pr.top + 10)), border);
   EXPECT_NE(QColor(shot.pixel(pr.left + 6, pr.top + 10)), column);
-  Shell("xdotool key Escape");
-  Wait(200);
+  testsupport::RunTool("xdotool key Escape");
+  testsupport::RunEventsFor(200);
 }
 
 }  // namespace

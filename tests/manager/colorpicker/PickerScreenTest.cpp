@@ -29,21 +29,9 @@ namespace fs = std::filesystem;
 [[maybe_unused]] testing::Environment* const kXvfb =
     testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment("1024x768x24", "lt-picker"));
 
-void Wait(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void Shell(const std::string& command) {
-  int status = -1;
-  testsupport::RunCommand(command, &status);
-  ASSERT_EQ(status, 0) << command;
-}
-
 void MovePointer(int x, int y) {
-  Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-  Wait(100);
+  testsupport::RunTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+  testsupport::RunEventsFor(100);
 }
 
 // Sends what the server would send the grabbing popup for the pointer where it is now.
@@ -62,22 +50,22 @@ void Key(QWidget* w, Qt::Key key) {
 fs::path Shot(const std::string& name) {
   const char* dir = std::getenv("LT_BINARY_DIR");
   const fs::path path = fs::path(dir ? dir : ".") / ("picker-" + name + ".png");
-  Shell("import -window root " + path.string());
+  testsupport::RunTool("import -window root " + path.string());
   return path;
 }
 
 class PickerScreen : public testing::Test {
  protected:
   void SetUp() override {
-    Shell("xsetroot -solid '#00FF00'");
+    testsupport::RunTool("xsetroot -solid '#00FF00'");
     owner.setGeometry(50, 50, 300, 200);
     owner.show();
-    Wait(200);
+    testsupport::RunEventsFor(200);
   }
   std::int32_t Show(std::function<void(cp::PickerPopup*)> steps, int x = 100, int y = 100,
                     std::int32_t options = cp::KeepStartTab) {
     picker.onShown = [this, steps] {
-      Wait(300);
+      testsupport::RunEventsFor(300);
       if (picker.hPopup) steps(picker.hPopup);
       if (picker.hPopup && picker.uiState != 1) Key(picker.hPopup, Qt::Key_Escape);
     };
@@ -108,7 +96,7 @@ TEST_F(PickerScreen, CaptureTakesTheRootColour) {
     MovePointer(700, 500);
     PointerEvent(p, QEvent::MouseMove);
     EXPECT_EQ(picker.previewColor, 0x0000FF00);
-    Wait(200);
+    testsupport::RunEventsFor(200);
     Shot("capture");
     PointerEvent(p, QEvent::MouseButtonPress, Qt::LeftButton);
     PointerEvent(p, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -124,7 +112,7 @@ TEST_F(PickerScreen, MagnifierAtTheCorner) {
     PointerEvent(p, QEvent::MouseMove);
     PointerEvent(p, QEvent::MouseButtonRelease, Qt::RightButton);
     ASSERT_TRUE(picker.hMagnifier);
-    Wait(200);
+    testsupport::RunEventsFor(200);
     EXPECT_EQ(picker.hMagnifier->frameGeometry(), QRect(926, 670, 98, 98));
     EXPECT_EQ(picker.magnifierImage.pixel(10, 10) & 0xFFFFFF, 0x00FF00u);
     Shot("magnifier");
@@ -142,10 +130,10 @@ TEST_F(PickerScreen, ListTabsAndTheRightEdge) {
       [&](cp::PickerPopup* p) {
         EXPECT_EQ(p->frameGeometry().right() + 1, p->screen()->availableGeometry().right() + 1);
         EXPECT_EQ(picker.currentTab, 1);  // a named colour opens the Web list
-        Wait(200);
+        testsupport::RunEventsFor(200);
         Shot("web");
         Key(p, Qt::Key_Tab);
-        Wait(200);
+        testsupport::RunEventsFor(200);
         Shot("system");
       },
       -1, -1, 0);
