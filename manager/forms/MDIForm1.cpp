@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -22,12 +25,14 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
+#include "manager/commands/Forms.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/main/m_Main.h"
 #include "manager/shell/m_CueText.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/trees/RefreshIcons.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
 #include "platform/registry/Registry.h"
@@ -125,7 +130,16 @@ MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
   bar->adjustSize();
   setContentsMargins(0, bar->sizeHint().height(), 0, 0);
   boxes_ = std::make_unique<BoxPrompt>(this);
-  if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek")) AttachCueText(*seek);
+  // The unit trees over the state icons; the form file always has tvwUnits.
+  const ui::ImageList* zv16 = forms::ImageListOf(*this, "ilsZV16");
+  unitTreeWidget_ = forms::ControlAs<QTreeWidget>(*this, "tvwUnits");
+  if (!unitTreeWidget_) throw std::runtime_error("MDIForm1 has no tvwUnits");
+  unitTree_ = std::make_unique<ui::QtKeyedTree>(unitTreeWidget_, zv16);
+  if (auto* recent = forms::ControlAs<QTreeWidget>(*this, "tvwMenu1"))
+    recentTree_ = std::make_unique<ui::QtKeyedTree>(recent, zv16);
+  new trees::UnitTreeEvents(*this, this);
+  if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek"))
+    new trees::FastSeekBox(*this, *seek);
   forms_.Adopt(this);
   WireHolders(*this);
   WireMenus();
@@ -198,7 +212,7 @@ void MDIForm1::WireMenus() {
   }
   if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))
     connect(timer, &QTimer::timeout, this, [this] {
-      if (QAction* a = Menu("mnuShow(5)"); a && a->isChecked()) Step("RefreshIcons");
+      if (QAction* a = Menu("mnuShow(5)"); a && a->isChecked()) RefreshIcons();
     });
 }
 
@@ -473,8 +487,15 @@ bool MDIForm1::SplitUnits() const {
   return OptionChecked(commands::OptionItem::kSplitUnits);
 }
 
-ui::KeyedTree* MDIForm1::Tree(units::UnitTreeId) {
-  return nullptr;  // the unit trees are filled by their own module
+ui::KeyedTree* MDIForm1::Tree(units::UnitTreeId id) {
+  switch (id) {
+    case units::UnitTreeId::kUnits:
+      return unitTree_.get();
+    case units::UnitTreeId::kRecent:
+      return recentTree_.get();
+    default:
+      return nullptr;  // frmFind's tree is its own
+  }
 }
 
 ui::KeyedList* MDIForm1::List(units::UnitListId) {
@@ -613,6 +634,85 @@ void MDIForm1::LayoutMainWindow() {
                                           HolderVisible(commands::Holder::kSide));
   SetHolderWidth(commands::Holder::kSide, w.holder2);
   SetHolderWidth(commands::Holder::kMiddle, w.holder1);
+}
+
+void MDIForm1::LoadTreeView() {
+  trees::LoadTreeView(*this, cache_);
+}
+
+void MDIForm1::RefreshIcons() {
+  trees::RefreshIcons(*this, unitTreeWidget_, [this] {
+    if (ctlhost::Form* report3 = forms_.Get("frmReport3")) {
+      com::DispArgs none;
+      report3->Invoke("ListUnits", com::DispKind::kMethod, none);
+    }
+  });
+}
+
+void MDIForm1::FastSeek() {
+  if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek")) trees::FastSeek(*this, *seek);
+}
+
+void MDIForm1::SetStatusPanel(int panel, const std::string& text) {
+  auto* bar = forms::ControlAs<QStatusBar>(*this, "StatusBar1");
+  if (!bar) return;
+  const QList<QLabel*> panels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  if (panel >= 1 && panel <= panels.size())
+    panels[panel - 1]->setText(QString::fromStdString(text));
+}
+
+void MDIForm1::ShowBuildError(const std::string& description) {
+  setEnabled(true);
+  if (forms_.IsFormLoaded("frmSplash"))
+    if (ctlhost::Form* splash = forms_.Get("frmSplash")) splash->close();
+  Prompt().MsgBox(description, ui::kVbCritical, ProgramTitle());
+}
+
+void MDIForm1::SetUnitTreeTag(const std::string& key) {
+  unitTreeWidget_->setProperty("Tag", QString::fromStdString(key));
+}
+
+namespace {
+const char* PopupKey(trees::PopupMenu menu) {
+  switch (menu) {
+    case trees::PopupMenu::kUnit:
+      return "mnu(7)";
+    case trees::PopupMenu::kGroup:
+      return "mnu(9)";
+    case trees::PopupMenu::kFolder:
+      return "mnu(11)";
+  }
+  return "";
+}
+}  // namespace
+
+void MDIForm1::SetMenuTag(trees::PopupMenu menu, const std::string& tag) {
+  if (QAction* a = Menu(PopupKey(menu))) a->setData(QString::fromStdString(tag));
+}
+
+void MDIForm1::SetGroupItemEnabled(int item, bool enabled) {
+  if (QAction* a = Menu(Key("mnuGroup", item))) a->setEnabled(enabled);
+}
+
+void MDIForm1::Popup(trees::PopupMenu menu) {
+  if (QAction* a = Menu(PopupKey(menu)); a && a->menu()) a->menu()->popup(QCursor::pos());
+}
+
+void MDIForm1::ShowUnitSplitter() {
+  SetSplitterVisible(commands::Splitter::kUnits, true);
+}
+
+bool MDIForm1::IsFormLoaded(const std::string& name) const {
+  return forms_.IsFormLoaded(name);
+}
+
+void MDIForm1::AttachHardware() {
+  HostView(*this, 1, "frmHardware");
+}
+
+void MDIForm1::ShowUnitHardware(long id, bool keepOutOfRecent, bool fillAgain) {
+  if (auto* hardware = dynamic_cast<commands::HardwareForm*>(forms_.Get("frmHardware")))
+    hardware->ShowUnitHardware(static_cast<std::int32_t>(id), keepOutOfRecent, fillAgain);
 }
 
 void MDIForm1::LoadtvwMenu(const std::string&) {

@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/software/clsSWCache.h"
 #include "common/ui/Prompt.h"
+#include "common/ui/QtKeyedViews.h"
 #include "manager/commands/MainWindow.h"
 #include "manager/main/MainWindowRules.h"
 #include "manager/shell/m_Hosting.h"
+#include "manager/trees/FastSeek.h"
+#include "manager/trees/UnitTree.h"
+#include "manager/trees/UnitTreeClicks.h"
 #include "platform/ctlhost/Form.h"
 
 class QAction;
@@ -44,7 +49,11 @@ class BoxPrompt : public ui::Prompt {
   std::string log_;
 };
 
-class MDIForm1 : public ctlhost::Form, public commands::MainWindow, public HostWindow {
+class MDIForm1 : public ctlhost::Form,
+                 public commands::MainWindow,
+                 public HostWindow,
+                 public trees::UnitTreeHost,
+                 public trees::UnitClickHost {
  public:
   struct Options {
     std::filesystem::path programPath;  // the running program file
@@ -68,6 +77,10 @@ class MDIForm1 : public ctlhost::Form, public commands::MainWindow, public HostW
   // The "Unit" popup's opening (click of mnu(7)).
   void OpenUnitPopup();
   void mnuEventList_Click(int index);
+  // Enter in txtFastSeek.
+  void FastSeek();
+  // The software cache that LoadTreeView fills.
+  software::clsSWCache& SWCache() { return cache_; }
 
   // HostWindow
   ctlhost::FormRegistry& Forms() override { return forms_; }
@@ -82,6 +95,24 @@ class MDIForm1 : public ctlhost::Form, public commands::MainWindow, public HostW
   bool MainWindowVisible() const override { return isVisible(); }
   void zvBNav_Click(int index) override;
   void EndProgram() override { EndApplication(); }
+  void LoadTreeView() override;
+
+  // UnitTreeHost
+  ui::QtKeyedTree& UnitTree() override { return *unitTree_; }
+  QTreeWidget& UnitTreeWidget() override { return *unitTreeWidget_; }
+  void SetStatusPanel(int panel, const std::string& text) override;
+  void RefreshIcons() override;
+  void ShowBuildError(const std::string& description) override;
+
+  // UnitClickHost
+  void SetUnitTreeTag(const std::string& key) override;
+  void SetMenuTag(trees::PopupMenu menu, const std::string& tag) override;
+  void SetGroupItemEnabled(int item, bool enabled) override;
+  void Popup(trees::PopupMenu menu) override;
+  void ShowUnitSplitter() override;
+  bool IsFormLoaded(const std::string& name) const override;
+  void AttachHardware() override;
+  void ShowUnitHardware(long id, bool keepOutOfRecent, bool fillAgain) override;
 
   // UnitViews
   bool IsFormLoaded(std::string_view formName) const override;
@@ -138,6 +169,10 @@ class MDIForm1 : public ctlhost::Form, public commands::MainWindow, public HostW
   std::vector<std::string> steps_;
   DisplayOptions display_;
   bool ending_ = false;
+  software::clsSWCache cache_;
+  QTreeWidget* unitTreeWidget_ = nullptr;
+  std::unique_ptr<ui::QtKeyedTree> unitTree_;
+  std::unique_ptr<ui::QtKeyedTree> recentTree_;
 };
 
 }  // namespace manager
