@@ -3,13 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <string>
 
+#include "common/db/DbState.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
@@ -20,6 +25,7 @@
 #include "manager/main/StartupChecks.h"
 #include "manager/shell/m_CueText.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "uicontrols/zvButton.h"
 
@@ -216,6 +222,91 @@ TEST_P(mainmenu_tree, TreeShortcutsAndHiddenRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, mainmenu_tree,
+                         ::testing::Values(strings::Language::kEnglish,
+                                           strings::Language::kNorwegian));
+
+// The last database has a group and three units: the load builds the tree under the type
+// folders, writes the counts into the status bar, and the fast-seek box opens a unit by name.
+class mdiform_units : public mainmenu_tree {
+ protected:
+  void TearDown() override {
+    db::Db().Release();
+    db::Db() = db::DbState();
+    mainmenu_tree::TearDown();
+  }
+};
+
+TEST_P(mdiform_units, TreeCountsAndFastSeek) {
+  strings::SetLanguageOverride(GetParam());
+  const auto res = [](int id) { return strings::LoadResString("manager", id); };
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  dbtest::AddRows(path, "Groups",
+                  {{{"gGUID", jet::Value::Text("{G}")}, {"Name", jet::Value::Text("Office")}}});
+  const auto unit = [](const char* name, const char* type, const char* group) {
+    return dbtest::Row{{"uGUID", jet::Value::Text(std::string("{U-") + name + "}")},
+                       {"Datamaskinnavn", jet::Value::Text(name)},
+                       {"UnitType", jet::Value::Text(type)},
+                       {"gGUID", jet::Value::Text(group)},
+                       {"SystemStatus", jet::Value::Long(1)},
+                       {"ActiveState", jet::Value::Long(1)}};
+  };
+  dbtest::AddRows(
+      path, "Tabell1",
+      {unit("WS-01", "PC", "{G}"), unit("SRV-01", "Server", ""), unit("WS-02", "PC", "{G}")});
+  std::map<std::string, std::string> keyOf;  // name -> node key
+  for (const dbtest::Row& r : dbtest::ReadRows(path, "SELECT ID, Datamaskinnavn FROM Tabell1"))
+    keyOf[r.at("Datamaskinnavn").AsText()] = r.at("ID").ToText() + "@dbID";
+  Set(kKey, "LastFile", path);
+
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  ASSERT_EQ(db::Db().DatabasePath, path);
+  ui::QtKeyedTree& tree = f->UnitTree();
+  const auto parentKey = [&](const std::string& key) -> std::string {
+    QTreeWidgetItem* item = tree.Item(key);
+    if (!item) return "<no " + key + ">";
+    return item->parent() ? item->parent()->data(0, Qt::UserRole + 1).toString().toStdString() : "";
+  };
+  // The group view: the group's workstation folder, and the root's server folder for the unit
+  // without a group.
+  EXPECT_EQ(parentKey(keyOf["WS-01"]), "workstation-{G}");
+  EXPECT_EQ(parentKey(keyOf["WS-02"]), "workstation-{G}");
+  EXPECT_EQ(parentKey("workstation-{G}"), "{G}");
+  EXPECT_EQ(parentKey(keyOf["SRV-01"]), "server");
+  EXPECT_EQ(parentKey("server"), trees::kRootKey);
+  EXPECT_EQ(tree.Item(keyOf["WS-02"])->text(0).toStdString(), "WS-02");
+  // The counts in the panels.
+  auto* bar = forms::ControlAs<QStatusBar>(*f, "StatusBar1");
+  ASSERT_TRUE(bar);
+  const QList<QLabel*> panels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(panels.size(), 12);
+  EXPECT_EQ(panels[0]->text().toStdString(), res(302) + " 3");
+  EXPECT_EQ(panels[1]->text().toStdString(), res(1434) + ": 1");
+  EXPECT_EQ(panels[2]->text().toStdString(), res(1433) + ": 2");
+  EXPECT_EQ(panels[11]->text().toStdString(), res(1438) + ": 0");
+  // Fast seek: the box takes focus (the hint goes), a name's beginning, Enter.
+  auto* seek = forms::ControlAs<QLineEdit>(*f, "txtFastSeek");
+  ASSERT_TRUE(seek);
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(seek, &in);
+  EXPECT_EQ(seek->text(), "");
+  seek->setText("srv");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(seek, &enter);
+  QTreeWidgetItem* current = f->UnitTreeWidget().currentItem();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->data(0, Qt::UserRole + 1).toString().toStdString(), keyOf["SRV-01"]);
+  EXPECT_EQ(f->HostedFormName(), "frmHardware");
+  // No match leaves the selection where it was.
+  seek->setText("nothing");
+  QApplication::sendEvent(seek, &enter);
+  EXPECT_EQ(f->UnitTreeWidget().currentItem(), current);
+  f->EndApplication();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, mdiform_units,
                          ::testing::Values(strings::Language::kEnglish,
                                            strings::Language::kNorwegian));
 
