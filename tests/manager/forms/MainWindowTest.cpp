@@ -80,13 +80,15 @@ TEST_F(mdiform_load, StepsInOrderAndTheSplashClosesAfterwards) {
   splash->Show();
   manager::MDIForm1* f = Make(splash);
   f->Show();
+  // Timed from before the load, which starts the splash's timer: the work after that start
+  // would otherwise count against the wait.
+  QElapsedTimer t;
+  t.start();
   f->Load();
   EXPECT_EQ(f->LoadSteps(), (std::vector<std::string>{
                                 "menu font", "state icons", "localise", "drawn menus", "colours",
                                 "navigation tree", "display options", "last database", "home page",
                                 "splash timer", "start-up checks"}));
-  QElapsedTimer t;
-  t.start();
   while (alive && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(alive);
   EXPECT_GE(t.elapsed(), 1900);
