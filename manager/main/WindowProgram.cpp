@@ -70,6 +70,7 @@ int RunWindowProgram(int argc, char** argv) {
   commands::CommandEnv env;
   env.main = main;
   env.db = &db::Db();
+  env.cache = &main->SWCache();
   env.swCacheOn = &swCacheOn;
   env.editGroupKey = &editGroupKey;
   env.programFolder = folder;
