@@ -36,8 +36,9 @@ std::shared_ptr<reg::RegistryProvider> VideoProvider();
 // Scsi Port N (Driver) \ Scsi Bus 0 \ Initiator Id 255, Target Id T \ Logical Unit Id 0
 // (Type, Identifier).
 std::shared_ptr<reg::RegistryProvider> ScsiMapProvider();
-// PCI\VEN_x&DEV_y\<slot> and USB\VID_x&PID_y\<port>, each with DeviceDesc; DISPLAY\<PNP id>\
-// <connector> with DeviceDesc, HardwareID, Device Parameters\EDID and, when connected, Control.
+// PCI\VEN_x&DEV_y\<slot> and USB\VID_x&PID_y\<port>, each with DeviceDesc;
+// DISPLAY\<PNP id>\<connector> with DeviceDesc, HardwareID, Device Parameters\EDID and, when
+// connected, Control.
 std::shared_ptr<reg::RegistryProvider> EnumProvider();
 // The Enum key of one port driver: value 0, its first controller's device path, and Count.
 std::shared_ptr<reg::RegistryProvider> ServiceEnumProvider(std::string driver);

@@ -168,7 +168,9 @@ TEST_F(OwnClient, ACompaqServerIsNeverAskedForDell) {
   for (const auto& r : agentPeer.Requests()) {
     if (r.message.name.find("133.34") != std::string::npos) dell = true;
     if (r.message.name.find("129.104.14.2.2.1.1") != std::string::npos) compaqTables = true;
-    if (lastId >= 0) EXPECT_EQ(r.id, (lastId + 1) % 256);  // one past the last sent
+    if (lastId >= 0) {
+      EXPECT_EQ(r.id, (lastId + 1) % 256);
+    }  // one past the last sent
     lastId = r.id;
   }
   EXPECT_FALSE(dell);

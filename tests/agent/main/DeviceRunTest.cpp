@@ -185,11 +185,19 @@ TEST_F(DeviceRun, ThisMachineBesideItsOwnTools) {
   std::error_code ec;
   for (fs::directory_iterator it("/sys/block", ec), end; !ec && it != end; it.increment(ec))
     optical = optical || it->path().filename().string().rfind("sr", 0) == 0;
-  if (!optical) EXPECT_EQ(m.at("CDROM"), "No");
+  if (!optical) {
+    EXPECT_EQ(m.at("CDROM"), "No");
+  }
   const std::string pcm = testsupport::RunCommand("cat /proc/asound/pcm 2>/dev/null");
-  if (pcm.find(": playback ") == std::string::npos) EXPECT_EQ(m.at("Lydkort"), "Nei");
-  if (!fs::exists("/sys/class/drm/card0")) EXPECT_EQ(m.at("Display"), "Not availible");
-  if (!fs::exists("/sys/class/graphics/fb0")) EXPECT_EQ(m.at("Pixel"), "");
+  if (pcm.find(": playback ") == std::string::npos) {
+    EXPECT_EQ(m.at("Lydkort"), "Nei");
+  }
+  if (!fs::exists("/sys/class/drm/card0")) {
+    EXPECT_EQ(m.at("Display"), "Not availible");
+  }
+  if (!fs::exists("/sys/class/graphics/fb0")) {
+    EXPECT_EQ(m.at("Pixel"), "");
+  }
 
   // Each real UART; one port has no ";" before it.
   std::vector<std::string> ports;
@@ -208,10 +216,13 @@ TEST_F(DeviceRun, ThisMachineBesideItsOwnTools) {
   for (const auto& [slot, d] : lspci) {
     const std::string name = d.vendor + " " + d.device;
     SCOPED_TRACE(slot + " " + d.classCode + " " + name);
-    if (d.classCode.rfind("01", 0) == 0) EXPECT_NE(m.at("HDC").find(name), std::string::npos);
+    if (d.classCode.rfind("01", 0) == 0) {
+      EXPECT_NE(m.at("HDC").find(name), std::string::npos);
+    }
     for (const char* system : {"05", "06", "08"})
-      if (d.classCode.rfind(system, 0) == 0)
+      if (d.classCode.rfind(system, 0) == 0) {
         EXPECT_NE(m.at("System").find(name), std::string::npos);
+      }
   }
   for (fs::directory_iterator it("/sys/class/net", ec), end; !ec && it != end; it.increment(ec)) {
     // A card on USB is named by the USB list, not by lspci.
@@ -219,9 +230,10 @@ TEST_F(DeviceRun, ThisMachineBesideItsOwnTools) {
     if (fs::canonical(it->path() / "device", linkEc).string().find("/usb") != std::string::npos)
       continue;
     const auto found = lspci.find(PciSlotAbove(it->path() / "device"));
-    if (found != lspci.end())
+    if (found != lspci.end()) {
       EXPECT_NE(m.at("Nettverkskort").find(found->second.vendor + " " + found->second.device),
                 std::string::npos);
+    }
   }
   for (fs::directory_iterator it("/sys/block", ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename().string().rfind("vd", 0) != 0) continue;

@@ -400,9 +400,13 @@ TEST_F(RulesTest, DeleteThenCancelWritesNothingAndDeleteThenOkRemovesTheRule) {
     EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
     (ok ? w.Command1 : w.Command2)->click();
     EXPECT_TRUE(w.Closed());
-    if (!ok) EXPECT_EQ(Rows("SELECT * FROM ImportRules").size(), 2u);
+    if (!ok) {
+      EXPECT_EQ(Rows("SELECT * FROM ImportRules").size(), 2u);
+    }
     db::Db().Release();
-    if (!ok) EXPECT_EQ(Dump(path_), before);
+    if (!ok) {
+      EXPECT_EQ(Dump(path_), before);
+    }
   }
   const auto rules = Rows("SELECT * FROM ImportRules");
   ASSERT_EQ(rules.size(), 1u);

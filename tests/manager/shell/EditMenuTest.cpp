@@ -132,7 +132,9 @@ TEST(editmenu, SelectAllOnTheRichBoxTouchesNoKey) {
   QApplication::processEvents();
   menu.SetObject(b.line);
   menu.SelectAll();
-  if (QApplication::focusWidget() == b.line) EXPECT_EQ(b.line->selectedText(), "alpha beta");
+  if (QApplication::focusWidget() == b.line) {
+    EXPECT_EQ(b.line->selectedText(), "alpha beta");
+  }
 }
 
 TEST(editmenu, TheBoxesAnswerTheirMessagesAndPassOthersOn) {

@@ -15,7 +15,10 @@ TEST_P(unittree_counts, OneOfEachType) {
   const char* types[] = {"Server", "PC",       "Portable", "ThinClient", "Printer", "Network",
                          "VM",     "IP-Phone", "PDA",      "GPS",        "odd"};
   long id = 1;
-  for (const char* t : types) AddUnit(id++, std::string("u") + t, t, id % 2 ? "{G}" : "");
+  for (const char* t : types) {
+    AddUnit(id, std::string("u") + t, t, (id + 1) % 2 ? "{G}" : "");
+    ++id;
+  }
   AddGroup("{G}", "g");
   OpenDb();
   main_.split = split;
@@ -28,7 +31,9 @@ TEST_P(unittree_counts, OneOfEachType) {
   EXPECT_EQ(main_.panels[3], en ? "Workstations: 1" : "Arbeidsstasjoner: 1");
   EXPECT_EQ(main_.panels[10].substr(0, 3), "PDA");
   EXPECT_EQ(main_.panels[11], "GPS: 1");
-  if (en) EXPECT_EQ(main_.panels[12], "Unknown: 1");
+  if (en) {
+    EXPECT_EQ(main_.panels[12], "Unknown: 1");
+  }
   for (int p = 2; p <= 12; ++p)
     EXPECT_EQ(main_.panels[p].substr(main_.panels[p].size() - 3), ": 1");
 }
