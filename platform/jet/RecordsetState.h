@@ -14,7 +14,7 @@
 
 namespace jet {
 
-struct Recordset::State : detail::TransactionListener {
+struct Recordset::State final : detail::TransactionListener {
   State() = default;
   ~State();
   State(const State&) = delete;
