@@ -45,7 +45,7 @@ struct Checks {
   std::function<bool(const std::string&)> pictureExists;
 };
 
-// False with the first problem found; the spec is then incomplete.
+// False with the first problem found; the form read so far is then incomplete.
 bool ReadFormFile(std::string_view text, const Checks& checks, FormSpec* spec, Problem* problem);
 
 // The number a design text starts with (blanks skipped), -1 when it starts with none.

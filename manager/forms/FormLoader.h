@@ -29,7 +29,7 @@ const FormSpec* CompiledForm(std::string_view name);
 // The names of every compiled-in form.
 std::vector<std::string> CompiledFormNames();
 
-// Builds the spec's controls into the form and sizes its client area. The form's font and
+// Builds the form file's controls into the form and sizes its client area. The form's font and
 // caption are set too. Controls already on the form stay.
 void LoadForm(QWidget& form, const FormSpec& spec);
 // The compiled-in file of the form's own name (objectName); false when there is none.
