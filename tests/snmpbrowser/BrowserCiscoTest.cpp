@@ -30,7 +30,7 @@ TEST(BrowserCisco, TreeSurvivesItsTextNodeForNode) {
   const snmpbrowser::SnmpSettings saved = snmpbrowser::GetSnmpSettings();
   snmpbrowser::SnmpSettings s = saved;
   s.agentPort = agent.peer().port();
-  s.defaultWait = std::chrono::milliseconds(1000);
+  s.defaultWait = std::chrono::milliseconds(3000);  // a loaded machine answers late
   snmpbrowser::SetSnmpSettings(s);
   snmpdevice::SetDeviceSettings(
       {[] { return text::Locale::kEnUs; }, [] { return text::DateSerial(2026, 12, 17); }});

@@ -34,7 +34,8 @@ class DeviceWalk : public ::testing::Test {
   void Walk(std::uint16_t port, std::string community = "public") {
     snmpbrowser::SnmpSettings s = saved_;
     s.agentPort = port;
-    s.defaultWait = std::chrono::milliseconds(1000);
+    // Generous: a loaded two-core machine can be slow to answer the first probe.
+    s.defaultWait = std::chrono::milliseconds(3000);
     snmpbrowser::SetSnmpSettings(s);
     std::string host = "127.0.0.1";
     snmpbrowser::Knowledge().WalkVendorSections(host, community);

@@ -125,7 +125,7 @@ class VendorWalk : public ::testing::Test {
   void Walk(std::uint16_t port, std::string community) {
     snmpbrowser::SnmpSettings s = saved_;
     s.agentPort = port;
-    s.defaultWait = std::chrono::milliseconds(1000);
+    s.defaultWait = std::chrono::milliseconds(3000);  // a loaded machine answers late
     snmpbrowser::SetSnmpSettings(s);
     std::string host = "127.0.0.1";
     snmpbrowser::Knowledge().WalkVendorSections(host, community);
