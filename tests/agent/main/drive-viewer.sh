@@ -35,11 +35,11 @@ if [ -n "$w" ]; then
     close) "$wmclose" "$w" ;;
   esac
 fi
-for i in $(seq 1 100); do
+for i in $(seq 1 200); do
   kill -0 "$pid" 2>/dev/null || break
-  # Without a window manager Qt now and then passes over the first close request; the
-  # close button is pressed once more, as a hand would.
-  [ "$mode" = close ] && [ "$i" = 30 ] && "$wmclose" "$w" && echo "closed again"
+  # Without a window manager Qt now and then passes over a close request; the close button
+  # is pressed again every 3 s, as a hand would.
+  [ "$mode" = close ] && [ $((i % 30)) = 0 ] && "$wmclose" "$w" && echo "closed again"
   sleep 0.1
 done
 kill "$pid" 2>/dev/null && echo "still running"
