@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text/Ascii.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
 #include "wmibrowser/DecodeWMIValue.h"
@@ -29,9 +30,7 @@ std::string Text(const wmi::Object& o, const char* name) {
 }
 
 std::string Trimmed(const std::string& s) {
-  std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+  return std::string(text::TrimSet(s, " "));
 }
 
 double Number(const wmi::Object& o, const char* name) {

@@ -7,6 +7,7 @@
 #include "agent/collectors/GetInfo.h"
 #include "agent/collectors/RegistryReaders.h"
 #include "agent/collectors/ScreenMemoryDrives.h"
+#include "base/text/Ascii.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
@@ -29,12 +30,6 @@ constexpr ListClass kLists[] = {
     {"Ports", 28},     {"Monitor", 29},  {"ISDN", 30},        {"Net", 15},
     {"Modem", 32},     {"Infrared", 34}, {"PCMCIA", 33},      {"System", 35},
 };
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 void DisplayAdapter(AgentState& state, const std::string& hardwareKey) {
   ReadRegValue(state, reg::kHkeyLocalMachine, "Enum\\" + hardwareKey, "Driver");
@@ -88,7 +83,7 @@ void DeviceWalkStep(AgentState& state) {
       std::string desc;
       if (state.Form1.RegValueText.empty() || !RegTextOf(state, &desc)) continue;
       state.Info[slot] = dat::Variant(slot == 9 ? desc : InfoText(state, slot) + ";" + desc);
-    } else if (Upper(cls) == "DISPLAY") {
+    } else if (text::AsciiUpper(cls) == "DISPLAY") {
       DisplayAdapter(state, hardwareKey);
     }
   }

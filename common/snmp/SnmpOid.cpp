@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "base/text/Ascii.h"
 
 namespace snmp {
 namespace {
@@ -31,9 +32,7 @@ void AppendBase128(std::string& out, std::uint64_t x) {
 }
 
 std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
+  return text::TrimSet(s, " ");
 }
 
 }  // namespace

@@ -8,18 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include "base/text/Ascii.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "manager/shell/m_Common.h"
 
 namespace manager {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::size_t CharCount(const std::string& s) {
   return static_cast<std::size_t>(
@@ -82,7 +77,7 @@ std::string KindFromHeader(const std::string& header) {
 
 void SortListView(ReportList& list, int column, std::string kind) {
   if (column < 0 || column >= list.ColumnCount()) return;
-  kind = kind.empty() ? KindFromHeader(list.HeaderText(column)) : Lower(kind);
+  kind = kind.empty() ? KindFromHeader(list.HeaderText(column)) : text::AsciiLower(kind);
   const bool keyed = kind == "date" || kind == "ip" || kind == "number";
   list.LockUpdate();
   if (keyed) {

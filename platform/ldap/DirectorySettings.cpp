@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/text/Ascii.h"
 #include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 
@@ -24,9 +25,7 @@ void SetSeconds(const std::string& value, int* seconds) {
 }
 
 std::string TrimBlanks(const std::string& s) {
-  const std::size_t begin = s.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return {};
-  return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
+  return std::string(text::TrimSet(s, " \t\r"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "base/text/Ascii.h"
 #include "base/text/Cp1252.h"
 #include "platform/sysinfo/SysRoot.h"
 
@@ -30,10 +31,7 @@ constexpr std::string_view kFields[] = {"Package", "Status",     "Priority",   "
                                         "Version", "Maintainer", "Multi-Arch", "Auto-Installed"};
 
 std::string_view Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
+  return text::TrimSet(s, " \t\r");
 }
 
 // Calls each with the single-line fields of one paragraph; continuation lines are passed over.

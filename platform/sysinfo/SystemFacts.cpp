@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "base/text/Ascii.h"
 #include "platform/sysinfo/SysRoot.h"
 
 namespace sysinfo {
@@ -22,10 +23,7 @@ std::string CutAtNul(std::string s) {
 }
 
 std::string Trim(std::string_view s) {
-  const auto begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return {};
-  const auto end = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(begin, end - begin + 1));
+  return std::string(text::TrimSet(s));
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {

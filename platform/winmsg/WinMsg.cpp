@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/text/Ascii.h"
 #include "platform/ctlhost/Window.h"
 
 namespace winmsg {
@@ -48,11 +49,6 @@ struct ClassInfo {
   Procedure procedure;
   std::uint32_t style = 0;
 };
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return r;
-}
 std::map<std::string, ClassInfo>& Classes() {
   static std::map<std::string, ClassInfo> classes;
   return classes;
@@ -176,7 +172,7 @@ LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) {
 }
 
 void RegisterClass(std::string_view name, Procedure procedure, std::uint32_t classStyle) {
-  Classes()[Lower(name)] = ClassInfo{std::move(procedure), classStyle};
+  Classes()[text::AsciiLower(name)] = ClassInfo{std::move(procedure), classStyle};
 }
 
 std::uint32_t GetClassStyle(HWND hwnd) {
@@ -188,10 +184,10 @@ std::uint32_t SetClassStyle(HWND hwnd, std::uint32_t classStyle) {
   Window* w = Find(hwnd);
   if (!w) return 0;
   const std::uint32_t old = w->classStyle;
-  const std::string cls = Lower(w->className);
+  const std::string cls = text::AsciiLower(w->className);
   if (auto it = Classes().find(cls); it != Classes().end()) it->second.style = classStyle;
   for (auto& [h, other] : Windows())
-    if (Lower(other.className) == cls) other.classStyle = classStyle;
+    if (text::AsciiLower(other.className) == cls) other.classStyle = classStyle;
   return old;
 }
 
@@ -223,7 +219,7 @@ HWND CreateWindow(const WindowSpec& spec) {
   w.client = {0, 0, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top};
   w.parent = spec.parent;
   w.visible = (spec.style & kWsVisible) != 0;
-  auto cls = Classes().find(Lower(spec.className));
+  auto cls = Classes().find(text::AsciiLower(spec.className));
   if (cls != Classes().end()) {
     w.proc = w.classProc = NewWindowProc(cls->second.procedure);
     w.classStyle = cls->second.style;
@@ -413,14 +409,14 @@ std::intptr_t SetWindowLong(HWND hwnd, int index, std::intptr_t value) {
 HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
                   std::string_view title) {
   bool started = childAfter == 0;
-  const std::string cls = Lower(className);
+  const std::string cls = text::AsciiLower(className);
   for (auto& [h, w] : Windows()) {
     if (!started) {
       started = h == childAfter;
       continue;
     }
     if (w.parent != parent) continue;
-    if (!cls.empty() && Lower(w.className) != cls) continue;
+    if (!cls.empty() && text::AsciiLower(w.className) != cls) continue;
     if (!title.empty() && w.title != title) continue;
     return h;
   }
@@ -430,7 +426,8 @@ HWND FindWindowEx(HWND parent, HWND childAfter, std::string_view className,
 UINT RegisterWindowMessage(std::string_view name) {
   static std::map<std::string, UINT> names;
   if (name.empty()) return 0;
-  auto [it, added] = names.emplace(Lower(name), 0xC000 + static_cast<UINT>(names.size()));
+  auto [it, added] =
+      names.emplace(text::AsciiLower(name), 0xC000 + static_cast<UINT>(names.size()));
   return it->second;
 }
 

@@ -3,16 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text/Ascii.h"
 #include "platform/wmi/Wql.h"
 
 namespace wmi {
 namespace {
 
 std::string Trimmed(const std::string& s) {
-  std::size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return {};
-  std::size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
+  return std::string(text::TrimSet(s, " \t\r"));
 }
 
 std::string Unescaped(const std::string& s) {
@@ -33,11 +31,6 @@ std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
   return out;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // One element of the given type; false when the text does not fit it.
@@ -160,7 +153,7 @@ bool FixtureProvider::Parse(const std::string& text) {
       if (w[0] == "@host" && w.size() == 2) {
         hosts_.push_back(w[1]);
       } else if (w[0] == "@login" && w.size() == 4) {
-        logins_[Upper(w[1])] = {w[2], w[3]};
+        logins_[text::AsciiUpper(w[1])] = {w[2], w[3]};
       } else if ((w[0] == "@class" || w[0] == "@unsupported") && w.size() == 3) {
         ClassData* c = FindClass(w[1], w[2], true);
         c->unsupported = w[0] == "@unsupported";
@@ -268,7 +261,7 @@ bool FixtureProvider::Classes(const std::string& nameSpace, std::vector<ClassInf
 }
 
 bool FixtureProvider::Login(const std::string& host, std::string* user, std::string* password) {
-  auto it = logins_.find(Upper(host));
+  auto it = logins_.find(text::AsciiUpper(host));
   if (it == logins_.end()) return false;
   *user = it->second.first;
   *password = it->second.second;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/text/Ascii.h"
 #include "platform/net/Sockets.h"
 #include "platform/sysinfo/IpHelper.h"
 #include "platform/sysinfo/SystemFacts.h"
@@ -34,16 +35,11 @@ std::shared_ptr<FixtureProvider> Fixture() {
   return gFixture;
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The server name objects carry: this machine's name, upper-cased as the platform shows it.
 std::string ServerName(const std::string& host) {
   if (IsThisMachine(host)) {
     std::string name = sysinfo::HostName();
-    return UpperAscii(name.empty() ? std::string("localhost") : name);
+    return text::AsciiUpper(name.empty() ? std::string("localhost") : name);
   }
   return host;
 }

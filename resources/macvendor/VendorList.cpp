@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "base/text/Ascii.h"
 #include "platform/jet/Workspace.h"
 
 namespace vendorlist {
@@ -26,10 +27,7 @@ std::string MacIdOf(std::string_view hex6) {
 }
 
 std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
+  return std::string(text::TrimSet(s, " \t\n\v\f\r"));
 }
 
 // The fields of one CSV line; a quoted field may hold commas and doubled quotes.

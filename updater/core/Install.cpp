@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <random>
+#include "base/text/Ascii.h"
 
 namespace updater {
 
@@ -43,11 +44,6 @@ mode_t NewFileMode(int fd) {
   return program ? 0755 : 0644;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 fs::path PrepareDownloadFolder() {
@@ -70,7 +66,7 @@ bool MatchesEntry(const fs::path& file, const std::string& size, const std::stri
   if (size.size() > 19 || std::stoull(size) != static_cast<unsigned long long>(st.st_size))
     return false;
   const std::optional<std::string> digest = crypto::FileSha256Hex(file);
-  return digest && *digest == Lower(sha256);
+  return digest && *digest == text::AsciiLower(sha256);
 }
 
 fs::path TargetOf(const std::vector<std::string>& fields) {
