@@ -9,6 +9,7 @@
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
 #include "common/strings/StringTables.h"
+#include "common/text/VbFormat.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/zv3DLine.h"
 #include "common/units/FieldVocabulary.h"
@@ -330,7 +331,7 @@ bool frmImportRules::Save() {
     const std::string rule = RuleOfKey(S(item->data(0, kKeyRole).toString()));
     if (!(st = rs->SetValue("Rule", jet::Value(rule))).ok() ||
         !(st = rs->SetValue("OnlyNewUnits",
-                            jet::Value(static_cast<std::int32_t>(Val(S(item->text(4)))))))
+                            jet::Value(static_cast<std::int32_t>(text::Val(S(item->text(4)))))))
              .ok() ||
         !(st = rs->SetValue("Order", jet::Value(i + 1))).ok() || !(st = rs->Update()).ok()) {
       rs->CancelUpdate();

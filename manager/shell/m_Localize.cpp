@@ -9,43 +9,19 @@
 #include <QTabWidget>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "common/strings/StringTables.h"
+#include "common/text/VbFormat.h"
 #include "manager/shell/m_Common.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
 namespace {
 
-bool Skipped(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
-
-std::string Squeezed(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (!Skipped(c)) out.push_back(c);
-  return out;
-}
-
-double RadixValue(const std::string& digits, int radix) {
-  double value = 0;
-  for (char c : digits) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0 || d >= radix) break;
-    value = value * radix + d;
-  }
-  return value;
-}
-
 // The string the design text names, if the table has it.
 bool Localized(const QString& design, QString* out) {
-  const double number = Val(design.toStdString());
+  const double number = text::Val(design.toStdString());
   if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<int>::max()) return false;
   const long id = RoundHalfEven(number);
   if (id == 0 || !strings::HasResString(strings::kManager, static_cast<int>(id))) return false;
@@ -109,34 +85,6 @@ void MoveFont(QObject* control, const std::string& uiFontName) {
 }
 
 }  // namespace
-
-double Val(std::string_view text) {
-  const std::string s = Squeezed(text);
-  if (s.size() >= 2 && s[0] == '&') {
-    const char radix = static_cast<char>(s[1] | 0x20);
-    if (radix == 'h') return RadixValue(s.substr(2), 16);
-    if (radix == 'o') return RadixValue(s.substr(2), 8);
-  }
-  // The C reader would also take "inf", "nan" and hexadecimal floats: only plain decimals.
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const std::size_t digitsStart = i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  if (i < s.size() && s[i] == '.') ++i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  if (i == digitsStart || (i == digitsStart + 1 && s[digitsStart] == '.')) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-      while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
-      std::string number = s.substr(0, j);
-      number[i] = 'e';
-      return std::strtod(number.c_str(), nullptr);
-    }
-  }
-  return std::strtod(s.substr(0, i).c_str(), nullptr);
-}
 
 long RoundHalfEven(double value) {
   return std::lrint(value);

@@ -9,11 +9,6 @@
 
 namespace manager {
 
-// The runtime's Val: blanks, tabs and line feeds skipped wherever they stand, the leading
-// number read (sign, decimal point, exponent; "&H" hexadecimal, "&O" octal); 0 when the text
-// begins with no number.
-double Val(std::string_view text);
-
 // Rounded to the nearest whole number, halves to the even neighbour.
 long RoundHalfEven(double value);
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "common/strings/StringTables.h"
+#include "common/text/VbFormat.h"
 #include "manager/shell/m_Localize.h"
 #include "uicontrols/zvButton.h"
 
@@ -131,7 +132,7 @@ TEST(localize_val, ReadsTheLeadingNumber) {
       {"1e3", 1000}, {"1.5E+2x", 150}, {"-7", -7},   {"+8", 8},    {"", 0},       {"Name", 0},
       {".", 0},      {"inf", 0},       {"0x10", 0},  {"\t\n3", 3}, {"12abc", 12}, {"1e", 1},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(manager::Val(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(text::Val(c.text), c.value) << c.text;
   EXPECT_EQ(manager::RoundHalfEven(2.5), 2);
   EXPECT_EQ(manager::RoundHalfEven(3.5), 4);
   EXPECT_EQ(manager::RoundHalfEven(-2.5), -2);
