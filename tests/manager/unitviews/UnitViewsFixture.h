@@ -138,6 +138,8 @@ class LockHolder {
     if (pipe(ready) != 0 || pipe(done) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      close(ready[0]);
+      close(done[1]);
       sqlite3* db = nullptr;
       char c = 0;
       if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&

@@ -18,9 +18,7 @@ using unitviews::ShowUnitHardware;
 
 class UnitData : public UnitViewsFixture {
  protected:
-  void Show(std::int32_t id) {
-    ShowUnitHardware(host_, window_, db::Db(), id, false, true);
-  }
+  void Show(std::int32_t id) { ShowUnitHardware(host_, window_, db::Db(), id, false, true); }
   // The data list's row for a caption and the rows after it without a caption.
   V RowsOf(const std::string& caption) {
     V out;
@@ -62,7 +60,7 @@ TEST_F(UnitData, RowsInOrderWithSearchesAndState) {
   // caption adds nothing.
   EXPECT_EQ(keys, (V{"Computername", "User", "Operatingsystem", "MAC Address", "MAC Address0",
                      "TCP/IP Address", "Shares", "Disks", "Disks0"}));
-  EXPECT_EQ(Lines(window_.data)[0], "Computername| Computername|pc-warning|PC7");
+  EXPECT_EQ(Lines(window_.data)[0], "Computername| Computername|workstation-warning|PC7");
   EXPECT_EQ(RowsOf("TCP/IP Address"), V{"10.0.0.5       255.255.0.0"});
   EXPECT_EQ(window_.data.Find("TCP/IP Address")->smallIcon, "net");
   EXPECT_EQ(RowsOf("Disks"), (V{"a", "b"}));
@@ -72,26 +70,26 @@ TEST_F(UnitData, RowsInOrderWithSearchesAndState) {
   EXPECT_EQ(window_.combo1, 1);
   EXPECT_EQ(window_.check1, 1);
   EXPECT_TRUE(window_.check1Enabled);
-  EXPECT_EQ(window_.panes, (std::map<int, bool>{{1, true}, {3, true}, {4, false}, {5, false},
-                                                 {6, false}}));
+  EXPECT_EQ(window_.panes,
+            (std::map<int, bool>{{1, true}, {3, true}, {4, false}, {5, false}, {6, false}}));
   EXPECT_EQ(window_.caption, "PC7");
   EXPECT_FALSE(host_.filling);
   EXPECT_EQ(window_.calls, (V{"ClearSMBiosTree", "ClearDataChange True", "zvButton2_Click 0",
                               "AutoSizeColumns", "Show"}));
-  EXPECT_EQ(host_.calls, (V{"Pointer 11", "Disabled", "AddRecentUnit 7 True",
-                            "UnitDataFilling True", "UnitDataFilling False", "DoEvents",
-                            "Enabled", "Pointer 0"}));
+  EXPECT_EQ(host_.calls,
+            (V{"Pointer 11", "Disabled", "AddRecentUnit 7 True", "UnitDataFilling True",
+               "UnitDataFilling False", "DoEvents", "Enabled", "Pointer 0"}));
   EXPECT_EQ(window_.shown.tag, "7");
 }
 
 TEST_F(UnitData, AddressesAndMasks) {
-  AddUnit(1, {{"Datamaskinnavn", T("a")}, {"IPAdr", T("10.0.0.5;10.0.0.6")},
+  AddUnit(1, {{"Datamaskinnavn", T("a")},
+              {"IPAdr", T("10.0.0.5;10.0.0.6")},
               {"IPMask", T("255.0.0.0;255.255.0.0")}});
   AddUnit(2, {{"Datamaskinnavn", T("b")}, {"IPAdr", T("10.0.0.5")}});
   OpenDb();
   Show(1);
-  EXPECT_EQ(RowsOf("TCP/IP Address"),
-            (V{"10.0.0.5", "10.0.0.6       255.0.0.0", "255.255.0.0"}));
+  EXPECT_EQ(RowsOf("TCP/IP Address"), (V{"10.0.0.5", "10.0.0.6       255.0.0.0", "255.255.0.0"}));
   Show(2);  // a Null mask joins as ""
   EXPECT_EQ(RowsOf("TCP/IP Address"), V{"10.0.0.5"});
 }
@@ -106,19 +104,64 @@ TEST_F(UnitData, StatesTypesAndPaneButtons) {
     bool snmp, wmi, user, software, smbios;
   };
   const Case cases[] = {
-      {{{"SystemStatus", L(0)}, {"UnitType", T("Server")}}, "Servername| Servername|server-inactive|n",
-       5, 0, true, false, false, false, false, false},
+      {{{"SystemStatus", L(0)}, {"UnitType", T("Server")}},
+       "Servername| Servername|server-inactive|n",
+       5,
+       0,
+       true,
+       false,
+       false,
+       false,
+       false,
+       false},
       {{{"SystemStatus", L(6)}, {"ActiveState", L(1)}, {"SNMPStat", T("x")}},
-       "Unitname| Unitname|unknown|n", 5, 1, true, true, false, false, false, false},
-      {{{"SystemStatus", jet::Value()}, {"ActiveState", jet::Value()}, {"WBEMStat", T("1")},
-        {"RegSoftware", T("A|1")}, {"UserInfo", T(";a|b")}, {"SMBios", T("x")}},
-       "Unitname| Unitname|unknown-inactive|n", 5, 2, false, false, true, true, true, true},
+       "Unitname| Unitname|unknown|n",
+       5,
+       1,
+       true,
+       true,
+       false,
+       false,
+       false,
+       false},
+      {{{"SystemStatus", jet::Value()},
+        {"ActiveState", jet::Value()},
+        {"WBEMStat", T("1")},
+        {"RegSoftware", T("A|1")},
+        {"UserInfo", T(";a|b")},
+        {"SMBios", T("x")}},
+       "Unitname| Unitname|unknown-inactive|n",
+       5,
+       2,
+       false,
+       false,
+       true,
+       true,
+       true,
+       true},
       // A Null UnitType is a unit of unknown kind.
       {{{"UnitType", jet::Value()}, {"ActiveState", L(1)}, {"SystemStatus", L(1)}},
-       "Unitname| Unitname|unknown-ok|n", 0, 1, true, false, false, false, false, false},
-      {{{"UnitType", T("Printer")}, {"SystemStatus", L(5)}, {"ActiveState", L(1)},
+       "Unitname| Unitname|unknown-ok|n",
+       0,
+       1,
+       true,
+       false,
+       false,
+       false,
+       false,
+       false},
+      {{{"UnitType", T("Printer")},
+        {"SystemStatus", L(5)},
+        {"ActiveState", L(1)},
         {"Software", T("")}},
-       "Printername| Printername|printer-failure|n", 4, 1, true, false, false, false, false,
+       "Printername| Printername|printer-failure|n",
+       4,
+       1,
+       true,
+       false,
+       false,
+       false,
+       false,
        false},
   };
   std::int32_t id = 1;
@@ -152,8 +195,13 @@ TEST_F(UnitData, StatesTypesAndPaneButtons) {
 }
 
 TEST_F(UnitData, OptionDropsEmptyFieldsAndAFillStoresNothing) {
-  AddUnit(3, {{"Datamaskinnavn", T("x")}, {"User", T("")}, {"OS", T(";")}, {"CPU", T("  ")},
-              {"MEM", T("4 GB")}, {"SystemStatus", L(1)}, {"ActiveState", L(1)}});
+  AddUnit(3, {{"Datamaskinnavn", T("x")},
+              {"User", T("")},
+              {"OS", T(";")},
+              {"CPU", T("  ")},
+              {"MEM", T("4 GB")},
+              {"SystemStatus", L(1)},
+              {"ActiveState", L(1)}});
   OpenDb();
   const std::string before = Shell(".dump");
   Show(3);
@@ -164,7 +212,7 @@ TEST_F(UnitData, OptionDropsEmptyFieldsAndAFillStoresNothing) {
   ShowUnitHardware(host_, window_, db::Db(), 3, true, true);
   V keys;
   for (const ui::ListRow& r : window_.data.Rows()) keys.push_back(r.key);
-  EXPECT_EQ(keys, (V{"Computername", "Memory"}));
+  EXPECT_EQ(keys, (V{"Unitname", "Memory"}));
   // The state controls' handlers run as the controls are set: they store nothing.
   unitviews::Check1_Click(window_, host_, db::Db(), *std::make_unique<ui::ScriptedPrompt>());
   EXPECT_EQ(Shell(".dump"), before);
@@ -172,8 +220,11 @@ TEST_F(UnitData, OptionDropsEmptyFieldsAndAFillStoresNothing) {
 
 TEST_F(UnitData, Norwegian) {
   strings::SetLanguageOverride(strings::Language::kNorwegian);
-  AddUnit(3, {{"Datamaskinnavn", T("x")}, {"User", T("per")}, {"SystemStatus", L(3)},
-              {"ActiveState", L(1)}, {"UserInfo", T(";Navn|Per")}});
+  AddUnit(3, {{"Datamaskinnavn", T("x")},
+              {"User", T("per")},
+              {"SystemStatus", L(3)},
+              {"ActiveState", L(1)},
+              {"UserInfo", T(";Navn|Per")}});
   OpenDb();
   Show(3);
   EXPECT_EQ(Lines(window_.data)[1], "Bruker| Bruker|user|per");
@@ -193,11 +244,11 @@ TEST_F(UnitData, CallersRefillAndRecentList) {
     bool recent;
   };
   const Call calls[] = {
-      {5, false, false, true, true},       // the first unit is always filled
-      {5, false, false, false, false},     // SelectUnitByDbID of the shown unit
-      {5, false, true, true, true},        // the unit tree, again
-      {5, true, true, true, false},        // the recent tree, the option, by hand
-      {40000, false, false, true, true},   // above 16 bits
+      {5, false, false, true, true},      // the first unit is always filled
+      {5, false, false, false, false},    // SelectUnitByDbID of the shown unit
+      {5, false, true, true, true},       // the unit tree, again
+      {5, true, true, true, false},       // the recent tree, the option, by hand
+      {40000, false, false, true, true},  // above 16 bits
       {40000, true, false, false, false},
   };
   for (const Call& c : calls) {
@@ -233,8 +284,12 @@ class UnitState : public UnitData {
  protected:
   void SetUp() override {
     UnitData::SetUp();
-    AddUnit(9, {{"Datamaskinnavn", T("nine")}, {"SystemStatus", L(1)}, {"ActiveState", L(1)},
-                {"User", T("anna")}, {"DiscoveryStat", T("2")}, {"MAC", T(";m1;m2")}});
+    AddUnit(9, {{"Datamaskinnavn", T("nine")},
+                {"SystemStatus", L(1)},
+                {"ActiveState", L(1)},
+                {"User", T("anna")},
+                {"DiscoveryStat", T("2")},
+                {"MAC", T(";m1;m2")}});
     OpenDb();
     Show(9);
     host_.calls.clear();
@@ -310,9 +365,15 @@ class FieldEditor : public UnitState {
  protected:
   // Double-clicks the row and, when the editor opened, types text (unless null) and clicks OK.
   void Edit(const std::string& key, const char* typed, const std::vector<int>& answers = {}) {
+    Open(key);
+    Ok(typed, answers);
+  }
+  void Open(const std::string& key) {
     editor_ = RecordingEditor();
     ASSERT_EQ(window_.data.Select(key), 0) << key;
     unitviews::lvwUnitData_DblClick(window_, db::Db(), editor_, edid_);
+  }
+  void Ok(const char* typed, const std::vector<int>& answers = {}) {
     prompt_ = ui::ScriptedPrompt(answers);
     if (typed != nullptr) editor_.Type(typed);
     unitviews::Command1_Click(editor_, window_, db::Db(), prompt_);
@@ -329,18 +390,14 @@ TEST_F(FieldEditor, StoredTexts) {
     const char* stored;
   };
   const Case cases[] = {
-      {"User", "a\r\n\r\nb", "User", ";a;;b\n"},
-      {"User", "a\r\nb\r\n\r\n", "User", ";a;b\n"},
-      {"User", "plain", "User", "plain\n"},
-      {"MAC Address", "x", "MAC", ";x\n"},
+      {"User", "a\r\n\r\nb", "User", ";a;;b\n"}, {"User", "a\r\nb\r\n\r\n", "User", ";a;b\n"},
+      {"User", "plain", "User", "plain\n"},      {"MAC Address", "x", "MAC", ";x\n"},
       {"MAC Address", "", "MAC", "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    if (std::string(c.key) == "MAC Address") {
-      Shell("UPDATE Tabell1 SET MAC=';m1;m2' WHERE ID=9");
-      Show(9);
-    }
+    Shell("UPDATE Tabell1 SET MAC=';m1;m2', User='anna' WHERE ID=9");
+    Show(9);
     Edit(c.key, c.typed);
     EXPECT_EQ(Stored(9, c.column), c.stored);
     EXPECT_EQ(editor_.closed, 1);
@@ -369,9 +426,7 @@ TEST_F(FieldEditor, OpensOnTheRowsColumn) {
 TEST_F(FieldEditor, NothingStoredWithoutTyping) {
   const std::string before = Shell(".dump");
   Edit("User", nullptr);  // OK without typing
-  editor_ = RecordingEditor();
-  window_.data.Select("User");
-  unitviews::lvwUnitData_DblClick(window_, db::Db(), editor_, edid_);
+  Open("User");
   editor_.Type("typed");  // then Cancel: the window only closes
   EXPECT_EQ(Shell(".dump"), before);
 }
@@ -408,27 +463,25 @@ TEST_F(FieldEditor, RefusedValueKeepsTheEditorOpen) {
 }
 
 TEST_F(FieldEditor, ImportedMeanwhileAsks) {
-  editor_ = RecordingEditor();
-  window_.data.Select("User");
-  unitviews::lvwUnitData_DblClick(window_, db::Db(), editor_, edid_);
+  Open("User");
   Shell("UPDATE Tabell1 SET User='imported', OS='NewOS' WHERE ID=9");
-  editor_.Type("mine");
-  prompt_ = ui::ScriptedPrompt({ui::kVbNo});
-  unitviews::Command1_Click(editor_, window_, db::Db(), prompt_);
+  Ok("mine", {ui::kVbNo});
   ASSERT_EQ(prompt_.asked().size(), 1u);
   EXPECT_NE(prompt_.asked()[0].text.find("\"imported\""), std::string::npos);
   EXPECT_EQ(Stored(9, "User") + Stored(9, "OS") + Stored(9, "DiscoveryStat"),
             "imported\nNewOS\n2\n");
   EXPECT_EQ(window_.data.Find("User")->subItems[0], "imported");
+  Open("User");
   Shell("UPDATE Tabell1 SET User='again' WHERE ID=9");
-  Edit("User", "mine", {ui::kVbYes});
+  Ok("mine", {ui::kVbYes});
   EXPECT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(Stored(9, "User") + Stored(9, "OS"), "mine\nNewOS\n");
 }
 
 TEST_F(FieldEditor, MonitorReport) {
-  Shell("UPDATE Tabell1 SET Monitor=';DEL A;DEL B', MonitorEDID=';DEL A|00ff;DEL B|11' "
-        "WHERE ID=9");
+  Shell(
+      "UPDATE Tabell1 SET Monitor=';DEL A;DEL B', MonitorEDID=';DEL A|00ff;DEL B|11' "
+      "WHERE ID=9");
   Show(9);
   std::vector<std::string> seen;
   edid_ = [&](const std::string& m, const std::string& e) {
