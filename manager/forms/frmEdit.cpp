@@ -69,7 +69,9 @@ void frmEdit::SetReportFont() {
   txtValue->setFont(QFont("Courier New", 9));
 }
 
-void frmEdit::SetOkEnabled(bool enabled) { Command1->setEnabled(enabled); }
+void frmEdit::SetOkEnabled(bool enabled) {
+  Command1->setEnabled(enabled);
+}
 
 void frmEdit::SetIconKey(const std::string& imageKey) {
   if (images_ != nullptr && images_->Has(imageKey)) setWindowIcon(images_->Icon(imageKey));
