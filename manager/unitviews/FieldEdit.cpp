@@ -1,5 +1,6 @@
 #include "manager/unitviews/FieldEdit.h"
 
+#include "base/text/VbStrings.h"
 #include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
 #include "manager/unitviews/UnitWrite.h"
@@ -12,11 +13,8 @@ namespace {
 
 constexpr int kValueNotStored = 2311;
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
+std::string ReplaceAll(const std::string& s, const std::string& what, const std::string& with) {
+  return text::Replace(s, what, with);
 }
 
 // The first monitor's EDID text of a MonitorEDID list: ";" name "|" hex ...

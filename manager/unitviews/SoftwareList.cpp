@@ -7,25 +7,6 @@
 #include "common/software/VersionCompare.h"
 
 namespace unitviews {
-namespace {
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at; (at = s.find(sep, start)) != std::string::npos; start = at + 1) {
-    parts.push_back(s.substr(start, at - start));
-  }
-  parts.push_back(s.substr(start));
-  return parts;
-}
-
-std::string TrimBlanks(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 std::vector<ScannedFile> ReadScannedFiles(const std::string& software) {
   std::vector<ScannedFile> files;
@@ -73,12 +54,12 @@ void FillSoftwareList(ui::KeyedList& list, const UnitRow& row, const std::string
   }
   const jet::Value reg = Column(row, "RegSoftware");
   if (reg.IsNull() || reg.ToText().empty()) return;
-  std::string text = reg.ToText();
-  if (!text.empty() && text[0] == ';') text.erase(0, 1);
-  const std::vector<std::string> entries = Split(TrimBlanks(text), ';');
+  std::string listText = reg.ToText();
+  if (!listText.empty() && listText[0] == ';') listText.erase(0, 1);
+  const std::vector<std::string> entries = text::Split(text::Trim(listText), ";");
   for (std::size_t k = 0; k < entries.size(); ++k) {
-    std::vector<std::string> p = Split(entries[k], '|');
-    if (p[0].empty()) continue;
+    std::vector<std::string> p = text::Split(entries[k], "|");
+    if (p.empty() || p[0].empty()) continue;
     if (p.size() == 6 && (!p[4].empty() || !p[5].empty())) continue;  // an update of a program
     p.resize(std::max<std::size_t>(p.size(), 4));
     list.AddRow({p[0] + std::to_string(k), p[0], "software", {p[1], p[2], p[3], "", ""}});
