@@ -89,29 +89,57 @@ std::vector<std::string> MemoryTree::Children(const std::string& parentKey) cons
 
 int MemoryList::AddRow(const ListRow& row) {
   if (HasRow(row.key)) return kErrKeyNotUnique;
+  if (!KnownImage(row.smallIcon)) return kErrElementNotFound;
   rows_.push_back(row);
   return 0;
 }
 
 int MemoryList::RemoveRow(const std::string& key) {
-  auto it = std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.key == key; });
+  auto it =
+      std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.key == key; });
   if (it == rows_.end()) return kErrElementNotFound;
+  const long at = it - rows_.begin();
+  if (selected_ == at) selected_ = -1;
+  if (selected_ > at) --selected_;
   rows_.erase(it);
   return 0;
 }
 
-bool MemoryList::HasRow(const std::string& key) const { return Find(key) != nullptr; }
+bool MemoryList::HasRow(const std::string& key) const {
+  return Find(key) != nullptr;
+}
 
 const ListRow* MemoryList::Find(const std::string& key) const {
   if (key.empty()) return nullptr;
-  auto it = std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.key == key; });
+  auto it =
+      std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.key == key; });
   return it == rows_.end() ? nullptr : &*it;
 }
 
 int MemoryList::SetSmallIcon(const std::string& key, const std::string& icon) {
   ListRow* row = const_cast<ListRow*>(Find(key));
-  if (row == nullptr) return kErrElementNotFound;
+  if (row == nullptr || !KnownImage(icon)) return kErrElementNotFound;
   row->smallIcon = icon;
+  return 0;
+}
+
+int MemoryList::SetSubItem(const std::string& key, int index, const std::string& text) {
+  ListRow* row = const_cast<ListRow*>(Find(key));
+  if (row == nullptr || index < 1) return kErrElementNotFound;
+  if (row->subItems.size() < static_cast<std::size_t>(index)) row->subItems.resize(index);
+  row->subItems[index - 1] = text;
+  return 0;
+}
+
+std::optional<ListRow> MemoryList::Selected() const {
+  if (selected_ < 0 || selected_ >= static_cast<long>(rows_.size())) return std::nullopt;
+  return rows_[selected_];
+}
+
+int MemoryList::Select(const std::string& key) {
+  const ListRow* row = Find(key);
+  if (row == nullptr) return kErrElementNotFound;
+  selected_ = row - rows_.data();
   return 0;
 }
 

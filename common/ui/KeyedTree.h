@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ class KeyedTree {
   }
 };
 
+// A report-view column: its header and width in twips.
+struct ListColumn {
+  std::string caption;
+  int widthTwips = 0;
+};
+
 struct ListRow {
   std::string key;
   std::string text;
@@ -69,6 +76,23 @@ class KeyedList {
     (void)key;
     return {};
   }
+
+  // The rows in display order, rows without a key included.
+  virtual std::vector<ListRow> Rows() const { return {}; }
+  virtual long RowCount() const { return static_cast<long>(Rows().size()); }
+  // Sub-item index (1 the second column) of a row: 0 or kErrElementNotFound.
+  virtual int SetSubItem(const std::string& key, int index, const std::string& text) {
+    (void)key, (void)index, (void)text;
+    return kErrElementNotFound;
+  }
+  // The selected row (SelectedItem); nullopt when none is selected.
+  virtual std::optional<ListRow> Selected() const { return std::nullopt; }
+  virtual int Select(const std::string& key) {
+    (void)key;
+    return kErrElementNotFound;
+  }
+  // Report view with these columns, replacing those it had.
+  virtual void SetColumns(const std::vector<ListColumn>& columns) { (void)columns; }
 };
 
 // An in-memory tree that keeps the order the platform's control shows.
@@ -107,17 +131,39 @@ class MemoryList : public KeyedList {
   int RemoveRow(const std::string& key) override;
   bool HasRow(const std::string& key) const override;
   int SetSmallIcon(const std::string& key, const std::string& icon) override;
-  void Clear() override { rows_.clear(); }
+  void Clear() override {
+    rows_.clear();
+    selected_ = -1;
+  }
   std::string SmallIcon(const std::string& key) const override {
     const ListRow* r = Find(key);
     return r != nullptr ? r->smallIcon : std::string();
   }
+  std::vector<ListRow> Rows() const override { return rows_; }
+  long RowCount() const override { return static_cast<long>(rows_.size()); }
+  int SetSubItem(const std::string& key, int index, const std::string& text) override;
+  std::optional<ListRow> Selected() const override;
+  int Select(const std::string& key) override;
+  // Selects the row at a display position, keyed or not.
+  void SelectIndex(long index) { selected_ = index; }
+  void SetColumns(const std::vector<ListColumn>& columns) override { columns_ = columns; }
+
+  // From now on a row or icon naming a small image outside these keys is refused (35601), as
+  // the platform's list refuses a key its image list lacks.
+  void SetImageKeys(std::set<std::string> keys) { imageKeys_ = std::move(keys); }
 
   const ListRow* Find(const std::string& key) const;
   const std::vector<ListRow>& rows() const { return rows_; }
+  const std::vector<ListColumn>& columns() const { return columns_; }
 
  private:
+  bool KnownImage(const std::string& key) const {
+    return key.empty() || !imageKeys_ || imageKeys_->count(key) != 0;
+  }
   std::vector<ListRow> rows_;
+  std::vector<ListColumn> columns_;
+  std::optional<std::set<std::string>> imageKeys_;
+  long selected_ = -1;
 };
 
 }  // namespace ui

@@ -123,6 +123,7 @@ QtKeyedList::QtKeyedList(QTreeWidget* view, const ImageList* images)
 
 int QtKeyedList::AddRow(const ListRow& row) {
   if (HasRow(row.key)) return kErrKeyNotUnique;
+  if (!KnownImage(row.smallIcon)) return kErrElementNotFound;
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(row.text));
   item->setData(0, kKeyRole, QString::fromStdString(row.key));
@@ -145,9 +146,55 @@ int QtKeyedList::RemoveRow(const std::string& key) {
 
 int QtKeyedList::SetSmallIcon(const std::string& key, const std::string& icon) {
   QTreeWidgetItem* item = Item(key);
-  if (item == nullptr) return kErrElementNotFound;
+  if (item == nullptr || !KnownImage(icon)) return kErrElementNotFound;
   SetImage(item, images_, icon);
   return 0;
+}
+
+namespace {
+ListRow RowOf(const QTreeWidgetItem* item) {
+  ListRow row{KeyOf(item), item->text(0).toStdString(), ImageOf(item), {}};
+  for (int c = 1; c < item->columnCount(); ++c) row.subItems.push_back(item->text(c).toStdString());
+  return row;
+}
+}  // namespace
+
+std::vector<ListRow> QtKeyedList::Rows() const {
+  std::vector<ListRow> rows;
+  for (int i = 0; i < view_->topLevelItemCount(); ++i)
+    rows.push_back(RowOf(view_->topLevelItem(i)));
+  return rows;
+}
+
+int QtKeyedList::SetSubItem(const std::string& key, int index, const std::string& text) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr || index < 1) return kErrElementNotFound;
+  item->setText(index, QString::fromStdString(text));
+  return 0;
+}
+
+std::optional<ListRow> QtKeyedList::Selected() const {
+  const QTreeWidgetItem* item = view_->currentItem();
+  if (item == nullptr) return std::nullopt;
+  return RowOf(item);
+}
+
+int QtKeyedList::Select(const std::string& key) {
+  QTreeWidgetItem* item = Item(key);
+  if (item == nullptr) return kErrElementNotFound;
+  view_->setCurrentItem(item);
+  return 0;
+}
+
+void QtKeyedList::SetColumns(const std::vector<ListColumn>& columns) {
+  QStringList headers;
+  for (const ListColumn& c : columns) headers << QString::fromStdString(c.caption);
+  view_->setColumnCount(static_cast<int>(columns.size()));
+  view_->setHeaderLabels(headers);
+  view_->setHeaderHidden(false);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    view_->setColumnWidth(static_cast<int>(i), columns[i].widthTwips / 15);
+  }
 }
 
 void QtKeyedList::Clear() {

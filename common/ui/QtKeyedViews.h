@@ -49,12 +49,25 @@ class QtKeyedList : public KeyedList {
   int SetSmallIcon(const std::string& key, const std::string& icon) override;
   void Clear() override;
   std::string SmallIcon(const std::string& key) const override;
+  std::vector<ListRow> Rows() const override;
+  long RowCount() const override { return view_->topLevelItemCount(); }
+  int SetSubItem(const std::string& key, int index, const std::string& text) override;
+  std::optional<ListRow> Selected() const override;
+  int Select(const std::string& key) override;
+  void SetColumns(const std::vector<ListColumn>& columns) override;
   QTreeWidgetItem* Item(const std::string& key) const;
+  // Refuses (35601) a row or icon naming an image the image list lacks, as the platform's
+  // list does; off by default.
+  void SetRefuseUnknownImages(bool refuse) { refuseUnknown_ = refuse; }
 
  private:
+  bool KnownImage(const std::string& key) const {
+    return !refuseUnknown_ || key.empty() || (images_ != nullptr && images_->Has(key));
+  }
   QTreeWidget* view_;
   const ImageList* images_;
   std::map<std::string, QTreeWidgetItem*> items_;
+  bool refuseUnknown_ = false;
 };
 
 }  // namespace ui
