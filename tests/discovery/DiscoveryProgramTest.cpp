@@ -68,7 +68,8 @@ TEST(discovery_program, Schedule) {
 
 TEST(discovery_program, AddressesAndRanges) {
   EXPECT_EQ(ltxdiscovery::IpTextToLong("10.0.0.1"), 0x0100000Au);
-  for (const char* bad : {"10.0.0.300", "10.0.0", "10.0.0.1.5", "10.0.0.x", "", "10..0.1", "-1.0.0.1"})
+  for (const char* bad :
+       {"10.0.0.300", "10.0.0", "10.0.0.1.5", "10.0.0.x", "", "10..0.1", "-1.0.0.1"})
     EXPECT_EQ(ltxdiscovery::IpTextToLong(bad), 0u) << bad;
   ltxdiscovery::JobRange r;
   ASSERT_TRUE(ltxdiscovery::ReadJobRange(" 10.0.0.5 - 192.168.1.7 ", &r));
@@ -87,15 +88,14 @@ TEST(discovery_program, AddressesAndRanges) {
 TEST(discovery_program, RecordsTheRunCanRead) {
   DiscoveryJob job;
   bool statusOnly = true;
-  EXPECT_TRUE(ltxdiscovery::RecordIsReadable("J|0|08:00|u|p|c|0|1|10.0.0.1-10.0.0.9", &job,
-                                             &statusOnly));
+  EXPECT_TRUE(
+      ltxdiscovery::RecordIsReadable("J|0|08:00|u|p|c|0|1|10.0.0.1-10.0.0.9", &job, &statusOnly));
   EXPECT_FALSE(statusOnly);  // nine fields: a normal job
   EXPECT_TRUE(ltxdiscovery::RecordIsReadable("J|0|08:00|u|p|c|0|0||1", &job, &statusOnly));
   EXPECT_TRUE(statusOnly);
-  for (const char* bad :
-       {"", "J|0|08:00|u|p|c|0|1", "J|0|08:00|u|p|c|maybe|1|10.0.0.1-10.0.0.9",
-        "J|0|08:00|u|p|c|0|1|10.0.0.1", "J|0|08:00|u|p|c|0|1|10.0.0.1-10.0.0.9|x",
-        "J|0|08:00|u|p|c|0|1|10.0.0.256-10.0.0.9|0"})
+  for (const char* bad : {"", "J|0|08:00|u|p|c|0|1", "J|0|08:00|u|p|c|maybe|1|10.0.0.1-10.0.0.9",
+                          "J|0|08:00|u|p|c|0|1|10.0.0.1", "J|0|08:00|u|p|c|0|1|10.0.0.1-10.0.0.9|x",
+                          "J|0|08:00|u|p|c|0|1|10.0.0.256-10.0.0.9|0"})
     EXPECT_FALSE(ltxdiscovery::RecordIsReadable(bad, &job, &statusOnly)) << bad;
 }
 
@@ -160,7 +160,9 @@ class DiscoveryRun : public ::testing::Test {
     const auto lines = LogLines();
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
   }
-  std::vector<dbtest::Row> Units() { return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1"); }
+  std::vector<dbtest::Row> Units() {
+    return dbtest::ReadRows(db_.string(), "SELECT * FROM Tabell1");
+  }
   const dbtest::Row* Unit(const std::string& ip) {
     units_ = Units();
     for (const auto& u : units_)
@@ -243,7 +245,8 @@ TEST_F(DiscoveryRun, TwoHundredFortyNineJobsRunTwoHundredFiftyNone) {
     reg::RegCreateKeyEx(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, 0, reg::kKeyAllAccess,
                         &key, nullptr);
     std::vector<reg::RegistryProvider::Value> writes;
-    for (const auto& j : jobs) writes.push_back({j.JobName, reg::kRegSz, text::Utf8ToCp1252(Scrambled(j)) + '\0'});
+    for (const auto& j : jobs)
+      writes.push_back({j.JobName, reg::kRegSz, text::Utf8ToCp1252(Scrambled(j)) + '\0'});
     ASSERT_EQ(reg::RegReplaceValues(key, {}, writes), 0);
     reg::RegCloseKey(key);
     stdfs::remove(prog_ / ltxdiscovery::kLogFile);
@@ -294,11 +297,11 @@ TEST_F(DiscoveryRun, TheSystemdUnits) {
   EXPECT_NE(service.find("Type=oneshot"), std::string::npos);
   if (testsupport::RunCommand("command -v systemd-analyze").empty()) GTEST_SKIP();
   int status = -1;
-  const std::string verify = testsupport::RunCommand(
-      "cd " + Quoted(dist.string()) +
-          " && SYSTEMD_LOG_LEVEL=err systemd-analyze verify --man=no "
-          "./zenvolta-discovery.service ./zenvolta-discovery.timer 2>&1",
-      &status);
+  const std::string verify =
+      testsupport::RunCommand("cd " + Quoted(dist.string()) +
+                                  " && SYSTEMD_LOG_LEVEL=err systemd-analyze verify --man=no "
+                                  "./zenvolta-discovery.service ./zenvolta-discovery.timer 2>&1",
+                              &status);
   EXPECT_EQ(status, 0) << verify;
   const std::string calendar =
       testsupport::RunCommand("systemd-analyze calendar --iterations=2 '*:*:00' 2>&1");
@@ -323,102 +326,109 @@ class DiscoveryLab : public DiscoveryRun {
   std::unique_ptr<labtest::NetLab> lab_;
 };
 
-TEST_F(DiscoveryLab, ThreeWaysToHandOverAJobScanTheLab) {
+TEST_F(DiscoveryLab, ACommandLineJobScansTheLab) {
   const DiscoveryJob job = Job("0", "00:00");
-  const std::string payload = "6162636465666768696a6b6c6d6e6f707172737475767761626364656667686"
-                              "9";
-  const std::string runs[] = {Quoted(job.Record()), Quoted(Scrambled(job)), "-"};
-  for (const std::string& args : runs) {
-    SCOPED_TRACE(args == "-" ? "stdin" : args.substr(0, 6));
-    std::error_code ec;
-    stdfs::remove(db_, ec);
-    dbtest::WriteFixture(db_.string(), 0);
-    stdfs::remove(prog_ / ltxdiscovery::kLogFile, ec);
-    stdfs::remove(sink_, ec);
-    ASSERT_TRUE(lab_->StartCapture());
-    const std::string before =
-        args == "-" ? "printf %s " + Quoted(Scrambled(job)) + " | " : std::string();
-    EXPECT_EQ(RunProgram(args, lab_.get(), before), 0);
-    const labtest::NetLab::Capture capture = lab_->StopCapture();
+  const std::string payload =
+      "6162636465666768696a6b6c6d6e6f707172737475767761626364656667686"
+      "9";
+  ASSERT_TRUE(lab_->StartCapture());
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  const labtest::NetLab::Capture capture = lab_->StopCapture();
 
-    // Every address .2-.6 was pinged once with the program's payload, and nothing else was.
-    std::vector<std::string> echoes = capture.echoes;
-    std::sort(echoes.begin(), echoes.end());
-    const std::vector<std::string> expected = {"10.77.0.2 " + payload, "10.77.0.3 " + payload,
-                                               "10.77.0.4 " + payload, "10.77.0.5 " + payload,
-                                               "10.77.0.6 " + payload};
-    EXPECT_EQ(echoes, expected);
-    EXPECT_EQ(capture.tcp135Data, 0);
+  // Every address .2-.6 was pinged once with the program's payload, and nothing else was sent
+  // but the agents' questions. .5 answers no ARP request, so its echo never reaches the wire.
+  std::vector<std::string> echoes = capture.echoes;
+  std::sort(echoes.begin(), echoes.end());
+  const std::vector<std::string> expected = {"10.77.0.2 " + payload, "10.77.0.3 " + payload,
+                                             "10.77.0.4 " + payload, "10.77.0.6 " + payload};
+  EXPECT_EQ(echoes, expected);
+  EXPECT_EQ(capture.tcp135Data, 0);
+  EXPECT_EQ(capture.other, 0);
 
-    const auto* h1 = Unit("10.77.0.1");
-    const auto* h2 = Unit("10.77.0.2");
-    const auto* h4 = Unit("10.77.0.4");
-    const auto* h6 = Unit("10.77.0.6");
-    ASSERT_TRUE(h2) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
-    EXPECT_TRUE(h1);
-    EXPECT_FALSE(Unit("10.77.0.3"));
-    EXPECT_FALSE(Unit("10.77.0.5"));
-    ASSERT_TRUE(h4);
-    ASSERT_TRUE(h6);
-    h2 = Unit("10.77.0.2");
-    EXPECT_EQ(h2->at("MAC").ToText(), labtest::kH2Mac);
-    EXPECT_EQ(h2->at("MacVendor").ToText(), "VMware, Inc.");
-    EXPECT_EQ(h2->at("UnitType").ToText(), "VM");
-    EXPECT_EQ(h2->at("SNMPStat").ToText(), "0");
-    EXPECT_EQ(h2->at("WBEMStat").ToText(), "0");
-    EXPECT_EQ(h2->at("DiscoveryStat").ToText(), "2");
-    h4 = Unit("10.77.0.4");
-    EXPECT_EQ(h4->at("SNMPStat").ToText(), "2");
-    EXPECT_EQ(h4->at("SNMPCommunity").ToText(), labtest::kCommunity);
-    EXPECT_FALSE(h4->at("SNMPData").ToText().empty());
-    h6 = Unit("10.77.0.6");
-    EXPECT_EQ(h6->at("Datamaskinnavn").ToText(), labtest::kH6Name);
+  EXPECT_FALSE(Unit("10.77.0.3"));
+  EXPECT_FALSE(Unit("10.77.0.5"));
+  const auto* h1 = Unit("10.77.0.1");
+  ASSERT_TRUE(h1) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  EXPECT_EQ(h1->at("WBEMStat").ToText(), "2");
+  const auto* h2 = Unit("10.77.0.2");
+  ASSERT_TRUE(h2);
+  EXPECT_EQ(h2->at("MAC").ToText(), labtest::kH2Mac);
+  EXPECT_EQ(h2->at("MacVendor").ToText(), "VMware, Inc.");
+  EXPECT_EQ(h2->at("UnitType").ToText(), "VM");
+  EXPECT_EQ(h2->at("SNMPStat").ToText(), "0");
+  EXPECT_EQ(h2->at("WBEMStat").ToText(), "0");
+  EXPECT_EQ(h2->at("DiscoveryStat").ToText(), "2");
+  const auto* h4 = Unit("10.77.0.4");
+  ASSERT_TRUE(h4);
+  EXPECT_EQ(h4->at("SNMPStat").ToText(), "2");
+  EXPECT_EQ(h4->at("SNMPCommunity").ToText(), labtest::kCommunity);
+  EXPECT_FALSE(h4->at("SNMPData").ToText().empty());
+  const auto* h6 = Unit("10.77.0.6");
+  ASSERT_TRUE(h6);
+  EXPECT_EQ(h6->at("Datamaskinnavn").ToText(), labtest::kH6Name);
+  EXPECT_EQ(dbtest::ReadRows(db_.string(), "SELECT * FROM Messages WHERE Level = 'Info'").size(),
+            4u);
 
-    // The add's lines in order, then the finding at level 1.
-    const auto lines = LogLines();
-    std::vector<std::string> save;
-    for (const auto& l : lines)
-      if (l.find(" 10.77.0.2") != std::string::npos && l.find("Discovery - ") == 0) save.push_back(l);
-    const std::vector<std::string> order = {
-        "Discovery - 10.77.0.2",
-        "Discovery - Start Save 10.77.0.2",
-        "Discovery - Save Add 10.77.0.2",
-        "Discovery - Save Update 10.77.0.2",
-        "Discovery - Save Update status 10.77.0.2",
-    };
-    std::vector<std::string> got;
-    for (const auto& l : save)
-      if (std::find(order.begin(), order.end(), l) != order.end()) got.push_back(l);
-    EXPECT_EQ(got, order);
-    EXPECT_EQ(Count("Lumitax Manager Discovery fant ny enhet med ip adress 10.77.0.2"), 1);
+  // The add's lines in order, then the finding at level 1.
+  const std::vector<std::string> order = {
+      "Discovery - 10.77.0.2",
+      "Discovery - Start Save 10.77.0.2",
+      "Discovery - Save Add 10.77.0.2",
+      "Discovery - Save Update 10.77.0.2",
+      "Discovery - Save Update status 10.77.0.2",
+      "Lumitax Manager Discovery fant ny enhet med ip adress 10.77.0.2",
+  };
+  std::vector<std::string> got;
+  for (const auto& l : LogLines())
+    if (std::find(order.begin(), order.end(), l) != order.end()) got.push_back(l);
+  EXPECT_EQ(got, order);
 
-    const auto events = evlog::ReadSinkFile(sink_);
-    ASSERT_FALSE(events.empty());
-    for (const auto& e : events) {
-      EXPECT_EQ(e.source, "LTXDiscovery");
-      EXPECT_EQ(e.eventId, 1002u);
-    }
-    for (const std::string& secret : {std::string("Sekret-Pw-1"), std::string(labtest::kCommunity)}) {
-      EXPECT_EQ(testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile).find(secret),
-                std::string::npos);
-      EXPECT_EQ(testsupport::ReadFile(sink_).find(secret), std::string::npos);
-    }
+  const auto events = evlog::ReadSinkFile(sink_);
+  ASSERT_FALSE(events.empty());
+  for (const auto& e : events) {
+    EXPECT_EQ(e.source, "LTXDiscovery");
+    EXPECT_EQ(e.eventId, 1002u);
   }
+  for (const std::string& secret : {std::string("Sekret-Pw-1"), std::string(labtest::kCommunity)}) {
+    EXPECT_EQ(testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile).find(secret),
+              std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(sink_).find(secret), std::string::npos);
+  }
+}
+
+// Scrambled as the wizard hands it, on the command line or on standard input.
+TEST_F(DiscoveryLab, AScrambledJobOnTheCommandLineOrStandardInput) {
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.4-10.77.0.4";
+  EXPECT_EQ(RunProgram(Quoted(Scrambled(job)), lab_.get()), 0);
+  ASSERT_TRUE(Unit("10.77.0.4")) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  EXPECT_EQ(Units().size(), 1u);
+  job.IPRange = "10.77.0.2-10.77.0.2";
+  // The record's password stays out of the command line of the "-" run.
+  EXPECT_EQ(RunProgram("-", lab_.get(), "printf %s " + Quoted(Scrambled(job)) + " | "), 0);
+  ASSERT_TRUE(Unit("10.77.0.2")) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  EXPECT_EQ(Units().size(), 2u);
+  // A second scan finds both again: no new rows, their DiscoveryStat stays.
+  job.IPRange = "10.77.0.2-10.77.0.4";
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  EXPECT_EQ(Units().size(), 2u);
+  EXPECT_EQ(Count("Lumitax Manager Discovery oppdatert enhet med ip adress 10.77.0.4"), 1);
 }
 
 TEST_F(DiscoveryLab, WithoutRootItSendsNothingAndStoresNothing) {
   if (testsupport::RunCommand("command -v setpriv").empty()) GTEST_SKIP();
-  for (const stdfs::path& p : {dir_.path(), prog_, share_, dir_ / "reg"})
-    chmod(p.c_str(), 0755);
+  for (const stdfs::path& p : {dir_.path(), prog_, share_, dir_ / "reg"}) chmod(p.c_str(), 0755);
   testsupport::WriteFile(sink_, "");
   chmod(sink_.c_str(), 0666);
   chmod((dir_ / "reg" / "machine.db").c_str(), 0644);
+  // The database is open to the user, so that only the echo can fail.
+  chmod(share_.c_str(), 0777);
+  chmod(db_.c_str(), 0666);
   const DiscoveryJob job = Job("0", "00:00");
   reg::CloseRegistry();
   int status = -1;
   testsupport::RunCommand(lab_->Exec() + "setpriv --reuid 65534 --regid 65534 --clear-groups " +
-                              (prog_ / "discovery").string() + " " + Quoted(job.Record()) +
-                              " 2>&1",
+                              (prog_ / "discovery").string() + " " + Quoted(job.Record()) + " 2>&1",
                           &status);
   EXPECT_EQ(status, 0);
   int unable = 0;

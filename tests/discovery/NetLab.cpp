@@ -40,8 +40,8 @@ NetLab::NetLab(const std::filesystem::path& dir, bool crowd)
   std::filesystem::create_directories(etc);
   std::ofstream(etc / "hosts") << "127.0.0.1 localhost\n10.77.0.6 " << kH6Name << "\n";
   std::ofstream(etc / "resolv.conf") << "nameserver 10.77.0.5\noptions timeout:1 attempts:1\n";
-  if (!AddHost(2, kH2Mac) || !AddHost(3, "02:00:0a:4d:00:03") ||
-      !AddHost(4, "02:00:0a:4d:00:04") || !AddHost(6, "02:00:0a:4d:00:06")) {
+  if (!AddHost(2, kH2Mac) || !AddHost(3, "02:00:0a:4d:00:03") || !AddHost(4, "02:00:0a:4d:00:04") ||
+      !AddHost(6, "02:00:0a:4d:00:06")) {
     why_ = "hosts could not be made";
     return;
   }
@@ -137,11 +137,11 @@ NetLab::Capture NetLab::StopCapture() {
       testsupport::RunCommand("tshark -r '" + file +
                               "' -Y 'tcp.dstport == 135 && tcp.len > 0' 2>/dev/null | wc -l")
           .c_str());
-  c.other = std::atoi(testsupport::RunCommand(
-                          "tshark -r '" + file +
-                          "' -Y 'ip && !icmp && !tcp.port == 135 && !udp.port == 161 && !dns' "
-                          "2>/dev/null | wc -l")
-                          .c_str());
+  c.other = std::atoi(
+      testsupport::RunCommand("tshark -r '" + file +
+                              "' -Y 'ip && !icmp && !tcp.port == 135 && !udp.port == 161 && !dns' "
+                              "2>/dev/null | wc -l")
+          .c_str());
   return c;
 }
 
