@@ -1,5 +1,7 @@
 #include "tests/discovery/NetLab.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,24 @@ NetLab::~NetLab() {
 
 std::string NetLab::Namespace(int host) const {
   return scanner_ + "-h" + std::to_string(host);
+}
+
+int NetLab::EnterScanner() const {
+  const int original = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+  const int fd = open(("/run/netns/" + scanner_).c_str(), O_RDONLY | O_CLOEXEC);
+  const bool entered = original >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+  if (fd >= 0) close(fd);
+  if (!entered && original >= 0) {
+    close(original);
+    return -1;
+  }
+  return original;
+}
+
+void NetLab::Leave(int original) {
+  if (original < 0) return;
+  setns(original, CLONE_NEWNET);
+  close(original);
 }
 
 bool NetLab::Sh(const std::string& command) {

@@ -36,6 +36,10 @@ class NetLab {
   // "ip netns exec <scanner> " for a command line.
   std::string Exec() const { return "ip netns exec " + scanner_ + " "; }
   std::string Namespace(int host) const;
+  // Moves the calling thread into the scanner namespace; the file descriptor to go back by,
+  // or -1.
+  int EnterScanner() const;
+  static void Leave(int original);
 
   // A capture on the bridge from now until StopCapture; the echo requests seen then, one
   // line "destination payload-hex" each, and the TCP segments to port 135 after a handshake.
