@@ -553,9 +553,9 @@ bool ImportBatch::Open(ImportResult* refused) {
   // Units that other programs stored since the index was read take part in the finds: the
   // write lock is held from here, so no more can come in during the batch.
   const std::int64_t version = hooks_.database->ChangeCounter();
-  if (version != seenVersion_ && index_ != nullptr && index_->Built()) {
+  if (version != seenVersion_) {
     units_.Requery();
-    index_->Build(units_);
+    if (index_ != nullptr && index_->Built()) index_->Build(units_);
   }
   seenVersion_ = version;
   return true;

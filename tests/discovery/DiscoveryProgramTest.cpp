@@ -17,6 +17,7 @@
 #include "platform/eventlog/EventLog.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
+#include "tests/common/import/DatFixture.h"
 #include "tests/discovery/NetLab.h"
 #include "tests/support/TestSupport.h"
 
@@ -413,6 +414,46 @@ TEST_F(DiscoveryLab, AScrambledJobOnTheCommandLineOrStandardInput) {
   EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
   EXPECT_EQ(Units().size(), 2u);
   EXPECT_EQ(Count("Lumitax Manager Discovery oppdatert enhet med ip adress 10.77.0.4"), 1);
+}
+
+// The agent's record of h2 and the scan of h2 meet in one unit, whichever comes first: the
+// import server finds the scanned unit by MAC address, the scan the imported one.
+TEST_F(DiscoveryLab, TheAgentsRecordAndTheScanAreOneUnit) {
+  stdfs::copy_file(testsupport::BinaryDir() / "dist/importserver/Intakvo", prog_ / "Intakvo");
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.2";
+  const auto importDat = [&] {
+    const stdfs::path dat = share_ / "H2.DAT";
+    importtest::WriteDat(dat, importtest::MakeRecord({labtest::kH2Mac, "H2-PC", "10.77.0.2"}));
+    importtest::Age(dat, 600);
+    reg::CloseRegistry();
+    int status = -1;
+    testsupport::RunCommand((prog_ / "Intakvo").string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(stdfs::exists(dat));
+  };
+  // The record first, then the scan: the scan refreshes the agent's unit.
+  importDat();
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  auto u = Units();
+  ASSERT_EQ(u.size(), 1u) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  EXPECT_EQ(u[0].at("DiscoveryStat").ToText(), "1");
+  EXPECT_EQ(u[0].at("UpdateStat").ToText(), "NEW");
+  EXPECT_EQ(u[0].at("Datamaskinnavn").ToText(), "H2-PC");
+  EXPECT_EQ(u[0].at("OS").ToText(), "Debian GNU/Linux 12");
+
+  // The scan first, then the record: the import takes the scanned unit over.
+  stdfs::remove(db_);
+  dbtest::WriteFixture(db_.string(), 0);
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  u = Units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("DiscoveryStat").ToText(), "2");
+  importDat();
+  u = Units();
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].at("DiscoveryStat").ToText(), "0");
+  EXPECT_EQ(u[0].at("MAC").ToText(), labtest::kH2Mac);
 }
 
 TEST_F(DiscoveryLab, WithoutRootItSendsNothingAndStoresNothing) {
