@@ -414,6 +414,12 @@ TEST_F(DiscoveryLab, AScrambledJobOnTheCommandLineOrStandardInput) {
   EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
   EXPECT_EQ(Units().size(), 2u);
   EXPECT_EQ(Count("Lumitax Manager Discovery oppdatert enhet med ip adress 10.77.0.4"), 1);
+  // A range whose ends lie in different networks runs over the first one's final parts.
+  job.IPRange = "10.77.0.5-192.168.1.7";
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  EXPECT_EQ(Count("Discovery - 10.77.0.5 to 10.77.0.7"), 1);
+  EXPECT_TRUE(Unit("10.77.0.6"));
+  EXPECT_EQ(Units().size(), 3u);
 }
 
 // The agent's record of h2 and the scan of h2 meet in one unit, whichever comes first: the
