@@ -8,6 +8,7 @@
 #include "common/db/m_DB.h"
 #include "common/import/UnitImport.h"
 #include "common/text/TextChecks.h"
+#include "common/text/VbFormat.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
@@ -193,6 +194,9 @@ class Saver {
     if (!st.ok()) messages_.CancelUpdate();
     Step(st);
   }
+  void Progress(int level, const std::string& line) {
+    if (hooks_.progress) hooks_.progress(level, line);
+  }
   bool FindUnit(const std::string& mac, const std::string& name, const std::string& ip,
                 const std::string& serial);
 
@@ -226,6 +230,8 @@ bool Saver::FindUnit(const std::string& mac, const std::string& name, const std:
 }
 
 SaveResult Saver::Run() {
+  const std::string ip = TextOf(f_.ipAdr);
+  Progress(2, "Discovery - Start Save " + ip);
   DoEvents();
   // Rows that others committed since the recordset was opened take part in the find.
   if (!Step(units_.Requery())) return result_;
@@ -233,7 +239,6 @@ SaveResult Saver::Run() {
 
   const std::string mac = TextOf(f_.PCMAC);
   std::string name = TextOf(f_.Datamaskinnavn);
-  const std::string ip = TextOf(f_.ipAdr);
   if (mac.empty() && name.empty() && ip.empty() && TextOf(f_.IPHost).empty() &&
       TextOf(f_.User).empty()) {
     result_.outcome = SaveOutcome::kNothingToSave;
@@ -243,6 +248,7 @@ SaveResult Saver::Run() {
   const std::string discoveredType = TextOf(f_.UnitType);
   const bool found = FindUnit(mac, name, ip, TextOf(f_.Serienummer));
   if (tooMany_) return result_;
+  Progress(2, std::string(found ? "Discovery - Save Edit " : "Discovery - Save Add ") + ip);
   if (!found) {
     result_.newRow = true;
     if (!Step(units_.AddNew())) return result_;
@@ -269,6 +275,10 @@ SaveResult Saver::Run() {
   Write("MaskinType", text::CollapseSpaces(machineType));
   for (const FieldWrite& w : kLaterFields) Write(w.column, f_.*w.member);
   Write("RegSoftware", f_.RegSoftWare, scan_.softwareFromRegistry);
+  if (options_.numericCounts) {
+    f_.CPUSpeed = Variant::Double(text::Val(TextOf(f_.CPUSpeed)));
+    f_.MemoryTotal = Variant::Double(text::Val(TextOf(f_.MemoryTotal)));
+  }
   for (const FieldWrite& w : kAgentFields) Write(w.column, f_.*w.member);
   Write("SNMPData", scan_.snmpTreeText);
   Write("SNMPCommunity", scan_.snmpCommunityUsed);
@@ -281,10 +291,15 @@ SaveResult Saver::Run() {
   for (const std::string& type : TypeRuleResults(f_)) Write("UnitType", type, false);
 
   Step(units_.SetValue("DiscoveryStat", jet::Value::Text(overwrite_ ? "2" : "1")));
+  Progress(2, "Discovery - Save Update " + ip);
   const std::string guid = hooks_.newGuid ? hooks_.newGuid() : db::NewGUID();
   SetIfBlank("uGUID", guid);
   Step(units_.SetValue("Datoversjon", jet::Value::Text(nowText_)));
   result_.uGuid = units_.ValueOrNull("uGUID").ToText();
+  if (options_.reactivate && units_.FieldIndex("ActiveState") >= 0 &&
+      units_.ValueOrNull("ActiveState").ToText() == "0") {
+    Step(units_.SetValue("ActiveState", jet::Value::Long(1)));
+  }
 
   if (hooks_.applyRules && !tooMany_) {
     const std::string group = hooks_.applyRules(units_, !found);
@@ -304,10 +319,14 @@ SaveResult Saver::Run() {
     return result_;
   }
   units_.SetBookmark(units_.LastModified());
+  Progress(2, "Discovery - Save Update status " + ip);
 
   if (result_.newRow) {
     AddMessage(nowText_, "Info", "Ny " + discoveredType + " enhet funnet med ip adress " + ip,
                options_.finder + " fant ny enhet med ip adress " + ip);
+    Progress(1, options_.finder + " fant ny enhet med ip adress " + ip);
+  } else {
+    Progress(1, options_.finder + " oppdatert enhet med ip adress " + ip);
   }
   for (const StatusMessage& m : SplitStatusMessages(TextOf(f_.ErrorMessage))) {
     const std::string line = m.text + " " + name + " (" + ip + ")";

@@ -41,6 +41,10 @@ struct SaveOptions {
   text::Locale locale = text::Locale::kEnUs;
   // Who found the unit, for the new unit's Info message.
   std::string finder = "Lumitax Manager Discovery";
+  // The discovery program's save: CPUSpeed and MemoryTotal as the number their text starts
+  // with (0 without one), and a stored unit marked inactive made active again.
+  bool numericCounts = false;
+  bool reactivate = false;
 };
 
 struct SaveHooks {
@@ -51,6 +55,8 @@ struct SaveHooks {
   std::function<std::string(const jet::Recordset& units, bool newUnit)> applyRules;
   std::function<std::string()> newGuid;  // db::NewGUID when unset
   std::function<text::VbDate()> now;     // text::Now when unset
+  // The save's progress lines with the log level they need (1 or 2).
+  std::function<void(int level, const std::string& line)> progress;
 };
 
 enum class SaveOutcome {

@@ -16,7 +16,10 @@ std::vector<SweepAnswer> PingSweep(const std::vector<std::uint32_t>& addresses,
   std::vector<SweepAnswer> answers;
   const auto running = [&] { return !hooks.running || hooks.running(); };
   icmp::AsyncEcho echo;
-  if (!echo.valid()) return answers;
+  if (!echo.valid()) {
+    if (hooks.noHandle) hooks.noHandle();
+    return answers;
+  }
   std::map<int, std::uint32_t> byTicket;
   const auto collect = [&](int waitMs) {
     for (const auto& c : echo.Poll(waitMs)) {

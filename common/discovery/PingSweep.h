@@ -24,6 +24,8 @@ struct SweepHooks {
   // Tested before every send and every wait; false ends the sweep at once.
   std::function<bool()> running;
   std::function<void()> doEvents;
+  // The echo socket could not be opened: nothing is sent.
+  std::function<void()> noHandle;
 };
 
 struct SweepAnswer {

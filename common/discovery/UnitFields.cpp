@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text/VbStrings.h"
 #include "platform/wmi/CimValue.h"
 
 namespace discovery {
@@ -225,28 +226,39 @@ MemberReader WmiInfoReader(const com::WMIInfo& record) {
   };
 }
 
-void GetSNMPData(const MemberReader& record, UnitRecord& f) {
+void GetSNMPData(const MemberReader& record, UnitRecord& f, Copier copier) {
+  const bool program = copier == Copier::kProgram;
   for (const Copy& c : kSnmpCopies)
-    if (!Read(record, c.name, &(f.*c.member))) return;
+    if (!Read(record, c.name, &(f.*c.member)) && !program) return;
+  if (program) f.Serienummer = Variant(text::Trim(TextOf(f.Serienummer)));
   std::int16_t n = 0;
-  if (!ReadInteger(record, "SystemStatus", &n)) return;
-  f.SystemStatus = n;
-  if (!ReadInteger(record, "SNMPClient", &n)) return;
-  f.SNMPClient = n;
+  if (ReadInteger(record, "SystemStatus", &n)) {
+    f.SystemStatus = n;
+  } else if (!program) {
+    return;
+  }
+  if (ReadInteger(record, "SNMPClient", &n)) f.SNMPClient = n;
 }
 
-void GetWMIObjInfo(const MemberReader& record, UnitRecord& f) {
+void GetWMIObjInfo(const MemberReader& record, UnitRecord& f, Copier copier) {
+  const bool program = copier == Copier::kProgram;
   Variant v;
-  if (!Read(record, "SystemName", &v)) return;
-  if (IsEmptyText(f.Datamaskinnavn)) f.Datamaskinnavn = v;
+  if (Read(record, "SystemName", &v)) {
+    if (IsEmptyText(f.Datamaskinnavn)) f.Datamaskinnavn = v;
+  } else if (!program) {
+    return;
+  }
   for (const Merge& m : kWmiBeforeMemory)
-    if (!Apply(record, m, f)) return;
-  if (!Read(record, "Memory", &v)) return;
-  const std::string memory = TextOf(v);
-  if ((IsEmptyText(f.MEM) && !memory.empty()) || memory.find("Chip") != std::string::npos)
-    f.MEM = v;
+    if (!Apply(record, m, f) && !program) return;
+  if (Read(record, "Memory", &v)) {
+    const std::string memory = TextOf(v);
+    if ((IsEmptyText(f.MEM) && !memory.empty()) || memory.find("Chip") != std::string::npos)
+      f.MEM = v;
+  } else if (!program) {
+    return;
+  }
   for (const Merge& m : kWmiAfterMemory)
-    if (!Apply(record, m, f)) return;
+    if (!Apply(record, m, f) && !program) return;
   const std::string chassis = TextOf(f.ChassisType);
   for (const char* kind :
        {"Portable", "Laptop", "Notebook", "Docking Station", "Expansion Chassis"}) {
@@ -255,16 +267,23 @@ void GetWMIObjInfo(const MemberReader& record, UnitRecord& f) {
       break;
     }
   }
-  for (const Merge& m : kWmiAfterChassis)
-    if (!Apply(record, m, f)) return;
+  for (const Merge& m : kWmiAfterChassis) {
+    if (program && m.member == &UnitRecord::User) continue;
+    if (!Apply(record, m, f) && !program) return;
+  }
   std::int16_t status = 0;
-  if (!ReadInteger(record, "SystemStatus", &status)) return;
-  if (status > f.SystemStatus) f.SystemStatus = status;
-  for (const Merge& m : {Merge{"SMBios", &UnitRecord::SMBios, How::kReplace}})
-    if (!Apply(record, m, f)) return;
-  if (!Read(record, "ErrorMessage", &v)) return;
-  const std::string messages = TextOf(v);
-  if (!messages.empty()) f.ErrorMessage = Variant(JoinMessages(TextOf(f.ErrorMessage), messages));
+  if (ReadInteger(record, "SystemStatus", &status)) {
+    if (status > f.SystemStatus) f.SystemStatus = status;
+  } else if (!program) {
+    return;
+  }
+  if (!Apply(record, {"SMBios", &UnitRecord::SMBios, How::kReplace}, f) && !program) return;
+  if (Read(record, "ErrorMessage", &v)) {
+    const std::string messages = TextOf(v);
+    if (!messages.empty()) f.ErrorMessage = Variant(JoinMessages(TextOf(f.ErrorMessage), messages));
+  } else if (!program) {
+    return;
+  }
   Apply(record, {"MonitorEDID", &UnitRecord::MonitorEDID, How::kReplace}, f);
 }
 

@@ -18,14 +18,20 @@ using MemberReader = std::function<bool(std::string_view name, dat::Variant* val
 // The WMI browser's host record by name.
 MemberReader WmiInfoReader(const com::WMIInfo& record);
 
-// Copies the SNMP host record's members over the buffer, empty ones included. A member that
-// cannot be read ends the copy; what was copied stays.
-void GetSNMPData(const MemberReader& snmpRecord, dat::UnitRecord& fields);
+// Whose copy: the manager's scan, or the discovery program's, which trims the serial number,
+// passes over a member it cannot read and takes no user name from WMI.
+enum class Copier { kManager, kProgram };
+
+// Copies the SNMP host record's members over the buffer, empty ones included. The manager's
+// copy ends at a member that cannot be read; what was copied stays.
+void GetSNMPData(const MemberReader& snmpRecord, dat::UnitRecord& fields,
+                 Copier copier = Copier::kManager);
 
 // Merges the WMI host record: fills empty members, replaces a few, raises SystemStatus, joins
-// its messages to the buffer's and makes a portable chassis "Portable". A member that cannot
-// be read ends the merge.
-void GetWMIObjInfo(const MemberReader& wmiRecord, dat::UnitRecord& fields);
+// its messages to the buffer's and makes a portable chassis "Portable". The manager's merge
+// ends at a member that cannot be read.
+void GetWMIObjInfo(const MemberReader& wmiRecord, dat::UnitRecord& fields,
+                   Copier copier = Copier::kManager);
 
 // Joins two ErrorMessage texts (each a list of ";"-led entries) without a doubled ";".
 std::string JoinMessages(const std::string& first, const std::string& second);

@@ -12,6 +12,7 @@
 #include "common/db/m_DB.h"
 #include "common/import/UnitIndex.h"
 #include "platform/fs/Files.h"
+#include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
@@ -520,7 +521,8 @@ ImportBatch::ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIn
       hooks_(hooks),
       done_(std::move(done)),
       bounds_(bounds),
-      columns_(std::make_unique<Columns>(units, messages)) {}
+      columns_(std::make_unique<Columns>(units, messages)),
+      seenVersion_(hooks.database ? hooks.database->ChangeCounter() : 0) {}
 
 ImportBatch::~ImportBatch() {
   Finish();
@@ -548,6 +550,14 @@ bool ImportBatch::Open(ImportResult* refused) {
     return false;
   }
   transaction_ = std::move(t);
+  // Units that other programs stored since the index was read take part in the finds: the
+  // write lock is held from here, so no more can come in during the batch.
+  const std::int64_t version = hooks_.database->ChangeCounter();
+  if (version != seenVersion_) {
+    units_.Requery();
+    if (index_ != nullptr && index_->Built()) index_->Build(units_);
+  }
+  seenVersion_ = version;
   return true;
 }
 

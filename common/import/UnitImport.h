@@ -127,6 +127,7 @@ class ImportBatch {
   std::chrono::steady_clock::time_point began_;
   std::chrono::steady_clock::time_point committed_;
   bool hasCommitted_ = false;
+  std::int64_t seenVersion_ = 0;  // the file's change counter when the index was last read
   ImportResult refused_;  // why the batch could not begin, while count_ runs to the bound
   bool refusing_ = false;
 };

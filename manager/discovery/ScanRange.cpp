@@ -11,6 +11,7 @@
 #include "common/strings/StringTables.h"
 #include "common/text/TextChecks.h"
 #include "common/units/CurrentUnitFields.h"
+#include "manager/discovery/BrowserObjects.h"
 #include "manager/errorlog/ErrorLog.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
@@ -73,7 +74,7 @@ class Scan {
 };
 
 void Scan::Run() {
-  browsers_ = s_.browsers ? s_.browsers() : nullptr;
+  browsers_ = s_.browsers ? s_.browsers() : CreateScanBrowsers();
   state_.ScanRunning = true;
   if (!view_.LoginAsCurrentUser()) {
     user_ = view_.WmiUser();

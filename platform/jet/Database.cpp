@@ -166,6 +166,18 @@ Database::~Database() {
 const std::string& Database::Name() const {
   return name_;
 }
+std::int64_t Database::ChangeCounter() const {
+  if (!IsOpen()) return 0;
+  sqlite3_stmt* s = nullptr;
+  std::int64_t version = 0;
+  if (sqlite3_prepare_v2(conn_->Handle(), "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW) {
+    version = sqlite3_column_int64(s, 0);
+  }
+  sqlite3_finalize(s);
+  return version;
+}
+
 bool Database::IsOpen() const {
   return conn_ && conn_->IsOpen();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An open database file: its table definitions, recordsets and action queries.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ class Database {
   bool IsOpen() const;
   // Closes the file; recordsets opened on it answer 3420 afterwards.
   Status Close();
+  // Moves whenever another connection commits a change to the file; 0 when closed.
+  std::int64_t ChangeCounter() const;
 
   Status GetTableDefs(std::vector<TableDef>* out) const;
   // The table of that name, without regard to case; 3265 when there is none.

@@ -21,12 +21,16 @@ namespace {
 
 constexpr int kMachine = 0;
 constexpr int kUser = 1;
+// The machine keys that hold secrets, kept in a file of their own that only root reads.
+constexpr int kPrivate = 2;
+const char* const kPrivateKeys[] = {"SOFTWARE\\ZENVOLTA\\MANAGER\\DISCOVERY"};
 constexpr std::uint32_t kReadOnlyRights = kKeyRead;
 
 struct Root {
   const char* name;
   bool machine;
   std::unique_ptr<RegistryStore> store;
+  bool privateFile = false;
   bool opened = false;
   long status = kErrorSuccess;  // of the open; not 0 when the file cannot be used
 };
@@ -57,7 +61,9 @@ struct Handle {
 
 struct State {
   std::mutex mutex;
-  Root roots[2] = {{"HKEY_LOCAL_MACHINE", true, nullptr}, {"HKEY_CURRENT_USER", false, nullptr}};
+  Root roots[3] = {{"HKEY_LOCAL_MACHINE", true, nullptr},
+                   {"HKEY_CURRENT_USER", false, nullptr},
+                   {"HKEY_LOCAL_MACHINE", true, nullptr, true}};
   std::unordered_map<HKey, Handle> handles;
   HKey next = 0x1000;
   std::vector<Mount> mounts;
@@ -83,10 +89,11 @@ void LogStatus(const std::string& what, long status) {
       StatusText(status) + ")");
 }
 
-std::filesystem::path RootFile(bool machine) {
+std::filesystem::path RootFile(bool machine, bool privateFile) {
+  const char* name = privateFile ? "machine-private.db" : machine ? "machine.db" : "user.db";
   const char* dir = secure_getenv("ZENVOLTA_REGISTRY_DIR");
-  if (dir && *dir) return std::filesystem::path(dir) / (machine ? "machine.db" : "user.db");
-  if (machine) return "/var/lib/zenvolta/registry/machine.db";
+  if (dir && *dir) return std::filesystem::path(dir) / name;
+  if (machine) return std::filesystem::path("/var/lib/zenvolta/registry") / name;
   std::filesystem::path base;
   const char* config = secure_getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') {
@@ -104,8 +111,8 @@ std::filesystem::path RootFile(bool machine) {
 
 void OpenRoot(Root& r, bool create) {
   r.opened = true;
-  std::filesystem::path file = RootFile(r.machine);
-  r.store = RegistryStore::Open(file, r.machine, create, &r.status);
+  std::filesystem::path file = RootFile(r.machine, r.privateFile);
+  r.store = RegistryStore::Open(file, r.machine, create, &r.status, r.privateFile);
   if (r.status != kErrorSuccess) LogStatus(std::string("opening ") + file.string(), r.status);
 }
 
@@ -353,6 +360,25 @@ Call Begin(HKey key) {
   return c;
 }
 
+// A path of the machine root below one of the private keys is stored in the private file,
+// whole from the root, so that a handle opened there works on that file alone.
+bool Redirect(Call& c, std::vector<std::string>& extra) {
+  if (c.handle.root != kMachine || c.status != kErrorSuccess) return false;
+  std::vector<std::string> full = c.handle.parts;
+  full.insert(full.end(), extra.begin(), extra.end());
+  const std::vector<std::string> fold = FoldAll(full);
+  for (const char* key : kPrivateKeys) {
+    std::vector<std::string> prefix;
+    SplitPath(key, &prefix);
+    if (!IsPrefix(prefix, fold)) continue;
+    c.handle = Handle{kPrivate, {}, 0, c.handle.access};
+    extra = std::move(full);
+    c.status = StoreOf(kPrivate, &c.store);
+    return true;
+  }
+  return false;
+}
+
 std::vector<std::string> ChildNames(RegistryStore* store, int root, const Location& loc,
                                     const std::vector<std::string>& full, long* st) {
   std::vector<std::string> names;
@@ -396,6 +422,7 @@ long OpenKey(HKey key, std::string_view subKey, std::uint32_t access, HKey* resu
   std::vector<std::string> extra;
   long st = SplitPath(subKey, &extra);
   if (st != kErrorSuccess) return st;
+  if (Redirect(c, extra) && c.status != kErrorSuccess) return c.status;
   Transaction t(c.store, false);
   if (t.status() != kErrorSuccess) return t.status();
   Location loc;
@@ -434,6 +461,8 @@ long RegCreateKeyEx(HKey key, std::string_view subKey, std::uint32_t /*options*/
   std::vector<std::string> full = c.handle.parts;
   long st = c.status;
   if (st == kErrorSuccess) st = SplitPath(subKey, &extra);
+  if (st == kErrorSuccess && Redirect(c, extra)) st = c.status;
+  full = c.handle.parts;
   full.insert(full.end(), extra.begin(), extra.end());
   if (st == kErrorSuccess && c.store->NeedsFile()) st = StoreForWrite(c.handle.root, &c.store);
   if (st == kErrorSuccess) {

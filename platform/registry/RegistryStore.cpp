@@ -138,7 +138,8 @@ std::string FoldName(std::string_view name) {
 }
 
 std::unique_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& file, bool machine,
-                                                   bool create, long* status) {
+                                                   bool create, long* status,
+                                                   bool privateFile) {
   std::unique_ptr<RegistryStore> store(new RegistryStore);
   store->file_ = file;
   *status = kErrorSuccess;
@@ -150,7 +151,7 @@ std::unique_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& 
       return store;
     }
     MakeFolders(dir, machine ? 0755 : 0700);
-    MakeFile(file, machine ? 0644 : 0600);
+    MakeFile(file, machine && !privateFile ? 0644 : 0600);
     if (lstat(file.c_str(), &st) != 0) return store;  // nothing stored yet, and we may not write
   }
   if (!S_ISREG(st.st_mode)) {

@@ -23,11 +23,12 @@ class RegistryStore {
   static constexpr std::int64_t kRootKey = 1;
 
   // Opens the file of one root; with `create` a missing file is made (with its folders: a
-  // machine root 0755/0644, a user root 0700/0600). A file that cannot be opened for writing is
-  // opened read only. A missing file gives a store with nothing but its root key, which tells
-  // whether the file could be made.
+  // machine root 0755/0644, a user root 0700/0600; a private file of the machine root 0600 in
+  // the machine's folders). A file that cannot be opened for writing is opened read only. A
+  // missing file gives a store with nothing but its root key, which tells whether the file could
+  // be made.
   static std::unique_ptr<RegistryStore> Open(const std::filesystem::path& file, bool machine,
-                                             bool create, long* status);
+                                             bool create, long* status, bool privateFile = false);
   ~RegistryStore();
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/crypto/CryptText.h"
@@ -171,6 +173,59 @@ TEST(discovery_jobs, AReaderMeanwhileSeesWholeSets) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The records hold the WMI password: they live in a file only root reads, not in the machine
+// file that every user reads for class lookups.
+TEST(discovery_jobs, JobsStayOutOfTheWorldReadableFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  ClearKey();
+  // A neighbour key's value, so that the machine file exists.
+  registry::CreateRegKey("Software\\Zenvolta\\Manager\\ImportServer", reg::kHkeyLocalMachine);
+  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Manager\\ImportServer",
+                        "LogLevel", std::string("2"), reg::kRegSz);
+  DiscoveryJob j = Job("Hidden");
+  j.WmiPassword = "Pw-not-in-machine-db";
+  ASSERT_EQ(discovery::SaveDiscoveryJobs({j}, discovery::ReadDiscoveryJobs()), 0);
+  const std::string dir = std::getenv("ZENVOLTA_REGISTRY_DIR");
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/machine-private.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((dir + "/machine.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // The machine file as any user may dump it: neither the job's name nor its scrambled record.
+  const std::string dump = "sqlite3 '" + dir + "/machine.db' .dump";
+  FILE* p = popen(dump.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  ASSERT_EQ(pclose(p), 0);
+  EXPECT_NE(text.find("CREATE TABLE"), std::string::npos);
+  EXPECT_EQ(text.find("Hidden"), std::string::npos);
+  std::string scrambled = j.Record();
+  cipher::CryptText(scrambled, "", "encrypt", false);
+  EXPECT_EQ(text.find(scrambled), std::string::npos);
+
+  chmod(dir.c_str(), 0755);
+  reg::CloseRegistry();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(3);
+    reg::HKey key = 0;
+    const long st =
+        reg::RegOpenKeyEx(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, 0, reg::kKeyRead, &key);
+    if (st != reg::kErrorAccessDenied) _exit(4);
+    if (!discovery::ReadDiscoveryJobs().jobs.empty()) _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const auto read = discovery::ReadDiscoveryJobs();
+  ASSERT_EQ(read.jobs.size(), 1u);
+  EXPECT_EQ(read.jobs[0].WmiPassword, "Pw-not-in-machine-db");
+  ClearKey();
 }
 
 }  // namespace

@@ -383,6 +383,39 @@ EXPECT_EQ(ImportRecord(MakeRecord({"00:AA:00:00:00:0A", "PCA2"})).newUnit, false
 EXPECT_EQ(Units().size(), 1u);
 }
 
+// A unit that another program stored after the index was read (the discovery program, say)
+// is found by the next batch, not added a second time.
+TEST_P(UnitImportTest, ABatchFindsAUnitAnotherProgramStoredMeanwhile) {
+  Open();
+  WriteDat(dir_ / "A.DAT", MakeRecord({"00:AA:00:00:00:0A", "PCA"}));
+  WriteDat(dir_ / "B.DAT", MakeRecord({"00:0C:29:77:00:02", "PCB"}));
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.database = db.get();
+  std::vector<import::ImportResult> told;
+  import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks,
+                            [&](const import::ImportResult& r) { told.push_back(r);
+});
+batch.Add(dir_ / "A.DAT");
+batch.Finish();
+sqlite3* h = nullptr;
+ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+ASSERT_EQ(sqlite3_exec(h,
+                       "INSERT INTO Tabell1 (MAC, Datamaskinnavn, DiscoveryStat) "
+                       "VALUES ('00:0C:29:77:00:02', '10.77.0.2', '2')",
+                       nullptr, nullptr, nullptr),
+          SQLITE_OK);
+sqlite3_close(h);
+batch.Add(dir_ / "B.DAT");
+batch.Finish();
+ASSERT_EQ(told.size(), 2u);
+EXPECT_TRUE(told[0].newUnit);
+EXPECT_FALSE(told[1].newUnit);
+const auto u = Units();
+ASSERT_EQ(u.size(), 2u);
+EXPECT_EQ(u[1].at("Datamaskinnavn").ToText(), "PCB");
+}
+
 TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
   dat::UnitRecord r = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
   const std::string longText(300, 'x');

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "common/discovery/UnitFields.h"
 #include "common/strings/StringTables.h"
+#include "manager/discovery/BrowserObjects.h"
+#include "platform/com/SNMPBrowser.h"
+#include "platform/com/WMIBrowser.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
+#include "snmpbrowser/Record.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/platform/sysinfo/IcmpCounters.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
@@ -221,6 +226,41 @@ TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
   Scan();
   EXPECT_EQ(view_.messages.back(), "Overflow");
   ExpectEnded();
+}
+
+// The SNMP host record read by name as a late-bound caller reads it; the discovery program's
+// copy trims the serial number and the manager's does not.
+TEST(BrowserObjects, TheSnmpRecordByName) {
+  snmpbrowser::Record record;
+  snmpbrowser::ClearRecord(record);
+  record.Serienummer = dat::Variant("  SN-7 ");
+  record.Datamaskinnavn = dat::Variant("router1");
+  record.SystemStatus = 2;
+  record.SNMPClient = 3;
+  const discovery::MemberReader reader = mdiscovery::SnmpRecordReader(record);
+  dat::Variant v;
+  ASSERT_TRUE(reader("DATAMASKINNAVN", &v));
+  std::string text;
+  ASSERT_TRUE(v.ToText(&text));
+  EXPECT_EQ(text, "router1");
+  ASSERT_TRUE(reader("snmpclient", &v));
+  EXPECT_EQ(v.integer(), 3);
+  EXPECT_FALSE(reader("NoSuchMember", &v));
+  for (auto copier : {discovery::Copier::kManager, discovery::Copier::kProgram}) {
+    dat::UnitRecord fields;
+    discovery::GetSNMPData(reader, fields, copier);
+    ASSERT_TRUE(fields.Serienummer.ToText(&text));
+    EXPECT_EQ(text, copier == discovery::Copier::kProgram ? "SN-7" : "  SN-7 ");
+    EXPECT_EQ(fields.SystemStatus, 2);
+    EXPECT_EQ(fields.SNMPClient, 3);
+  }
+  // Made by identifier with no class registered: both objects missing, every call answers
+  // nothing.
+  mdiscovery::BrowserObjects none(nullptr, nullptr);
+  discovery::MemberReader r;
+  EXPECT_FALSE(none.SnmpHostInfo("10.77.0.4", "public", &r));
+  EXPECT_FALSE(none.WmiHostInfo("10.77.0.4", "", "", &r));
+  EXPECT_EQ(none.SnmpDataFile(), "");
 }
 
 }  // namespace
