@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "common/rtf/RtfReader.h"
 #include "common/rtf/RtfWriter.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(std::getenv("LT_SOURCE_DIR")) + "/tests/common/rtf/fixtures/" + name,
-                   std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return testsupport::ReadFile(testsupport::SourceDir() / "tests/common/rtf/fixtures" / name);
 }
 
 rtf::Document Read(std::string_view text, bool expectError = false) {
