@@ -10,14 +10,18 @@ bool Document::HasOpaque() const {
 }
 
 std::string Document::PlainText() const {
-  static const std::string kLs = "\xE2\x80\xA8";
   std::string out;
   for (const auto& p : paragraphs) {
     for (const auto& r : p.runs) {
-      std::string t = r.text;
-      for (std::size_t at = t.find(kLs); at != std::string::npos; at = t.find(kLs, at + 1))
-        t.replace(at, kLs.size(), "\n");
-      out += t;
+      // A line separator (E2 80 A8) becomes a line end.
+      for (std::size_t i = 0; i < r.text.size(); ++i) {
+        if (r.text.compare(i, 3, "\xE2\x80\xA8") == 0) {
+          out += '\n';
+          i += 2;
+        } else {
+          out += r.text[i];
+        }
+      }
     }
     out += '\n';
   }

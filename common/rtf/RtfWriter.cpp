@@ -25,7 +25,7 @@ void AppendEscaped(std::string& out, std::string_view utf8, bool inText) {
     } else if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (const int b = text::CodePointToCp1252(cp); b >= 0) {
-      char hex[8];
+      char hex[16];
       std::snprintf(hex, sizeof hex, "\\'%02x", b);
       out += hex;
     } else {
