@@ -15,6 +15,7 @@
 #include "common/printer/UnitSheet.h"
 #include "common/smbios/m_SMBiosBios.h"
 #include "common/strings/StringTables.h"
+#include "common/text/VbFormat.h"
 #include "common/ui/RichText.h"
 #include "manager/colorpicker/cColorPicker.h"
 #include "manager/forms/FormLoader.h"
@@ -63,7 +64,8 @@ Extent SelectionExtent(const QTextCursor& cursor, Test has) {
 
 // One value of the selection, or none when it mixes values.
 template <class Get>
-auto SelectionValue(const QTextCursor& cursor, Get get) -> std::optional<decltype(get(QTextCharFormat()))> {
+auto SelectionValue(const QTextCursor& cursor, Get get)
+    -> std::optional<decltype(get(QTextCharFormat()))> {
   using V = decltype(get(QTextCharFormat()));
   if (!cursor.hasSelection()) return get(cursor.charFormat());
   const int from = cursor.selectionStart();
@@ -165,11 +167,13 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   }
   SaveOption(false);
 
-  lvwUnitDataView->setHeaderLabels({QString::fromStdString(Res(300)), QString::fromStdString(Res(301))});
+  lvwUnitDataView->setHeaderLabels(
+      {QString::fromStdString(Res(300)), QString::fromStdString(Res(301))});
   ListView1->setHeaderLabels({QString::fromStdString(Res(305)), QString::fromStdString(Res(1645))});
-  lvwUnitSWView->setHeaderLabels({QString::fromStdString(Res(303)), QString::fromStdString(Res(306)),
-                                  "Path", QString::fromStdString(Res(307)),
-                                  QString::fromStdString(Res(305)), QString::fromStdString(Res(304))});
+  lvwUnitSWView->setHeaderLabels(
+      {QString::fromStdString(Res(303)), QString::fromStdString(Res(306)), "Path",
+       QString::fromStdString(Res(307)), QString::fromStdString(Res(305)),
+       QString::fromStdString(Res(304))});
   CreateBrowsers();
 
   for (int i = 0; i < 7; ++i) zvButton2[i]->Click = [this, i] { zvButton2_Click(i); };
@@ -183,9 +187,8 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
     SaveOption(true);
     noteChanged_ = true;
   });
-  QObject::connect(Combo1Box, &QComboBox::currentIndexChanged, this, [this] {
-    combo1Changed_ = true;
-  });
+  QObject::connect(Combo1Box, &QComboBox::currentIndexChanged, this,
+                   [this] { combo1Changed_ = true; });
   QObject::connect(Combo1Box, &QComboBox::activated, this, [this] {
     if (services_.combo1Click) services_.combo1Click();
   });
@@ -263,7 +266,9 @@ void frmHardware::resizeEvent(QResizeEvent* event) {
   const ctlhost::TwipsRect now = ctlhost::TwipsGeometry(zvButton1);
   const HardwareLayout l =
       LayoutHardware(width() * 15, height() * 15, {now.left, now.top, now.width, now.height});
-  if (l.panel) ctlhost::SetTwipsGeometry(zvButton1, {l.panel->left, l.panel->top, l.panel->width, l.panel->height});
+  if (l.panel)
+    ctlhost::SetTwipsGeometry(zvButton1,
+                              {l.panel->left, l.panel->top, l.panel->width, l.panel->height});
   if (l.pane)
     for (QWidget* w : {static_cast<QWidget*>(lvwUnitDataView), static_cast<QWidget*>(lvwUnitSWView),
                        static_cast<QWidget*>(picStatus), static_cast<QWidget*>(picSNMP),
@@ -311,8 +316,10 @@ void frmHardware::LayoutStatus() {
 bool frmHardware::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     if (watched == picStatus) LayoutStatus();
-    if (watched == picSNMP && snmpWidget_) snmpWidget_->setGeometry(0, 0, picSNMP->width(), picSNMP->height());
-    if (watched == picWMI && wmiWidget_) wmiWidget_->setGeometry(0, 0, picWMI->width(), picWMI->height());
+    if (watched == picSNMP && snmpWidget_)
+      snmpWidget_->setGeometry(0, 0, picSNMP->width(), picSNMP->height());
+    if (watched == picWMI && wmiWidget_)
+      wmiWidget_->setGeometry(0, 0, picWMI->width(), picWMI->height());
   }
   if (watched == RichTextBox1 && event->type() == QEvent::KeyRelease) UpdateToolbar(true);
   if (watched == RichTextBox1->viewport() && event->type() == QEvent::MouseButtonRelease) {
@@ -323,9 +330,12 @@ bool frmHardware::eventFilter(QObject* watched, QEvent* event) {
         services_.editMenu(*notesEditMenu_, me->globalPosition().toPoint());
       } else {
         QMenu menu(this);
-        menu.addAction("Cut", [this] { notesEditMenu_->Cut(); })->setEnabled(notesEditMenu_->CanCut());
-        menu.addAction("Copy", [this] { notesEditMenu_->Copy(); })->setEnabled(notesEditMenu_->CanCopy());
-        menu.addAction("Paste", [this] { notesEditMenu_->Paste(); })->setEnabled(notesEditMenu_->CanPaste());
+        menu.addAction("Cut", [this] { notesEditMenu_->Cut(); })
+            ->setEnabled(notesEditMenu_->CanCut());
+        menu.addAction("Copy", [this] { notesEditMenu_->Copy(); })
+            ->setEnabled(notesEditMenu_->CanCopy());
+        menu.addAction("Paste", [this] { notesEditMenu_->Paste(); })
+            ->setEnabled(notesEditMenu_->CanPaste());
         menu.addAction("Select All", [this] { notesEditMenu_->SelectAll(); });
         menu.exec(me->globalPosition().toPoint());
       }
@@ -387,7 +397,8 @@ std::optional<frmHardware::Row> frmHardware::ShownRow() const {
 
 std::string frmHardware::Text(const Row& row, const char* column) const {
   for (const auto& [name, value] : row)
-    if (QString::fromStdString(name).compare(column, Qt::CaseInsensitive) == 0) return value.ToText();
+    if (QString::fromStdString(name).compare(column, Qt::CaseInsensitive) == 0)
+      return value.ToText();
   return {};
 }
 
@@ -404,13 +415,27 @@ void frmHardware::zvButton2_Click(int index) {
                      static_cast<QWidget*>(tvwSMBios)})
     w->hide();
   switch (index) {
-    case 0: lvwUnitDataView->show(); break;
-    case 1: lvwUnitSWView->show(); break;
-    case 2: FillStatus(); break;
-    case 3: FillSnmp(); break;
-    case 4: lvwUserInfoView->show(); break;
-    case 5: FillWmi(); break;
-    case 6: FillSmbios(); break;
+    case 0:
+      lvwUnitDataView->show();
+      break;
+    case 1:
+      lvwUnitSWView->show();
+      break;
+    case 2:
+      FillStatus();
+      break;
+    case 3:
+      FillSnmp();
+      break;
+    case 4:
+      lvwUserInfoView->show();
+      break;
+    case 5:
+      FillWmi();
+      break;
+    case 6:
+      FillSmbios();
+      break;
   }
   SetPointer(0);
 }
@@ -456,11 +481,10 @@ void frmHardware::FillStatus() {
 void frmHardware::FillMessages(const std::string& uGUID) {
   jet::Database* db = services_.database();
   std::unique_ptr<jet::Recordset> rs;
-  if (db == nullptr ||
-      !db->OpenRecordset("SELECT * FROM Messages WHERE [uGUID] = " + jet::QuoteLiteral(uGUID) +
-                             " ORDER BY [Date]",
-                         &rs)
-           .ok())
+  if (db == nullptr || !db->OpenRecordset("SELECT * FROM Messages WHERE [uGUID] = " +
+                                              jet::QuoteLiteral(uGUID) + " ORDER BY [Date]",
+                                          &rs)
+                            .ok())
     return;
   for (; !rs->Eof(); rs->MoveNext()) {
     const std::string id = rs->ValueOrNull("ID").ToText();
@@ -652,7 +676,8 @@ void frmHardware::zvButton8_Click(int index) {
       e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontUnderline(); });
       f.setFontUnderline(e != Extent::kAll);
     } else {
-      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontWeight() >= QFont::Bold; });
+      e = SelectionExtent(cursor,
+                          [](const QTextCharFormat& c) { return c.fontWeight() >= QFont::Bold; });
       f.setFontWeight(e != Extent::kAll ? QFont::Bold : QFont::Normal);
     }
     RichTextBox1->mergeCurrentCharFormat(f);
@@ -686,19 +711,23 @@ void frmHardware::UpdateToolbar(bool afterKey) {
   if (auto size = SelectionValue(cursor, [&base](const QTextCharFormat& f) {
         return f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
       })) {
-    ComboFontSize->setEditText(afterKey ? QString::number(std::lround(*size))
-                                        : QString::number(*size));
+    const text::Locale locale = ManagerLocale();
+    ComboFontSize->setEditText(QString::fromStdString(afterKey ? text::Format(*size, "0", locale)
+                                                               : text::NumberText(*size, locale)));
   }
-  if (auto family = SelectionValue(cursor, [&base](const QTextCharFormat& f) { return FamilyOf(f, base); }))
+  if (auto family =
+          SelectionValue(cursor, [&base](const QTextCharFormat& f) { return FamilyOf(f, base); }))
     ComboFont->setCurrentIndex(ComboFont->findText(*family));
   if (auto color = SelectionValue(cursor, [](const QTextCharFormat& f) {
         return f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
       }))
     SetSwatch(*color);
-  zvButton8[0]->SetChecked(
-      SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontItalic(); }) == Extent::kAll);
-  zvButton8[1]->SetChecked(
-      SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontUnderline(); }) == Extent::kAll);
+  zvButton8[0]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
+                             return c.fontItalic();
+                           }) == Extent::kAll);
+  zvButton8[1]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
+                             return c.fontUnderline();
+                           }) == Extent::kAll);
   zvButton8[2]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
                              return c.fontWeight() >= QFont::Bold;
                            }) == Extent::kAll);
@@ -712,7 +741,8 @@ void frmHardware::ComboFont_Click() {
 
 void frmHardware::ComboFontSize_Click() {
   bool ok = false;
-  const double size = ComboFontSize->currentText().toDouble(&ok);
+  QString text = ComboFontSize->currentText();
+  const double size = text.replace(',', '.').toDouble(&ok);
   if (!ok || size <= 0) return;
   QTextCharFormat f;
   f.setFontPointSize(size);
@@ -751,9 +781,12 @@ void frmHardware::SetCheck1(int value) {
 
 int frmHardware::Check1() const {
   switch (Check1Box->checkState()) {
-    case Qt::Checked: return unitviews::kChecked;
-    case Qt::PartiallyChecked: return unitviews::kGrayed;
-    default: return unitviews::kUnchecked;
+    case Qt::Checked:
+      return unitviews::kChecked;
+    case Qt::PartiallyChecked:
+      return unitviews::kGrayed;
+    default:
+      return unitviews::kUnchecked;
   }
 }
 

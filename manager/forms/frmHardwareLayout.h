@@ -29,8 +29,8 @@ struct StatusPaneLayout {
   std::optional<int> saveLeft;   // zvButtonSave inside zvButtonLabel(0)
   std::optional<int> listWidth;  // ListView1
   std::optional<int> listHeight;
-  std::optional<int> noteWidth;  // RichTextBox1
-  int boxWidth = 0;              // every txtCustom(i)
+  std::optional<int> noteWidth;         // RichTextBox1
+  int boxWidth = 0;                     // every txtCustom(i)
   std::array<int, 5> rightBoxLeft{};    // txtCustom(5..9)
   std::array<int, 5> rightLabelLeft{};  // lblCustom(5..9)
 };
@@ -42,7 +42,11 @@ StatusPaneLayout LayoutStatusPane(int width, int height, int barWidthNow, int li
 // The layout's places of the custom-value controls.
 constexpr int kCustomLabelLeft[2] = {240, 4320};
 constexpr int kCustomBoxLeft[2] = {1680, 5760};
-constexpr int CustomLabelTop(int index) { return 1480 + 360 * (index % 5); }
-constexpr int CustomBoxTop(int index) { return 1440 + 360 * (index % 5); }
+constexpr int CustomLabelTop(int index) {
+  return 1480 + 360 * (index % 5);
+}
+constexpr int CustomBoxTop(int index) {
+  return 1440 + 360 * (index % 5);
+}
 
 }  // namespace manager

@@ -34,10 +34,9 @@ jet::Status LoadCustomValues(jet::Database& db, const std::string& uGUID, Custom
   return {};
 }
 
-SaveResult SaveCustomValues(jet::Database& db, const std::string& uGUID,
-                            const CustomValues& loaded, const CustomEdits& edits,
-                            const ConflictQuestion& ask, CustomValues* stored,
-                            jet::Status* status) {
+SaveResult SaveCustomValues(jet::Database& db, const std::string& uGUID, const CustomValues& loaded,
+                            const CustomEdits& edits, const ConflictQuestion& ask,
+                            CustomValues* stored, jet::Status* status) {
   *status = {};
   jet::Transaction tx(db);
   if (!tx.Started()) {

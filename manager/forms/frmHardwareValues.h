@@ -18,9 +18,9 @@ constexpr int kCustomValueCount = 10;
 constexpr int kNoteField = kCustomValueCount;  // the note in a list of field numbers
 
 struct CustomValues {
-  bool found = false;  // the unit has a row
+  bool found = false;                                 // the unit has a row
   std::array<std::string, kCustomValueCount> values;  // Null reads as ""
-  std::string note;                                  // CustomInfo's RTF text
+  std::string note;                                   // CustomInfo's RTF text
 };
 
 // Reads the unit's row; a unit without one gives found false and empty texts.
@@ -45,10 +45,9 @@ using ConflictQuestion =
     std::function<bool(const std::vector<int>& fields, const CustomValues& stored)>;
 
 // Writes the changed values, and the note when it changed or the row is new.
-SaveResult SaveCustomValues(jet::Database& db, const std::string& uGUID,
-                            const CustomValues& loaded, const CustomEdits& edits,
-                            const ConflictQuestion& ask, CustomValues* stored,
-                            jet::Status* status);
+SaveResult SaveCustomValues(jet::Database& db, const std::string& uGUID, const CustomValues& loaded,
+                            const CustomEdits& edits, const ConflictQuestion& ask,
+                            CustomValues* stored, jet::Status* status);
 
 // The column of value i: "CustomValue" and the index.
 std::string CustomValueColumn(int index);

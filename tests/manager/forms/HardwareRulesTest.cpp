@@ -105,7 +105,8 @@ TEST_F(CustomValuesTest, FirstSaveMakesTheRowAndOnlyChangedValuesAreWritten) {
   EXPECT_EQ(now.note, "{\\rtf1 note}");  // a new row gets the note even unchanged
 
   // Another writer sets value 0 and the note; a save of box 4 alone leaves both.
-  ASSERT_TRUE(db_->Execute("UPDATE CustomVal SET CustomValue0 = 'other', CustomInfo = 'B note'").ok());
+  ASSERT_TRUE(
+      db_->Execute("UPDATE CustomVal SET CustomValue0 = 'other', CustomInfo = 'B note'").ok());
   e.values[3] = "box 4 again";
   ASSERT_EQ(Save(now, e, &s), SaveResult::kSaved);
   now = Load();
@@ -152,7 +153,8 @@ TEST_F(CustomValuesTest, TooLongAndLockedSavesFailWithoutWriting) {
   EXPECT_EQ(Rows(), 0);
 
   // Null columns load as empty texts.
-  ASSERT_TRUE(db_->Execute(std::string("INSERT INTO CustomVal (uGUID) VALUES ('") + kGuid + "')").ok());
+  ASSERT_TRUE(
+      db_->Execute(std::string("INSERT INTO CustomVal (uGUID) VALUES ('") + kGuid + "')").ok());
   const CustomValues loaded = Load();
   EXPECT_TRUE(loaded.found);
   EXPECT_EQ(loaded.values[1], "");
