@@ -81,7 +81,7 @@ std::string WriteRtf(const Document& doc) {
              std::to_string((c >> 8) & 0xFF) + "\\blue" + std::to_string(c & 0xFF) + ";";
     out += "}\r\n";
   }
-  out += "\\viewkind4\\uc1\\pard";
+  out += "\\viewkind4\\uc1\\pard ";
 
   // What the reader assumes before the first run.
   CharFormat cur;

@@ -25,6 +25,7 @@
 #include "manager/shell/m_Localize.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/ctlhost/DrawnControl.h"
+#include "platform/ctlhost/StdPicture.h"
 #include "platform/fs/Folders.h"
 #include "platform/jet/Workspace.h"
 #include "snmpbrowser/Record.h"
@@ -206,6 +207,9 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   picSNMP->installEventFilter(this);
   picWMI->installEventFilter(this);
   SetSwatch(Qt::black);
+  zvButtonSave->SetPictureSize(zv::zvButton::size16x16);
+  zvButtonSave->SetPicture(
+      ctlhost::StdPicture::FromImage(forms::Icon("ok").toImage(), ctlhost::StdPicture::kIcon));
   LayoutStatus();
 }
 

@@ -178,6 +178,12 @@ TEST(RtfWriter, WritesTheCodePageAndUnicodeAsRichEditDoes) {
   EXPECT_EQ(Read(out), doc);
 }
 
+TEST(RtfWriter, TextInTheStartingFormatIsNotTakenForAControlWord) {
+  rtf::Document doc;
+  doc.paragraphs.push_back({{{"Times New Roman", Fmt("Arial", 24), ""}}});
+  EXPECT_EQ(Read(rtf::WriteRtf(doc)), doc) << rtf::WriteRtf(doc);
+}
+
 TEST(RtfWriter, GeneratedDocumentsSurviveWriteAndRead) {
   // A pseudo-random mix of formats, texts and paragraphs; every one must come back equal.
   const char* const texts[] = {
