@@ -5,15 +5,9 @@
 #include <array>
 #include <optional>
 
-namespace manager {
+#include "manager/main/MainWindowRules.h"
 
-struct TwipsRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const TwipsRect&) const = default;
-};
+namespace manager {
 
 // The background panel zvButton1 and the pane rectangle below its tab row, from the window's
 // inner size; the panes are placed from the panel as it stands afterwards.
