@@ -521,12 +521,22 @@ TEST_F(HardwareFormTest, ScreenshotsOfThePanes) {
                                (lang == strings::Language::kNorwegian ? "-nb" : "-en") + ".png";
       ASSERT_TRUE(shot.save(QString::fromStdString((testsupport::ArtifactsDir() / file).string())));
       EXPECT_EQ(shot.width(), f->width());
+      if (i == 2) {
+        // The status pane takes the holder's colour: a point right of Check1, above the bar.
+        const ctlhost::TwipsRect pane = ctlhost::TwipsGeometry(f->picStatus);
+        EXPECT_EQ(pane.left, 10);
+        EXPECT_EQ(pane.top, 397);
+        const QColor at = shot.pixelColor((pane.left + 7800) / 15, (pane.top + 400) / 15);
+        EXPECT_EQ(at, services_.holderBackColor) << at.name().toStdString();
+      }
     }
     if (lang == strings::Language::kNorwegian) {
       EXPECT_EQ(f->zvButtonLabel[1]->Caption(), "Meldinger");
     } else {
       EXPECT_EQ(f->zvButtonLabel[0]->Caption(), "Custon values");
     }
+    for (int t = 0; t < 7; ++t)
+      EXPECT_EQ(ctlhost::TwipsGeometry(f->zvButton2[t]).left, 1680 * t);
     // The status pane as laid out: the right column from the pane's width.
     const ctlhost::TwipsRect pane = ctlhost::TwipsGeometry(f->picStatus);
     EXPECT_EQ(ctlhost::TwipsGeometry(f->txtCustom[5]).width, pane.width / 4);
