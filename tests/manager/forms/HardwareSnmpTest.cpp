@@ -8,6 +8,7 @@
 #include "common/controls/m_zvControl.h"
 #include "common/strings/StringTables.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/nettools/m_ICMP.h"
 #include "platform/registry/Registry.h"
 #include "snmpbrowser/Record.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -88,6 +89,34 @@ TEST_F(HardwareSnmp, AWalkOfTheUnitIsStoredWithItsRow) {
   const QImage shot = form.grab().toImage();
   ASSERT_TRUE(shot.save(QString::fromStdString(
       (testsupport::ArtifactsDir() / "frmHardware-snmp-live-en.png").string())));
+}
+
+TEST_F(HardwareSnmp, TheWmiPaneConnectsToThisPcOnceItAnswersTheEcho) {
+  ASSERT_EQ(controls::RegisterServer(ZV_WMIBROWSER, controls::kModeRegister),
+            controls::kRegistered);
+  if (nettools::PingHost("127.0.0.1").Status != 0) GTEST_SKIP() << "no ICMP echo here";
+  manager::HardwareServices services;
+  services.database = [this] { return db_.get(); };
+  services.install = [](std::string_view) {};
+  int pings = 0;
+  services.ping = [&pings](const std::string& address) {
+    ++pings;
+    return nettools::PingHost(address).Status;
+  };
+  manager::frmHardware form(services);
+  ASSERT_NE(form.WMIBrowserControl(), nullptr);
+  form.resize(10575 / 15, 9855 / 15);
+  form.show();
+  form.Shown().tag = "1";
+  form.zvButton2_Click(5);
+  QApplication::processEvents();
+  EXPECT_EQ(form.WMIBrowserControl()->host(), "127.0.0.1");
+  form.zvButton2_Click(0);
+  form.zvButton2_Click(5);
+  EXPECT_EQ(pings, 1);  // the same host stays connected
+  const QImage shot = form.grab().toImage();
+  ASSERT_TRUE(shot.save(QString::fromStdString(
+      (testsupport::ArtifactsDir() / "frmHardware-wmi-live-en.png").string())));
 }
 
 }  // namespace
