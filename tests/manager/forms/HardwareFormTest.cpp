@@ -488,6 +488,13 @@ TEST_F(HardwareFormTest, PrintedSheetPages) {
     EXPECT_NE(text.find("Report from Zenvolta Lumitax v. 3.0"), std::string::npos);
   }
   EXPECT_EQ(prompt_.asked().size(), 1u);
+
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  f->Utskrift();
+  const std::string text = testsupport::RunCommand(
+      "pdftotext '" + (dir_ / ("default." + std::to_string(++n) + ".pdf")).string() + "' -");
+  EXPECT_NE(text.find("Enhetsinformasjon"), std::string::npos);
+  EXPECT_NE(text.find("Utskrift fra Zenvolta Lumitax v. 3.0"), std::string::npos);
 }
 
 TEST_F(HardwareFormTest, ScreenshotsOfThePanes) {
@@ -535,8 +542,7 @@ TEST_F(HardwareFormTest, ScreenshotsOfThePanes) {
     } else {
       EXPECT_EQ(f->zvButtonLabel[0]->Caption(), "Custon values");
     }
-    for (int t = 0; t < 7; ++t)
-      EXPECT_EQ(ctlhost::TwipsGeometry(f->zvButton2[t]).left, 1680 * t);
+    for (int t = 0; t < 7; ++t) EXPECT_EQ(ctlhost::TwipsGeometry(f->zvButton2[t]).left, 1680 * t);
     // The status pane as laid out: the right column from the pane's width.
     const ctlhost::TwipsRect pane = ctlhost::TwipsGeometry(f->picStatus);
     EXPECT_EQ(ctlhost::TwipsGeometry(f->txtCustom[5]).width, pane.width / 4);
