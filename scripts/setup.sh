@@ -19,6 +19,7 @@ packages=(
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils xdg-utils
   fping systemd libcap2-bin
+  libreoffice-writer-nogui
 )
 
 missing=()

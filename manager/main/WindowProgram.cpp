@@ -13,7 +13,9 @@
 
 #include "common/db/DbState.h"
 #include "manager/commands/Commands.h"
+#include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmHardware.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
 #include "platform/com/SNMPBrowser.h"
@@ -64,6 +66,12 @@ int RunWindowProgram(int argc, char** argv) {
   };
   auto* main = new MDIForm1(forms, options);
   splash->SetMainWindow(main);
+
+  manager::HardwareServices hardware;
+  hardware.database = [] { return db::Db().DB.get(); };
+  hardware.ilsStatus = forms::ImageListOf(*main, "ilsStatus");
+  hardware.ilsZV16 = forms::ImageListOf(*main, "ilsZV16");
+  manager::RegisterHardwareForm(forms, hardware);
 
   bool swCacheOn = false;
   std::string editGroupKey;
