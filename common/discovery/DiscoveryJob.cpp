@@ -32,7 +32,7 @@ DiscoveryJob DiscoveryJob::Parse(std::string_view record) {
       &job.Community, &job.AgentsOnly, &job.NewUnitsOnly, &job.IPRange, &job.StatusOnly};
   for (int i = 0; i < kFieldCount; ++i)
     *fields[i] = i < static_cast<int>(f.size()) ? f[i] : std::string();
-  if (f.size() != kFieldCount) job.StatusOnly = "0";
+  if (f.size() != kFieldCount) job.StatusOnly.assign(1, '0');  // assign: gcc 12 warns wrongly on = "0"
   return job;
 }
 

@@ -186,9 +186,9 @@ TEST(menu_persist, SettersNoticeAndOnlyDrawStyleAndCustomAttributesRedraw) {
                                                  "UserMenuBorderColour", "DrawStyle"}));
   f.notices.clear();
   com::DispArgs args;
-  for (int i = 1; i <= 13; ++i) args.push_back(com::Value(i));
-  args.push_back(com::Value(true));
-  args.push_back(com::Value(false));
+  for (int i = 1; i <= 13; ++i) args.emplace_back(i);
+  args.emplace_back(true);
+  args.emplace_back(false);
   com::Value result(1);
   EXPECT_FALSE(f.control->Invoke(0x6003003F, com::DispKind::kMethod, args, &result));
   EXPECT_TRUE(result.IsEmpty());
