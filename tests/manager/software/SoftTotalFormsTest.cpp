@@ -12,6 +12,7 @@
 #include "common/strings/StringTables.h"
 #include "manager/forms/frmSoftTotal.h"
 #include "manager/forms/frmSoftTotalInst.h"
+#include "manager/shell/m_ComDlg32.h"
 #include "manager/software/GroupList.h"
 #include "tests/common/printer/PdfText.h"
 #include "tests/manager/software/SoftwareDb.h"
@@ -227,6 +228,34 @@ TEST_F(softtotalinst, TheReportNamesTheListedProgram) {
   const std::string text = pdftext::PageText(pages[0]);
   EXPECT_NE(text.find("Program Title: Acme Zip Number of registrated: 4"), std::string::npos)
       << text;
+}
+
+TEST_F(softtotalinst, ExportsTheListsAsTheyStand) {
+  Fill();
+  frmSoftTotalInst form(context_);
+  testsupport::TempDir out;
+  int filter = 1;
+  SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) {
+    return std::optional<FileDialogAnswer>(
+        FileDialogAnswer{(out.path() / "units").string(), filter});
+  });
+  std::string htmlTitle;
+  SetListViewHtmlWriter([&](QWidget*, ReportList&, const std::string&, const std::string& title) {
+    htmlTitle = title;
+  });
+  Select(form.ListView1, "O'Brien Tools");
+  form.ProgramChoice();
+  Select(form.ListView1, "C#");  // moved since: the export names the listed program
+  form.ExportUnits();
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "units.csv"),
+            "Computername;User;TCP/IP Address;\r\nPC1;u1;10.0.0.1;\r\n\r\n");
+  filter = 2;
+  form.ExportUnits();
+  EXPECT_EQ(htmlTitle, "Installed software report<br>O'Brien Tools<br>Count: 1");
+  form.ExportPrograms();
+  EXPECT_EQ(htmlTitle, "Installed software report");
+  SetFileDialogRunner({});
+  SetListViewHtmlWriter({});
 }
 
 TEST_F(softtotalinst, LayoutFollowsTheWindow) {
