@@ -18,6 +18,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils xdg-utils
+  libreoffice-writer-nogui
 )
 
 missing=()

@@ -1,0 +1,852 @@
+#include "manager/forms/frmHardware.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+
+#include "common/controls/m_zvControl.h"
+#include "common/printer/UnitSheet.h"
+#include "common/smbios/m_SMBiosBios.h"
+#include "common/strings/StringTables.h"
+#include "common/text/VbFormat.h"
+#include "common/ui/RichText.h"
+#include "manager/colorpicker/cColorPicker.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/frmHardwareLayout.h"
+#include "manager/nettools/m_ICMP.h"
+#include "manager/shell/m_Common.h"
+#include "manager/shell/m_Localize.h"
+#include "platform/com/ObjectFactory.h"
+#include "platform/ctlhost/DrawnControl.h"
+#include "platform/fs/Folders.h"
+#include "platform/jet/Workspace.h"
+#include "snmpbrowser/Record.h"
+#include "uicontrols/zvButton.h"
+
+namespace manager {
+
+namespace {
+
+std::string Res(int id) {
+  return strings::LoadResString(strings::kManager, id);
+}
+
+constexpr const char* kSizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18",
+                                  "20", "22", "24", "26", "28", "36", "48", "72"};
+
+// How much of the selection has one attribute.
+enum class Extent { kNone, kPart, kAll };
+
+template <class Test>
+Extent SelectionExtent(const QTextCursor& cursor, Test has) {
+  if (!cursor.hasSelection()) return has(cursor.charFormat()) ? Extent::kAll : Extent::kNone;
+  const int from = cursor.selectionStart();
+  const int to = cursor.selectionEnd();
+  bool any = false;
+  bool all = true;
+  for (QTextBlock b = cursor.document()->findBlock(from); b.isValid() && b.position() < to;
+       b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.position() + f.length() <= from || f.position() >= to) continue;
+      (has(f.charFormat()) ? any : all) = has(f.charFormat()) ? true : false;
+    }
+  }
+  return all ? Extent::kAll : any ? Extent::kPart : Extent::kNone;
+}
+
+// One value of the selection, or none when it mixes values.
+template <class Get>
+auto SelectionValue(const QTextCursor& cursor, Get get)
+    -> std::optional<decltype(get(QTextCharFormat()))> {
+  using V = decltype(get(QTextCharFormat()));
+  if (!cursor.hasSelection()) return get(cursor.charFormat());
+  const int from = cursor.selectionStart();
+  const int to = cursor.selectionEnd();
+  std::optional<V> value;
+  for (QTextBlock b = cursor.document()->findBlock(from); b.isValid() && b.position() < to;
+       b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (f.position() + f.length() <= from || f.position() >= to) continue;
+      const V v = get(f.charFormat());
+      if (value && !(*value == v)) return std::nullopt;
+      value = v;
+    }
+  }
+  return value;
+}
+
+QString FamilyOf(const QTextCharFormat& f, const QFont& base) {
+  const QStringList families = f.fontFamilies().toStringList();
+  return families.isEmpty() ? base.family() : families.first();
+}
+
+std::int32_t ToOle(const QColor& c) {
+  return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+QColor FromOle(std::int32_t v) {
+  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+}  // namespace
+
+frmHardware::frmHardware(HardwareServices services, QWidget* parent)
+    : ctlhost::Form("frmHardware", parent), services_(std::move(services)), ownPrompt_(this) {
+  forms::LoadForm(*this);
+  auto button = [this](const std::string& key) {
+    return dynamic_cast<zv::zvButton*>(forms::Control(*this, key));
+  };
+  zvButton1 = button("zvButton1");
+  for (int i = 0; i < 7; ++i) zvButton2[i] = button("zvButton2(" + std::to_string(i) + ")");
+  lvwUnitDataView = forms::ControlAs<QTreeWidget>(*this, "lvwUnitData");
+  lvwUnitSWView = forms::ControlAs<QTreeWidget>(*this, "lvwUnitSW");
+  picStatus = forms::ControlAs<QLabel>(*this, "picStatus");
+  picSNMP = forms::ControlAs<QLabel>(*this, "picSNMP");
+  lvwUserInfoView = forms::ControlAs<QTreeWidget>(*this, "lvwUserInfo");
+  picWMI = forms::ControlAs<QLabel>(*this, "picWMI");
+  tvwSMBios = forms::ControlAs<QTreeWidget>(*this, "tvwSMBios");
+  Combo1Box = forms::ControlAs<QComboBox>(*this, "Combo1");
+  Check1Box = forms::ControlAs<QCheckBox>(*this, "Check1");
+  for (int i = 0; i < 2; ++i) zvButtonLabel[i] = button("zvButtonLabel(" + std::to_string(i) + ")");
+  zvButtonSave = button("zvButtonSave");
+  for (int i = 0; i < 10; ++i) {
+    lblCustom[i] = forms::ControlAs<QLabel>(*this, "lblCustom(" + std::to_string(i) + ")");
+    txtCustom[i] = forms::ControlAs<QLineEdit>(*this, "txtCustom(" + std::to_string(i) + ")");
+  }
+  for (int i = 0; i < 5; ++i) zvButton8[i] = button("zvButton8(" + std::to_string(i) + ")");
+  ComboFont = forms::ControlAs<QComboBox>(*this, "ComboFont");
+  ComboFontSize = forms::ControlAs<QComboBox>(*this, "ComboFontSize");
+  picFontColor = forms::ControlAs<QLabel>(*this, "picFontColor");
+  RichTextBox1 = forms::ControlAs<QTextEdit>(*this, "RichTextBox1");
+  ListView1 = forms::ControlAs<QTreeWidget>(*this, "ListView1");
+
+  unitData_ = std::make_unique<ui::QtKeyedList>(lvwUnitDataView, services_.ilsZV16);
+  unitSW_ = std::make_unique<ui::QtKeyedList>(lvwUnitSWView, services_.ilsZV16);
+  userInfo_ = std::make_unique<ui::QtKeyedList>(lvwUserInfoView, services_.ilsZV16);
+  messages_ = std::make_unique<ui::QtKeyedList>(ListView1, services_.ilsStatus);
+
+  // The holder's colour behind the window, the status pane and its check box.
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(picStatus),
+                     static_cast<QWidget*>(Check1Box)}) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, services_.holderBackColor);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+  }
+  notesEditMenu_ = std::make_unique<cEditMenu>();
+  notesEditMenu_->SetObject(RichTextBox1);
+  LocalizeForm(*this, UIFontName());
+
+  for (const char* s : kSizes) ComboFontSize->addItem(s);
+  ComboFontSize->setEditText("10");
+  for (const QString& family : QFontDatabase::families()) ComboFont->addItem(family);
+  ComboFont->setCurrentIndex(ComboFont->findText("Arial"));
+  for (int id = 2300; id <= 2305; ++id) Combo1Box->addItem(QString::fromStdString(Res(id)));
+
+  // The names of the custom values; labels without a row keep "Custom0".
+  if (jet::Database* db = services_.database ? services_.database() : nullptr) {
+    std::unique_ptr<jet::Recordset> rs;
+    if (db->OpenRecordset("SELECT * FROM CustomDef", &rs).ok()) {
+      for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const jet::Value id = rs->ValueOrNull("ID");
+        const jet::Value name = rs->ValueOrNull("Value");
+        if (id.kind() != jet::Value::Kind::kLong || name.IsNull()) continue;
+        if (id.AsLong() >= 0 && id.AsLong() <= 9)
+          lblCustom[id.AsLong()]->setText(QString::fromStdString(name.ToText()));
+      }
+    }
+  }
+  SaveOption(false);
+
+  lvwUnitDataView->setHeaderLabels(
+      {QString::fromStdString(Res(300)), QString::fromStdString(Res(301))});
+  ListView1->setHeaderLabels({QString::fromStdString(Res(305)), QString::fromStdString(Res(1645))});
+  lvwUnitSWView->setHeaderLabels(
+      {QString::fromStdString(Res(303)), QString::fromStdString(Res(306)), "Path",
+       QString::fromStdString(Res(307)), QString::fromStdString(Res(305)),
+       QString::fromStdString(Res(304))});
+  CreateBrowsers();
+
+  for (int i = 0; i < 7; ++i) zvButton2[i]->Click = [this, i] { zvButton2_Click(i); };
+  for (int i = 0; i < 10; ++i)
+    QObject::connect(txtCustom[i], &QLineEdit::textChanged, this, [this, i] {
+      customChanged_[i] = true;
+      SaveOption(true);
+    });
+  QObject::connect(RichTextBox1, &QTextEdit::textChanged, this, [this] {
+    if (loadingNote_) return;
+    SaveOption(true);
+    noteChanged_ = true;
+  });
+  QObject::connect(Combo1Box, &QComboBox::currentIndexChanged, this,
+                   [this] { combo1Changed_ = true; });
+  QObject::connect(Combo1Box, &QComboBox::activated, this, [this] {
+    if (services_.combo1Click) services_.combo1Click();
+  });
+  QObject::connect(Check1Box, &QCheckBox::stateChanged, this, [this] { check1Changed_ = true; });
+  QObject::connect(Check1Box, &QCheckBox::clicked, this, [this] {
+    if (services_.check1Click) services_.check1Click();
+  });
+  zvButtonSave->Click = [this] { zvButtonSave_Click(); };
+  for (int i = 0; i < 5; ++i) zvButton8[i]->Click = [this, i] { zvButton8_Click(i); };
+  QObject::connect(ComboFont, &QComboBox::activated, this, [this] { ComboFont_Click(); });
+  QObject::connect(ComboFontSize, &QComboBox::activated, this, [this] { ComboFontSize_Click(); });
+  RichTextBox1->installEventFilter(this);
+  RichTextBox1->viewport()->installEventFilter(this);
+  picStatus->installEventFilter(this);
+  picSNMP->installEventFilter(this);
+  picWMI->installEventFilter(this);
+  SetSwatch(Qt::black);
+  LayoutStatus();
+}
+
+frmHardware::~frmHardware() {
+  notesEditMenu_.reset();
+}
+
+// --- the creation of the browser controls -------------------------------------------------
+
+bool frmHardware::AddControl(const char* library, const std::function<bool(long*)>& add) {
+  if (services_.install) {
+    services_.install(library);
+  } else {
+    controls::InstallControl(library);
+  }
+  long error = 0;
+  if (add(&error)) return true;
+  if (error != com::kErrControlNotRegistered) return false;
+  // The copy the installer keeps in the suite's Common Files folder.
+  const std::filesystem::path copy = fsys::SuiteCommonFolder() / library;
+  const std::int32_t rc = services_.registerServer
+                              ? services_.registerServer(copy)
+                              : controls::RegisterServer(copy, controls::kModeRegister);
+  if (rc != controls::kRegistered) return false;
+  error = 0;
+  return add(&error);
+}
+
+void frmHardware::CreateBrowsers() {
+  AddControl("zvWMIBrowser.ocx", [this](long* error) {
+    wmi_ = services_.createWmi
+               ? services_.createWmi(error)
+               : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
+    return wmi_ != nullptr;
+  });
+  if (wmi_) {
+    wmi_->SetBorderStyle(0);
+    wmiWidget_ = wmi_->Widget(picWMI);
+    if (wmiWidget_) wmiWidget_->show();
+  }
+  AddControl("zvSNMPBrowser.ocx", [this](long* error) {
+    snmp_ = services_.createSnmp
+                ? services_.createSnmp(error)
+                : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
+    return snmp_ != nullptr;
+  });
+  if (snmp_) {
+    snmp_->SetBorderStyle(0);
+    snmpWidget_ = snmp_->Widget(picSNMP);
+    if (snmpWidget_) snmpWidget_->show();
+  }
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+void frmHardware::resizeEvent(QResizeEvent* event) {
+  ctlhost::Form::resizeEvent(event);
+  const ctlhost::TwipsRect now = ctlhost::TwipsGeometry(zvButton1);
+  const HardwareLayout l =
+      LayoutHardware(width() * 15, height() * 15, {now.left, now.top, now.width, now.height});
+  if (l.panel)
+    ctlhost::SetTwipsGeometry(zvButton1,
+                              {l.panel->left, l.panel->top, l.panel->width, l.panel->height});
+  if (l.pane)
+    for (QWidget* w : {static_cast<QWidget*>(lvwUnitDataView), static_cast<QWidget*>(lvwUnitSWView),
+                       static_cast<QWidget*>(picStatus), static_cast<QWidget*>(picSNMP),
+                       static_cast<QWidget*>(lvwUserInfoView), static_cast<QWidget*>(picWMI),
+                       static_cast<QWidget*>(tvwSMBios)})
+      ctlhost::SetTwipsGeometry(w, {l.pane->left, l.pane->top, l.pane->width, l.pane->height});
+}
+
+void frmHardware::LayoutStatus() {
+  const ctlhost::TwipsRect pane = ctlhost::TwipsGeometry(picStatus);
+  const ctlhost::TwipsRect bar = ctlhost::TwipsGeometry(zvButtonLabel[0]);
+  const ctlhost::TwipsRect list = ctlhost::TwipsGeometry(ListView1);
+  std::array<int, 5> lefts{};
+  for (int i = 0; i < 5; ++i) lefts[i] = ctlhost::TwipsGeometry(txtCustom[i]).left;
+  const StatusPaneLayout l = LayoutStatusPane(pane.width, pane.height, bar.width, list.top, lefts);
+  auto width = [](QWidget* w, std::optional<int> v) {
+    if (!v) return;
+    ctlhost::TwipsRect r = ctlhost::TwipsGeometry(w);
+    r.width = *v;
+    ctlhost::SetTwipsGeometry(w, r);
+  };
+  width(zvButtonLabel[0], l.barWidth);
+  width(zvButtonLabel[1], l.barWidth);
+  if (l.saveLeft) {
+    ctlhost::TwipsRect r = ctlhost::TwipsGeometry(zvButtonSave);
+    r.left = *l.saveLeft;
+    ctlhost::SetTwipsGeometry(zvButtonSave, r);
+  }
+  ctlhost::TwipsRect lr = list;
+  if (l.listWidth) lr.width = *l.listWidth;
+  if (l.listHeight) lr.height = *l.listHeight;
+  ctlhost::SetTwipsGeometry(ListView1, lr);
+  width(RichTextBox1, l.noteWidth);
+  for (int i = 0; i < 10; ++i) width(txtCustom[i], l.boxWidth);
+  for (int k = 0; k < 5; ++k) {
+    ctlhost::TwipsRect box = ctlhost::TwipsGeometry(txtCustom[5 + k]);
+    box.left = l.rightBoxLeft[k];
+    ctlhost::SetTwipsGeometry(txtCustom[5 + k], box);
+    ctlhost::TwipsRect label = ctlhost::TwipsGeometry(lblCustom[5 + k]);
+    label.left = l.rightLabelLeft[k];
+    ctlhost::SetTwipsGeometry(lblCustom[5 + k], label);
+  }
+}
+
+bool frmHardware::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == picStatus) LayoutStatus();
+    if (watched == picSNMP && snmpWidget_)
+      snmpWidget_->setGeometry(0, 0, picSNMP->width(), picSNMP->height());
+    if (watched == picWMI && wmiWidget_)
+      wmiWidget_->setGeometry(0, 0, picWMI->width(), picWMI->height());
+  }
+  if (watched == RichTextBox1 && event->type() == QEvent::KeyRelease) UpdateToolbar(true);
+  if (watched == RichTextBox1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    UpdateToolbar(false);
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::RightButton) {
+      if (services_.editMenu) {
+        services_.editMenu(*notesEditMenu_, me->globalPosition().toPoint());
+      } else {
+        QMenu menu(this);
+        menu.addAction("Cut", [this] { notesEditMenu_->Cut(); })
+            ->setEnabled(notesEditMenu_->CanCut());
+        menu.addAction("Copy", [this] { notesEditMenu_->Copy(); })
+            ->setEnabled(notesEditMenu_->CanCopy());
+        menu.addAction("Paste", [this] { notesEditMenu_->Paste(); })
+            ->setEnabled(notesEditMenu_->CanPaste());
+        menu.addAction("Select All", [this] { notesEditMenu_->SelectAll(); });
+        menu.exec(me->globalPosition().toPoint());
+      }
+      return true;
+    }
+  }
+  return ctlhost::Form::eventFilter(watched, event);
+}
+
+// --- change tracking ------------------------------------------------------------------------
+
+void frmHardware::SaveOption(bool enable) {
+  zvButtonSave->SetEnabled(enable);
+}
+
+void frmHardware::ClearDataChange(bool clearText) {
+  for (int i = 0; i < 10; ++i) {
+    if (clearText) txtCustom[i]->setText({});
+    customChanged_[i] = false;
+  }
+  if (clearText) {
+    RichTextBox1->clear();
+    RichTextBox1->setReadOnly(false);
+    noteReadOnly_ = false;
+    loaded_ = {};
+  }
+  noteChanged_ = false;
+  combo1Changed_ = false;
+  SaveOption(false);
+}
+
+bool frmHardware::CheckDataChange() const {
+  for (bool c : customChanged_)
+    if (c) return true;
+  return noteChanged_;
+}
+
+// --- the shown unit -------------------------------------------------------------------------
+
+std::optional<frmHardware::Row> frmHardware::ShownRow() const {
+  if (shown_.tag.empty()) return std::nullopt;
+  jet::Database* db = services_.database ? services_.database() : nullptr;
+  if (db == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const long id = std::strtol(shown_.tag.c_str(), &end, 10);
+  if (end == shown_.tag.c_str() || *end != '\0') return std::nullopt;
+  std::unique_ptr<jet::Recordset> rs;
+  if (!db->OpenRecordset("SELECT * FROM Tabell1 WHERE [ID] = " + std::to_string(id), &rs).ok() ||
+      rs->Eof())
+    return std::nullopt;
+  Row row;
+  for (int i = 0; i < rs->FieldCount(); ++i) {
+    jet::Value v;
+    rs->GetValue(i, &v);
+    row[rs->FieldInfo(i).Name()] = v;
+  }
+  return row;
+}
+
+std::string frmHardware::Text(const Row& row, const char* column) const {
+  for (const auto& [name, value] : row)
+    if (QString::fromStdString(name).compare(column, Qt::CaseInsensitive) == 0)
+      return value.ToText();
+  return {};
+}
+
+// --- panes ----------------------------------------------------------------------------------
+
+void frmHardware::zvButton2_Click(int index) {
+  if (index < 0 || index > 6) return;
+  if (zvButton2[index]->Checked()) return;
+  for (auto* b : zvButton2) b->SetChecked(false);
+  zvButton2[index]->SetChecked(true);
+  for (QWidget* w : {static_cast<QWidget*>(lvwUnitDataView), static_cast<QWidget*>(lvwUnitSWView),
+                     static_cast<QWidget*>(picStatus), static_cast<QWidget*>(picSNMP),
+                     static_cast<QWidget*>(lvwUserInfoView), static_cast<QWidget*>(picWMI),
+                     static_cast<QWidget*>(tvwSMBios)})
+    w->hide();
+  switch (index) {
+    case 0:
+      lvwUnitDataView->show();
+      break;
+    case 1:
+      lvwUnitSWView->show();
+      break;
+    case 2:
+      FillStatus();
+      break;
+    case 3:
+      FillSnmp();
+      break;
+    case 4:
+      lvwUserInfoView->show();
+      break;
+    case 5:
+      FillWmi();
+      break;
+    case 6:
+      FillSmbios();
+      break;
+  }
+  SetPointer(0);
+}
+
+void frmHardware::LoadNote(const std::string& rtf) {
+  loadingNote_ = true;
+  const ui::RichTextLoad load = ui::SetRtf(*RichTextBox1->document(), rtf);
+  loadingNote_ = false;
+  // A note with pictures, objects or damage would lose them in a save: shown, never written.
+  noteReadOnly_ = load.ReadOnly();
+  RichTextBox1->setReadOnly(noteReadOnly_);
+}
+
+void frmHardware::ShowValues(const CustomValues& values) {
+  for (int i = 0; i < 10; ++i) txtCustom[i]->setText(QString::fromStdString(values.values[i]));
+  LoadNote(values.note);
+  loaded_ = values;
+}
+
+void frmHardware::FillStatus() {
+  picStatus->show();
+  const std::optional<Row> row = ShownRow();
+  messages_->Clear();
+  if (!row) {
+    ClearDataChange(false);
+    return;
+  }
+  const std::string uGUID = Text(*row, "uGUID");
+  if (jet::Database* db = services_.database()) {
+    CustomValues values;
+    if (LoadCustomValues(*db, uGUID, &values).ok()) {
+      if (values.found) {
+        ShowValues(values);
+      } else {
+        loaded_ = values;
+      }
+    }
+  }
+  ClearDataChange(false);
+  FillMessages(uGUID);
+}
+
+void frmHardware::FillMessages(const std::string& uGUID) {
+  jet::Database* db = services_.database();
+  std::unique_ptr<jet::Recordset> rs;
+  if (db == nullptr || !db->OpenRecordset("SELECT * FROM Messages WHERE [uGUID] = " +
+                                              jet::QuoteLiteral(uGUID) + " ORDER BY [Date]",
+                                          &rs)
+                            .ok())
+    return;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const std::string id = rs->ValueOrNull("ID").ToText();
+    const std::string date = rs->ValueOrNull("Date").ToText();
+    if (id.empty() || date.empty()) continue;
+    std::string level = rs->ValueOrNull("Level").ToText();
+    if (level.empty()) level = "Info";
+    // A level without an icon lists its row without one.
+    if (!services_.ilsStatus || !services_.ilsStatus->Has(level)) level.clear();
+    messages_->AddRow({id + "@dbID", " " + date, level, {rs->ValueOrNull("Header").ToText()}});
+  }
+}
+
+void frmHardware::zvButtonSave_Click() {
+  const std::optional<Row> row = ShownRow();
+  jet::Database* db = services_.database ? services_.database() : nullptr;
+  if (!row || db == nullptr) return;
+  CustomEdits edits;
+  for (int i = 0; i < 10; ++i) {
+    edits.changed[i] = customChanged_[i];
+    edits.values[i] = txtCustom[i]->text().toStdString();
+  }
+  edits.noteChanged = noteChanged_ && !noteReadOnly_;
+  edits.note = noteReadOnly_ ? loaded_.note : ui::GetRtf(*RichTextBox1->document());
+  CustomValues stored;
+  jet::Status status;
+  const SaveResult result = SaveCustomValues(
+      *db, Text(*row, "uGUID"), loaded_, edits,
+      [this](const std::vector<int>& fields, const CustomValues&) {
+        std::string text = Res(298) + "\r\n";
+        for (int f : fields)
+          text += "\r\n" + (f == kNoteField ? Res(294) : lblCustom[f]->text().toStdString());
+        return MsgBox(text, ui::kVbYesNo | ui::kVbQuestion) == ui::kVbYes;
+      },
+      &stored, &status);
+  switch (result) {
+    case SaveResult::kSaved: {
+      CustomValues now;
+      if (LoadCustomValues(*db, Text(*row, "uGUID"), &now).ok()) loaded_ = now;
+      ClearDataChange(false);
+      break;
+    }
+    case SaveResult::kReloaded:
+      ShowValues(stored);
+      ClearDataChange(false);
+      break;
+    case SaveResult::kFailed:
+      // Nothing stored; the edits, their flags and Save stay for another try.
+      MsgBox(status.Description(), ui::kVbCritical);
+      break;
+  }
+}
+
+void frmHardware::FillSnmp() {
+  picSNMP->show();
+  if (!snmp_) return;
+  if (snmpWidget_) snmpWidget_->show();
+  const std::optional<Row> row = ShownRow();
+  if (!row) return;
+  // The unit is fixed here: the walk lets other events run, which may show another unit.
+  const std::int32_t id = std::stoi(shown_.tag);
+  std::string address = Text(*row, "IPAdr");
+  if (snmpTag_ && snmpTag_->first == id && snmpTag_->second == address) return;
+  snmp_->Clear();
+  SetPointer(11);
+  DoEvents();
+  bool answered = false;
+  std::string probe = address;
+  if (!address.empty() && IsValidIPv4(probe)) {
+    snmpTag_ = {id, address};
+    snmp_->AddHost(address, Text(*row, "SNMPCommunity"), answered);
+  }
+  if (!answered) {
+    snmp_->Clear();
+    std::string stored = Text(*row, "SNMPData");
+    // An empty tree would make the control ask for a file.
+    if (!stored.empty()) snmp_->OpenFile(stored);
+    SetPointer(0);
+    return;
+  }
+  const snmpbrowser::Record rec = snmp_->GetSNMPRecord();
+  const std::string data = snmp_->GetDataFile();
+  jet::Status written;
+  if (jet::Database* db = services_.database()) {
+    jet::Transaction tx(*db);
+    std::unique_ptr<jet::Recordset> rs;
+    written = tx.Started();
+    if (written.ok())
+      written = db->OpenRecordset("SELECT * FROM Tabell1 WHERE [ID] = " + std::to_string(id), &rs);
+    if (written.ok() && !rs->Eof()) {
+      written = rs->Edit();
+      if (written.ok()) written = rs->SetValue("SNMPData", jet::Value::Text(data));
+      if (written.ok()) written = rs->SetValue("SystemStatus", jet::Value::Long(rec.SystemStatus));
+      if (written.ok()) written = rs->SetValue("SNMPClient", jet::Value::Long(rec.SNMPClient));
+      if (written.ok()) written = rs->Update();
+      if (!written.ok() && rs->EditMode() != jet::kEditNone) rs->CancelUpdate();
+      rs.reset();
+      if (written.ok()) written = tx.Commit();
+    }
+  }
+  if (shown_.tag == std::to_string(id)) {
+    const int state = rec.SystemStatus >= 1 && rec.SystemStatus <= 5 ? rec.SystemStatus - 1 : 5;
+    SetCombo1(state);
+    combo1Changed_ = false;
+  }
+  SetPointer(0);
+  std::string errors;
+  rec.ErrorMessage.ToText(&errors);
+  if (errors.size() > 1) {
+    std::string text;
+    for (const QString& entry : QString::fromStdString(errors.substr(1)).split(';')) {
+      const QStringList fields = entry.split('|');
+      if (fields.size() >= 3) text += fields[2].toStdString() + "\r\n";
+    }
+    if (!text.empty()) MsgBox(text, ui::kVbCritical | ui::kVbOkOnly);
+  }
+  if (!written.ok()) MsgBox(written.Description(), ui::kVbCritical);
+  if (services_.host) services_.host->RefreshIcons();
+}
+
+void frmHardware::FillWmi() {
+  picWMI->show();
+  if (!wmi_) return;
+  const std::optional<Row> row = ShownRow();
+  const std::string address = row ? Text(*row, "IPAdr") : std::string();
+  if (address.empty()) {
+    // Nothing of another unit stays on view.
+    wmi_->Clear();
+    wmi_->SetHost({});
+    return;
+  }
+  if (wmi_->host() == address) return;
+  DoEvents();
+  wmi_->Clear();
+  const std::int32_t status =
+      services_.ping ? services_.ping(address) : nettools::PingHost(address).Status;
+  if (status != 0) return;
+  wmi_->SetHost(address);
+  SetPointer(11);
+  DoEvents();
+  wmi_->Connect();
+  SetPointer(0);
+}
+
+void frmHardware::FillSmbios() {
+  tvwSMBios->show();
+  ClearSMBiosTree();
+  SetPointer(11);
+  const std::optional<Row> row = ShownRow();
+  if (row) {
+    smbios::SMBiosDecoder decoder;
+    decoder.ResetSMBiosFields();
+    std::string text = Text(*row, "SMBios");
+    decoder.ParseSMBiosText(text);
+    ui::QtKeyedTree tree(tvwSMBios, services_.ilsZV16);
+    decoder.FillSMBiosTree(tree);
+  }
+  SetPointer(0);
+}
+
+void frmHardware::ClearSMBiosTree() {
+  tvwSMBios->setUpdatesEnabled(false);
+  tvwSMBios->clear();
+  tvwSMBios->setUpdatesEnabled(true);
+}
+
+// --- the note editor ------------------------------------------------------------------------
+
+void frmHardware::SetSwatch(const QColor& c) {
+  QPalette pal = picFontColor->palette();
+  pal.setColor(QPalette::Window, c);
+  picFontColor->setPalette(pal);
+  picFontColor->setAutoFillBackground(true);
+}
+
+QColor frmHardware::SwatchColor() const {
+  return picFontColor->palette().color(QPalette::Window);
+}
+
+void frmHardware::zvButton8_Click(int index) {
+  QTextCursor cursor = RichTextBox1->textCursor();
+  if (index >= 0 && index <= 2) {
+    QTextCharFormat f;
+    Extent e;
+    if (index == 0) {
+      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontItalic(); });
+      f.setFontItalic(e != Extent::kAll);
+    } else if (index == 1) {
+      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontUnderline(); });
+      f.setFontUnderline(e != Extent::kAll);
+    } else {
+      e = SelectionExtent(cursor,
+                          [](const QTextCharFormat& c) { return c.fontWeight() >= QFont::Bold; });
+      f.setFontWeight(e != Extent::kAll ? QFont::Bold : QFont::Normal);
+    }
+    RichTextBox1->mergeCurrentCharFormat(f);
+  } else if (index == 3) {
+    std::int32_t picked = -1;
+    if (services_.pickColor) {
+      picked = services_.pickColor(this, ToOle(SwatchColor()));
+    } else {
+      colorpicker::cColorPicker picker;
+      picker.SetInitialColor(ToOle(SwatchColor()));
+      colorpicker::LongArray greys;
+      for (int k = 0; k < 32; ++k) greys.values.push_back(8 * k | (8 * k) << 8 | (8 * k) << 16);
+      picker.SetCustomPalette(greys);
+      picked = picker.ShowPicker(this, 0, 16, -1, -1);
+      // Only a pick counts, not an error that also returns a number.
+      if (picker.LastErr() != 0) picked = -1;
+    }
+    if (picked != -1) {
+      SetSwatch(FromOle(picked));
+      QTextCharFormat f;
+      f.setForeground(FromOle(picked));
+      RichTextBox1->mergeCurrentCharFormat(f);
+    }
+  }
+  if (index >= 0 && index <= 4) zvButton8[index]->SetChecked(!zvButton8[index]->Checked());
+}
+
+void frmHardware::UpdateToolbar(bool afterKey) {
+  const QTextCursor cursor = RichTextBox1->textCursor();
+  const QFont base = RichTextBox1->document()->defaultFont();
+  if (auto size = SelectionValue(cursor, [&base](const QTextCharFormat& f) {
+        return f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
+      })) {
+    const text::Locale locale = ManagerLocale();
+    ComboFontSize->setEditText(QString::fromStdString(afterKey ? text::Format(*size, "0", locale)
+                                                               : text::NumberText(*size, locale)));
+  }
+  if (auto family =
+          SelectionValue(cursor, [&base](const QTextCharFormat& f) { return FamilyOf(f, base); }))
+    ComboFont->setCurrentIndex(ComboFont->findText(*family));
+  if (auto color = SelectionValue(cursor, [](const QTextCharFormat& f) {
+        return f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
+      }))
+    SetSwatch(*color);
+  zvButton8[0]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
+                             return c.fontItalic();
+                           }) == Extent::kAll);
+  zvButton8[1]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
+                             return c.fontUnderline();
+                           }) == Extent::kAll);
+  zvButton8[2]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
+                             return c.fontWeight() >= QFont::Bold;
+                           }) == Extent::kAll);
+}
+
+void frmHardware::ComboFont_Click() {
+  QTextCharFormat f;
+  f.setFontFamilies({ComboFont->currentText()});
+  RichTextBox1->mergeCurrentCharFormat(f);
+}
+
+void frmHardware::ComboFontSize_Click() {
+  bool ok = false;
+  QString text = ComboFontSize->currentText();
+  const double size = text.replace(',', '.').toDouble(&ok);
+  if (!ok || size <= 0) return;
+  QTextCharFormat f;
+  f.setFontPointSize(size);
+  RichTextBox1->mergeCurrentCharFormat(f);
+}
+
+// --- printing -------------------------------------------------------------------------------
+
+void frmHardware::Utskrift() {
+  if (!ShownRow()) {
+    MsgBox(Res(402), ui::kVbInformation);
+    return;
+  }
+  std::vector<printer::SheetRow> rows;
+  for (int i = 0; i < lvwUnitDataView->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = lvwUnitDataView->topLevelItem(i);
+    rows.push_back({item->text(0).toStdString(), item->text(1).toStdString()});
+  }
+  std::unique_ptr<printer::Printer> p =
+      services_.printer ? services_.printer() : std::make_unique<printer::QtPrinter>();
+  const int rc = printer::PrintUnitSheet(
+      *p, Res(400), printer::SheetFooter(Res(401), services_.versionMajor, services_.versionMinor),
+      rows);
+  if (rc != 0) MsgBox(p->ErrorText(), ui::kVbCritical);
+}
+
+// --- the unit window's interface ------------------------------------------------------------
+
+void frmHardware::SetCheck1(int value) {
+  Check1Box->setTristate(value == unitviews::kGrayed);
+  Check1Box->setCheckState(value == unitviews::kChecked  ? Qt::Checked
+                           : value == unitviews::kGrayed ? Qt::PartiallyChecked
+                                                         : Qt::Unchecked);
+  check1Changed_ = true;
+}
+
+int frmHardware::Check1() const {
+  switch (Check1Box->checkState()) {
+    case Qt::Checked:
+      return unitviews::kChecked;
+    case Qt::PartiallyChecked:
+      return unitviews::kGrayed;
+    default:
+      return unitviews::kUnchecked;
+  }
+}
+
+void frmHardware::SetCheck1Enabled(bool enabled) {
+  Check1Box->setEnabled(enabled);
+}
+
+void frmHardware::SetCombo1(int listIndex) {
+  Combo1Box->setCurrentIndex(listIndex);
+  combo1Changed_ = true;
+}
+
+int frmHardware::Combo1() const {
+  return Combo1Box->currentIndex();
+}
+
+void frmHardware::SetPaneButtonEnabled(int index, bool enabled) {
+  if (index >= 0 && index < 7) zvButton2[index]->SetEnabled(enabled);
+}
+
+void frmHardware::SetzvButton1Caption(const std::string& caption) {
+  zvButton1->SetCaption(caption);
+}
+
+void frmHardware::AutoSizeSoftwareColumns() {
+  for (int c = 0; c < lvwUnitSWView->columnCount(); ++c) lvwUnitSWView->resizeColumnToContents(c);
+}
+
+void frmHardware::Show() {
+  ctlhost::Form::Show();
+}
+
+void frmHardware::ShowUnitHardware(std::int32_t id, bool noRecent, bool refill) {
+  if (services_.showUnit) services_.showUnit(id, noRecent, refill);
+}
+
+int frmHardware::MsgBox(const std::string& text, int style) {
+  ui::Prompt& prompt = services_.prompt ? *services_.prompt : ownPrompt_;
+  return prompt.MsgBox(text, style, services_.programTitle);
+}
+
+void frmHardware::SetPointer(int pointer) {
+  if (services_.host) services_.host->SetMousePointer(pointer);
+  if (pointer == 11) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void frmHardware::DoEvents() {
+  if (services_.host) {
+    services_.host->DoEvents();
+  } else {
+    QApplication::processEvents();
+  }
+}
+
+void RegisterHardwareForm(ctlhost::FormRegistry& forms, HardwareServices services) {
+  forms.Register("frmHardware", [services] { return new frmHardware(services); });
+}
+
+}  // namespace manager
