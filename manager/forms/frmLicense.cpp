@@ -2,12 +2,14 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
+#include "common/ui/RichText.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
@@ -41,7 +43,7 @@ QString FromStored(const std::string& text) {
 
 }  // namespace
 
-frmLicense::frmLicense(SoftwareWindowContext context, QWidget* parent)
+frmLicense::frmLicense(SoftwareWindowContext context, NotesToolbarSettings notes, QWidget* parent)
     : ctlhost::Form("frmLicense", parent), context_(std::move(context)) {
   forms::LoadForm(*this);
   swwin::StyleFrame(*this, context_.holderBackColor);
@@ -74,12 +76,39 @@ frmLicense::frmLicense(SoftwareWindowContext context, QWidget* parent)
       });
     }
   }
-  zvButton8 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton8(4)"));
   RichTextBox1 = forms::ControlAs<QTextEdit>(*this, "RichTextBox1");
+  RichTextBox1->setAcceptRichText(false);  // pasted text keeps the box's format
   QObject::connect(RichTextBox1, &QTextEdit::textChanged, this, [this] {
     notesMark_ = true;
     SaveOption(true);
   });
+
+  // The formatting strip: only its elements 0 to 3 act.
+  for (std::size_t i = 0; i < zvButton8.size(); ++i) {
+    zvButton8[i] =
+        dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton8(" + std::to_string(i) + ")"));
+    zvButton8[i]->Click = [this, i] { toolbar_->ButtonClick(static_cast<int>(i)); };
+  }
+  ComboFont = forms::ControlAs<QComboBox>(*this, "ComboFont");
+  ComboFontSize = forms::ControlAs<QComboBox>(*this, "ComboFontSize");
+  ComboFontSize->setInsertPolicy(QComboBox::NoInsert);
+  picFontColor = forms::ControlAs<QLabel>(*this, "picFontColor");
+  toolbar_ = std::make_unique<NotesToolbar>(RichTextBox1, ComboFont, ComboFontSize, zvButton8,
+                                            picFontColor, std::move(notes));
+  toolbar_->formatted = [this] {
+    notesMark_ = true;
+    SaveOption(true);
+  };
+  toolbar_->SetUp();
+  ClearDataChange(false);
+  QObject::connect(ComboFont, &QComboBox::activated, this, [this] { toolbar_->FontChosen(); });
+  QObject::connect(ComboFontSize, &QComboBox::activated, this, [this](int index) {
+    if (!typedSize_) toolbar_->SizeChosen(index);
+    typedSize_ = false;
+  });
+  if (ComboFontSize->lineEdit() != nullptr) ComboFontSize->lineEdit()->installEventFilter(this);
+  RichTextBox1->installEventFilter(this);
+  RichTextBox1->viewport()->installEventFilter(this);
 
   // Columns: the captions without their ":".
   QStringList headers;
@@ -153,6 +182,8 @@ void frmLicense::ClearDataChange(bool clearFields) {
   if (clearFields) {
     for (int i = 0; i < 10; ++i) SetText(i, "");
     RichTextBox1->clear();
+    notesReadOnly_ = false;
+    RichTextBox1->setReadOnly(false);
   }
   marks_.fill(false);
   notesMark_ = false;
@@ -203,9 +234,9 @@ void frmLicense::LoadAgreement(const std::string& key) {
     const jet::Value v = db::FieldValue(rs, kColumns[i]);
     if (!v.IsNull()) SetText(static_cast<int>(i), v.ToText());
   }
-  // The notes stay the stored text until the rich-text bridge shows them formatted.
   if (const jet::Value notes = db::FieldValue(rs, "MoreInfo"); !notes.IsNull()) {
-    RichTextBox1->setPlainText(FromStored(notes.ToText()));
+    notesReadOnly_ = ui::SetRtf(*RichTextBox1->document(), notes.ToText()).ReadOnly();
+    RichTextBox1->setReadOnly(notesReadOnly_);
   }
   SaveOption(false);
   ClearDataChange(false);
@@ -235,8 +266,8 @@ bool frmLicense::SaveAgreement() {
       status = rs->SetValue(kColumns[i], jet::Value(Text(static_cast<int>(i))));
     }
   }
-  if (status.ok() && notesMark_) {
-    status = rs->SetValue("MoreInfo", jet::Value(ToStored(RichTextBox1->toPlainText())));
+  if (status.ok() && notesMark_ && !notesReadOnly_) {
+    status = rs->SetValue("MoreInfo", jet::Value(ui::GetRtf(*RichTextBox1->document())));
   }
   if (status.ok()) status = rs->Update();
   if (!status.ok()) {
@@ -343,6 +374,20 @@ bool frmLicense::eventFilter(QObject* watched, QEvent* event) {
     ListMouseUp(mouse->button(), mouse->position().toPoint());
   } else if (watched == picValues && event->type() == QEvent::Resize) {
     PanelLayout();
+  } else if (watched == RichTextBox1 && event->type() == QEvent::KeyRelease) {
+    toolbar_->Refresh(true);
+  } else if (watched == RichTextBox1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    toolbar_->Refresh(false);
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && context_.showEditMenu) {
+      context_.showEditMenu(RichTextBox1);
+    }
+  } else if (watched == ComboFontSize->lineEdit() &&
+             (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // The combo box reports its choice while the key is down.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      typedSize_ = event->type() == QEvent::KeyPress;
+    }
   }
   return ctlhost::Form::eventFilter(watched, event);
 }

@@ -12,13 +12,15 @@
 #include <optional>
 #include <string>
 
+#include "manager/forms/frmLicenseNotes.h"
 #include "manager/forms/frmSoftTotal.h"
 
 namespace manager {
 
 class frmLicense : public ctlhost::Form {
  public:
-  explicit frmLicense(SoftwareWindowContext context, QWidget* parent = nullptr);
+  explicit frmLicense(SoftwareWindowContext context, NotesToolbarSettings notes = {},
+                      QWidget* parent = nullptr);
 
   // Fills the list from rsLicense; no row selected, no current agreement afterwards.
   void HentData();
@@ -54,8 +56,15 @@ class frmLicense : public ctlhost::Form {
   std::array<zv::zvButton*, 2> zvButtonMenu{};
   std::array<QWidget*, 10> txtCustom{};
   std::array<QLabel*, 10> lblCustom{};
-  zv::zvButton* zvButton8;
+  // Elements 0 to 3 of the formatting strip zvButton8(4).
+  std::array<zv::zvButton*, 4> zvButton8{};
+  QComboBox* ComboFont;
+  QComboBox* ComboFontSize;
+  QLabel* picFontColor;
   QTextEdit* RichTextBox1;
+  NotesToolbar& Toolbar() { return *toolbar_; }
+  // The notes hold pictures or damaged RTF that the box cannot write back: never saved.
+  bool NotesReadOnly() const { return notesReadOnly_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +80,9 @@ class frmLicense : public ctlhost::Form {
   bool notesMark_ = false;
   bool existingRecord_ = false;
   std::optional<std::string> current_;  // the lGUID of the current agreement
+  std::unique_ptr<NotesToolbar> toolbar_;
+  bool notesReadOnly_ = false;
+  bool typedSize_ = false;  // Enter in the size box: a typed size is not applied
 };
 
 void RegisterLicenseForm(ctlhost::FormRegistry& forms,
