@@ -8,10 +8,6 @@
 //   bench_softtotal [units]
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/swcatalogue/SideBySide.h"
 #include "manager/software/SoftTotal.h"
 #include "platform/jet/Like.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Definition {
@@ -100,10 +96,6 @@ std::vector<Unit> ReadUnits(const std::string& path) {
   return units;
 }
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 int Ours(const std::string& path) {
   const auto start = Clock::now();
   const std::vector<Unit> units = ReadUnits(path);
@@ -119,7 +111,7 @@ int Ours(const std::string& path) {
     }
     std::printf("%s|%ld|%ld\n", d.name.c_str(), all, group);
   }
-  std::printf("ours: %.3f s\n", Seconds(start));
+  std::printf("ours: %.3f s\n", benchside::Seconds(start));
   return 0;
 }
 
@@ -149,52 +141,11 @@ int Shell(const std::string& path) {
       " FROM defs LEFT JOIN r ON r.name = defs.name"
       " AND (a, b, c, d) >= (l1, l2, l3, 0) AND (a, b, c, d) <= (h1, h2, h3, 0)"
       " GROUP BY defs.name ORDER BY defs.name;\n";
-  const stdfs::path script = stdfs::path(path).replace_extension(".sql");
-  if (FILE* f = std::fopen(script.c_str(), "w")) {
-    std::fputs(sql.c_str(), f);
-    std::fclose(f);
-  }
-  const auto start = Clock::now();
-  const int rc = std::system(("sqlite3 -bail '" + path + "' < '" + script.string() + "'").c_str());
-  std::printf("sqlite3 shell: %.3f s\n", Seconds(start));
-  return rc == 0 ? 0 : 1;
-}
-
-// Runs one side in a child process; its peak resident memory in MB.
-double Side(const char* self, const char* side, const std::string& path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(self, self, side, path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  return usage.ru_maxrss / 1024.0;
+  return benchside::RunShell(path, sql);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--ours") return Ours(argv[2]);
-  if (argc == 3 && std::string(argv[1]) == "--shell") {
-    const int rc = Shell(argv[2]);
-    struct rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("sqlite3 shell peak %.1f MB\n", usage.ru_maxrss / 1024.0);
-    return rc;
-  }
-  const int units = argc > 1 ? std::atoi(argv[1]) : 20000;
-  const stdfs::path dir =
-      stdfs::temp_directory_path() / ("bench_softtotal." + std::to_string(getpid()));
-  stdfs::create_directories(dir);
-  const std::string path = (dir / "units.db").string();
-  Generate(path, units);
-  std::fflush(stdout);
-  const double ours = Side(argv[0], "--ours", path);
-  std::printf("ours peak %.1f MB\n", ours);
-  std::fflush(stdout);
-  Side(argv[0], "--shell", path);
-  stdfs::remove_all(dir);
-  return 0;
+  return benchside::Main(argc, argv, "bench_softtotal", Generate, Ours, Shell);
 }
