@@ -314,6 +314,20 @@ TEST_F(softtotal, ProgramsAndTheUnitsInRange) {
   EXPECT_EQ(minVer + maxVer, "");
 }
 
+TEST_F(softtotal, LayoutFollowsTheWindow) {
+  frmSoftTotal form(context_);
+  form.resize(900, 600);
+  form.Layout();
+  const int w = 900 * 15 - 200;
+  const int h = 600 * 15 - 100;
+  EXPECT_NEAR(form.zvButton1->width(), w / 15, 1);
+  EXPECT_NEAR(form.ListView1->width(), (w - 20) / 15, 1);
+  EXPECT_NEAR(form.ListView1->height(), (h / 2 - 300) / 15, 1);
+  EXPECT_NEAR(form.ListView2->y(), (h / 2 - 300 + 420) / 15, 1);
+  EXPECT_NEAR(form.ListView2->height(), (h - (h / 2 - 300) - 397 - 50) / 15, 2);
+  EXPECT_NEAR(form.cboGroups->x(), (w - 2895 - 30) / 15, 1);
+}
+
 TEST_F(softtotal, PrintoutNamesTheListedProgram) {
   Fill();
   testsupport::TempDir pdfs;
