@@ -65,6 +65,17 @@ class license : public testing::Test {
   int menus_ = 0;
 };
 
+TEST_F(license, TheWindowsAreRegisteredByName) {
+  ctlhost::FormRegistry forms;
+  RegisterSoftTotalForms(forms, [this] { return context_; });
+  RegisterLicenseForm(forms, [this] { return context_; });
+  EXPECT_NE(dynamic_cast<frmLicense*>(forms.Get("frmLicense")), nullptr);
+  for (const char* name : {"frmSoftTotal", "frmSoftTotalInst"}) {
+    EXPECT_NE(dynamic_cast<print::Printable*>(forms.Get(name)), nullptr) << name;
+    EXPECT_TRUE(forms.IsFormLoaded(name));
+  }
+}
+
 TEST_F(license, WithoutADatabaseTheListsAreEmpty) {
   frmLicense form(context_);
   EXPECT_EQ(form.cboGroups->count(), 1);
