@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -312,6 +313,24 @@ TEST_F(softtotal, ProgramsAndTheUnitsInRange) {
   std::string minVer = "x", maxVer = "y";
   form.HentFileVer("Word", minVer, maxVer);
   EXPECT_EQ(minVer + maxVer, "");
+}
+
+TEST_F(softtotal, AtMostAHundredProgramsSorted) {
+  db_.Open();
+  std::string general = "[General]\r\n", sections;
+  for (int i = 101; i >= 1; --i) {
+    const std::string n = std::to_string(i);
+    general +=
+        "Software" + std::to_string(102 - i) + "=P" + std::string(3 - n.size(), '0') + n + "\r\n";
+    sections += "[P" + std::string(3 - n.size(), '0') + n + "]\r\nProgName=P" + n + ".EXE\r\n";
+  }
+  testsupport::WriteFile(db_.folder() / software::kSoftInfoFile, general + sections);
+  frmSoftTotal form(context_);
+  const std::vector<std::string> titles = Column(form.ListView1, 0);
+  ASSERT_EQ(titles.size(), 100u);
+  EXPECT_EQ(titles.front(), "P002") << "P001 was the 101st";
+  EXPECT_EQ(titles.back(), "P101");
+  EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end()));
 }
 
 TEST_F(softtotal, LayoutFollowsTheWindow) {
