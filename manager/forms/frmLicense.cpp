@@ -45,6 +45,7 @@ QString FromStored(const std::string& text) {
 
 frmLicense::frmLicense(SoftwareWindowContext context, NotesToolbarSettings notes, QWidget* parent)
     : ctlhost::Form("frmLicense", parent), context_(std::move(context)) {
+  if (context_.prompt == nullptr) context_.prompt = &ownPrompt_;
   forms::LoadForm(*this);
   swwin::StyleFrame(*this, context_.holderBackColor);
   LocalizeForm(*this, UIFontName());

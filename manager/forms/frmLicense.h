@@ -74,6 +74,7 @@ class frmLicense : public ctlhost::Form {
   // Moves rsLicense to the agreement of that lGUID; false when it is not there.
   bool Find(const std::string& guid) const;
   ui::ListRow RowOfRecord() const;
+  ui::MessageBoxPrompt ownPrompt_{this};  // when the context brings none
   SoftwareWindowContext context_;
   std::unique_ptr<ui::QtKeyedList> list_;
   std::array<bool, 10> marks_{};

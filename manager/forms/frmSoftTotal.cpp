@@ -97,6 +97,7 @@ frmSoftTotal::frmSoftTotal(SoftwareWindowContext context, QWidget* parent)
 }
 
 void frmSoftTotal::Load() {
+  if (context_.prompt == nullptr) context_.prompt = &ownPrompt_;
   forms::LoadForm(*this);
   swwin::StyleFrame(*this, context_.holderBackColor);
   LocalizeForm(*this, UIFontName());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/MessageBoxPrompt.h"
 #include "common/ui/Prompt.h"
 #include "common/ui/QtKeyedViews.h"
 #include "manager/print/PrintModule.h"
@@ -104,6 +105,7 @@ class frmSoftTotal : public ctlhost::Form, public print::Printable {
 
  private:
   void Load();
+  ui::MessageBoxPrompt ownPrompt_{this};  // when the context brings none
   SoftwareWindowContext context_;
   std::unique_ptr<ui::QtKeyedList> programs_;
   std::unique_ptr<ui::QtKeyedList> units_;

@@ -41,7 +41,8 @@ reports::Table TableOf(const QTreeWidget* view) {
 frmSoftTotalInst::frmSoftTotalInst(SoftwareWindowContext context, QWidget* parent)
     : ctlhost::Form("frmSoftTotalInst", parent),
       context_(std::move(context)),
-      printout_(*context_.prompt) {
+      printout_(context_.prompt != nullptr ? *context_.prompt : ownPrompt_) {
+  if (context_.prompt == nullptr) context_.prompt = &ownPrompt_;
   forms::LoadForm(*this);
   swwin::StyleFrame(*this, context_.holderBackColor);
   LocalizeForm(*this, UIFontName());

@@ -55,6 +55,7 @@ class frmSoftTotalInst : public ctlhost::Form, public print::Printable {
 
  private:
   void Export(QTreeWidget* view, const std::vector<std::string>& titleLines);
+  ui::MessageBoxPrompt ownPrompt_{this};  // when the context brings none
   SoftwareWindowContext context_;
   software::Catalogue ownCatalogue_;
   software::SoftwareFilterState ownFilter_;
