@@ -10,10 +10,6 @@
 //   bench_swcatalogue [units]
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/swcatalogue/SideBySide.h"
 #include "manager/software/m_Software.h"
 #include "platform/jet/Like.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char kProgram[] = "Program 0042";
@@ -91,10 +87,6 @@ std::vector<software::UnitSoftware> ReadUnits(const std::string& path) {
   return units;
 }
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 int Ours(const std::string& path) {
   const auto start = Clock::now();
   std::vector<software::UnitSoftware> units = ReadUnits(path);
@@ -133,7 +125,7 @@ int Ours(const std::string& path) {
       "catalogue: %zu programs, %ld unit-programs, group %ld, index %zu, cache %zu, "
       "%s on %ld units, %.3f s\n",
       all.rows().size(), sum, groupSum, catalogue.Index().names.size(), fromCache.rows().size(),
-      kProgram, found, Seconds(start));
+      kProgram, found, benchside::Seconds(start));
   return 0;
 }
 
@@ -157,53 +149,11 @@ int Shell(const std::string& path) {
       "SELECT 'units', count(*) FROM Tabell1 WHERE RegSoftware LIKE '%;" +
       kProgram + ";%' OR RegSoftware LIKE '%;" + kProgram + "|%' OR RegSoftware LIKE '%;" +
       kProgram + "';\n";
-  const stdfs::path script = stdfs::path(path).replace_extension(".sql");
-  if (FILE* f = std::fopen(script.c_str(), "w")) {
-    std::fputs(sql.c_str(), f);
-    std::fclose(f);
-  }
-  const auto start = Clock::now();
-  const int rc = std::system(("sqlite3 -bail '" + path + "' < '" + script.string() + "'").c_str());
-  std::printf("sqlite3 shell: %.3f s\n", Seconds(start));
-  return rc == 0 ? 0 : 1;
-}
-
-// Runs one side in a child process; its peak resident memory in MB.
-double Side(const char* self, const char* side, const std::string& path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(self, self, side, path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  return usage.ru_maxrss / 1024.0;
+  return benchside::RunShell(path, sql);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--ours") return Ours(argv[2]);
-  if (argc == 3 && std::string(argv[1]) == "--shell") {
-    // The shell's own memory: measured as the grandchild through this process.
-    const int rc = Shell(argv[2]);
-    struct rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("sqlite3 shell peak %.1f MB\n", usage.ru_maxrss / 1024.0);
-    return rc;
-  }
-  const int units = argc > 1 ? std::atoi(argv[1]) : 20000;
-  const stdfs::path dir =
-      stdfs::temp_directory_path() / ("bench_swcatalogue." + std::to_string(getpid()));
-  stdfs::create_directories(dir);
-  const std::string path = (dir / "units.db").string();
-  Generate(path, units);
-  std::fflush(stdout);
-  const double ours = Side(argv[0], "--ours", path);
-  std::printf("catalogue peak %.1f MB\n", ours);
-  std::fflush(stdout);
-  Side(argv[0], "--shell", path);
-  stdfs::remove_all(dir);
-  return 0;
+  return benchside::Main(argc, argv, "bench_swcatalogue", Generate, Ours, Shell);
 }

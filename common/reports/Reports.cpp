@@ -1,5 +1,7 @@
 #include "common/reports/Reports.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -70,19 +72,58 @@ std::string ListHtml(const Table& table, const std::vector<std::string>& titleLi
     if (i > 0) heading += "<br>";
     heading += HtmlEscape(titleLines[i]);
   }
-  const std::string pageTitle = titleLines.empty() ? std::string() : HtmlEscape(titleLines[0]);
-  std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + pageTitle +
-                    "</title></head>\n<body>\n<h2 align=\"center\">" + heading +
-                    "</h2>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>";
-  for (const std::string& c : table.captions) out += "<th>" + HtmlEscape(c) + "</th>";
-  out += "</tr>\n";
-  for (const auto& row : table.rows) {
-    out += "<tr>";
-    for (const std::string& cell : row) out += "<td>" + HtmlEscape(cell) + "</td>";
-    out += "</tr>\n";
+  // Every cell as wide as the others, the share rounded half away from zero.
+  const std::size_t columns = std::max<std::size_t>(table.captions.size(), 1);
+  const std::string width = std::to_string(static_cast<long>(std::lround(100.0 / columns)));
+  std::string out =
+      "<title>Zenvolta Lumitax Report</title>\r\n<p align=\"center\">\r\n<font "
+      "face=\"Tahoma\"><strong><big><big>" +
+      heading +
+      "</big></big></strong></font></p>\r\n<table border=\"2\" cellpadding=\"0\" "
+      "cellspacing=\"0\" style=\"border-collapse: collapse\" bordercolor=\"#111111\" "
+      "width=\"100%\">\r\n  <tr>\r\n";
+  for (const std::string& c : table.captions) {
+    out += "    <td width=\"" + width + "%\" bgcolor=\"#9FBEFF\" face=\"Tahoma\"><b>" +
+           HtmlEscape(c) + "</b></td>\r\n";
   }
-  out += "</table>\n</body></html>\n";
+  out += "  </tr>\r\n";
+  for (const auto& row : table.rows) {
+    out += "  <tr>\r\n";
+    for (std::size_t c = 0; c < table.captions.size(); ++c) {
+      const std::string cell = c < row.size() ? HtmlEscape(row[c]) : std::string();
+      out += "<td width=\"" + width + "%\"" + (c == 0 ? " face=\"Tahoma\"" : "") + ">" + cell +
+             "</td>\r\n";
+    }
+    out += "  </tr>\r\n";
+  }
+  out += "</table>\r\n\r\n";
   return out;
+}
+
+std::vector<std::string> SplitTitle(const std::string& title) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t br = title.find("<br>", at);
+    lines.push_back(title.substr(at, br == std::string::npos ? br : br - at));
+    if (br == std::string::npos) break;
+    at = br + 4;
+  }
+  return lines;
+}
+
+bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
+                       const std::vector<std::string>& titleLines, ui::Prompt& prompt,
+                       const std::function<void(const std::filesystem::path&)>& open) {
+  if (int err = fsys::WriteFileAtomic(path, ListHtml(table, titleLines)); err != 0) {
+    prompt.MsgBox(path.string() + ": " + std::generic_category().message(err), ui::kVbCritical, "");
+    return false;
+  }
+  if (prompt.MsgBox(strings::LoadResString(strings::kManager, 1460), ui::kVbYesNo | ui::kVbQuestion,
+                    "") == ui::kVbYes &&
+      open) {
+    open(path);
+  }
+  return true;
 }
 
 bool WriteExportFile(const std::filesystem::path& path, const std::string& text, ui::Prompt& prompt,

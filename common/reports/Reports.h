@@ -3,6 +3,7 @@
 // installed-software lists, TAB for the query result) and the HTML page of a list.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,18 @@ std::string DelimitedText(const Table& table, char separator);
 std::string HtmlEscape(const std::string& text);
 
 // The page: the title lines escaped and joined by <br> as a centred heading, then one table
-// with a header row of the captions and one row per row.
+// with a header row of the captions and one row per row, every cell 100 / columns % wide;
+// lines end with CR LF, the text with one more.
 std::string ListHtml(const Table& table, const std::vector<std::string>& titleLines);
+
+// A heading given as one text: its lines are the parts between "<br>".
+std::vector<std::string> SplitTitle(const std::string& title);
+
+// Writes the page whole, then asks (string 1460, Yes/No) whether to show it and on Yes calls
+// open. A failed write shows the file and the system's text; false then, nothing asked.
+bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
+                       const std::vector<std::string>& titleLines, ui::Prompt& prompt,
+                       const std::function<void(const std::filesystem::path&)>& open);
 
 // Writes text to path, asking first (string 416, Yes/No) when the file exists: No writes
 // nothing. The text is written whole under a temporary name and renamed over the file; a

@@ -1,11 +1,16 @@
 #include "manager/shell/m_ComDlg32.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QStringList>
+#include <QUrl>
 
 #include <filesystem>
 
+#include "common/reports/Reports.h"
 #include "common/strings/StringTables.h"
+#include "common/ui/MessageBoxPrompt.h"
+#include "manager/shell/m_ListView.h"
 #include "platform/fs/Folders.h"
 
 namespace manager {
@@ -133,8 +138,20 @@ std::string SaveHtmlDialog(QWidget* owner) {
   return Completed(answer->path, ".HTML", 6);
 }
 
-void WriteListViewHtml(QWidget*, ReportList&, const std::string&, const std::string&) {
-  // The page writer comes with the query windows.
+void WriteListViewHtml(QWidget* owner, ReportList& list, const std::string& path,
+                       const std::string& title) {
+  reports::Table table;
+  for (int c = 0; c < list.ColumnCount(); ++c) table.captions.push_back(list.HeaderText(c));
+  for (int r = 0; r < list.RowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < list.ColumnCount(); ++c) row.push_back(list.CellText(r, c));
+    table.rows.push_back(std::move(row));
+  }
+  ui::MessageBoxPrompt prompt(owner);
+  reports::WriteListHtmlFile(
+      path, table, reports::SplitTitle(title), prompt, [](const std::filesystem::path& page) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+      });
 }
 
 void SetFileDialogRunner(FileDialogRunner runner) {

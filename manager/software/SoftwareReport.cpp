@@ -71,8 +71,8 @@ int PrintSoftwareReport(printer::Printer& p, const std::string& program, const s
 }
 
 int SoftwareReportPrintout::Utskrift(printer::Printer& p) {
-  if (program_.empty()) {
-    prompt_.MsgBox("Velg et program først.", ui::kVbInformation, "");
+  if (!chosen_) {
+    prompt_.MsgBox(noProgram_, ui::kVbInformation, boxTitle_);
     return 0;
   }
   return PrintSoftwareReport(p, program_, count_, units_);

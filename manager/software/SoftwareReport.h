@@ -22,21 +22,31 @@ int PrintSoftwareReport(printer::Printer& p, const std::string& program, const s
                         const std::vector<ReportUnit>& units,
                         print::Version version = print::ManagerVersion());
 
-// The window's Utskrift: the program whose units are listed (empty: none chosen, which shows
-// "Velg et program først." and prints nothing).
+// The window's Utskrift: the program whose units are listed. With none chosen (empty
+// program, or Clear) it shows noProgram and prints nothing.
 class SoftwareReportPrintout : public print::Printable {
  public:
-  explicit SoftwareReportPrintout(ui::Prompt& prompt) : prompt_(prompt) {}
+  explicit SoftwareReportPrintout(ui::Prompt& prompt,
+                                  std::string noProgram = "Velg et program først.",
+                                  std::string boxTitle = "")
+      : prompt_(prompt), noProgram_(std::move(noProgram)), boxTitle_(std::move(boxTitle)) {}
   void Set(std::string program, std::string count, std::vector<ReportUnit> units) {
     program_ = std::move(program);
     count_ = std::move(count);
     units_ = std::move(units);
+    chosen_ = true;
+  }
+  void Clear() {
+    Set({}, {}, {});
+    chosen_ = false;
   }
   int Utskrift(printer::Printer& p) override;
   void SetPrinting(bool) override {}
 
  private:
   ui::Prompt& prompt_;
+  std::string noProgram_, boxTitle_;
+  bool chosen_ = false;
   std::string program_, count_;
   std::vector<ReportUnit> units_;
 };

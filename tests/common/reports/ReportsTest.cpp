@@ -76,13 +76,14 @@ TEST(exports, HtmlHeadingLinesAndRows) {
       "  def __init__(s):\n"
       "    super().__init__(); s.where=None; s.h=['']; s.cells=[]\n"
       "  def handle_starttag(s,t,a):\n"
-      "    if t=='h2': s.where='h'\n"
+      "    if t=='strong': s.where='h'\n"
+      "    elif t=='big': pass\n"
       "    elif t=='br' and s.where=='h': s.h.append('')\n"
       "    elif t in ('td','th'): s.where='c'; s.cells.append('')\n"
       "    elif t=='tr': s.cells.append('/')\n"
       "    elif s.where=='h': s.h[-1]+='<'+t+'>'\n"
       "  def handle_endtag(s,t):\n"
-      "    if t in ('h2','td','th'): s.where=None\n"
+      "    if t in ('strong','td','th'): s.where=None\n"
       "  def handle_data(s,d):\n"
       "    if s.where=='h': s.h[-1]+=d\n"
       "    elif s.where=='c': s.cells[-1]+=d\n"
@@ -94,12 +95,50 @@ TEST(exports, HtmlHeadingLinesAndRows) {
             "['/', 'Computername', 'User', '/', 'PC<1>', 'a&b', '/', 'PC2', '']\n");
 }
 
+TEST(exports, HtmlCellWidthsAndTheEnd) {
+  struct Case {
+    std::size_t columns;
+    const char* width;
+  };
+  for (const Case c : {Case{1, "100%"}, Case{3, "33%"}, Case{6, "17%"}, Case{8, "13%"}}) {
+    const std::string html = ListHtml({std::vector<std::string>(c.columns, "C"), {}}, {"T"});
+    EXPECT_NE(html.find("<td width=\"" + std::string(c.width) + "\" bgcolor=\"#9FBEFF\""),
+              std::string::npos)
+        << c.columns;
+    EXPECT_EQ(html.substr(0, 40), "<title>Zenvolta Lumitax Report</title>\r\n");
+    EXPECT_EQ(html.substr(html.size() - 12), "</table>\r\n\r\n") << "no rows: still closed";
+  }
+  EXPECT_EQ(SplitTitle("a<br>b<br>"), (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(SplitTitle("x"), (std::vector<std::string>{"x"}));
+}
+
 class ExportFile : public testing::Test {
  protected:
   void SetUp() override { strings::SetLanguageOverride(strings::Language::kEnglish); }
   void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
   testsupport::TempDir dir_;
 };
+
+TEST_F(ExportFile, ThePageIsWrittenThenOffered) {
+  const auto path = dir_.path() / "list.html";
+  testsupport::WriteFile(path, "old contents that are longer than the page");
+  ui::ScriptedPrompt no({ui::kVbNo});
+  int opened = 0;
+  const auto open = [&](const std::filesystem::path&) { ++opened; };
+  EXPECT_TRUE(WriteListHtmlFile(path, {{"A"}, {{"1"}}}, {"T"}, no, open));
+  EXPECT_EQ(testsupport::ReadFile(path), ListHtml({{"A"}, {{"1"}}}, {"T"}));
+  ASSERT_EQ(no.asked().size(), 1u);
+  EXPECT_EQ(no.asked()[0].text, "Would you like to view the report?");
+  EXPECT_EQ(opened, 0);
+  ui::ScriptedPrompt yes({ui::kVbYes});
+  EXPECT_TRUE(WriteListHtmlFile(path, {{"A"}, {}}, {"T"}, yes, open));
+  EXPECT_EQ(opened, 1);
+  ui::ScriptedPrompt box;
+  EXPECT_FALSE(
+      WriteListHtmlFile(dir_.path() / "missing" / "x.html", {{"A"}, {}}, {"T"}, box, open));
+  ASSERT_EQ(box.asked().size(), 1u);
+  EXPECT_EQ(box.asked()[0].style, ui::kVbCritical);
+}
 
 TEST_F(ExportFile, NoToOverwriteKeepsTheFile) {
   const auto path = dir_.path() / "list.csv";

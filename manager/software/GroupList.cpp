@@ -1,0 +1,64 @@
+#include "manager/software/GroupList.h"
+
+#include <algorithm>
+
+#include "common/db/m_DB.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/TextCompare.h"
+
+namespace software {
+
+std::string& CurrentGroupName() {
+  static std::string name;
+  return name;
+}
+
+std::vector<std::string> GroupListEntries(jet::Recordset* rsGroups) {
+  std::vector<std::string> names;
+  if (rsGroups != nullptr) {
+    if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
+    for (; !rsGroups->Eof(); rsGroups->MoveNext()) {
+      names.push_back(db::FieldValue(rsGroups, "Name").ToText());
+    }
+  }
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return jet::CompareText(a, b) < 0;
+  });
+  names.insert(names.begin(), std::string());
+  return names;
+}
+
+std::optional<std::string> FindGroupGUID(jet::Recordset* rsGroups, const std::string& name) {
+  if (rsGroups == nullptr) return std::nullopt;
+  if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
+  for (; !rsGroups->Eof(); rsGroups->MoveNext()) {
+    if (jet::SameName(db::FieldValue(rsGroups, "Name").ToText(), name)) {
+      return db::FieldValue(rsGroups, "gGUID").ToText();
+    }
+  }
+  return std::nullopt;
+}
+
+bool ChooseGroup(jet::Recordset* rsGroups, const std::string& entry, std::string& groupGUID) {
+  if (entry.empty()) {
+    groupGUID.clear();
+    CurrentGroupName().clear();
+    return true;
+  }
+  const std::optional<std::string> found = FindGroupGUID(rsGroups, entry);
+  if (!found) return false;
+  groupGUID = *found;
+  CurrentGroupName() = entry;
+  return true;
+}
+
+std::optional<std::size_t> RememberedEntry(const std::vector<std::string>& entries) {
+  const std::string& name = CurrentGroupName();
+  if (name.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i] == name) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace software
