@@ -406,7 +406,7 @@ void MDIForm1::mnuEventList_Click(int index) {
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
     if (!row->isSelected()) continue;
-    keys.push_back(row->data(0, Qt::UserRole).toString().toStdString());
+    keys.push_back(trees::NodeKey(row));
     rows.push_back(row);
   }
   const std::vector<std::string> removed = DeleteEventRows(keys, db::Db().rsMessages.get());

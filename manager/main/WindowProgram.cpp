@@ -14,6 +14,7 @@
 #include "common/db/DbState.h"
 #include "manager/commands/Commands.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/MainHomePage.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
 #include "platform/com/SNMPBrowser.h"
@@ -63,6 +64,7 @@ int RunWindowProgram(int argc, char** argv) {
     std::_Exit(0);
   };
   auto* main = new MDIForm1(forms, options);
+  RegisterMainHomePage(forms, *main);
   splash->SetMainWindow(main);
 
   bool swCacheOn = false;
