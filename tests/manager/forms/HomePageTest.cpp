@@ -15,6 +15,7 @@
 #include "common/text/VbDate.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/QtKeyedViews.h"
+#include "manager/forms/FormLoader.h"
 #include "manager/forms/frmHomePage.h"
 #include "manager/trees/NavigationTree.h"
 #include "platform/jet/TextCompare.h"
@@ -480,5 +481,66 @@ TEST_F(homepage_search, NorwegianCaptions) {
   EXPECT_EQ(Search(strings::LoadResString("manager", 202), "KAR"),
             "1@dbID NO-PC    (kari) workstation\n");
 }
+
+}  // namespace
+
+namespace {
+
+// The filled page at 13000 twips wide, 9000 and 6000 high, in both languages, with the
+// program's own icons; the PNGs land in the build folder.
+class homepage_screen : public HomeFixture,
+                        public ::testing::WithParamInterface<std::tuple<int, strings::Language>> {};
+
+TEST_P(homepage_screen, FilledPage) {
+  const auto [height, language] = GetParam();
+  strings::SetLanguageOverride(language);
+  host_.status = ui::ImageList();
+  host_.units = ui::ImageList();
+  for (const char* key : {"Info", "Warning", "Error"})
+    host_.status.Add(key, forms::Icon(key).toImage());
+  for (const char* key : {"server", "workstation", "unknown", "printer", "portable"})
+    host_.units.Add(key, forms::Icon(key).toImage());
+  long id = 1;
+  for (const auto& [type, n] : std::initializer_list<std::pair<const char*, int>>{
+           {"Server", 3}, {"PC", 12}, {"Portable", 4}, {"Printer", 2}, {"Network", 1}, {"GPS", 1}})
+    for (int i = 0; i < n; ++i, ++id)
+      Unit(id, std::string(type) + "-" + std::to_string(i), type, i == 0 ? "1/1/2000" : "1/1/2100");
+  Message(1, "10/1/2024 08:00:00", "Warning", "Disk C: is 95% full", "{U-1}");
+  Message(2, "10/2/2024 09:30:00", "Error", "Service Spooler stopped", "{U-2}");
+  Message(3, "9/30/2024 17:10:00", "Info", "Inventory imported");
+  OpenDb();
+  manager::frmHomePage& page = Page();
+  page.resize(867, height / 15);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  page.RefreshInfo("");
+  page.txtSearchName->setText("pc-1");
+  page.SearchUnits();
+  QTest::qWait(30);
+  const QImage shot = page.grab().toImage();
+  const std::string name = "homepage_" + std::to_string(height) + "_" +
+                           (language == strings::Language::kEnglish ? "en" : "nb") + ".png";
+  ASSERT_TRUE(shot.save(QString::fromStdString((testsupport::BinaryDir() / name).string())));
+  // The widgets stand where the twips layout of this size puts them, 15 twips a pixel.
+  HomePageLayout l = manager::HomePageDesign();
+  manager::LayoutHomePage(867 * 15, height, l);
+  const auto px = [](double t) { return static_cast<int>(std::lround(t / 15)); };
+  EXPECT_EQ(page.Picture1->geometry(), QRect(px(l.Picture1.left), px(l.Picture1.top),
+                                             px(l.Picture1.width), px(l.Picture1.height)));
+  EXPECT_EQ(page.Picture2->x(), px(l.Picture2.left));
+  EXPECT_EQ(page.TreeView2->x(), px(l.TreeView2.left));
+  EXPECT_EQ(page.Label2[0]->x(), px(l.Label2Left[0]));
+  EXPECT_EQ(page.ListView1->width(), height == 9000 ? px(13005 - 520) : px(7575));
+  // The count panel is white where the pie leaves it.
+  const QPoint corner = page.Picture1->mapTo(&page, QPoint(page.Picture1->width() - 3, 3));
+  EXPECT_EQ(shot.pixel(corner) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(page.Label2[1]->text().toStdString(), "12");
+  EXPECT_EQ(page.TreeView2->topLevelItemCount(), 3);  // PC-1, PC-10, PC-11
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, homepage_screen,
+                         ::testing::Combine(::testing::Values(9000, 6000),
+                                            ::testing::Values(strings::Language::kEnglish,
+                                                              strings::Language::kNorwegian)));
 
 }  // namespace
