@@ -256,26 +256,33 @@ void frmHomePage::Activate() {
   RefreshInfo("");
 }
 
-void frmHomePage::RefreshInfo(const std::string& msgLevel) {
-  Busy busy(*this);
+bool frmHomePage::RefreshCounts(std::int32_t* outdated) {
   db::RequeryRecordsets();
-  db::DbState& s = db::Db();
-  jet::Recordset* units = s.rsUnits.get();
-  if (units == nullptr) return;
+  jet::Recordset* units = db::Db().rsUnits.get();
+  if (units == nullptr) return false;
   std::array<long, 10> counts{};
-  std::int32_t outdated = 0;
-  const text::Locale locale = TablesLocale();
-  const std::string now = text::FormatDate(text::Now(), text::DateForm::kGeneralDate, locale);
-  const std::optional<double> today = DayOf(now);
+  *outdated = 0;
+  const std::optional<double> today =
+      DayOf(text::FormatDate(text::Now(), text::DateForm::kGeneralDate, TablesLocale()));
   units->MoveFirst();
   for (; !units->Eof(); units->MoveNext()) {
     ++counts[CountRow(units->ValueOrNull("UnitType"))];
     const jet::Value updated = units->ValueOrNull("Datoversjon");
     const std::optional<double> day = updated.IsNull() ? std::nullopt : DayOf(updated.ToText());
-    if (!day || !today || *day - *today + 90 < 0) ++outdated;
+    if (!day || !today || *day - *today + 90 < 0) ++*outdated;
   }
   for (int i = 0; i < 10; ++i)
     if (Label2[i]) Label2[i]->setText(QString::number(counts[i]));
+  return true;
+}
+
+void frmHomePage::RefreshInfo(const std::string& msgLevel) {
+  Busy busy(*this);
+  std::int32_t outdated = 0;
+  if (!RefreshCounts(&outdated)) return;
+  db::DbState& s = db::Db();
+  const std::string now =
+      text::FormatDate(text::Now(), text::DateForm::kGeneralDate, TablesLocale());
   if (messages_) messages_->Clear();
   if (s.rsMessages == nullptr || !messages_) return;
   {

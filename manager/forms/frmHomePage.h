@@ -75,6 +75,9 @@ class frmHomePage : public ctlhost::Form, public commands::HomePageForm {
 
   // Counts, outdated units and the messages of one level ("" all).
   void RefreshInfo(const std::string& msgLevel) override;
+  // Its first part: requeries the recordsets, counts the units per type and the outdated ones
+  // in one pass over rsUnits and shows the counts. False (nothing changed) without a database.
+  bool RefreshCounts(std::int32_t* outdated);
   void Activate();
   void Label1_Click(int index);
   void Image1_Click(int index);
