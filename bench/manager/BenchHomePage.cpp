@@ -66,12 +66,8 @@ class Host : public manager::HomePageHost {
 };
 
 void OpenDb() {
+  benchrows::OpenDb(Path());
   db::DbState& s = db::Db();
-  s = db::DbState();
-  s.WS = std::make_shared<jet::Workspace>();
-  std::unique_ptr<jet::Database> d;
-  s.WS->OpenDatabase(Path(), &d);
-  s.DB = std::move(d);
   std::unique_ptr<jet::Recordset> r;
   s.DB->OpenRecordset(db::kSqlMessages, &r, jet::kOpenDynaset);
   s.rsMessages = std::move(r);

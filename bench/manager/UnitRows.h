@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "common/db/DbState.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Workspace.h"
 #include "resources/schema/SchemaFile.h"
 
 namespace benchrows {
@@ -51,6 +55,16 @@ inline void WriteUnitRows(const std::string& path, int units, int groups) {
                " hex(randomblob(3000)) FROM n");
   Exec(db, "COMMIT");
   sqlite3_close(db);
+}
+
+// The manager's database state over the file, without its recordsets.
+inline void OpenDb(const std::string& path) {
+  db::DbState& s = db::Db();
+  s = db::DbState();
+  s.WS = std::make_shared<jet::Workspace>();
+  std::unique_ptr<jet::Database> d;
+  s.WS->OpenDatabase(path, &d);
+  s.DB = std::move(d);
 }
 
 }  // namespace benchrows

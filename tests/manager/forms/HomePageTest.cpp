@@ -205,8 +205,10 @@ class homepage_counts : public HomeFixture {};
 TEST_F(homepage_counts, TypesAndOutdatedUnits) {
   long id = 1;
   for (const char* t :
-       {"Server", "PC", "Portable", "ThinClient", "Printer", "Network", "VM", "IP-Phone", "PDA"})
-    Unit(id++, "U" + std::to_string(id), t, DaysAgo(90));
+       {"Server", "PC", "Portable", "ThinClient", "Printer", "Network", "VM", "IP-Phone", "PDA"}) {
+    Unit(id, "U" + std::to_string(id), t, DaysAgo(90));
+    ++id;
+  }
   Unit(id++, "G", "GPS", DaysAgo(91));
   Unit(id++, "S", "server", "");
   Unit(id++, "L", "Laptop", "<null>");
