@@ -142,13 +142,16 @@ void BM_RefreshInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshInfo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// "a" (no name holds it: the scan alone) and "-1" (about a tenth of the units).
+const char* const kSearches[] = {"a", "-1"};
+
 void BM_SearchUnits(benchmark::State& state) {
   manager::frmHomePage& page = Page();
-  page.txtSearchName->setText("a");
+  page.txtSearchName->setText(kSearches[state.range(0)]);
   for (auto _ : state) page.SearchUnits();
   state.SetLabel("nodes " + std::to_string(page.TreeView2->topLevelItemCount()));
 }
-BENCHMARK(BM_SearchUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchUnits)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Sqlite3Like(benchmark::State& state) {
   long rows = 0;
@@ -156,10 +159,11 @@ void BM_Sqlite3Like(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT ID, UnitType, Datamaskinnavn FROM Tabell1 WHERE Datamaskinnavn "
-                       "LIKE '%a%'",
-                       -1, &st, nullptr);
+    const std::string sql =
+        std::string(
+            "SELECT ID, UnitType, Datamaskinnavn FROM Tabell1 WHERE Datamaskinnavn LIKE '%") +
+        kSearches[state.range(0)] + "%' ORDER BY Datamaskinnavn";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     rows = 0;
     while (sqlite3_step(st) == SQLITE_ROW) ++rows;
     sqlite3_finalize(st);
@@ -167,7 +171,7 @@ void BM_Sqlite3Like(benchmark::State& state) {
   }
   state.SetLabel("rows " + std::to_string(rows));
 }
-BENCHMARK(BM_Sqlite3Like)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3Like)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/manager/UnitRows.h"
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -26,7 +27,6 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Value.h"
 #include "platform/jet/Workspace.h"
-#include "bench/manager/UnitRows.h"
 
 namespace {
 

@@ -41,13 +41,15 @@ inline void WriteUnitRows(const std::string& path, int units, int groups) {
   Exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
                std::to_string(groups) +
                ") INSERT INTO Groups (gGUID, Name) SELECT '{G-' || i || '}', 'group ' || i FROM n");
-  const char* types = "'Server','PC','Portable','ThinClient','Printer','Network','VM'";
+  // One row per type, so that the units spread over seven types.
+  const char* types =
+      "('Server'),('PC'),('Portable'),('ThinClient'),('Printer'),('Network'),('VM')";
   Exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
                std::to_string(units) +
                ") INSERT INTO Tabell1 (Datamaskinnavn, UnitType, gGUID, SystemStatus, ActiveState,"
                " RegSoftware, Software, SMBios) SELECT 'pc-' || (i * 7919 % 100003),"
-               " (SELECT t FROM (SELECT column1 AS t, row_number() OVER () AS r FROM (VALUES (" +
-               std::string(types) + "))) WHERE r = 1 + i % 7), '{G-' || (1 + i % " +
+               " (SELECT t FROM (SELECT column1 AS t, row_number() OVER () AS r FROM (VALUES " +
+               std::string(types) + ")) WHERE r = 1 + i % 7), '{G-' || (1 + i % " +
                std::to_string(groups) +
                ") || '}', 1 + i % 3, 1,"
                " replace(hex(zeroblob(100)), '00', ';Program with a long name 1.0.2 (x86)'),"

@@ -47,6 +47,7 @@ constexpr const char* kNavKeys[10] = {"Server",  "Workstation", "Portable", "Thi
 constexpr const char* kCountedTypes[9] = {"Server",  "PC", "Portable", "ThinClient", "Printer",
                                           "Network", "VM", "IP-Phone", "PDA"};
 constexpr int kLookIn[8] = {200, 202, 204, 212, 214, 215, 244, 246};
+constexpr const char* kSqlCountPass = "SELECT UnitType, Datoversjon FROM Tabell1";
 constexpr const char* kSqlAllMessages = "SELECT * FROM Messages Order by cvdate(Date) DESC";
 
 std::string Res(int id) {
@@ -264,12 +265,21 @@ bool frmHomePage::RefreshCounts(std::int32_t* outdated) {
   *outdated = 0;
   const std::optional<double> today =
       DayOf(text::FormatDate(text::Now(), text::DateForm::kGeneralDate, TablesLocale()));
-  units->MoveFirst();
-  for (; !units->Eof(); units->MoveNext()) {
-    ++counts[CountRow(units->ValueOrNull("UnitType"))];
-    const jet::Value updated = units->ValueOrNull("Datoversjon");
+  // The pass reads the two columns through a narrow query of the same rows, taken right after
+  // the requery; rsUnits is then left after its last row, as a pass over it would leave it.
+  std::unique_ptr<jet::Recordset> narrow;
+  jet::Recordset* pass = units;
+  if (db::Db().DB && db::Db().DB->OpenRecordset(kSqlCountPass, &narrow).ok()) pass = narrow.get();
+  pass->MoveFirst();
+  for (; !pass->Eof(); pass->MoveNext()) {
+    ++counts[CountRow(pass->ValueOrNull("UnitType"))];
+    const jet::Value updated = pass->ValueOrNull("Datoversjon");
     const std::optional<double> day = updated.IsNull() ? std::nullopt : DayOf(updated.ToText());
     if (!day || !today || *day - *today + 90 < 0) ++*outdated;
+  }
+  if (pass != units && !units->Eof()) {
+    units->MoveLast();
+    units->MoveNext();
   }
   for (int i = 0; i < 10; ++i)
     if (Label2[i]) Label2[i]->setText(QString::number(counts[i]));
