@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -14,6 +15,8 @@
 #include "common/ui/QtKeyedViews.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/MainHomePage.h"
+#include "manager/forms/frmHomePage.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/trees/NavigationTree.h"
 #include "platform/registry/Registry.h"
@@ -135,6 +138,54 @@ TEST_P(navtree_screen, SectionsAndSevenRecentUnits) {
   EXPECT_EQ(f->Menu("mnu(7)")->data().toString().toStdString(), keys[2]);
   ASSERT_TRUE(f->UnitTreeWidget().currentItem());
   EXPECT_EQ(trees::NodeKey(f->UnitTreeWidget().currentItem()), keys[2]);
+  f->EndApplication();
+  delete f;
+}
+
+// The program's home page in the main window: hosted by the load, filled on its activation,
+// and the event list's Delete takes the two rows selected out of Messages.
+TEST_P(navtree_screen, HomePageHostedAndTheEventListDelete) {
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  dbtest::AddRows(path, "Tabell1",
+                  {{{"uGUID", jet::Value::Text("{U-1}")},
+                    {"Datamaskinnavn", jet::Value::Text("WS-1")},
+                    {"UnitType", jet::Value::Text("PC")},
+                    {"Datoversjon", jet::Value::Text("1/1/2100")}}});
+  for (const char* h : {"first", "second", "third"})
+    dbtest::AddRows(path, "Messages",
+                    {{{"Date", jet::Value::Text(std::string("1/") +
+                                                (h[0] == 'f'   ? "3"
+                                                 : h[0] == 's' ? "2"
+                                                               : "1") +
+                                                "/2024")},
+                      {"Level", jet::Value::Text("Info")},
+                      {"Header", jet::Value::Text(h)}}});
+  Set("LastFile", path);
+  manager::MDIForm1::Options o;
+  o.programPath = dir_ / "manager";
+  o.prompt = &prompt_;
+  o.exit = [] {};
+  auto* f = new manager::MDIForm1(forms_, o);
+  manager::RegisterMainHomePage(forms_, *f);
+  f->resize(1280, 900);
+  f->Show();
+  f->Load();
+  QTest::qWait(50);
+  auto* page = dynamic_cast<manager::frmHomePage*>(forms_.Get("frmHomePage"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(f->ChildFormName(commands::Holder::kMiddle), "frmHomePage");
+  ASSERT_EQ(page->ListView1->topLevelItemCount(), 3);
+  EXPECT_EQ(page->Label2[1]->text().toStdString(), "1");
+  // Newest first: first, second, third; the first two go.
+  page->ListView1->topLevelItem(0)->setSelected(true);
+  page->ListView1->topLevelItem(1)->setSelected(true);
+  f->mnuEventList_Click(0);
+  const auto rows = dbtest::ReadRows(path, "SELECT Header FROM Messages");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("Header").ToText(), "third");
+  ASSERT_EQ(page->ListView1->topLevelItemCount(), 1);
+  EXPECT_EQ(page->ListView1->topLevelItem(0)->text(1).toStdString(), "third");
   f->EndApplication();
   delete f;
 }
