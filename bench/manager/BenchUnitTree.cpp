@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/manager/UnitRows.h"
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -26,7 +27,6 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Value.h"
 #include "platform/jet/Workspace.h"
-#include "resources/schema/SchemaFile.h"
 
 namespace {
 
@@ -41,45 +41,8 @@ std::string Path() {
   return (std::filesystem::temp_directory_path() / "bench_unittree.mdb").string();
 }
 
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s\n", error);
-    std::exit(1);
-  }
-}
-
-// Rows the size of a real PC's: ~100 software entries, the file list and the SMBIOS text.
 void MakeDatabase() {
-  std::filesystem::remove(Path());
-  schema::Schema s;
-  std::string error;
-  if (!schema::LoadSchema(std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema", &s,
-                          &error) ||
-      !schema::WriteDatabase(s, Path(), schema::WriteOptions()).ok()) {
-    std::fprintf(stderr, "schema: %s\n", error.c_str());
-    std::exit(1);
-  }
-  sqlite3* db = nullptr;
-  sqlite3_open(Path().c_str(), &db);
-  Exec(db, "BEGIN");
-  Exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-               std::to_string(kGroups) +
-               ") INSERT INTO Groups (gGUID, Name) SELECT '{G-' || i || '}', 'group ' || i FROM n");
-  const char* types = "'Server','PC','Portable','ThinClient','Printer','Network','VM'";
-  Exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-               std::to_string(Units()) +
-               ") INSERT INTO Tabell1 (Datamaskinnavn, UnitType, gGUID, SystemStatus, ActiveState,"
-               " RegSoftware, Software, SMBios) SELECT 'pc-' || (i * 7919 % 100003),"
-               " (SELECT t FROM (SELECT column1 AS t, row_number() OVER () AS r FROM (VALUES (" +
-               std::string(types) + "))) WHERE r = 1 + i % 7), '{G-' || (1 + i % " +
-               std::to_string(kGroups) +
-               ") || '}', 1 + i % 3, 1,"
-               " replace(hex(zeroblob(100)), '00', ';Program with a long name 1.0.2 (x86)'),"
-               " replace(hex(zeroblob(60)), '00', ';C:\\Program Files\\App\\app.exe;123;2024;1.0'),"
-               " hex(randomblob(3000)) FROM n");
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
+  benchrows::WriteUnitRows(Path(), Units(), kGroups);
 }
 
 class BenchHost : public trees::UnitTreeHost, public units::UnitViews {
@@ -103,12 +66,8 @@ class BenchHost : public trees::UnitTreeHost, public units::UnitViews {
 };
 
 void OpenDb() {
+  benchrows::OpenDb(Path());
   db::DbState& s = db::Db();
-  s = db::DbState();
-  s.WS = std::make_shared<jet::Workspace>();
-  std::unique_ptr<jet::Database> d;
-  s.WS->OpenDatabase(Path(), &d);
-  s.DB = std::move(d);
   std::unique_ptr<jet::Recordset> r;
   s.DB->OpenRecordset(db::kSqlGroups, &r, jet::kOpenDynaset);
   s.rsGroups = std::move(r);

@@ -32,6 +32,8 @@
 #include "manager/main/m_Main.h"
 #include "manager/shell/m_CueText.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/trees/NavigationCommands.h"
+#include "manager/trees/RecentUnits.h"
 #include "manager/trees/RefreshIcons.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
@@ -135,8 +137,19 @@ MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
   unitTreeWidget_ = forms::ControlAs<QTreeWidget>(*this, "tvwUnits");
   if (!unitTreeWidget_) throw std::runtime_error("MDIForm1 has no tvwUnits");
   unitTree_ = std::make_unique<ui::QtKeyedTree>(unitTreeWidget_, zv16);
-  if (auto* recent = forms::ControlAs<QTreeWidget>(*this, "tvwMenu1"))
-    recentTree_ = std::make_unique<ui::QtKeyedTree>(recent, zv16);
+  // The recent-units and navigation trees; a form file without them gets hidden ones.
+  const auto tree = [this](const char* name) {
+    auto* view = forms::ControlAs<QTreeWidget>(*this, name);
+    if (view) return view;
+    view = new QTreeWidget(this);
+    view->hide();
+    return view;
+  };
+  recentWidget_ = tree("tvwMenu1");
+  recentTree_ = std::make_unique<ui::QtKeyedTree>(recentWidget_, zv16);
+  menuWidget_ = tree("tvwMenu2");
+  menuTree_ = std::make_unique<ui::QtKeyedTree>(menuWidget_, zv16);
+  new trees::NavigationEvents(*this, this);
   new trees::UnitTreeEvents(*this, this);
   if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek"))
     new trees::FastSeekBox(*this, *seek);
@@ -393,7 +406,7 @@ void MDIForm1::mnuEventList_Click(int index) {
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
     if (!row->isSelected()) continue;
-    keys.push_back(row->data(0, Qt::UserRole).toString().toStdString());
+    keys.push_back(trees::NodeKey(row));
     rows.push_back(row);
   }
   const std::vector<std::string> removed = DeleteEventRows(keys, db::Db().rsMessages.get());
@@ -612,19 +625,11 @@ void MDIForm1::SetOptionChecked(commands::OptionItem item, bool checked) {
 }
 
 std::string MDIForm1::SelectedMenuKey() const {
-  auto* tree = forms::ControlAs<QTreeWidget>(*this, "tvwMenu2");
-  QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-  return item ? item->data(0, Qt::UserRole).toString().toStdString() : std::string();
+  return trees::NodeKey(menuWidget_->currentItem());
 }
 
 void MDIForm1::RemoveMenuNode(const std::string& key) {
-  auto* tree = forms::ControlAs<QTreeWidget>(*this, "tvwMenu2");
-  if (!tree) return;
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) {
-      delete *it;
-      return;
-    }
+  menuTree_->RemoveNode(key);
 }
 
 void MDIForm1::LayoutMainWindow() {
@@ -715,8 +720,44 @@ void MDIForm1::ShowUnitHardware(long id, bool keepOutOfRecent, bool fillAgain) {
     hardware->ShowUnitHardware(static_cast<std::int32_t>(id), keepOutOfRecent, fillAgain);
 }
 
-void MDIForm1::LoadtvwMenu(const std::string&) {
-  // The navigation tree's module fills it.
+void MDIForm1::LoadtvwMenu(const std::string& section) {
+  trees::LoadtvwMenu(*menuWidget_, *menuTree_, section);
+}
+
+void MDIForm1::LoadtvwMenu2() {
+  trees::LoadtvwMenu2(*recentWidget_, *recentTree_, SettingsKey());
+}
+
+void MDIForm1::AddRecentUnit(std::int32_t id, bool write) {
+  trees::AddRecentUnit(*recentWidget_, *recentTree_, id, write, SettingsKey());
+}
+
+void MDIForm1::tvwMenu2_MouseUp(int button, int shift, float x, float y) {
+  trees::tvwMenu2_MouseUp(*this, button, shift, x, y);
+}
+
+void MDIForm1::PopupReportMenu() {
+  if (QAction* a = Menu("mnu(10)"); a && a->menu()) a->menu()->popup(QCursor::pos());
+}
+
+void MDIForm1::RunCommand(const std::string& text, const std::string&, const std::string& key) {
+  std::string k = key;
+  if (executeCommand) executeCommand(text, k);
+}
+
+int MDIForm1::HolderWidth(commands::Holder holder) const {
+  zv::zvFormHolder* h = Holder(holder);
+  return h ? h->width() * kTwips : 0;
+}
+
+void MDIForm1::SetSplitterLeft(commands::Splitter splitter, int twips) {
+  // The splitters stand in the aligned column; a move is redone by the arrangement.
+  if (zv::zvSplit* s = Split(splitter)) s->move(twips / kTwips, s->y());
+  forms::ArrangeAligned(*this);
+}
+
+std::string MDIForm1::SettingsKey() const {
+  return ManagerKey(options_.programPath.stem().string());
 }
 
 void MDIForm1::SetMousePointer(int pointer) {

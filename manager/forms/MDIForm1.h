@@ -4,6 +4,7 @@
 // icons, localises the window, reads the display options, opens the last database, hosts the
 // home page and runs the start-up checks.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "manager/main/MainWindowRules.h"
 #include "manager/shell/m_Hosting.h"
 #include "manager/trees/FastSeek.h"
+#include "manager/trees/NavigationTree.h"
 #include "manager/trees/UnitTree.h"
 #include "manager/trees/UnitTreeClicks.h"
 #include "platform/ctlhost/Form.h"
@@ -53,7 +55,8 @@ class MDIForm1 : public ctlhost::Form,
                  public commands::MainWindow,
                  public HostWindow,
                  public trees::UnitTreeHost,
-                 public trees::UnitClickHost {
+                 public trees::UnitClickHost,
+                 public trees::NavigationHost {
  public:
   struct Options {
     std::filesystem::path programPath;  // the running program file
@@ -147,6 +150,23 @@ class MDIForm1 : public ctlhost::Form,
   void SetMousePointer(int pointer) override;
   void EndApplication() override;
 
+  // The navigation and recent-units trees.
+  void LoadtvwMenu2() override;
+  void AddRecentUnit(std::int32_t id, bool write);
+  void tvwMenu2_MouseUp(int button, int shift, float x, float y);
+  commands::MainWindow& Main() override { return *this; }
+  trees::UnitClickHost& UnitClicks() override { return *this; }
+  QTreeWidget& MenuWidget() override { return *menuWidget_; }
+  ui::QtKeyedTree& MenuTree() override { return *menuTree_; }
+  QTreeWidget& RecentWidget() override { return *recentWidget_; }
+  ui::QtKeyedTree& RecentTree() override { return *recentTree_; }
+  void PopupReportMenu() override;
+  void RunCommand(const std::string& text, const std::string& second,
+                  const std::string& key) override;
+  int HolderWidth(commands::Holder holder) const override;
+  void SetSplitterLeft(commands::Splitter splitter, int twips) override;
+  std::string SettingsKey() const override;
+
   // Set when a menu item or button hands a command on: (text, key).
   std::function<void(const std::string&, std::string&)> executeCommand;
 
@@ -173,6 +193,9 @@ class MDIForm1 : public ctlhost::Form,
   QTreeWidget* unitTreeWidget_ = nullptr;
   std::unique_ptr<ui::QtKeyedTree> unitTree_;
   std::unique_ptr<ui::QtKeyedTree> recentTree_;
+  QTreeWidget* recentWidget_ = nullptr;
+  QTreeWidget* menuWidget_ = nullptr;
+  std::unique_ptr<ui::QtKeyedTree> menuTree_;
 };
 
 }  // namespace manager

@@ -16,6 +16,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/forms/MainHomePage.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
 #include "platform/com/SNMPBrowser.h"
@@ -65,6 +66,7 @@ int RunWindowProgram(int argc, char** argv) {
     std::_Exit(0);
   };
   auto* main = new MDIForm1(forms, options);
+  RegisterMainHomePage(forms, *main);
   splash->SetMainWindow(main);
 
   manager::HardwareServices hardware;
