@@ -246,13 +246,20 @@ std::vector<std::string> ManagerRun(const fs::path& run) {
           "ZENVOLTA_PROMPT_LOG=" + (run / "prompt.log").string(), "TEMP=" + run.string()};
 }
 
+// One connection for the whole run: a server that resets when its last client leaves would
+// refuse the next bench's connection for a moment.
+MapWatch& Watch() {
+  static MapWatch watch;
+  return watch;
+}
+
 bool HasLine(const fs::path& log) {
   struct stat st {};
   return stat(log.c_str(), &st) == 0 && st.st_size > 0;
 }
 
 void ManagerStart(benchmark::State& state, bool toLoadEnd) {
-  MapWatch watch;
+  MapWatch& watch = Watch();
   if (!watch.ok()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
@@ -279,7 +286,7 @@ void BM_ManagerStart_ToLoadEnd(benchmark::State& state) {
 }
 
 void BM_QtWindowPeerStart_ToMapped(benchmark::State& state) {
-  MapWatch watch;
+  MapWatch& watch = Watch();
   if (!watch.ok()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
@@ -295,7 +302,7 @@ void BM_QtWindowPeerStart_ToMapped(benchmark::State& state) {
 }
 
 void BM_SqlitebrowserOpen_ToMapped(benchmark::State& state) {
-  MapWatch watch;
+  MapWatch& watch = Watch();
   if (!watch.ok()) {
     state.SkipWithError("no X display: run under xvfb-run");
     return;
