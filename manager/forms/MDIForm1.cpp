@@ -890,6 +890,8 @@ void MDIForm1::EndApplication() {
   Step("end");
   DetachHolders(*this);
   close();  // closeEvent lets it pass while ending
+  // Inside the close request's own handling Qt does not close a second time: hidden here.
+  hide();
   if (options_.exit) options_.exit();
 }
 
