@@ -85,7 +85,10 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& tit
   if (scripted_) {
     if (!log_.empty()) {
       if (FILE* f = std::fopen(log_.c_str(), "a")) {
-        std::fprintf(f, "%d\t%s\t%s\n", style, title.c_str(), text.c_str());
+        // One line a box: line breaks in the text as "\r" and "\n".
+        std::string flat;
+        for (char ch : text) flat += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+        std::fprintf(f, "%d\t%s\t%s\n", style, title.c_str(), flat.c_str());
         std::fclose(f);
       }
     }
@@ -124,7 +127,10 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& tit
 }
 
 MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
-    : ctlhost::Form("MDIForm1"), forms_(forms), options_(std::move(options)) {
+    : ctlhost::Form("MDIForm1"),
+      forms_(forms),
+      options_(std::move(options)),
+      splash_(options_.splash) {
   setObjectName("MDIForm1");
   forms::LoadForm(*this);
   hwnd_ = winmsg::BindWidget(this, "ThunderRT6MDIForm");
@@ -465,7 +471,7 @@ void MDIForm1::Load() {
     ShowCueText(*seek, Res(kFastSeekHint));
   DoEvents();
   LockMainWindowUpdate(false);
-  if (options_.splash) options_.splash->EnableTimer();
+  if (splash_) splash_->EnableTimer();
   DoEvents();
   Step("splash timer");
   // 14.
@@ -588,7 +594,8 @@ ui::Prompt& MDIForm1::Prompt() {
 }
 
 void MDIForm1::SplashNotTopMost() {
-  if (options_.splash) options_.splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  // The splash stays shown, only no longer in front; once its timer closed it, nothing.
+  if (splash_ && splash_->isVisible()) SetTopMost(*splash_, false);
 }
 
 void MDIForm1::DoEvents() {

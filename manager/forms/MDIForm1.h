@@ -4,6 +4,8 @@
 // icons, localises the window, reads the display options, opens the last database, hosts the
 // home page and runs the start-up checks.
 
+#include <QPointer>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -187,6 +189,7 @@ class MDIForm1 : public ctlhost::Form,
 
   ctlhost::FormRegistry& forms_;
   Options options_;
+  QPointer<frmSplash> splash_;  // gone once its timer closed it
   std::unique_ptr<BoxPrompt> boxes_;
   std::vector<std::string> steps_;
   DisplayOptions display_;
