@@ -17,7 +17,7 @@ packages=(
   xvfb xauth imagemagick xclip libcanberra-dev x11-xserver-utils xdotool libxcb1-dev
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
-  python3 tinyproxy curl binutils xdg-utils
+  python3 tinyproxy curl binutils xdg-utils sqlitebrowser
 )
 
 missing=()

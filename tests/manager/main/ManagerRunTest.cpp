@@ -202,6 +202,20 @@ class ManagerRunBase : public ::testing::Test {
     });
   }
   static fs::path Program() { return testsupport::BinaryDir() / "dist/manager/manager"; }
+  // A program folder of its own: the manager, and an updater stub when asked.
+  fs::path Folder(bool withStub) {
+    const fs::path folder = dir_ / "program";
+    fs::create_directories(folder);
+    std::error_code ec;
+    fs::create_hard_link(Program(), folder / "manager", ec);
+    if (ec) fs::copy_file(Program(), folder / "manager", fs::copy_options::overwrite_existing);
+    if (withStub) {
+      testsupport::WriteFile(folder / "Updalink", "#!/bin/sh\necho \"$@\" >> '" +
+                                                      (dir_ / "updalink.log").string() + "'\n");
+      fs::permissions(folder / "Updalink", fs::perms::owner_all);
+    }
+    return folder / "manager";
+  }
 
   TempDir dir_;
   ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
@@ -310,6 +324,23 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Version250No", File::kVersion250, "7", {{36, 102, nullptr}}, true, 0, "250"}),
     [](const ::testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
 
+// The first run, Yes to the updater: it gets its first-run arguments and the manager ends.
+TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
+  registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "ProgFile");
+  reg::CloseRegistry();
+  const fs::path program = Folder(true);
+  Manager m(program, Env("6"));
+  EXPECT_EQ(m.WaitExit(), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "updalink.log"); }));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "updalink.log"), "ltx30 fromParent\n");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("36\tZenvolta Lumitax Manager\t" + Res(295), 0), 0u) << boxes[0];
+  std::string upper = program.string() + ".EXE";
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  EXPECT_EQ(Stored("ProgFile"), upper);
+}
+
 #ifdef LT_WM_CLOSE
 // The close box, as a window manager sends it: the end runs once, exit 0.
 TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
@@ -327,20 +358,6 @@ TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
 
 class dispatcher_run : public ManagerRunBase {
  protected:
-  // A program folder of its own: the manager, and an updater stub when asked.
-  fs::path Folder(bool withStub) {
-    const fs::path folder = dir_ / "program";
-    fs::create_directories(folder);
-    std::error_code ec;
-    fs::create_hard_link(Program(), folder / "manager", ec);
-    if (ec) fs::copy_file(Program(), folder / "manager", fs::copy_options::overwrite_existing);
-    if (withStub) {
-      testsupport::WriteFile(folder / "Updalink", "#!/bin/sh\necho \"$@\" >> '" +
-                                                      (dir_ / "updalink.log").string() + "'\n");
-      fs::permissions(folder / "Updalink", fs::perms::owner_all);
-    }
-    return folder / "manager";
-  }
   // Opens the bar's menu that many steps left of File (negative: right) and runs its item.
   static void Choose(int left, int down, const std::string& shot = "") {
     ASSERT_TRUE(Succeeds("xdotool mousemove 8 6 click 1"));
