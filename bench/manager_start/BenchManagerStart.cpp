@@ -35,47 +35,43 @@ constexpr int kUnits = 10000;
 constexpr int kGroups = 200;
 constexpr int kTimeoutMs = 30000;
 
-fs::path Dir() {
+// The bench's own folder under the temporary folder, removed at the end.
+const fs::path& Dir() {
   static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("bench_manager_start_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
+    std::string pattern = (fs::temp_directory_path() / "bench_manager_start_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return fs::path(pattern);
   }();
   return dir;
 }
 
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql.c_str(), error);
-    std::abort();
-  }
-}
-
-// The database, made once: units of seven types with a little software each.
+// The database, made once: units of seven types in 200 groups, a little software each.
 const fs::path& Database() {
   static const fs::path path = [] {
     const fs::path p = Dir() / "Lumitax.mdb";
     fs::copy_file(LT_EMPTY_DATABASE, p, fs::copy_options::overwrite_existing);
+    const std::string sql =
+        "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+        std::to_string(kGroups) +
+        ") INSERT INTO Groups (gGUID, Name) SELECT '{G-' || i || '}', 'group ' || i FROM n;"
+        " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+        std::to_string(kUnits) +
+        ") INSERT INTO Tabell1 (uGUID, Datamaskinnavn, UnitType, gGUID, SystemStatus,"
+        " ActiveState, RegSoftware) SELECT '{U-' || i || '}', 'pc-' || i,"
+        " (SELECT t FROM (SELECT column1 AS t, row_number() OVER () AS r FROM (VALUES"
+        " ('Server'),('PC'),('Portable'),('ThinClient'),('Printer'),('Network'),('VM')))"
+        " WHERE r = 1 + i % 7), '{G-' || (1 + i % " +
+        std::to_string(kGroups) +
+        ") || '}', 1 + i % 3, 1,"
+        " replace(hex(zeroblob(20)), '00', ';Program with a long name 1.0.2 (x86)') FROM n;"
+        " COMMIT;";
     sqlite3* db = nullptr;
-    sqlite3_open(p.c_str(), &db);
-    Exec(db, "BEGIN");
-    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-                 std::to_string(kGroups) +
-                 ") INSERT INTO Groups (gGUID, Name) SELECT '{G-' || i || '}', 'group ' || i "
-                 "FROM n");
-    Exec(db,
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-             std::to_string(kUnits) +
-             ") INSERT INTO Tabell1 (uGUID, Datamaskinnavn, UnitType, gGUID, SystemStatus,"
-             " ActiveState, RegSoftware) SELECT '{U-' || i || '}', 'pc-' || i,"
-             " (SELECT t FROM (SELECT column1 AS t, row_number() OVER () AS r FROM (VALUES"
-             " ('Server'),('PC'),('Portable'),('ThinClient'),('Printer'),('Network'),('VM')))"
-             " WHERE r = 1 + i % 7), '{G-' || (1 + i % " +
-             std::to_string(kGroups) +
-             ") || '}', 1 + i % 3, 1,"
-             " replace(hex(zeroblob(20)), '00', ';Program with a long name 1.0.2 (x86)') FROM n");
-    Exec(db, "COMMIT");
+    char* error = nullptr;
+    if (sqlite3_open(p.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      std::fprintf(stderr, "the bench database: %s\n", error ? error : sqlite3_errmsg(db));
+      std::abort();
+    }
     sqlite3_close(db);
     return p;
   }();
