@@ -116,19 +116,6 @@ class Manager {
     kill(pid_, sig);
     return WaitExit();
   }
-  // Loaded: the splash and the main window seen, then the splash gone, which its timer closes
-  // after the load.
-  bool WaitReady() {
-    const auto shown = [] {
-      const std::string ids =
-          testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
-      return std::count(ids.begin(), ids.end(), '\n');
-    };
-    return WaitFor([&] { return Running() && shown() == 2; }) && WaitFor([&] {
-             return Running() && shown() == 1 &&
-                    Succeeds("xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager'");
-           });
-  }
   // Whether the process has the file open.
   bool Holds(const fs::path& file) const {
     std::error_code ec;
@@ -151,6 +138,9 @@ class ManagerRunBase : public ::testing::Test {
   void SetUp() override {
     reg::CloseRegistry();
     fs::create_directories(dir_ / "services");
+    // The server service stopped: its question, the first of the start-up checks, marks the
+    // end of the load in the prompt log.
+    testsupport::WriteFile(dir_ / "services" / "zenvolta-server.service.state", "1\n");
     // A second start of today: no first-run question, no update check.
     Store("ProgFile", "X");
     registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
@@ -186,13 +176,35 @@ class ManagerRunBase : public ::testing::Test {
     return env;
   }
   fs::path Log() const { return dir_ / "prompt.log"; }
-  // The boxes shown, one "style<TAB>title<TAB>text" line each.
+  // The boxes shown, one "style<TAB>title<TAB>text" line each, but the services question.
   std::vector<std::string> Boxes() const {
     std::vector<std::string> lines;
-    if (!fs::exists(Log())) return lines;
     std::stringstream in(testsupport::ReadFile(Log()));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+      if (!IsServicesQuestion(line)) lines.push_back(line);
     return lines;
+  }
+  static bool IsServicesQuestion(const std::string& line) {
+    for (strings::Language l : {strings::Language::kEnglish, strings::Language::kNorwegian})
+      if (line == "36\tZenvolta Lumitax Manager\t" + strings::LoadResString("manager", 299, l))
+        return true;
+    return false;
+  }
+  // Loaded: the start-up checks asked their first question, and the main window is shown.
+  bool WaitReady(Manager& m) const {
+    const bool asked = WaitFor([&] {
+      if (!m.Running()) return true;
+      std::stringstream in(testsupport::ReadFile(Log()));
+      for (std::string line; std::getline(in, line);)
+        if (IsServicesQuestion(line)) return true;
+      return false;
+    });
+    const bool shown =
+        asked && m.Running() && WaitFor([] {
+          return Succeeds("xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager'");
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the load's last steps
+    return shown && m.Running();
   }
   bool WaitForBox(const std::string& part) const {
     return WaitFor([&] {
@@ -279,7 +291,7 @@ TEST_P(manager_run, LastDatabase) {
   if (c.endsByItself) {
     EXPECT_EQ(m.WaitExit(), 0);
   } else {
-    ASSERT_TRUE(m.WaitReady()) << "no main window";
+    ASSERT_TRUE(WaitReady(m)) << "no main window";
     // Open and upgraded; the failures keep no database (a descriptor may stay, for the locks).
     if (c.file == File::kVersion250) EXPECT_TRUE(m.Holds(db));
     EXPECT_EQ(m.Signal(c.signal), 0);
@@ -329,7 +341,7 @@ TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
   registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "ProgFile");
   reg::CloseRegistry();
   const fs::path program = Folder(true);
-  Manager m(program, Env("6"));
+  Manager m(program, Env("7,6"));  // the services stay stopped; Yes to the updater
   EXPECT_EQ(m.WaitExit(), 0);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "updalink.log"); }));
   EXPECT_EQ(testsupport::ReadFile(dir_ / "updalink.log"), "ltx30 fromParent\n");
@@ -345,7 +357,7 @@ TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
 // The close box, as a window manager sends it: the end runs once, exit 0.
 TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
   Manager m(Program(), Env(""));
-  ASSERT_TRUE(m.WaitReady());
+  ASSERT_TRUE(WaitReady(m));
   const std::string id = testsupport::RunCommand(
       "xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' | head -1");
   ASSERT_FALSE(id.empty());
@@ -358,8 +370,17 @@ TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
 
 class dispatcher_run : public ManagerRunBase {
  protected:
+  // The splash gone, which its timer closes after the load: the window takes input again.
+  static bool WaitSplashGone() {
+    return WaitFor([] {
+      const std::string ids =
+          testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
+      return std::count(ids.begin(), ids.end(), '\n') == 1;
+    });
+  }
   // Opens the bar's menu that many steps left of File (negative: right) and runs its item.
   static void Choose(int left, int down, const std::string& shot = "") {
+    ASSERT_TRUE(WaitSplashGone());
     ASSERT_TRUE(Succeeds("xdotool mousemove 8 6 click 1"));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const char* key = left >= 0 ? "Left" : "Right";
@@ -378,7 +399,7 @@ class dispatcher_run : public ManagerRunBase {
 // Help, Updalink: the stub in the program folder gets its arguments and the manager ends.
 TEST_F(dispatcher_run, UpdalinkStartsTheUpdaterAndTheManagerEnds) {
   Manager m(Folder(true), Env(""));
-  ASSERT_TRUE(m.WaitReady());
+  ASSERT_TRUE(WaitReady(m));
   Choose(1, 2, "help-open");  // Help is left of File; its second item
   EXPECT_EQ(m.WaitExit(), 0);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "updalink.log"); }));
@@ -390,7 +411,7 @@ TEST_F(dispatcher_run, UpdalinkStartsTheUpdaterAndTheManagerEnds) {
 TEST_F(dispatcher_run, WithoutTheUpdaterTheBoxAndTheManagerRunsOn) {
   const fs::path program = Folder(false);
   Manager m(program, Env(""));
-  ASSERT_TRUE(m.WaitReady());
+  ASSERT_TRUE(WaitReady(m));
   Choose(1, 2);
   ASSERT_TRUE(WaitForBox(Res(1442)));
   const std::vector<std::string> boxes = Boxes();
@@ -407,7 +428,7 @@ TEST_F(dispatcher_run, WithoutTheUpdaterTheBoxAndTheManagerRunsOn) {
 TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
   {
     Manager m(Program(), Env(""));
-    ASSERT_TRUE(m.WaitReady());
+    ASSERT_TRUE(WaitReady(m));
     Choose(-2, 2);  // Show is two right of File; its second shown item
     ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "0"; }));
     EXPECT_EQ(m.Signal(SIGTERM), 0);
@@ -420,7 +441,7 @@ TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
   EXPECT_EQ(value, registry::RegVariant(std::int32_t{0}));  // type 4
   {
     Manager m(Program(), Env("", {"LANG=nb_NO.UTF-8"}));
-    ASSERT_TRUE(m.WaitReady());
+    ASSERT_TRUE(WaitReady(m));
     Choose(-2, 2, "show-open-norwegian");
     ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "1"; }));
     EXPECT_EQ(m.Signal(SIGHUP), 0);
