@@ -206,6 +206,14 @@ class ManagerRunBase : public ::testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the load's last steps
     return shown && m.Running();
   }
+  // The splash gone, which its timer closes after the load: the window takes input again.
+  static bool WaitSplashGone() {
+    return WaitFor([] {
+      const std::string ids =
+          testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
+      return std::count(ids.begin(), ids.end(), '\n') == 1;
+    });
+  }
   bool WaitForBox(const std::string& part) const {
     return WaitFor([&] {
       for (const std::string& b : Boxes())
@@ -358,6 +366,7 @@ TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
 TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
   Manager m(Program(), Env(""));
   ASSERT_TRUE(WaitReady(m));
+  ASSERT_TRUE(WaitSplashGone());  // till then the splash keeps the window from input
   const std::string id = testsupport::RunCommand(
       "xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' | head -1");
   ASSERT_FALSE(id.empty());
@@ -370,14 +379,6 @@ TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
 
 class dispatcher_run : public ManagerRunBase {
  protected:
-  // The splash gone, which its timer closes after the load: the window takes input again.
-  static bool WaitSplashGone() {
-    return WaitFor([] {
-      const std::string ids =
-          testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
-      return std::count(ids.begin(), ids.end(), '\n') == 1;
-    });
-  }
   // Opens the bar's menu that many steps left of File (negative: right) and runs its item.
   static void Choose(int left, int down, const std::string& shot = "") {
     ASSERT_TRUE(WaitSplashGone());
