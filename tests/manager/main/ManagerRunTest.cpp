@@ -208,11 +208,13 @@ class ManagerRunBase : public ::testing::Test {
   }
   // The splash gone, which its timer closes after the load: the window takes input again.
   static bool WaitSplashGone() {
-    return WaitFor([] {
-      const std::string ids =
-          testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
-      return std::count(ids.begin(), ids.end(), '\n') == 1;
-    });
+    return WaitFor([] { return Shown() == 1; });
+  }
+  // The program's windows shown now.
+  static long Shown() {
+    const std::string ids =
+        testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
+    return std::count(ids.begin(), ids.end(), '\n');
   }
   bool WaitForBox(const std::string& part) const {
     return WaitFor([&] {
@@ -364,7 +366,7 @@ TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
 #ifdef LT_WM_CLOSE
 // The close box, as a window manager sends it: the end runs once, exit 0.
 TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
-  Manager m(Program(), Env(""));
+  Manager m(Folder(false), Env(""));
   ASSERT_TRUE(WaitReady(m));
   ASSERT_TRUE(WaitSplashGone());  // till then the splash keeps the window from input
   const std::string id = testsupport::RunCommand(
@@ -383,10 +385,15 @@ class dispatcher_run : public ManagerRunBase {
   static void Choose(int left, int down, const std::string& shot = "") {
     ASSERT_TRUE(WaitSplashGone());
     ASSERT_TRUE(Succeeds("xdotool mousemove 8 6 click 1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(WaitFor([] { return Shown() == 2; }));  // the window and File's pop-up
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const char* key = left >= 0 ? "Left" : "Right";
-    for (int i = 0; i < std::abs(left); ++i)
+    for (int i = 0; i < std::abs(left); ++i) {
       ASSERT_TRUE(Succeeds(std::string("xdotool key ") + key));
+      // The next bar item's pop-up opens once the loop has closed the one before.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(WaitFor([] { return Shown() == 2; }));
+    }
     for (int i = 0; i < down; ++i) ASSERT_TRUE(Succeeds("xdotool key Down"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!shot.empty())
@@ -427,8 +434,9 @@ TEST_F(dispatcher_run, WithoutTheUpdaterTheBoxAndTheManagerRunsOn) {
 // Show, "Split units": stored as a number; the next start, in Norwegian, begins from the
 // stored value, so the same choice switches it back on.
 TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
+  const fs::path program = Folder(false);
   {
-    Manager m(Program(), Env(""));
+    Manager m(program, Env(""));
     ASSERT_TRUE(WaitReady(m));
     Choose(-2, 2);  // Show is two right of File; its second shown item
     ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "0"; }));
@@ -441,7 +449,7 @@ TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
   reg::RegCloseKey(key);
   EXPECT_EQ(value, registry::RegVariant(std::int32_t{0}));  // type 4
   {
-    Manager m(Program(), Env("", {"LANG=nb_NO.UTF-8"}));
+    Manager m(program, Env("", {"LANG=nb_NO.UTF-8"}));
     ASSERT_TRUE(WaitReady(m));
     Choose(-2, 2, "show-open-norwegian");
     ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "1"; }));
