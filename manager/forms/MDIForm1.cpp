@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -25,11 +25,13 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
+#include "hookmenu/zvMenuControl.h"
 #include "manager/commands/Forms.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/main/m_Main.h"
+#include "manager/shell/m_Common.h"
 #include "manager/shell/m_CueText.h"
 #include "manager/shell/m_Localize.h"
 #include "manager/trees/NavigationCommands.h"
@@ -37,6 +39,9 @@
 #include "manager/trees/RefreshIcons.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
+#include "platform/menu/Menu.h"
+#include "platform/menu/MenuControls.h"
+#include "platform/menu/MenuWindows.h"
 #include "platform/registry/Registry.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
@@ -82,7 +87,10 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& tit
   if (scripted_) {
     if (!log_.empty()) {
       if (FILE* f = std::fopen(log_.c_str(), "a")) {
-        std::fprintf(f, "%d\t%s\t%s\n", style, title.c_str(), text.c_str());
+        // One line a box: line breaks in the text as "\r" and "\n".
+        std::string flat;
+        for (char ch : text) flat += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+        std::fprintf(f, "%d\t%s\t%s\n", style, title.c_str(), flat.c_str());
         std::fclose(f);
       }
     }
@@ -121,16 +129,14 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& tit
 }
 
 MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
-    : ctlhost::Form("MDIForm1"), forms_(forms), options_(std::move(options)) {
+    : ctlhost::Form("MDIForm1"),
+      forms_(forms),
+      options_(std::move(options)),
+      splash_(options_.splash) {
   setObjectName("MDIForm1");
   forms::LoadForm(*this);
-  // The menu bar: the form file's top-level menus, hidden pop-ups left out.
-  auto* bar = new QMenuBar(this);
-  bar->setObjectName("MenuBar");
-  for (int i = 0; i < 14; ++i)
-    if (QAction* top = Menu(Key("mnu", i))) bar->addAction(top);
-  bar->adjustSize();
-  setContentsMargins(0, bar->sizeHint().height(), 0, 0);
+  hwnd_ = winmsg::BindWidget(this, "ThunderRT6MDIForm");
+  BuildDrawnMenus();
   boxes_ = std::make_unique<BoxPrompt>(this);
   // The unit trees over the state icons; the form file always has tvwUnits.
   const ui::ImageList* zv16 = forms::ImageListOf(*this, "ilsZV16");
@@ -158,7 +164,14 @@ MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
   WireMenus();
 }
 
-MDIForm1::~MDIForm1() = default;
+MDIForm1::~MDIForm1() {
+  // The strip and the menu control go before the bar they show.
+  delete strip_;
+  strip_ = nullptr;
+  menuControl_.reset();
+  menus_.reset();
+  if (menuBrush_) gdi::DeleteObject(menuBrush_);
+}
 
 namespace {
 template <class T>
@@ -173,6 +186,137 @@ QAction* MDIForm1::Menu(const std::string& key) const {
 
 zv::zvButton* MDIForm1::Button(const std::string& key) const {
   return Drawn<zv::zvButton>(*this, key);
+}
+
+namespace {
+// A menu control's caption: the text, a tab and the shortcut as the bar shows it.
+std::string CaptionOf(const QAction& a) {
+  std::string caption = a.text().toStdString();
+  if (!a.shortcut().isEmpty())
+    caption += "\t" + a.shortcut().toString(QKeySequence::NativeText).toStdString();
+  return caption;
+}
+}  // namespace
+
+void MDIForm1::BuildDrawnMenus() {
+  menus_ = std::make_unique<menu::FormMenus>();
+  std::map<const QAction*, menu::MenuControl*> parents;
+  for (QObject* o : FormControlList(*this)) {
+    auto* a = qobject_cast<QAction*>(o);
+    if (!a) continue;
+    menu::MenuControl* parent = nullptr;
+    for (auto& [owner, control] : parents)
+      if (owner->menu() && owner->menu()->actions().contains(a)) parent = control;
+    const QVariant index = a->property("Index");
+    menu::MenuControl& m = menus_->Add(a->objectName().toStdString(), CaptionOf(*a), parent,
+                                       index.isValid() ? index.toInt() : -1);
+    m.SetChecked(a->isChecked());
+    m.SetEnabled(a->isEnabled());
+    m.SetVisible(a->isVisible());
+    QPointer<QAction> guard(a);
+    m.Click = [guard] {
+      // The command alone: a checked item's mark is the command's to change.
+      if (guard) emit guard->triggered(guard->isChecked());
+    };
+    mirror_[a] = &m;
+    if (a->menu()) parents[a] = &m;
+    connect(a, &QAction::changed, this, [this, a] { MirrorMenu(a); });
+    // Without a Qt menu bar the shortcuts belong to the window itself.
+    if (!a->shortcut().isEmpty()) addAction(a);
+  }
+  menus_->Attach(hwnd_);
+  strip_ = new menu::MenuBarStrip(hwnd_, this);
+  strip_->setObjectName("MenuBar");
+  menuControl_ = zv::zvMenuControl::Create();
+  menuControl_->InitProperties(hwnd_);
+  PlaceMenuBar();
+}
+
+menu::MenuControl* MDIForm1::DrawnMenu(const std::string& key) const {
+  auto it = mirror_.find(Menu(key));
+  return it == mirror_.end() ? nullptr : it->second;
+}
+
+void MDIForm1::MirrorMenu(QAction* a) {
+  auto it = mirror_.find(a);
+  if (it == mirror_.end()) return;
+  menu::MenuControl& m = *it->second;
+  if (m.Checked() != a->isChecked()) m.SetChecked(a->isChecked());
+  if (m.Enabled() != a->isEnabled()) m.SetEnabled(a->isEnabled());
+  const std::string caption = CaptionOf(*a);
+  const bool newBar = m.Caption() != caption || m.Visible() != a->isVisible();
+  if (m.Caption() != caption) m.SetCaption(caption);
+  if (m.Visible() != a->isVisible()) m.SetVisible(a->isVisible());
+  if (newBar && !menuBatch_) RefreshDrawnBar();
+}
+
+void MDIForm1::RefreshDrawnBar() {
+  // The drawn items keep the texts they were prepared with: a new bar takes the new ones.
+  menus_->Attach(hwnd_);
+  if (menuControl_)
+    winmsg::SendMessage(hwnd_, winmsg::kWmMdiSetMenu,
+                        static_cast<winmsg::WPARAM>(menu::GetMenu(hwnd_)), 0);
+  PlaceMenuBar();
+}
+
+void MDIForm1::PlaceMenuBar() {
+  if (!strip_) return;
+  strip_->Relayout();
+  const int h = strip_->height();
+  strip_->setGeometry(0, 0, width(), h);
+  if (contentsMargins().top() != h) {
+    setContentsMargins(0, h, 0, 0);
+    forms::ArrangeAligned(*this);
+  }
+}
+
+void MDIForm1::SetMenuPictures() {
+  constexpr std::int64_t kGreen = 0x00FF00;
+  constexpr std::int64_t kNone = zv::zvMenuControl::kDefaultMask;
+  struct Picture {
+    const char* item;
+    const char* list;
+    const char* key;
+    std::int64_t mask;
+  };
+  // "Show Updateinformation" is mnuHelp(2); (3) is the separator under it.
+  static const Picture kPictures[] = {
+      {"mnuFile(0)", "imlToolbarIcons", "open", kGreen},
+      {"mnuFile(2)", "imlToolbarIcons", "new", kGreen},
+      {"mnuFile(4)", "imlToolbarIcons", "print", kGreen},
+      {"mnuEdit(0)", "imlToolbarIcons", "delete", kGreen},
+      {"mnuEdit(2)", "imlToolbarIcons", "find", kGreen},
+      {"mnuSoftInfo(1)", "ilsZV16", "software", kGreen},
+      {"mnuSoftInfo(2)", "ilsZV16", "software", kGreen},
+      {"mnuRepport(0)", "ilsZV16", "report", kGreen},
+      {"mnuShow(7)", "imlToolbarIcons", "refresh", kGreen},
+      {"mnuTools(3)", "ilsZV16", "discovery", kNone},
+      {"mnuTools(6)", "imlToolbarIcons", "properties", kNone},
+      {"mnuHelp(0)", "imlToolbarIcons", "help", kGreen},
+      {"mnuHelp(1)", "imlToolbarIcons", "updalink", kGreen},
+      {"mnuHelp(2)", "imlToolbarIcons", "info", kGreen},
+      {"mnuUnit(2)", "imlToolbarIcons", "perfmon", kGreen},
+      {"mnuUnitChange(0)", "ilsZV16", "server", kGreen},
+      {"mnuUnitChange(1)", "ilsZV16", "workstation", kGreen},
+      {"mnuUnitChange(2)", "ilsZV16", "portable", kGreen},
+      {"mnuUnitChange(3)", "ilsZV16", "thinclient", kGreen},
+      {"mnuUnitChange(4)", "ilsZV16", "printer", kGreen},
+      {"mnuUnitChange(5)", "ilsZV16", "network", kGreen},
+      {"mnuUnitChange(6)", "ilsZV16", "vm", kGreen},
+      {"mnuUnitChange(7)", "ilsZV16", "ip-phone", kGreen},
+      {"mnuUnitChange(8)", "ilsZV16", "pda", kGreen},
+      {"mnuUnitChange(9)", "ilsZV16", "unknown", kGreen},
+      {"mnuDBMainListView(6)", "imlToolbarIcons", "delete", kGreen},
+  };
+  for (const Picture& p : kPictures) {
+    menu::MenuControl* item = DrawnMenu(p.item);
+    const ui::ImageList* list = forms::ImageListOf(*this, p.list);
+    if (!item || !list || !list->Has(p.key)) continue;
+    const QImage image = list->Image(p.key);
+    menuControl_->SetBitmap(*item, ctlhost::StdPicture::FromImage(image), p.mask);
+    // The pop-ups are Qt menus: the same picture as their icon.
+    if (QAction* a = Menu(p.item)) a->setIcon(QIcon(QPixmap::fromImage(image)));
+  }
 }
 
 void MDIForm1::WireMenus() {
@@ -280,7 +424,11 @@ void MDIForm1::LayoutUnitPane() {
 }
 
 void MDIForm1::Load() {
-  // 1. Menu font: the drawn-menu control takes it when it lands.
+  // 1.
+  if (!options_.uiFontName.empty()) {
+    menuControl_->Font().SetName(options_.uiFontName);
+    menuControl_->Font().SetSize(9);
+  }
   Step("menu font");
   // 2. The whole screen.
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
@@ -289,10 +437,19 @@ void MDIForm1::Load() {
     for (const auto& [type, state] : StateIconPairs())
       zv16->Overlay(type + "-" + state, type, state);
   Step("state icons");
-  // 4.
+  // 4. The menus' new captions reach the drawn bar at once, at the end.
+  menuBatch_ = true;
   LocalizeForm(*this, options_.uiFontName);
+  menuBatch_ = false;
+  RefreshDrawnBar();
   Step("localise");
-  // 5. Drawn menus: pictures and draw styles go to the menu control.
+  // 5.
+  menuControl_->SetUseSystemFont(false);
+  menuControl_->SetMenuDrawStyle(zv::zvMenuControl::DS_XP);
+  menuControl_->SetDrawStyle(zv::zvMenuControl::MS_Custom);
+  menuControl_->SetDisplayShadow(true);
+  SetMenuPictures();
+  PlaceMenuBar();
   Step("drawn menus");
   // 6.
   SetMenuC();
@@ -327,7 +484,7 @@ void MDIForm1::Load() {
     ShowCueText(*seek, Res(kFastSeekHint));
   DoEvents();
   LockMainWindowUpdate(false);
-  if (options_.splash) options_.splash->EnableTimer();
+  if (splash_) splash_->EnableTimer();
   DoEvents();
   Step("splash timer");
   // 14.
@@ -351,17 +508,12 @@ void MDIForm1::SetMenuC() {
   zv::zvButton* bar = Button("zvBToolbar");
   if (!bar) return;
   const zv::tMenuColorType c = bar->GetButtonColor();
-  const MenuAttributes attributes = MenuAttributesOf(c);
-  (void)attributes;  // the drawn-menu control's SetCustomAttributes when it lands
-  // The menu bar's free area in the toolbar's colour.
-  if (auto* menuBar = findChild<QMenuBar*>("MenuBar")) {
-    const std::uint32_t rgb = TranslateColor(static_cast<std::uint32_t>(c.ToolBar.Back.StartColor));
-    QPalette p = menuBar->palette();
-    p.setColor(QPalette::Window, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
-    p.setColor(QPalette::Button, p.color(QPalette::Window));
-    menuBar->setAutoFillBackground(true);
-    menuBar->setPalette(p);
-  }
+  const MenuAttributes a = MenuAttributesOf(c);
+  menuControl_->SetCustomAttributes(
+      a.topMenuBack, a.topMenuSelected, a.expandedMenuSelectedBack, a.topMenuHot,
+      a.selectedItemBorder, a.menuBorder, a.sideBar, a.checkBox, a.checkBorder, a.gradientOne,
+      a.gradientTwo, a.topMenuHotBorder, a.selectedFore, a.useGradient, a.useHeaderGradient);
+  SetMenuColor(static_cast<std::uint32_t>(c.ToolBar.Back.StartColor), false);
   const std::uint32_t back = TranslateColor(static_cast<std::uint32_t>(c.DefaultBackColor));
   const QColor backColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
   for (const char* name : {"zvSplit1", "zvSplit2", "zvFormHolder1", "zvFormHolder2"})
@@ -378,6 +530,18 @@ void MDIForm1::SetMenuC() {
         p.setColor(QPalette::Window, backColor);
         f->setPalette(p);
       }
+}
+
+void MDIForm1::SetMenuColor(std::uint32_t oleColor, bool submenus) {
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(TranslateColor(oleColor));
+  menu::MenuInfo info;
+  info.fMask = submenus ? menu::kMimBackground | menu::kMimApplyToSubmenus : menu::kMimBackground;
+  info.hbrBack = brush;
+  menu::SetMenuInfo(menu::GetMenu(hwnd_), info);
+  menu::DrawMenuBar(hwnd_);
+  // The bar holds the new brush now; the one before can go.
+  if (menuBrush_) gdi::DeleteObject(menuBrush_);
+  menuBrush_ = brush;
 }
 
 void MDIForm1::OpenUnitPopup() {
@@ -443,7 +607,8 @@ ui::Prompt& MDIForm1::Prompt() {
 }
 
 void MDIForm1::SplashNotTopMost() {
-  if (options_.splash) options_.splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  // The splash stays shown, only no longer in front; once its timer closed it, nothing.
+  if (splash_ && splash_->isVisible()) SetTopMost(*splash_, false);
 }
 
 void MDIForm1::DoEvents() {
@@ -773,6 +938,8 @@ void MDIForm1::EndApplication() {
   Step("end");
   DetachHolders(*this);
   close();  // closeEvent lets it pass while ending
+  // Inside the close request's own handling Qt does not close a second time: hidden here.
+  hide();
   if (options_.exit) options_.exit();
 }
 
@@ -787,8 +954,7 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {
   ctlhost::Form::resizeEvent(event);
-  if (auto* bar = findChild<QMenuBar*>("MenuBar"))
-    bar->setGeometry(0, 0, width(), contentsMargins().top());
+  if (strip_) strip_->setGeometry(0, 0, width(), strip_->height());
   if (!isMinimized()) LayoutMainWindow();
 }
 

@@ -4,9 +4,12 @@
 // icons, localises the window, reads the display options, opens the last database, hosts the
 // home page and runs the start-up checks.
 
+#include <QPointer>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +33,13 @@ namespace zv {
 class zvButton;
 class zvSplit;
 class zvFormHolder;
+class zvMenuControl;
 }  // namespace zv
+namespace menu {
+class FormMenus;
+class MenuControl;
+class MenuBarStrip;
+}  // namespace menu
 
 namespace manager {
 
@@ -75,7 +84,14 @@ class MDIForm1 : public ctlhost::Form,
   const DisplayOptions& Display() const { return display_; }
 
   void SetMenuC();
+  // The bar's free area in that OLE colour (the submenus too when asked).
+  void SetMenuColor(std::uint32_t oleColor, bool submenus);
   QAction* Menu(const std::string& key) const;  // "mnuFile(4)"
+  // The drawn menu bar: the menu control over the window's bar, shown by the strip.
+  zv::zvMenuControl& MenuControl() const { return *menuControl_; }
+  menu::MenuBarStrip& MenuBarStrip() const { return *strip_; }
+  // The bar's mirror of a menu action; null for none.
+  menu::MenuControl* DrawnMenu(const std::string& key) const;
   zv::zvButton* Button(const std::string& key) const;
   // The "Unit" popup's opening (click of mnu(7)).
   void OpenUnitPopup();
@@ -176,6 +192,13 @@ class MDIForm1 : public ctlhost::Form,
 
  private:
   void WireMenus();
+  // The form file's menus mirrored as the window's menu controls, which build its bar.
+  void BuildDrawnMenus();
+  void MirrorMenu(QAction* action);
+  // The bar built again from the controls and handed to the menu control (new captions).
+  void RefreshDrawnBar();
+  void PlaceMenuBar();
+  void SetMenuPictures();
   void LayoutNavigationPane();
   void LayoutUnitPane();
   void Step(const char* name) { steps_.push_back(name); }
@@ -185,6 +208,7 @@ class MDIForm1 : public ctlhost::Form,
 
   ctlhost::FormRegistry& forms_;
   Options options_;
+  QPointer<frmSplash> splash_;  // gone once its timer closed it
   std::unique_ptr<BoxPrompt> boxes_;
   std::vector<std::string> steps_;
   DisplayOptions display_;
@@ -196,6 +220,13 @@ class MDIForm1 : public ctlhost::Form,
   QTreeWidget* recentWidget_ = nullptr;
   QTreeWidget* menuWidget_ = nullptr;
   std::unique_ptr<ui::QtKeyedTree> menuTree_;
+  long hwnd_ = 0;  // the window's handle
+  std::unique_ptr<menu::FormMenus> menus_;
+  std::map<QAction*, menu::MenuControl*> mirror_;
+  bool menuBatch_ = false;  // captions change without a new bar each time
+  menu::MenuBarStrip* strip_ = nullptr;
+  std::shared_ptr<zv::zvMenuControl> menuControl_;
+  std::uint32_t menuBrush_ = 0;  // the bar's background brush
 };
 
 }  // namespace manager

@@ -24,6 +24,7 @@ struct Menu {
   bool popup = false;
   std::vector<Item> items;
   HWND window = 0;
+  gdi::HBRUSH back = 0;
 };
 
 struct Table {
@@ -208,6 +209,25 @@ UINT GetMenuState(HMENU h, UINT item, UINT flags) {
   if (it->sub)
     return (static_cast<UINT>(GetMenuItemCount(it->sub)) << 8) | (bits & 0xFF) | kMfPopup;
   return bits;
+}
+
+bool SetMenuInfo(HMENU h, const MenuInfo& info) {
+  Menu* m = Find(h);
+  if (!m || info.cbSize != 28) return false;  // the 32-bit record's size
+  if (info.fMask & kMimBackground) {
+    m->back = info.hbrBack;
+    if (info.fMask & kMimApplyToSubmenus)
+      for (const Item& i : m->items)
+        if (i.sub) SetMenuInfo(i.sub, info);
+  }
+  return true;
+}
+
+bool GetMenuInfo(HMENU h, MenuInfo* info) {
+  const Menu* m = Find(h);
+  if (!m || !info) return false;
+  if (info->fMask & kMimBackground) info->hbrBack = m->back;
+  return true;
 }
 
 HMENU GetMenu(HWND hwnd) {

@@ -91,6 +91,19 @@ bool SetMenuItemInfo(HMENU menu, UINT item, bool byPosition, const MenuItemInfo&
 // with kMfPopup; 0xFFFFFFFF for no item.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 
+// MENUINFO: only the background brush is kept; with kMimApplyToSubmenus it goes to the
+// submenus too. The brush stays the caller's.
+constexpr UINT kMimBackground = 0x00000002;
+constexpr UINT kMimApplyToSubmenus = 0x80000000;
+struct MenuInfo {
+  UINT cbSize = 28;
+  UINT fMask = 0;
+  gdi::HBRUSH hbrBack = 0;
+};
+bool SetMenuInfo(HMENU menu, const MenuInfo& info);
+// Fills hbrBack when the mask asks for it; 0 when none was set.
+bool GetMenuInfo(HMENU menu, MenuInfo* info);
+
 // The menu bar of a window.
 HMENU GetMenu(HWND hwnd);
 bool SetMenu(HWND hwnd, HMENU menu);

@@ -151,6 +151,10 @@ void FormMenus::Rebuild() {
   if (!window_) return;
   const HMENU old = bar_;
   bar_ = BuildBar();
+  // The new bar keeps the old one's background.
+  MenuInfo info;
+  info.fMask = kMimBackground;
+  if (old && GetMenuInfo(old, &info) && info.hbrBack) SetMenuInfo(bar_, info);
   SetMenu(window_, bar_);
   if (old) DestroyMenu(old);
 }

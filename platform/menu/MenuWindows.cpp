@@ -630,11 +630,16 @@ void MenuBarStrip::PaintItems() {
   const QSize size(std::max(1, width()), std::max(1, height()));
   if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
   const gdi::HDC dc = gdi::CreateImageDC(&image_);
-  const gdi::HBRUSH face = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::kColorMenu));
-  gdi::FillRect(dc, {0, 0, size.width(), size.height()}, face);
-  gdi::DeleteObject(face);
-  RecordRects();
   const HMENU bar = GetMenu(owner_);
+  // The free area: the bar's own background brush, else the menu colour.
+  MenuInfo info;
+  info.fMask = kMimBackground;
+  GetMenuInfo(bar, &info);
+  const gdi::HBRUSH face =
+      info.hbrBack ? info.hbrBack : gdi::CreateSolidBrush(gdi::GetSysColor(gdi::kColorMenu));
+  gdi::FillRect(dc, {0, 0, size.width(), size.height()}, face);
+  if (face != info.hbrBack) gdi::DeleteObject(face);
+  RecordRects();
   for (std::size_t p = 0; p < rects_.size(); ++p) {
     gdi::SelectClipRgn(dc, 0);
     const UINT state = static_cast<int>(p) == open_  ? kOdsSelected

@@ -19,15 +19,20 @@
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/Prompt.h"
+#include "hookmenu/zvMenuControl.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/frmSplash.h"
+#include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/shell/m_CueText.h"
+#include "platform/menu/Menu.h"
+#include "platform/menu/MenuControls.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "uicontrols/zvButton.h"
+#include "uicontrols/zvFormHolder.h"
 
 namespace {
 
@@ -52,9 +57,10 @@ class mdiform_load : public ::testing::Test {
     registry::CreateRegKey(key, reg::kHkeyCurrentUser);
     registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz);
   }
-  manager::MDIForm1* Make(manager::frmSplash* splash = nullptr) {
+  manager::MDIForm1* Make(manager::frmSplash* splash = nullptr, std::string uiFont = "") {
     manager::MDIForm1::Options o;
     o.programPath = dir_ / "manager";
+    o.uiFontName = std::move(uiFont);
     o.prompt = &prompt_;
     o.splash = splash;
     o.exit = [this] { ++exits_; };
@@ -172,15 +178,125 @@ TEST_F(mdiform_load, HomePageTurnsDeleteFindPrintOff) {
   f->EndApplication();
 }
 
-TEST_F(mdiform_load, EndDetachesClosesOnceAndExits) {
-  manager::MDIForm1* f = Make();
+TEST_F(mdiform_load, EndDetachesHolderOneThenTwoThenClosesOnceAndExits) {
+  forms_.Register("frmSide", [] { return new ctlhost::Form("frmSide"); });
+  std::vector<std::string> order;
+  manager::MDIForm1::Options o;
+  o.programPath = dir_ / "manager";
+  o.prompt = &prompt_;
+  manager::MDIForm1* f = nullptr;
+  o.exit = [&] { order.push_back(f->isVisible() ? "exit, window shown" : "exit"); };
+  f = new manager::MDIForm1(forms_, o);
   f->Show();
   f->Load();
+  f->Attach(commands::Holder::kSide, *forms_.Get("frmSide"));
+  for (int holder : {1, 2}) {
+    ctlhost::Form* hosted = f->FormHolder(holder)->ChildForm();
+    ASSERT_TRUE(hosted) << holder;
+    hosted->AddUnloadHandler([&order, name = hosted->Name()] { order.push_back(name); });
+  }
   EXPECT_FALSE(f->close());  // the close box: refused, and the end runs instead
-  EXPECT_EQ(exits_, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"frmHomePage", "frmSide", "exit"}));
   EXPECT_EQ(f->HostedFormName(), "");
+  EXPECT_EQ(f->ChildFormName(commands::Holder::kSide), "");
   f->EndApplication();
-  EXPECT_EQ(exits_, 1);
+  f->close();
+  EXPECT_EQ(order.size(), 3u);  // once
+}
+
+// Step 5 and SetMenuC on the drawn-menu control; the theme change colours it again.
+TEST_F(mdiform_load, DrawnMenusTakeStylesPicturesFontAndTheThemesColours) {
+  manager::MDIForm1* f = Make(nullptr, "Segoe UI");
+  f->Load();
+  zv::zvMenuControl& m = f->MenuControl();
+  EXPECT_FALSE(m.UseSystemFont());
+  EXPECT_EQ(m.MenuDrawStyle(), 2);
+  EXPECT_EQ(m.DrawStyle(), 2);
+  EXPECT_TRUE(m.DisplayShadow());
+  EXPECT_EQ(m.Font().Name(), "Segoe UI");
+  EXPECT_EQ(m.Font().Size(), 9);
+  const auto colours = [](const zv::zvMenuControl& c) {
+    const zv::zvMenuControl::UserColours& u = c.User();
+    return std::vector<std::uint32_t>{
+        u.topMenuBack, u.topMenuSelected,  u.selectedMenuBack, u.topMenuHot,  u.selectedMenuBorder,
+        u.menuBorder,  u.sideBar,          u.checkBack,        u.checkBorder, u.gradientOne,
+        u.gradientTwo, u.topMenuHotBorder, u.selectedItemFore, u.useGradient, u.useTopMenuGradient};
+  };
+  const auto expected = [](const zv::tMenuColorType& c) {
+    const manager::MenuAttributes a = manager::MenuAttributesOf(c);
+    return std::vector<std::uint32_t>{
+        a.topMenuBack,  a.topMenuSelected,    a.expandedMenuSelectedBack,
+        a.topMenuHot,   a.selectedItemBorder, a.menuBorder,
+        a.sideBar,      a.checkBox,           a.checkBorder,
+        a.gradientOne,  a.gradientTwo,        a.topMenuHotBorder,
+        a.selectedFore, a.useGradient,        a.useHeaderGradient};
+  };
+  zv::zvButton* toolbar = f->Button("zvBToolbar");
+  ASSERT_TRUE(toolbar);
+  EXPECT_EQ(colours(m), expected(toolbar->GetButtonColor()));
+  EXPECT_EQ(m.User().selectedMenuBack, 0xC6FBFFu);  // red 255, green 251, blue 198
+  // Pictures: 26 items by control name and index; pure green but for the two without.
+  const std::vector<zv::zvMenuControl::IconEntry> icons = m.GetBitmapCollection();
+  ASSERT_EQ(icons.size(), 26u);
+  std::map<std::string, std::int64_t> masks;
+  for (const auto& e : icons) {
+    EXPECT_TRUE(e.picture) << e.key;
+    masks[e.key] = e.mask;
+  }
+  EXPECT_EQ(masks["#mnuFile:0"], 0x00FF00);
+  EXPECT_EQ(masks["#mnuUnitChange:9"], 0x00FF00);
+  EXPECT_EQ(masks["#mnuHelp:2"], 0x00FF00);  // "Show Updateinformation"
+  EXPECT_EQ(masks["#mnuTools:3"], zv::zvMenuControl::kDefaultMask);
+  EXPECT_EQ(masks["#mnuTools:6"], zv::zvMenuControl::kDefaultMask);
+  EXPECT_EQ(masks.count("#mnuHelp:3"), 0u);  // the separator
+  // The bar's free area has a brush of its own.
+  menu::MenuInfo info;
+  info.fMask = menu::kMimBackground;
+  ASSERT_TRUE(menu::GetMenuInfo(menu::GetMenu(winmsg::BindWidget(f, "")), &info));
+  EXPECT_NE(info.hbrBack, 0u);
+  // Another theme: the command bar's theme change gives the menus its colours.
+  const std::vector<std::uint32_t> before = colours(m);
+  toolbar->SetForceTheme(zv::zvButton::Silver);
+  toolbar->WindowProc();
+  EXPECT_EQ(colours(m), expected(toolbar->GetButtonColor()));
+  EXPECT_NE(colours(m), before);
+  f->EndApplication();
+}
+
+TEST_F(mdiform_load, WithoutTheUiFontTheDrawnMenusKeepTheirDesignedFont) {
+  manager::MDIForm1* f = Make();
+  f->Load();
+  EXPECT_EQ(f->MenuControl().Font().Name(), "Tahoma");
+  EXPECT_EQ(f->MenuControl().Font().Size(), 8);
+  f->EndApplication();
+}
+
+// A drawn item hands its text on; a checked option keeps its mark for the command to change.
+TEST_F(mdiform_load, DrawnItemsRunTheirCommands) {
+  manager::MDIForm1* f = Make();
+  f->Load();
+  std::vector<std::pair<std::string, std::string>> got;
+  f->executeCommand = [&](const std::string& text, std::string& key) {
+    got.emplace_back(text, key);
+  };
+  f->SetMenuTag(trees::PopupMenu::kUnit, "17@dbID");
+  ASSERT_TRUE(f->OptionChecked(commands::OptionItem::kSplitUnits));
+  for (const char* key : {"mnuShow(3)", "mnuFile(0)", "mnuUnit(0)"}) {
+    menu::MenuControl* item = f->DrawnMenu(key);
+    ASSERT_TRUE(item && item->Click) << key;
+    item->Click();
+  }
+  const auto res = [](int id) { return strings::LoadResString("manager", id); };
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                     {res(1435), "17@dbID"}, {res(1401), ""}, {res(904), "17@dbID"}}));
+  EXPECT_TRUE(f->OptionChecked(commands::OptionItem::kSplitUnits));
+  // The window's check marks and enabled states reach the drawn items.
+  f->SetOptionChecked(commands::OptionItem::kSplitUnits, false);
+  EXPECT_FALSE(f->DrawnMenu("mnuShow(3)")->Checked());
+  EXPECT_FALSE(f->DrawnMenu("mnuEdit(0)")->Enabled());  // the home page turned it off
+  // Shortcuts belong to the window now that the bar is drawn.
+  EXPECT_TRUE(f->actions().contains(f->Menu("mnuShow(7)")));
+  f->EndApplication();
 }
 
 class mainmenu_tree : public mdiform_load,
@@ -207,6 +323,16 @@ TEST_P(mainmenu_tree, TreeShortcutsAndHiddenRows) {
   EXPECT_EQ(Text(*f, "mnuUnitChange(9)"), res(1438));
   EXPECT_EQ(f->Menu("mnuUnit(8)")->menu()->actions().size(), 10);
   EXPECT_EQ(f->Menu("mnu(0)")->menu()->actions().size(), 7);
+  // The drawn bar: the seven shown menus in the language's texts, F5 behind a tab.
+  std::vector<std::string> bar;
+  for (const std::string& entry : f->MenuControl().ItemEntries()) {
+    const zv::zvMenuControl::Entry e = zv::zvMenuControl::ParseEntry(entry);
+    if (e.bar && e.menu == menu::GetMenu(winmsg::BindWidget(f, ""))) bar.push_back(e.text);
+  }
+  EXPECT_EQ(bar, (std::vector<std::string>{res(1400), res(1405), res(1408), res(1411), res(1416),
+                                           res(1417), res(1422)}));
+  EXPECT_EQ(f->DrawnMenu("mnuShow(7)")->Caption(), res(1409) + "\tF5");
+  EXPECT_FALSE(f->DrawnMenu("mnu(7)")->Visible());
   auto* timer = forms::ControlAs<QTimer>(*f, "Timer1");
   ASSERT_TRUE(timer);
   EXPECT_EQ(timer->interval(), 65535);

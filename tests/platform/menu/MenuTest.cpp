@@ -166,3 +166,40 @@ TEST(menu_items, FormMenuControlsBuildTheBarAndFollowTheirChanges) {
   EXPECT_FALSE(f.menus.Command(999));
   EXPECT_EQ(clicks, 1);
 }
+
+TEST(menu_items, BackgroundBrushToSubmenusOnlyWhenAskedAndKeptAcrossARebuild) {
+  Fixture m;
+  MenuInfo info;
+  info.fMask = kMimBackground;
+  info.hbrBack = 0x5151;
+  ASSERT_TRUE(SetMenuInfo(m.bar, info));
+  MenuInfo read;
+  read.fMask = kMimBackground;
+  ASSERT_TRUE(GetMenuInfo(m.bar, &read));
+  EXPECT_EQ(read.hbrBack, 0x5151);
+  read.hbrBack = 0;
+  ASSERT_TRUE(GetMenuInfo(m.file, &read));
+  EXPECT_EQ(read.hbrBack, 0);
+  info.fMask = kMimBackground | kMimApplyToSubmenus;
+  info.hbrBack = 0x5252;
+  ASSERT_TRUE(SetMenuInfo(m.bar, info));
+  ASSERT_TRUE(GetMenuInfo(m.recent, &read));
+  EXPECT_EQ(read.hbrBack, 0x5252);
+  info.cbSize = 24;  // a record of another size is refused
+  EXPECT_FALSE(SetMenuInfo(m.bar, info));
+  EXPECT_FALSE(SetMenuInfo(0x7, MenuInfo{}));
+  // A form's bar built again keeps its background.
+  FormFixture f;
+  const HWND hwnd = 0x7A02;
+  f.menus.Attach(hwnd);
+  info.cbSize = 28;
+  info.fMask = kMimBackground;
+  info.hbrBack = 0x5353;
+  ASSERT_TRUE(SetMenuInfo(GetMenu(hwnd), info));
+  const HMENU before = GetMenu(hwnd);
+  ASSERT_FALSE(f.hidden.Let("Visible", true));
+  ASSERT_NE(GetMenu(hwnd), before);
+  read.hbrBack = 0;
+  ASSERT_TRUE(GetMenuInfo(GetMenu(hwnd), &read));
+  EXPECT_EQ(read.hbrBack, 0x5353);
+}

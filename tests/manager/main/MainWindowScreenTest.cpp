@@ -1,0 +1,187 @@
+// The main window on an X server of its own: the drawn menu bar and an opened menu in the
+// command bar's theme colours, taken from the screen with ImageMagick's import.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
+#include "common/ui/Prompt.h"
+#include "hookmenu/zvMenuControl.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/main/MainWindowRules.h"
+#include "manager/main/StartupChecks.h"
+#include "platform/gdi/System.h"
+#include "platform/menu/Menu.h"
+#include "platform/menu/MenuWindows.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Xvfb.h"
+#include "uicontrols/zvButton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+[[maybe_unused]] testing::Environment* const kXvfb = testing::AddGlobalTestEnvironment(
+    new testsupport::XvfbEnvironment("1280x1024x24", "lt-mainwindow"));
+
+QColor Rgb(std::uint32_t ole) {
+  const std::uint32_t c = manager::TranslateColor(ole);
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+class mainlayout_screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    const char* key = "Software\\Zenvolta\\manager";
+    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
+    registry::SetRegValue(reg::kHkeyCurrentUser, key, "ProgFile", "X", reg::kRegSz);
+    registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
+    registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                          manager::FormatYmd(manager::Today()), reg::kRegSz);
+  }
+  void TearDown() override {
+    reg::CloseRegistry();
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  manager::MDIForm1* Open() {
+    manager::MDIForm1::Options o;
+    o.programPath = dir_ / "manager";
+    o.prompt = &prompt_;
+    o.exit = [] {};
+    auto* f = new manager::MDIForm1(forms_, o);
+    f->Show();
+    f->Load();
+    testsupport::RunEventsFor(500);
+    return f;
+  }
+  QImage Shot(const std::string& name) {
+    const fs::path path = testsupport::ArtifactsDir() / ("mainwindow-" + name + ".png");
+    testsupport::RunTool("import -window root " + path.string());
+    return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+  }
+  static void Click(QPoint p) {
+    testsupport::RunTool("xdotool mousemove " + std::to_string(p.x()) + " " +
+                         std::to_string(p.y()) + " click 1");
+    testsupport::RunEventsFor(400);
+  }
+  static void Move(QPoint p) {
+    testsupport::RunTool("xdotool mousemove " + std::to_string(p.x()) + " " +
+                         std::to_string(p.y()));
+    testsupport::RunEventsFor(400);
+  }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  ScopedEnv services_{"ZENVOLTA_SERVICES_DIR", (dir_ / "services").c_str()};
+  ctlhost::FormRegistry forms_;
+  ui::ScriptedPrompt prompt_;
+};
+
+TEST_F(mainlayout_screen, BarFreeAreaItemsAndAnOpenMenuInTheThemeColours) {
+  manager::MDIForm1* f = Open();
+  menu::MenuBarStrip& strip = f->MenuBarStrip();
+  const zv::tMenuColorType c = f->Button("zvBToolbar")->GetButtonColor();
+  const QPoint origin = strip.mapToGlobal(QPoint(0, 0));
+  const QRect help = strip.ItemRect(6);
+  ASSERT_FALSE(help.isEmpty());
+  ASSERT_GT(strip.width(), help.right() + 40);
+  const QImage bar = Shot("bar");
+  ASSERT_FALSE(bar.isNull());
+  const auto px = [](const QImage& i, QPoint p) { return QColor(i.pixel(p)); };
+  // The free area right of Help, and an item's own back: the toolbar's start colour.
+  const QColor toolbar = Rgb(static_cast<std::uint32_t>(c.ToolBar.Back.StartColor));
+  EXPECT_EQ(px(bar, origin + QPoint(strip.width() - 3, strip.height() / 2)), toolbar);
+  EXPECT_EQ(px(bar, origin + QPoint(help.right() + 20, 1)), toolbar);
+  EXPECT_EQ(px(bar, origin + strip.ItemRect(0).topLeft() + QPoint(1, 1)), toolbar);
+  // The section view's holder in the default back colour.
+  auto* holder = forms::ControlAs<QWidget>(*f, "zvFormHolder1");
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->palette().color(QPalette::Window),
+            Rgb(static_cast<std::uint32_t>(c.DefaultBackColor)));
+
+  // File opened: the hovered item light yellow, framed black; the icon column the menu
+  // button's gradient; the menu's border the navigation frame colour.
+  Click(origin + strip.ItemRect(0).center());
+  ASSERT_TRUE(strip.InMenuLoop());
+  ASSERT_EQ(strip.OpenPopups().size(), 1u);
+  winmsg::Rect wr;
+  winmsg::GetWindowRect(strip.OpenPopups()[0], &wr);
+  const int itemH = f->MenuControl().CurrentMetrics().itemHeight;
+  const QPoint first(wr.left + 3 + itemH + 30, wr.top + 3 + itemH / 2);
+  Move(first);
+  const QImage open = Shot("file-open");
+  EXPECT_EQ(px(open, QPoint(wr.right - 20, first.y())), QColor(255, 251, 198));
+  const manager::MenuAttributes a = manager::MenuAttributesOf(c);
+  const QColor one = Rgb(a.gradientOne), two = Rgb(a.gradientTwo);
+  const int secondY = first.y() + 2 * itemH;  // past the separator, not hovered
+  // The icon column: from inside the border to the first white of the item's back.
+  int end = wr.left + 1;
+  while (end < wr.left + 3 * itemH && px(open, QPoint(end + 1, secondY)) != QColor(Qt::white))
+    ++end;
+  EXPECT_GE(end - wr.left, itemH);
+  const QColor left = px(open, QPoint(wr.left + 1, secondY));
+  const QColor right = px(open, QPoint(end, secondY));
+  for (const auto& [got, want] : {std::pair{left, one}, std::pair{right, two}}) {
+    EXPECT_NEAR(got.red(), want.red(), 8);
+    EXPECT_NEAR(got.green(), want.green(), 8);
+    EXPECT_NEAR(got.blue(), want.blue(), 8);
+  }
+  EXPECT_EQ(px(open, QPoint(wr.left, wr.top + 30)), Rgb(a.menuBorder));
+  testsupport::RunTool("xdotool key Escape");
+  testsupport::RunEventsFor(300);
+  EXPECT_FALSE(strip.InMenuLoop());
+  f->EndApplication();
+}
+
+TEST_F(mainlayout_screen, ASystemColourAsTheToolbarsStartColourGivesTheBarItsValue) {
+  manager::MDIForm1* f = Open();
+  // The toolbar's colour record as a system colour: the window colour.
+  f->SetMenuColor(0x80000005, false);
+  testsupport::RunEventsFor(200);
+  menu::MenuBarStrip& strip = f->MenuBarStrip();
+  const QImage bar = Shot("system-colour");
+  const QPoint free = strip.mapToGlobal(QPoint(strip.width() - 3, strip.height() / 2));
+  const std::uint32_t window = gdi::GetSysColor(5) & 0xFFFFFF;
+  EXPECT_EQ(QColor(bar.pixel(free)),
+            QColor(window & 0xFF, (window >> 8) & 0xFF, (window >> 16) & 0xFF));
+  EXPECT_EQ(QColor(bar.pixel(free)), QColor(255, 255, 255));
+  f->EndApplication();
+}
+
+// In Norwegian: the bar's drawn items carry the Norwegian captions; the screenshot is kept.
+TEST_F(mainlayout_screen, NorwegianBar) {
+  ScopedEnv lang{"LANG", "nb_NO.UTF-8"};
+  ScopedEnv all{"LC_ALL", nullptr};
+  ScopedEnv messages{"LC_MESSAGES", nullptr};
+  strings::SetLanguageOverride(std::nullopt);
+  manager::MDIForm1* f = Open();
+  std::vector<std::string> bar;
+  for (const std::string& entry : f->MenuControl().ItemEntries()) {
+    const zv::zvMenuControl::Entry e = zv::zvMenuControl::ParseEntry(entry);
+    if (e.bar && e.menu == menu::GetMenu(winmsg::BindWidget(f, ""))) bar.push_back(e.text);
+  }
+  std::vector<std::string> expected;
+  for (int id : {1400, 1405, 1408, 1411, 1416, 1417, 1422})
+    expected.push_back(strings::LoadResString("manager", id));
+  EXPECT_EQ(bar, expected);
+  EXPECT_EQ(expected[0], strings::LoadResString("manager", 1400, strings::Language::kNorwegian));
+  menu::MenuBarStrip& strip = f->MenuBarStrip();
+  Click(strip.mapToGlobal(strip.ItemRect(2).center()));
+  Shot("norwegian-show-open");
+  testsupport::RunTool("xdotool key Escape");
+  testsupport::RunEventsFor(300);
+  f->EndApplication();
+}
+
+}  // namespace

@@ -1,0 +1,461 @@
+// The manager program itself on an X server of the test's own: its start with the last
+// database missing, no database, held by another program or old, its boxes written to the
+// prompt log; its end on a signal or the close box; and commands chosen in its drawn menus
+// with xdotool.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
+#include "manager/main/StartupChecks.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Workspace.h"
+#include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Xvfb.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+[[maybe_unused]] testing::Environment* const kXvfb = testing::AddGlobalTestEnvironment(
+    new testsupport::XvfbEnvironment("1280x1024x24", "lt-manager-run"));
+
+constexpr const char* kKey = "Software\\Zenvolta\\manager";
+constexpr int kTimeoutMs = 30000;
+
+bool WaitFor(const std::function<bool()>& done, int ms = kTimeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+bool Succeeds(const std::string& command) {
+  int status = -1;
+  testsupport::RunCommand(command + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+std::string Sha256(const fs::path& p) {
+  return testsupport::RunCommand("sha256sum '" + p.string() + "' | cut -c1-64");
+}
+
+std::string Sqlite(const fs::path& p, const std::string& sql) {
+  return testsupport::RunCommand("sqlite3 '" + p.string() + "' '" + sql + "'");
+}
+
+std::string Res(int id) {
+  return strings::LoadResString("manager", id, strings::Language::kEnglish);
+}
+
+// One run of the manager program.
+class Manager {
+ public:
+  Manager(const fs::path& program, const std::vector<std::string>& env) {
+    // The run's own values first: the first of a name is the one read.
+    std::vector<std::string> all = env;
+    for (char** e = environ; *e; ++e) all.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& s : all) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Manager() {
+    if (Running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  bool Running() {
+    if (pid_ <= 0 || ended_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    ended_ = true;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  // The exit code once it ended by itself within the wait; -1 while it runs on.
+  int WaitExit(int ms = kTimeoutMs) {
+    WaitFor([this] { return !Running(); }, ms);
+    return ended_ ? code_ : -1;
+  }
+  int Signal(int sig) {
+    kill(pid_, sig);
+    return WaitExit();
+  }
+  // Whether the process has the file open.
+  bool Holds(const fs::path& file) const {
+    std::error_code ec;
+    const fs::path wanted = fs::canonical(file, ec);
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", ec)) {
+      std::error_code e2;
+      if (fs::read_symlink(fd.path(), e2) == wanted) return true;
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int code_ = -1;
+};
+
+class ManagerRunBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    fs::create_directories(dir_ / "services");
+    // The server service stopped: its question, the first of the start-up checks, marks the
+    // end of the load in the prompt log.
+    testsupport::WriteFile(dir_ / "services" / "zenvolta-server.service.state", "1\n");
+    // A second start of today: no first-run question, no update check.
+    Store("ProgFile", "X");
+    registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
+    registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                          manager::FormatYmd(manager::Today()), reg::kRegSz);
+    reg::CloseRegistry();
+  }
+  void TearDown() override { reg::CloseRegistry(); }
+  void Store(const char* name, const std::string& value) {
+    registry::CreateRegKey(kKey, reg::kHkeyCurrentUser);
+    registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz);
+    reg::CloseRegistry();
+  }
+  std::string Stored(const char* name) {
+    reg::CloseRegistry();
+    return registry::GetRegValue(reg::kHkeyCurrentUser, kKey, name);
+  }
+  std::vector<std::string> Env(const std::string& answers,
+                               const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> env = {"ZENVOLTA_REGISTRY_DIR=" + (dir_ / "reg").string(),
+                                    "ZENVOLTA_SERVICES_DIR=" + (dir_ / "services").string(),
+                                    "ZENVOLTA_PROMPT_LOG=" + Log().string(),
+                                    "ZENVOLTA_PROMPT_ANSWERS=" + answers,
+                                    "TEMP=" + dir_.path().string(),
+                                    "LANG=en_US.UTF-8",
+                                    "LC_ALL=",
+                                    "LC_MESSAGES="};
+    for (const std::string& m : more) {
+      const std::string name = m.substr(0, m.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(m);
+    }
+    return env;
+  }
+  fs::path Log() const { return dir_ / "prompt.log"; }
+  // The boxes shown, one "style<TAB>title<TAB>text" line each, but the services question.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> lines;
+    std::stringstream in(testsupport::ReadFile(Log()));
+    for (std::string line; std::getline(in, line);)
+      if (!IsServicesQuestion(line)) lines.push_back(line);
+    return lines;
+  }
+  static bool IsServicesQuestion(const std::string& line) {
+    for (strings::Language l : {strings::Language::kEnglish, strings::Language::kNorwegian})
+      if (line == "36\tZenvolta Lumitax Manager\t" + strings::LoadResString("manager", 299, l))
+        return true;
+    return false;
+  }
+  // Loaded: the start-up checks asked their first question, and the main window is shown.
+  bool WaitReady(Manager& m) const {
+    const bool asked = WaitFor([&] {
+      if (!m.Running()) return true;
+      std::stringstream in(testsupport::ReadFile(Log()));
+      for (std::string line; std::getline(in, line);)
+        if (IsServicesQuestion(line)) return true;
+      return false;
+    });
+    const bool shown =
+        asked && m.Running() && WaitFor([] {
+          return Succeeds("xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager'");
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the load's last steps
+    return shown && m.Running();
+  }
+  // The splash gone, which its timer closes after the load: the window takes input again.
+  static bool WaitSplashGone() {
+    return WaitFor([] { return Shown() == 1; });
+  }
+  // The program's windows shown now.
+  static long Shown() {
+    const std::string ids =
+        testsupport::RunCommand("xdotool search --onlyvisible --class manager 2>/dev/null");
+    return std::count(ids.begin(), ids.end(), '\n');
+  }
+  bool WaitForBox(const std::string& part) const {
+    return WaitFor([&] {
+      for (const std::string& b : Boxes())
+        if (b.find(part) != std::string::npos) return true;
+      return false;
+    });
+  }
+  static fs::path Program() { return testsupport::BinaryDir() / "dist/manager/manager"; }
+  // A program folder of its own: the manager, and an updater stub when asked.
+  fs::path Folder(bool withStub) {
+    const fs::path folder = dir_ / "program";
+    fs::create_directories(folder);
+    std::error_code ec;
+    fs::create_hard_link(Program(), folder / "manager", ec);
+    if (ec) fs::copy_file(Program(), folder / "manager", fs::copy_options::overwrite_existing);
+    if (withStub) {
+      testsupport::WriteFile(folder / "Updalink", "#!/bin/sh\necho \"$@\" >> '" +
+                                                      (dir_ / "updalink.log").string() + "'\n");
+      fs::permissions(folder / "Updalink", fs::perms::owner_all);
+    }
+    return folder / "manager";
+  }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+};
+
+// ---- The start with its last database ----
+
+enum class File { kMissing, kGarbage, kHeld, kVersion250 };
+struct StartCase {
+  const char* name;
+  File file;
+  const char* answers;
+  // Boxes in order: style, and the start of the text (a string's number, else the text).
+  struct Box {
+    int style;
+    int id;
+    const char* text;
+  };
+  std::vector<Box> boxes;
+  bool endsByItself;  // else the window stays, and the signal ends it
+  int signal;
+  const char* versionAfter;  // null: not a database
+};
+
+std::ostream& operator<<(std::ostream& os, const StartCase& c) {
+  return os << c.name;
+}
+
+const std::string kNorwegianLine =
+    "Feil under oppdatering av databasen. Sjekk at ingen andre bruker Lumitax";
+
+class manager_run : public ManagerRunBase, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(manager_run, LastDatabase) {
+  const StartCase& c = GetParam();
+  const fs::path db = dir_ / "Lumitax.mdb";
+  if (c.file == File::kGarbage) {
+    testsupport::WriteFile(db, "Standard Jet DB? No: a text file.\n");
+  } else if (c.file != File::kMissing) {
+    dbtest::WriteFixture(db.string(), c.file == File::kVersion250 ? 250 : 0);
+    dbtest::AddRows(db.string(), "Tabell1",
+                    {{{"Datamaskinnavn", jet::Value::Text("PC1")}},
+                     {{"Datamaskinnavn", jet::Value::Text("PC2")}},
+                     {{"Datamaskinnavn", jet::Value::Text("PC3")}}});
+  }
+  Store("LastFile", db.string());
+  const std::string sha = fs::exists(db) ? Sha256(db) : "";
+  const std::string count = c.versionAfter ? Sqlite(db, "SELECT COUNT(*) FROM Tabell1") : "";
+  std::unique_ptr<dbtest::Child> holder;
+  if (c.file == File::kHeld) {
+    holder = std::make_unique<dbtest::Child>([&] {
+      static jet::Workspace ws;
+      static std::unique_ptr<jet::Database> open;
+      return ws.OpenDatabase(db.string(), &open, true).ok();
+    });
+    ASSERT_TRUE(holder->ok());
+  }
+
+  Manager m(Program(), Env(c.answers));
+  ASSERT_GT(m.pid(), 0);
+  if (c.endsByItself) {
+    EXPECT_EQ(m.WaitExit(), 0);
+  } else {
+    ASSERT_TRUE(WaitReady(m)) << "no main window";
+    // Open and upgraded; the failures keep no database (a descriptor may stay, for the locks).
+    if (c.file == File::kVersion250) EXPECT_TRUE(m.Holds(db));
+    EXPECT_EQ(m.Signal(c.signal), 0);
+  }
+  holder.reset();
+
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), c.boxes.size()) << testsupport::ReadFile(Log());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const StartCase::Box& b = c.boxes[i];
+    const std::string want = std::to_string(b.style) + "\tZenvolta Lumitax Manager\t" +
+                             (b.id ? Res(b.id) : std::string(b.text));
+    EXPECT_EQ(boxes[i].rfind(want, 0), 0u) << boxes[i];
+    // A failed upgrade's box ends with the fixed Norwegian line.
+    if (b.text) EXPECT_NE(boxes[i].find(kNorwegianLine), std::string::npos) << boxes[i];
+  }
+  EXPECT_EQ(Stored("LastFile"), db.string());
+  if (c.file == File::kGarbage || c.file == File::kHeld) EXPECT_EQ(Sha256(db), sha);
+  if (c.versionAfter) {
+    EXPECT_EQ(Sqlite(db, "SELECT DBVersion FROM Version"), std::string(c.versionAfter) + "\n");
+    EXPECT_EQ(Sqlite(db, "SELECT COUNT(*) FROM Tabell1"), count);
+  }
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().extension(), ".md2") << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, manager_run,
+    ::testing::Values(
+        StartCase{"Missing", File::kMissing, "", {{16, 1442, nullptr}}, false, SIGTERM, nullptr},
+        StartCase{"GarbageNo", File::kGarbage, "7", {{20, 108, nullptr}}, true, 0, nullptr},
+        StartCase{"GarbageYes",
+                  File::kGarbage,
+                  "6",
+                  {{20, 108, nullptr}, {16, 0, "3343:"}},
+                  false,
+                  SIGHUP,
+                  nullptr},
+        StartCase{"HeldExclusively", File::kHeld, "", {{16, 0, "3051:"}}, false, SIGTERM, "305"},
+        StartCase{
+            "Version250Yes", File::kVersion250, "6", {{36, 102, nullptr}}, false, SIGHUP, "305"},
+        StartCase{"Version250No", File::kVersion250, "7", {{36, 102, nullptr}}, true, 0, "250"}),
+    [](const ::testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+
+// The first run, Yes to the updater: it gets its first-run arguments and the manager ends.
+TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
+  registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "ProgFile");
+  reg::CloseRegistry();
+  const fs::path program = Folder(true);
+  Manager m(program, Env("7,6"));  // the services stay stopped; Yes to the updater
+  EXPECT_EQ(m.WaitExit(), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "updalink.log"); }));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "updalink.log"), "ltx30 fromParent\n");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("36\tZenvolta Lumitax Manager\t" + Res(295), 0), 0u) << boxes[0];
+  std::string upper = program.string() + ".EXE";
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  EXPECT_EQ(Stored("ProgFile"), upper);
+}
+
+#ifdef LT_WM_CLOSE
+// The close box, as a window manager sends it: the end runs once, exit 0.
+TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
+  Manager m(Folder(false), Env(""));
+  ASSERT_TRUE(WaitReady(m));
+  ASSERT_TRUE(WaitSplashGone());  // till then the splash keeps the window from input
+  const std::string id = testsupport::RunCommand(
+      "xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' | head -1");
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(Succeeds(std::string(LT_WM_CLOSE) + " " + id));
+  EXPECT_EQ(m.WaitExit(), 0);
+}
+#endif
+
+// ---- Commands chosen in the drawn menus ----
+
+class dispatcher_run : public ManagerRunBase {
+ protected:
+  // Opens the bar's menu that many steps left of File (negative: right) and runs its item.
+  static void Choose(int left, int down, const std::string& shot = "") {
+    ASSERT_TRUE(WaitSplashGone());
+    ASSERT_TRUE(Succeeds("xdotool mousemove 8 6 click 1"));
+    ASSERT_TRUE(WaitFor([] { return Shown() == 2; }));  // the window and File's pop-up
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const char* key = left >= 0 ? "Left" : "Right";
+    for (int i = 0; i < std::abs(left); ++i) {
+      ASSERT_TRUE(Succeeds(std::string("xdotool key ") + key));
+      // The next bar item's pop-up opens once the loop has closed the one before.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(WaitFor([] { return Shown() == 2; }));
+    }
+    for (int i = 0; i < down; ++i) ASSERT_TRUE(Succeeds("xdotool key Down"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!shot.empty())
+      ASSERT_TRUE(Succeeds("import -window root '" +
+                           (testsupport::ArtifactsDir() / ("manager-" + shot + ".png")).string() +
+                           "'"));
+    ASSERT_TRUE(Succeeds("xdotool key Return"));
+  }
+};
+
+// Help, Updalink: the stub in the program folder gets its arguments and the manager ends.
+TEST_F(dispatcher_run, UpdalinkStartsTheUpdaterAndTheManagerEnds) {
+  Manager m(Folder(true), Env(""));
+  ASSERT_TRUE(WaitReady(m));
+  Choose(1, 2, "help-open");  // Help is left of File; its second item
+  EXPECT_EQ(m.WaitExit(), 0);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "updalink.log"); }));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "updalink.log"), "ltx30 fromParent\n");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Without the updater: the "File not found" box with its path, and the manager runs on.
+TEST_F(dispatcher_run, WithoutTheUpdaterTheBoxAndTheManagerRunsOn) {
+  const fs::path program = Folder(false);
+  Manager m(program, Env(""));
+  ASSERT_TRUE(WaitReady(m));
+  Choose(1, 2);
+  ASSERT_TRUE(WaitForBox(Res(1442)));
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "16\tZenvolta Lumitax Manager\t" + Res(1442) + " " +
+                          (program.parent_path() / "Updalink").string());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(m.Running());
+  EXPECT_EQ(m.Signal(SIGTERM), 0);
+}
+
+// Show, "Split units": stored as a number; the next start, in Norwegian, begins from the
+// stored value, so the same choice switches it back on.
+TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
+  const fs::path program = Folder(false);
+  {
+    Manager m(program, Env(""));
+    ASSERT_TRUE(WaitReady(m));
+    Choose(-2, 2);  // Show is two right of File; its second shown item
+    ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "0"; }));
+    EXPECT_EQ(m.Signal(SIGTERM), 0);
+  }
+  reg::HKey key = 0;
+  ASSERT_EQ(reg::RegOpenKey(reg::kHkeyCurrentUser, kKey, &key), 0);
+  registry::RegVariant value;
+  EXPECT_EQ(registry::QueryRegValue(key, "ShowSplitItems", value), 0);
+  reg::RegCloseKey(key);
+  EXPECT_EQ(value, registry::RegVariant(std::int32_t{0}));  // type 4
+  {
+    Manager m(program, Env("", {"LANG=nb_NO.UTF-8"}));
+    ASSERT_TRUE(WaitReady(m));
+    Choose(-2, 2, "show-open-norwegian");
+    ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "1"; }));
+    EXPECT_EQ(m.Signal(SIGHUP), 0);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
