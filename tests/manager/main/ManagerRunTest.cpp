@@ -303,7 +303,9 @@ TEST_P(manager_run, LastDatabase) {
   } else {
     ASSERT_TRUE(WaitReady(m)) << "no main window";
     // Open and upgraded; the failures keep no database (a descriptor may stay, for the locks).
-    if (c.file == File::kVersion250) EXPECT_TRUE(m.Holds(db));
+    if (c.file == File::kVersion250) {
+      EXPECT_TRUE(m.Holds(db));
+    }
     EXPECT_EQ(m.Signal(c.signal), 0);
   }
   holder.reset();
@@ -316,10 +318,14 @@ TEST_P(manager_run, LastDatabase) {
                              (b.id ? Res(b.id) : std::string(b.text));
     EXPECT_EQ(boxes[i].rfind(want, 0), 0u) << boxes[i];
     // A failed upgrade's box ends with the fixed Norwegian line.
-    if (b.text) EXPECT_NE(boxes[i].find(kNorwegianLine), std::string::npos) << boxes[i];
+    if (b.text) {
+      EXPECT_NE(boxes[i].find(kNorwegianLine), std::string::npos) << boxes[i];
+    }
   }
   EXPECT_EQ(Stored("LastFile"), db.string());
-  if (c.file == File::kGarbage || c.file == File::kHeld) EXPECT_EQ(Sha256(db), sha);
+  if (c.file == File::kGarbage || c.file == File::kHeld) {
+    EXPECT_EQ(Sha256(db), sha);
+  }
   if (c.versionAfter) {
     EXPECT_EQ(Sqlite(db, "SELECT DBVersion FROM Version"), std::string(c.versionAfter) + "\n");
     EXPECT_EQ(Sqlite(db, "SELECT COUNT(*) FROM Tabell1"), count);
@@ -396,10 +402,11 @@ class dispatcher_run : public ManagerRunBase {
     }
     for (int i = 0; i < down; ++i) ASSERT_TRUE(Succeeds("xdotool key Down"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!shot.empty())
+    if (!shot.empty()) {
       ASSERT_TRUE(Succeeds("import -window root '" +
                            (testsupport::ArtifactsDir() / ("manager-" + shot + ".png")).string() +
                            "'"));
+    }
     ASSERT_TRUE(Succeeds("xdotool key Return"));
   }
 };
