@@ -1,10 +1,15 @@
 // Text through QPainter on the context's surface, with the platform's flags.
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/System.h"
@@ -51,10 +56,86 @@ int QtFlags(unsigned format) {
   return flags;
 }
 
+// Text laid out once, as QPainter lays it out: per line its glyph runs (from the text's top
+// left), advance and width; the height of all lines. Rows of a list draw the same few texts
+// again and again.
+struct PlainText {
+  struct Line {
+    QList<QGlyphRun> runs;
+    qreal advance = 0;
+  };
+  std::vector<Line> lines;
+  qreal width = 0;
+  qreal height = 0;
+};
+
+// Text with nothing to interpret: no mnemonic, tab or line break, no decoration of the font,
+// drawn left or centred on a transparent background.
+bool IsPlainText(const QString& s, const QFont& font, unsigned format, DC* dc) {
+  if (s.isEmpty() || dc->bkMode == kOpaque) return false;
+  if (font.underline() || font.strikeOut() || font.overline()) return false;
+  if (format & (kDtRight | kDtCalcRect)) return false;
+  const bool prefix = !(format & kDtNoPrefix);
+  for (QChar c : s) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x2028 || u == 0x2029 || (u == '&' && prefix)) return false;
+    // Scripts that lay out right to left or join are left to the full path.
+    if (u >= 0x0590) return false;
+  }
+  return true;
+}
+
+const PlainText& LaidOut(const QString& s, const QFont& font, qreal lineWidth, bool wrap,
+                         QPaintDevice* device) {
+  static QHash<QString, PlainText> cache;
+  QString key = font.key();
+  key += QChar(1);
+  key += QString::number(lineWidth);
+  key += wrap ? QChar(2) : QChar(1);
+  key += QString::number(device->logicalDpiY());
+  key += QChar(1);
+  key += s;
+  auto it = cache.constFind(key);
+  if (it != cache.constEnd()) return *it;
+  if (cache.size() > 4096) cache.clear();
+  QTextLayout layout(s, font, device);
+  layout.setCacheEnabled(true);
+  QTextOption option;
+  option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+  if (!wrap) option.setFlags(QTextOption::IncludeTrailingSpaces);
+  layout.setTextOption(option);
+  const qreal leading = QFontMetricsF(font, device).leading();
+  PlainText out;
+  // Each line starts on a whole pixel; the height is not rounded.
+  qreal height = -leading;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(lineWidth);
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.ascent() + line.descent();
+    out.width = std::max(out.width, line.naturalTextWidth());
+  }
+  layout.endLayout();
+  out.height = height;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    out.lines.push_back({line.glyphRuns(), line.horizontalAdvance()});
+  }
+  return *cache.insert(key, std::move(out));
+}
+
 }  // namespace
 
 int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
                const DrawTextParams* params) {
+  return detail::DrawTextExAs(h, text, rect, format, params, true);
+}
+
+int detail::DrawTextExAs(HDC h, const std::string& text, Rect* rect, unsigned format,
+                         const DrawTextParams* params, bool fast) {
   DC* dc = AsDC(h);
   if (!dc || !rect) return 0;
   const QFont& font = FontIn(dc);
@@ -80,6 +161,27 @@ int DrawTextEx(HDC h, const std::string& text, Rect* rect, unsigned format,
   ClipScope clip(dc);
   QPainter painter(image);
   painter.translate(dc->org.x, dc->org.y);
+  if (fast && IsPlainText(s, font, format, dc)) {
+    // Placed as QPainter places its lines: offsets from the box, each line on its own.
+    const bool single = format & kDtSingleLine;
+    const bool centre = format & kDtCenter;
+    const PlainText& t = LaidOut(s, font, box.width(), !single && (format & kDtWordBreak), image);
+    qreal yoff = 0;
+    if (single && (format & kDtBottom)) {
+      yoff = box.height() - t.height;
+    } else if (single && (format & kDtVCenter)) {
+      yoff = (box.height() - t.height) / 2;
+    }
+    const QRectF bounds(box.x() + (centre ? (box.width() - t.width) / 2 : 0), box.y() + yoff,
+                        t.width, t.height);
+    if (!QRectF(box).contains(bounds)) painter.setClipRect(box, Qt::IntersectClip);
+    painter.setPen(QColor(RValue(dc->text), GValue(dc->text), BValue(dc->text)));
+    for (const PlainText::Line& line : t.lines) {
+      const QPointF at(box.x() + (centre ? (box.width() - line.advance) / 2 : 0), box.y() + yoff);
+      for (const QGlyphRun& run : line.runs) painter.drawGlyphRun(at, run);
+    }
+    return bounds.toAlignedRect().height();
+  }
   painter.setFont(font);
   QRect used;
   // An opaque background needs the text's rectangle first; else drawing lays it out once.
