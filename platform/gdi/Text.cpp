@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/Objects.h"
@@ -65,6 +66,7 @@ struct PlainText {
     qreal advance = 0;
   };
   std::vector<Line> lines;
+  QFont font;
   qreal width = 0;
   qreal height = 0;
 };
@@ -85,19 +87,32 @@ bool IsPlainText(const QString& s, const QFont& font, unsigned format, DC* dc) {
   return true;
 }
 
-const PlainText& LaidOut(const QString& s, const QFont& font, qreal lineWidth, bool wrap,
-                         QPaintDevice* device) {
-  static QHash<QString, PlainText> cache;
-  QString key = font.key();
-  key += QChar(1);
-  key += QString::number(lineWidth);
-  key += wrap ? QChar(2) : QChar(1);
-  key += QString::number(device->logicalDpiY());
-  key += QChar(1);
-  key += s;
-  auto it = cache.constFind(key);
-  if (it != cache.constEnd()) return *it;
-  if (cache.size() > 4096) cache.clear();
+// Keyed by the font's handle (its object never changes), checked against the font itself, as
+// a handle of a deleted font comes back after many reuses of its cell.
+struct LayoutKey {
+  Handle font;
+  int lineWidth;
+  bool wrap;
+  int dpi;
+  QString text;
+  bool operator==(const LayoutKey&) const = default;
+};
+struct LayoutKeyHash {
+  std::size_t operator()(const LayoutKey& k) const {
+    return qHash(k.text, (static_cast<std::size_t>(k.font) << 20) ^
+                             (static_cast<std::size_t>(k.lineWidth) << 2) ^ (k.wrap ? 1 : 0) ^
+                             (static_cast<std::size_t>(k.dpi) << 40));
+  }
+};
+
+const PlainText& LaidOut(const QString& s, Handle fontHandle, const QFont& font, int lineWidth,
+                         bool wrap, QPaintDevice* device) {
+  static std::unordered_map<LayoutKey, PlainText, LayoutKeyHash> cache;
+  LayoutKey key{fontHandle, lineWidth, wrap, device->logicalDpiY(), s};
+  auto it = cache.find(key);
+  if (it != cache.end() && it->second.font == font) return it->second;
+  // Enough for every row of a long list; a few megabytes at most.
+  if (cache.size() > 16384) cache.clear();
   QTextLayout layout(s, font, device);
   layout.setCacheEnabled(true);
   QTextOption option;
@@ -124,7 +139,10 @@ const PlainText& LaidOut(const QString& s, const QFont& font, qreal lineWidth, b
     const QTextLine line = layout.lineAt(i);
     out.lines.push_back({line.glyphRuns(), line.horizontalAdvance()});
   }
-  return *cache.insert(key, std::move(out));
+  out.font = font;
+  PlainText& slot = cache[std::move(key)];
+  slot = std::move(out);
+  return slot;
 }
 
 }  // namespace
@@ -165,7 +183,8 @@ int detail::DrawTextExAs(HDC h, const std::string& text, Rect* rect, unsigned fo
     // Placed as QPainter places its lines: offsets from the box, each line on its own.
     const bool single = format & kDtSingleLine;
     const bool centre = format & kDtCenter;
-    const PlainText& t = LaidOut(s, font, box.width(), !single && (format & kDtWordBreak), image);
+    const PlainText& t =
+        LaidOut(s, dc->font, font, box.width(), !single && (format & kDtWordBreak), image);
     qreal yoff = 0;
     if (single && (format & kDtBottom)) {
       yoff = box.height() - t.height;
