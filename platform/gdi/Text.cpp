@@ -63,28 +63,58 @@ int QtFlags(unsigned format) {
 struct PlainText {
   struct Line {
     QList<QGlyphRun> runs;
+    // Mnemonic underlines, drawn after the glyphs as QPainter draws them: from x1 to x2 at
+    // y, the ends rounded down where the line lands.
+    struct Underline {
+      qreal x1, x2, y;
+    };
+    std::vector<Underline> underlines;
     qreal advance = 0;
   };
+  qreal lineThickness = 1;
   std::vector<Line> lines;
   QFont font;
   qreal width = 0;
   qreal height = 0;
 };
 
-// Text with nothing to interpret: no mnemonic, tab or line break, no decoration of the font,
-// drawn left or centred on a transparent background.
+// Text with nothing else to interpret than mnemonics: no tab or line break, no decoration of
+// the font, on a transparent background.
 bool IsPlainText(const QString& s, const QFont& font, unsigned format, DC* dc) {
   if (s.isEmpty() || dc->bkMode == kOpaque) return false;
   if (font.underline() || font.strikeOut() || font.overline()) return false;
-  if (format & (kDtRight | kDtCalcRect)) return false;
-  const bool prefix = !(format & kDtNoPrefix);
+  if (format & kDtCalcRect) return false;
   for (QChar c : s) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x2028 || u == 0x2029 || (u == '&' && prefix)) return false;
+    if (u < 0x20 || u == 0x2028 || u == 0x2029 || u == 0x9C) return false;
     // Scripts that lay out right to left or join are left to the full path.
     if (u >= 0x0590) return false;
   }
   return true;
+}
+
+enum class Prefix { kNone, kShow, kHide };
+
+// The text QPainter lays out: "&" taken out before each letter ("&&" leaves one), the letter
+// underlined where mnemonics show.
+QString WithoutPrefixes(const QString& s, Prefix prefix, QList<QTextLayout::FormatRange>* lines) {
+  if (prefix == Prefix::kNone || !s.contains(u'&')) return s;
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&') {
+      if (++i == s.size()) break;
+      if (s[i] != u'&' && prefix == Prefix::kShow) {
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(out.size());
+        range.length = 1;
+        range.format.setFontUnderline(true);
+        lines->append(range);
+      }
+    }
+    out += s[i];
+  }
+  return out;
 }
 
 // Keyed by the font's handle (its object never changes), checked against the font itself, as
@@ -93,6 +123,7 @@ struct LayoutKey {
   Handle font;
   int lineWidth;
   bool wrap;
+  Prefix prefix;
   int dpi;
   QString text;
   bool operator==(const LayoutKey&) const = default;
@@ -100,21 +131,24 @@ struct LayoutKey {
 struct LayoutKeyHash {
   std::size_t operator()(const LayoutKey& k) const {
     return qHash(k.text, (static_cast<std::size_t>(k.font) << 20) ^
-                             (static_cast<std::size_t>(k.lineWidth) << 2) ^ (k.wrap ? 1 : 0) ^
+                             (static_cast<std::size_t>(k.lineWidth) << 4) ^ (k.wrap ? 1 : 0) ^
+                             (static_cast<std::size_t>(k.prefix) << 1) ^
                              (static_cast<std::size_t>(k.dpi) << 40));
   }
 };
 
 const PlainText& LaidOut(const QString& s, Handle fontHandle, const QFont& font, int lineWidth,
-                         bool wrap, QPaintDevice* device) {
+                         bool wrap, Prefix prefix, QPaintDevice* device) {
   static std::unordered_map<LayoutKey, PlainText, LayoutKeyHash> cache;
-  LayoutKey key{fontHandle, lineWidth, wrap, device->logicalDpiY(), s};
+  LayoutKey key{fontHandle, lineWidth, wrap, prefix, device->logicalDpiY(), s};
   auto it = cache.find(key);
   if (it != cache.end() && it->second.font == font) return it->second;
   // Enough for every row of a long list; a few megabytes at most.
   if (cache.size() > 16384) cache.clear();
-  QTextLayout layout(s, font, device);
+  QList<QTextLayout::FormatRange> underlines;
+  QTextLayout layout(WithoutPrefixes(s, prefix, &underlines), font, device);
   layout.setCacheEnabled(true);
+  layout.setFormats(underlines);
   QTextOption option;
   option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
   if (!wrap) option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -137,7 +171,17 @@ const PlainText& LaidOut(const QString& s, Handle fontHandle, const QFont& font,
   out.height = height;
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
-    out.lines.push_back({line.glyphRuns(), line.horizontalAdvance()});
+    PlainText::Line l{line.glyphRuns(), {}, line.horizontalAdvance()};
+    for (QGlyphRun& run : l.runs) {
+      if (!run.underline()) continue;
+      run.setUnderline(false);
+      out.lineThickness = run.rawFont().lineThickness();
+      const qreal y = line.y() + line.ascent() + std::ceil(run.rawFont().underlinePosition()) + 0.5;
+      for (const QTextLayout::FormatRange& u : underlines)
+        if (u.start >= line.textStart() && u.start < line.textStart() + line.textLength())
+          l.underlines.push_back({line.cursorToX(u.start), line.cursorToX(u.start + 1), y});
+    }
+    out.lines.push_back(std::move(l));
   }
   out.font = font;
   PlainText& slot = cache[std::move(key)];
@@ -183,21 +227,36 @@ int detail::DrawTextExAs(HDC h, const std::string& text, Rect* rect, unsigned fo
     // Placed as QPainter places its lines: offsets from the box, each line on its own.
     const bool single = format & kDtSingleLine;
     const bool centre = format & kDtCenter;
+    const bool right = !centre && (format & kDtRight);
+    const Prefix prefix = (format & kDtHidePrefix) ? Prefix::kHide
+                          : (format & kDtNoPrefix) ? Prefix::kNone
+                                                   : Prefix::kShow;
     const PlainText& t =
-        LaidOut(s, dc->font, font, box.width(), !single && (format & kDtWordBreak), image);
+        LaidOut(s, dc->font, font, box.width(), !single && (format & kDtWordBreak), prefix, image);
     qreal yoff = 0;
     if (single && (format & kDtBottom)) {
       yoff = box.height() - t.height;
     } else if (single && (format & kDtVCenter)) {
       yoff = (box.height() - t.height) / 2;
     }
-    const QRectF bounds(box.x() + (centre ? (box.width() - t.width) / 2 : 0), box.y() + yoff,
-                        t.width, t.height);
+    const auto xoff = [&](qreal width) {
+      return centre ? (box.width() - width) / 2 : right ? box.width() - width : 0;
+    };
+    const QRectF bounds(box.x() + xoff(t.width), box.y() + yoff, t.width, t.height);
     if (!QRectF(box).contains(bounds)) painter.setClipRect(box, Qt::IntersectClip);
     painter.setPen(QColor(RValue(dc->text), GValue(dc->text), BValue(dc->text)));
     for (const PlainText::Line& line : t.lines) {
-      const QPointF at(box.x() + (centre ? (box.width() - line.advance) / 2 : 0), box.y() + yoff);
+      const QPointF at(box.x() + xoff(line.advance), box.y() + yoff);
       for (const QGlyphRun& run : line.runs) painter.drawGlyphRun(at, run);
+      if (line.underlines.empty()) continue;
+      QPen pen = painter.pen();
+      pen.setWidthF(t.lineThickness);
+      pen.setCapStyle(Qt::FlatCap);
+      painter.setPen(pen);
+      for (const PlainText::Line::Underline& u : line.underlines)
+        painter.drawLine(QLineF(std::floor(at.x() + u.x1), at.y() + u.y, std::floor(at.x() + u.x2),
+                                at.y() + u.y));
+      painter.setPen(QColor(RValue(dc->text), GValue(dc->text), BValue(dc->text)));
     }
     return bounds.toAlignedRect().height();
   }
