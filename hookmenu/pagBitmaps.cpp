@@ -36,17 +36,6 @@ bool SameKey(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::vector<std::string> TabParts(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = text.find('\t', start);
-    parts.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return parts;
-    start = tab + 1;
-  }
-}
-
 std::string Hex(std::int64_t value) {
   char buf[20];
   std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(value & 0xFFFFFFFF));
@@ -320,14 +309,14 @@ void pagBitmaps::StoreEntry() {
 std::string pagBitmaps::ItemKey() const {
   std::string text;
   if (lstMenu->ItemText(lstMenu->ListIndex(), &text)) return {};
-  const std::vector<std::string> parts = TabParts(text);
+  const std::vector<std::string> parts = ctxCoolList::TabParts(text);
   return parts.size() >= 3 ? parts[2] : std::string();
 }
 
 bool pagBitmaps::ItemHasEntry() const {
   std::string text;
   if (lstMenu->ItemText(lstMenu->ListIndex(), &text)) return false;
-  return !TabParts(text)[0].empty();
+  return !ctxCoolList::TabParts(text)[0].empty();
 }
 
 void pagBitmaps::ListClick() {

@@ -68,7 +68,7 @@ pagColors::pagColors(QWidget* parent) : PropertyPage("Custom (Other)", parent) {
     label->installEventFilter(this);
     picCustomColor[i] = box;
     lblCustomColor[i] = label;
-    SetBox(i, i % 2 ? 0x80000008 : 0x80000005);
+    SetBox(i, 0x80000005);  // the window background until a control is loaded
   }
   picCustomColor[kFollowingBox]->setEnabled(false);
   lblCustomColor[kFollowingBox]->setEnabled(false);
