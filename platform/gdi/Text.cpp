@@ -73,7 +73,6 @@ struct PlainText {
   };
   qreal lineThickness = 1;
   std::vector<Line> lines;
-  QFont font;
   qreal width = 0;
   qreal height = 0;
 };
@@ -117,32 +116,30 @@ QString WithoutPrefixes(const QString& s, Prefix prefix, QList<QTextLayout::Form
   return out;
 }
 
-// Keyed by the font's handle (its object never changes), checked against the font itself, as
-// a handle of a deleted font comes back after many reuses of its cell.
+// Keyed by the font itself: drawing code makes a new font object for the same font often.
 struct LayoutKey {
-  Handle font;
+  QFont font;
   int lineWidth;
   bool wrap;
   Prefix prefix;
-  int dpi;
+  int dpi;  // for a measure: the Qt flags
   QString text;
   bool operator==(const LayoutKey&) const = default;
 };
 struct LayoutKeyHash {
   std::size_t operator()(const LayoutKey& k) const {
-    return qHash(k.text, (static_cast<std::size_t>(k.font) << 20) ^
-                             (static_cast<std::size_t>(k.lineWidth) << 4) ^ (k.wrap ? 1 : 0) ^
-                             (static_cast<std::size_t>(k.prefix) << 1) ^
+    return qHash(k.text, qHash(k.font) ^ (static_cast<std::size_t>(k.lineWidth) << 4) ^
+                             (k.wrap ? 1 : 0) ^ (static_cast<std::size_t>(k.prefix) << 1) ^
                              (static_cast<std::size_t>(k.dpi) << 40));
   }
 };
 
-const PlainText& LaidOut(const QString& s, Handle fontHandle, const QFont& font, int lineWidth,
-                         bool wrap, Prefix prefix, QPaintDevice* device) {
+const PlainText& LaidOut(const QString& s, const QFont& font, int lineWidth, bool wrap,
+                         Prefix prefix, QPaintDevice* device) {
   static std::unordered_map<LayoutKey, PlainText, LayoutKeyHash> cache;
-  LayoutKey key{fontHandle, lineWidth, wrap, prefix, device->logicalDpiY(), s};
+  LayoutKey key{font, lineWidth, wrap, prefix, device->logicalDpiY(), s};
   auto it = cache.find(key);
-  if (it != cache.end() && it->second.font == font) return it->second;
+  if (it != cache.end()) return it->second;
   // Enough for every row of a long list; a few megabytes at most.
   if (cache.size() > 16384) cache.clear();
   QList<QTextLayout::FormatRange> underlines;
@@ -183,10 +180,22 @@ const PlainText& LaidOut(const QString& s, Handle fontHandle, const QFont& font,
     }
     out.lines.push_back(std::move(l));
   }
-  out.font = font;
   PlainText& slot = cache[std::move(key)];
   slot = std::move(out);
   return slot;
+}
+
+// A text's measured size: the same font, room and flags measure the same, and menus measure
+// every item each time they open.
+QSize Measured(const QString& s, const QFont& font, int roomWidth, int flags) {
+  static std::unordered_map<LayoutKey, QSize, LayoutKeyHash> cache;
+  LayoutKey key{font, roomWidth, false, Prefix::kNone, flags, s};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 16384) cache.clear();
+  const QRect used = QFontMetrics(font).boundingRect(QRect(0, 0, roomWidth, 1 << 20), flags, s);
+  cache[std::move(key)] = used.size();
+  return used.size();
 }
 
 }  // namespace
@@ -208,12 +217,11 @@ int detail::DrawTextExAs(HDC h, const std::string& text, Rect* rect, unsigned fo
   const QRect box(rect->left + lm, rect->top, std::max(0, rect->right - rect->left - lm - rm),
                   std::max(0, rect->bottom - rect->top));
   if (format & kDtCalcRect) {
-    const QFontMetrics metrics(font);
     const bool wrap = (format & kDtWordBreak) && !(format & kDtSingleLine);
-    const QRect room(box.left(), box.top(), wrap ? std::max(1, box.width()) : 1 << 20, 1 << 20);
-    const QRect used = metrics.boundingRect(
-        room, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
-    const int height = s.isEmpty() ? metrics.height() : used.height();
+    const QSize used =
+        Measured(s, font, wrap ? std::max(1, box.width()) : 1 << 20,
+                 flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom));
+    const int height = s.isEmpty() ? QFontMetrics(font).height() : used.height();
     rect->right = rect->left + lm + (s.isEmpty() ? 0 : used.width()) + rm;
     rect->bottom = rect->top + height;
     return height;
@@ -232,7 +240,7 @@ int detail::DrawTextExAs(HDC h, const std::string& text, Rect* rect, unsigned fo
                           : (format & kDtNoPrefix) ? Prefix::kNone
                                                    : Prefix::kShow;
     const PlainText& t =
-        LaidOut(s, dc->font, font, box.width(), !single && (format & kDtWordBreak), prefix, image);
+        LaidOut(s, font, box.width(), !single && (format & kDtWordBreak), prefix, image);
     qreal yoff = 0;
     if (single && (format & kDtBottom)) {
       yoff = box.height() - t.height;
