@@ -65,6 +65,8 @@ HDC cMemDC::Init(int width, int height, HDC parentDC, HDC existingDC) {
     dc_ = dc;
     ownDC_ = true;
     bitmap_ = bitmap;
+    bitmapWidth_ = width;
+    bitmapHeight_ = height;
     prevBitmap_ = SelectObject(dc_, bitmap_);
   }
   if ((GetDeviceCaps(parent, kRasterCaps) & kRcPalette) &&
@@ -89,6 +91,14 @@ HDC cMemDC::Init(int width, int height, HDC parentDC, HDC existingDC) {
     parentDC_ = 0;
   }
   return dc_;
+}
+
+bool cMemDC::Reuse(int width, int height) {
+  if (!bitmap_ || width <= 0 || height <= 0 || width > bitmapWidth_ || height > bitmapHeight_)
+    return false;
+  width_ = width;
+  height_ = height;
+  return true;
 }
 
 void cMemDC::Destroy() {
@@ -125,6 +135,8 @@ void cMemDC::Destroy() {
     DeleteObject(bitmap_);
     bitmap_ = 0;
   }
+  bitmapWidth_ = 0;
+  bitmapHeight_ = 0;
   // The context Init made goes also when DetachBitmap(0) left no bitmap behind; a handed one
   // stays and is still drawn into.
   if (ownDC_) {
@@ -547,6 +559,9 @@ HBITMAP cMemDC::DetachBitmap(HBITMAP newBitmap) {
   }
   if (newBitmap) prevBitmap_ = SelectObject(dc_, newBitmap);
   bitmap_ = newBitmap;
+  // A handed bitmap's size is not known here: it is not used again at another size.
+  bitmapWidth_ = 0;
+  bitmapHeight_ = 0;
   return result;
 }
 

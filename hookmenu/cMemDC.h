@@ -25,6 +25,9 @@ class cMemDC {
   cMemDC& operator=(const cMemDC&) = delete;
 
   gdi::HDC Init(int width, int height, gdi::HDC parentDC = 0, gdi::HDC existingDC = 0);
+  // A memory context used again at another size: true when its bitmap is at least that big,
+  // which then is the size drawn and copied; the pixels are what was drawn before.
+  bool Reuse(int width, int height);
   bool IsCreated() const { return dc_ != 0; }
   bool IsMemoryDC() const { return bitmap_ != 0; }
   void Destroy();
@@ -122,6 +125,8 @@ class cMemDC {
   gdi::HDC dc_ = 0;
   int width_ = 0;
   int height_ = 0;
+  int bitmapWidth_ = 0;  // the bitmap's own size, at least width_ x height_
+  int bitmapHeight_ = 0;
   gdi::HBITMAP bitmap_ = 0;
   gdi::HBITMAP prevBitmap_ = 0;
   gdi::HPALETTE palette_ = 0;

@@ -78,6 +78,8 @@ class ctxCoolList : public ctlhost::DrawnControl {
   void Order();
   void SetImageList(std::shared_ptr<ICoolImageList> list);
   void SetTabs(const std::string& tabs);
+  // An item text's parts between its tabs.
+  static std::vector<std::string> TabParts(const std::string& text);
   const std::vector<int>& Tabs() const { return tabs_; }
   void StartEdit();
   void EndEdit(bool modify);
@@ -195,7 +197,6 @@ class ctxCoolList : public ctlhost::DrawnControl {
   void SetColor(ColorSlot slot, std::uint32_t value);
   void RefreshColors();
   com::Error CheckIndex(std::int32_t index) const;
-  static std::vector<std::string> TabParts(const std::string& text);
   static bool SeparatorOf(const std::string& text);
 
   // Layout, drawing and input.

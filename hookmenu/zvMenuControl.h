@@ -266,6 +266,9 @@ class zvMenuControl : public ISubclassingSink,
                      const winmsg::Rect& it, bool rightJustified, int limit, int Hb, int& rb,
                      int& value);
   std::vector<Popup> popups_;
+  // The last released frame image, wiped, kept for the next pop-up: a new bitmap per pop-up
+  // costs more than all its drawing.
+  std::unique_ptr<cMemDC> spareFrame_;
   int popupX_ = 0;
   int popupY_ = 0;
   int barOffset_ = 0;

@@ -177,9 +177,16 @@ void zvMenuControl::ReleasePopup(HWND hwnd) {
     SetWindowLong(hwnd, kGwlExStyle, p->exStyle | kWsExDlgModalFrame | kWsExWindowEdge);
   }
   p->sub->Unsubclass();
-  // The screen copy lives only in the frame image and goes with it.
+  // The screen copy lives only in the frame image and goes with it: a frame image kept for
+  // the next pop-up is wiped first, to the black of a new bitmap.
   for (auto it = popups_.begin(); it != popups_.end(); ++it) {
     if (it->hwnd == hwnd) {
+      if (it->frame) {
+        it->frame->FillRect(0, 0, -1, -1, 0);
+        if (!spareFrame_ || spareFrame_->Width() * spareFrame_->Height() <=
+                                it->frame->Width() * it->frame->Height())
+          spareFrame_ = std::move(it->frame);
+      }
       popups_.erase(it);
       break;
     }
@@ -263,8 +270,11 @@ cMemDC* zvMenuControl::pvBuildPopupFrame(HWND hwnd) {
   GetWindowRect(hwnd, &wr);
   const int W = wr.right - wr.left;
   const int Hh = wr.bottom - wr.top;
-  auto frame = std::make_unique<cMemDC>();
-  if (!frame->Init(W, Hh)) return nullptr;
+  std::unique_ptr<cMemDC> frame = std::move(spareFrame_);
+  if (!frame || !frame->Reuse(W, Hh)) {
+    frame = std::make_unique<cMemDC>();
+    if (!frame->Init(W, Hh)) return nullptr;
+  }
   const int F = metrics_.frame;
   const int H = metrics_.itemHeight;
   const int limit = W - 2 * F + 1;

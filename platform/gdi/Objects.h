@@ -131,6 +131,10 @@ Bitmap* SelectedBitmap(DC* dc);
 // the tests hold the fast paths to).
 bool StretchBltAs(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh,
                   std::uint32_t rop, bool fast);
+// DrawTextEx with its path for plain one-line text on or off (off: every text laid out by
+// QPainter, which the tests hold the fast path to).
+int DrawTextExAs(HDC h, const std::string& text, Rect* rect, unsigned format,
+                 const DrawTextParams* params, bool fast);
 
 // Objects sit in cells; a handle is the cell's number with the cell's generation above it,
 // so a handle of a deleted object finds nothing even after its cell holds another object

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/System.h"
@@ -19,21 +20,31 @@ class Plotter {
   explicit Plotter(DC* dc) : dc_(dc), image_(Surface(dc)) {}
   bool ok() const { return image_ != nullptr; }
   void Pixel(int x, int y, std::uint32_t rgb) {
+    if (!image_) return;
     x += dc_->org.x;
     y += dc_->org.y;
-    if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
-    auto* line = reinterpret_cast<std::uint32_t*>(image_->scanLine(y));
-    const std::uint32_t v =
-        dc_->rop2 == kR2CopyPen ? rgb : Rop2(dc_->rop2, rgb, line[x] & 0xFFFFFF);
-    line[x] = (v & 0xFFFFFF) | (image_->hasAlphaChannel() ? 0u : 0xFF000000u);
+    PixelWriter& out = Writer();
+    if (!out.Inside(x, y)) return;
+    out.Put(x, y, dc_->rop2 == kR2CopyPen ? rgb : Rop2(dc_->rop2, rgb, out.At(x, y) & 0xFFFFFF));
   }
   void Span(int x0, int x1, int y, std::uint32_t rgb) {
-    for (int x = x0; x < x1; ++x) Pixel(x, y, rgb);
+    if (!image_) return;
+    if (dc_->rop2 != kR2CopyPen) {
+      for (int x = x0; x < x1; ++x) Pixel(x, y, rgb);
+      return;
+    }
+    Writer().Span(x0 + dc_->org.x, x1 + dc_->org.x, y + dc_->org.y, rgb);
   }
 
  private:
+  // Taken at the first pixel, once a clip scope has saved what it keeps.
+  PixelWriter& Writer() {
+    if (!writer_) writer_.emplace(*image_);
+    return *writer_;
+  }
   DC* dc_;
   QImage* image_;
+  std::optional<PixelWriter> writer_;
 };
 
 bool PenColor(DC* dc, std::uint32_t* rgb) {

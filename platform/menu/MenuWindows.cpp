@@ -1,5 +1,6 @@
 #include "platform/menu/MenuWindows.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -152,7 +153,8 @@ Rect ToRect(const QRect& r) {
 // One pop-up window of the loop: the window of the menu class and the Qt pop-up showing it.
 class PopupWindow : public QWidget {
  public:
-  PopupWindow(MenuLoop* loop, HMENU menu, QPoint at);
+  // A pop-up of a closed menu when one is spare, else a new one; shown at once.
+  static PopupWindow* Open(MenuLoop* loop, HMENU menu, QPoint at);
   ~PopupWindow() override;
   HWND hwnd() const { return hwnd_; }
   HMENU menu() const { return menu_; }
@@ -174,19 +176,39 @@ class PopupWindow : public QWidget {
   void hideEvent(QHideEvent*) override;
 
  public:
-  // Gives the window of the menu class back and goes once Qt's event returns.
+  // Gives the window of the menu class back and hides; the widget is kept for the next
+  // pop-up (a new top-level widget costs a new window and back store) or goes once Qt's
+  // event returns.
   void Close();
 
  private:
-  MenuLoop* loop_;
-  HMENU menu_;
+  PopupWindow();
+  void Show(MenuLoop* loop, HMENU menu, QPoint at);
+  void GiveBack();
+  MenuLoop* loop_ = nullptr;
+  HMENU menu_ = 0;
   HWND hwnd_ = 0;
   Rect client_;              // in window coordinates
   std::vector<Rect> items_;  // in client coordinates
   QImage client_image_;
   int selected_ = -1;
-  bool closing_ = false;
+  bool closing_ = true;
 };
+
+// Closed pop-ups kept for the next ones; deleted with the application.
+std::vector<PopupWindow*>& SparePopups() {
+  static std::vector<PopupWindow*>* spare = [] {
+    auto* list = new std::vector<PopupWindow*>;
+    qAddPostRoutine([] {
+      std::vector<PopupWindow*> gone;
+      gone.swap(SparePopups());
+      for (PopupWindow* p : gone) delete p;
+    });
+    return list;
+  }();
+  return *spare;
+}
+constexpr std::size_t kSparePopups = 4;
 
 class MenuLoop {
  public:
@@ -215,13 +237,36 @@ class MenuLoop {
   bool ending_ = false;
 };
 
-PopupWindow::PopupWindow(MenuLoop* loop, HMENU menu, QPoint at)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-      loop_(loop),
-      menu_(menu) {
-  ++gLivePopups;
+PopupWindow::PopupWindow()
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // The paint covers every pixel with the window's own image: no background fill first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
+}
+
+PopupWindow* PopupWindow::Open(MenuLoop* loop, HMENU menu, QPoint at) {
+  std::vector<PopupWindow*>& spare = SparePopups();
+  PopupWindow* p = nullptr;
+  if (spare.empty()) {
+    p = new PopupWindow;
+  } else {
+    p = spare.back();
+    spare.pop_back();
+  }
+  p->Show(loop, menu, at);
+  return p;
+}
+
+void PopupWindow::Show(MenuLoop* loop, HMENU menu, QPoint at) {
+  ++gLivePopups;
+  loop_ = loop;
+  menu_ = menu;
+  hwnd_ = 0;
+  items_.clear();
+  selected_ = -1;
+  closing_ = false;
   const HWND owner = loop->Owner();
   // Item sizes first: the window is made at its final size, as the platform does.
   int width = 0;
@@ -267,29 +312,44 @@ PopupWindow::PopupWindow(MenuLoop* loop, HMENU menu, QPoint at)
                     {wr.left + client_.left + r.left, wr.top + client_.top + r.top,
                      wr.left + client_.left + r.right, wr.top + client_.top + r.bottom});
   }
-  client_image_ = QImage(std::max(1, client_.right - client_.left),
-                         std::max(1, client_.bottom - client_.top), QImage::Format_RGB32);
+  const QSize clientSize(std::max(1, client_.right - client_.left),
+                         std::max(1, client_.bottom - client_.top));
+  if (client_image_.size() != clientSize) client_image_ = QImage(clientSize, QImage::Format_RGB32);
   ShowWindow(hwnd_, true);
   Repaint();
   show();
 }
 
 PopupWindow::~PopupWindow() {
-  --gLivePopups;
-  Close();
+  auto& spare = SparePopups();
+  spare.erase(std::remove(spare.begin(), spare.end(), this), spare.end());
+  GiveBack();
 }
 
-void PopupWindow::Close() {
+void PopupWindow::GiveBack() {
   if (closing_) return;
   closing_ = true;
+  --gLivePopups;
   if (IsWindow(hwnd_)) {
     if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, false);
     DestroyWindow(hwnd_);
   }
   ClearMenuItemRects(menu_);
   if (MenuWindow(menu_) == hwnd_) SetMenuWindow(menu_, 0);
+  hwnd_ = 0;
+  loop_ = nullptr;
+}
+
+void PopupWindow::Close() {
+  if (closing_) return;
+  GiveBack();
   hide();
-  deleteLater();
+  auto& spare = SparePopups();
+  if (spare.size() < kSparePopups) {
+    spare.push_back(this);
+  } else {
+    deleteLater();
+  }
 }
 
 bool PopupWindow::Selectable(int p) const {
@@ -370,6 +430,7 @@ void PopupWindow::Select(int position) {
 }
 
 void PopupWindow::mouseMoveEvent(QMouseEvent* e) {
+  if (!loop_) return;  // closed, kept for the next pop-up
   const QPoint global = e->globalPosition().toPoint();
   // Over another bar item: its menu opens in place of this one.
   if (loop_->BarHover(global)) return;
@@ -388,6 +449,7 @@ void PopupWindow::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PopupWindow::mousePressEvent(QMouseEvent* e) {
+  if (!loop_) return;
   const QPoint global = e->globalPosition().toPoint();
   for (PopupWindow* p : loop_->popups)
     if (p->geometry().contains(global)) return;
@@ -396,6 +458,7 @@ void PopupWindow::mousePressEvent(QMouseEvent* e) {
 }
 
 void PopupWindow::mouseReleaseEvent(QMouseEvent* e) {
+  if (!loop_) return;
   const QPoint global = e->globalPosition().toPoint();
   for (PopupWindow* p : loop_->popups) {
     const int item = p->ItemAt(global);
@@ -407,11 +470,12 @@ void PopupWindow::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void PopupWindow::keyPressEvent(QKeyEvent* e) {
+  if (!loop_) return;
   loop_->Key(this, e);
 }
 
 void PopupWindow::hideEvent(QHideEvent*) {
-  if (!closing_) loop_->PopupHidden(this);
+  if (!closing_ && loop_) loop_->PopupHidden(this);
 }
 
 void MenuLoop::OpenBarItem(int position) {
@@ -433,7 +497,7 @@ void MenuLoop::OpenBarItem(int position) {
   SendMessage(Owner(), kWmInitMenuPopup, sub, position);
   const QRect r = strip_->ItemRect(position);
   const QPoint at = strip_->mapToGlobal(r.bottomLeft() + QPoint(0, 1));
-  popups.push_back(new PopupWindow(this, sub, at));
+  popups.push_back(PopupWindow::Open(this, sub, at));
 }
 
 void MenuLoop::OpenBarItemLater(int position) {
@@ -462,7 +526,7 @@ void MenuLoop::OpenSubmenu(PopupWindow* parent, int position) {
   GetMenuItemRect(parent->hwnd(), parent->menu(), static_cast<UINT>(position), &item);
   Rect wr;
   GetWindowRect(parent->hwnd(), &wr);
-  popups.push_back(new PopupWindow(this, sub, QPoint(wr.right - 3, item.top)));
+  popups.push_back(PopupWindow::Open(this, sub, QPoint(wr.right - 3, item.top)));
 }
 
 void MenuLoop::CloseFrom(std::size_t depth) {

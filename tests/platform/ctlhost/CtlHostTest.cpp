@@ -8,6 +8,7 @@
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/Form.h"
 #include "platform/ctlhost/PropertyBag.h"
+#include "platform/ctlhost/PropertyPage.h"
 #include "platform/ctlhost/Sound.h"
 #include "platform/ctlhost/StdFont.h"
 #include "platform/ctlhost/StdPicture.h"
@@ -191,6 +192,55 @@ TEST(DrawnControlTest, TheBackImageFollowsTheSizeAndKeepsWhatWasDrawn) {
   ctlhost::SetWindowUnderCursor([&] { return seen = c.hWnd(); });
   EXPECT_EQ(ctlhost::WindowUnderCursor(), c.hWnd());
   ctlhost::SetWindowUnderCursor({});
+}
+
+// A page that records the protocol's calls and marks itself changed on request.
+class CountingPage : public ctlhost::PropertyPage {
+ public:
+  CountingPage() : PropertyPage("Counting") { resize(100, 50); }
+  std::vector<std::string> calls;
+
+ protected:
+  void OnInitialize() override { calls.push_back("init"); }
+  void OnSelectionChanged() override {
+    calls.push_back("select " + std::to_string(SelectedControls().size()));
+  }
+  void OnApplyChanges() override {
+    calls.push_back("apply");
+    SetChanged(false);
+  }
+};
+
+struct NoMembers : com::Dispatch {
+  const com::DispatchTable& Table() const override {
+    static const com::DispatchTable t;
+    return t;
+  }
+};
+
+TEST(PropertyPageTest, TheHostsApplyFollowsTheChangedStateAndRunsOnlyWhenOn) {
+  auto* page = new CountingPage;
+  ctlhost::PropertyPageHost host(page);
+  EXPECT_EQ(page->calls, (std::vector<std::string>{"init"}));
+  EXPECT_EQ(host.windowTitle().toStdString(), "Counting");
+  EXPECT_EQ(page->size(), QSize(100, 50));
+  EXPECT_FALSE(host.ApplyEnabled());
+  EXPECT_FALSE(host.Apply());
+  auto a = std::make_shared<NoMembers>();
+  auto b = std::make_shared<NoMembers>();
+  host.Select({a, b});
+  EXPECT_EQ(page->FirstSelected(), a);
+  page->SetChanged(true);
+  EXPECT_TRUE(host.ApplyEnabled());
+  // The button is the same path.
+  host.ApplyButton()->click();
+  EXPECT_FALSE(host.ApplyEnabled());
+  EXPECT_FALSE(host.Apply());
+  host.Select({});
+  EXPECT_EQ(page->FirstSelected(), nullptr);
+  page->Initialize();
+  EXPECT_EQ(page->calls,
+            (std::vector<std::string>{"init", "select 2", "apply", "select 0"}));
 }
 
 }  // namespace

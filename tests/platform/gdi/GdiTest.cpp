@@ -272,6 +272,269 @@ TEST(gdi_Text, CalcRectMeasuresAndPrefixesAreNotDrawn) {
   EXPECT_TRUE(red);
 }
 
+// Plain one-line text through the laid-out-once path against QPainter's own layout: the
+// same pixels and the same height for every case, on the first draw and from the cache.
+TEST(gdi_Text, PlainLinesDrawWhatTheFullLayoutDraws) {
+  struct TextCase {
+    const char* text;
+    const char* face;
+    double points;
+    bool bold, italic, underline;
+    unsigned format;
+    Rect box;
+    Point org;
+    int bkMode;
+  };
+  constexpr unsigned kSl = kDtSingleLine;
+  const TextCase cases[] = {
+      {"Item 12",
+       "MS Sans Serif",
+       8.25,
+       false,
+       false,
+       false,
+       kSl | kDtVCenter,
+       {2, 3, 150, 23},
+       {},
+       kTransparent},
+      {"Ærlig øl på Åsen",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kSl | kDtVCenter | kDtNoPrefix,
+       {0, 0, 190, 20},
+       {},
+       kTransparent},
+      {"( Seperator )",
+       "MS Sans Serif",
+       8.25,
+       false,
+       false,
+       false,
+       kSl | kDtCenter | kDtVCenter,
+       {0, 0, 161, 19},
+       {},
+       kTransparent},
+      {"Bold at the bottom",
+       "Arial",
+       10,
+       true,
+       false,
+       false,
+       kSl | kDtBottom,
+       {5, 0, 180, 30},
+       {},
+       kTransparent},
+      {"Italic, top", "Tahoma", 9, false, true, false, kSl, {1, 1, 120, 30}, {}, kTransparent},
+      {"A text far wider than its box is clipped",
+       "MS Sans Serif",
+       8.25,
+       false,
+       false,
+       false,
+       kSl | kDtVCenter,
+       {10, 2, 70, 18},
+       {},
+       kTransparent},
+      {"Taller than the box",
+       "Arial",
+       14,
+       false,
+       false,
+       false,
+       kSl | kDtVCenter,
+       {0, 4, 150, 12},
+       {},
+       kTransparent},
+      {"Trailing spaces   ",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kSl | kDtCenter,
+       {0, 0, 150, 20},
+       {},
+       kTransparent},
+      {"No single-line flag",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       0,
+       {3, 2, 160, 30},
+       {},
+       kTransparent},
+      {"Viewport origin",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kSl | kDtVCenter,
+       {0, 0, 120, 20},
+       {-7, 5},
+       kTransparent},
+      {"Word break, one line",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kDtWordBreak,
+       {2, 2, 190, 30},
+       {},
+       kTransparent},
+      {"Word break over three lines here",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kDtWordBreak,
+       {0, 0, 60, 40},
+       {},
+       kTransparent},
+      {"Centred word break over lines",
+       "Arial",
+       10,
+       true,
+       false,
+       false,
+       kDtWordBreak | kDtCenter,
+       {3, 1, 90, 40},
+       {},
+       kTransparent},
+      {"Word break in a box too low",
+       "MS Sans Serif",
+       8.25,
+       false,
+       false,
+       false,
+       kDtWordBreak,
+       {0, 5, 50, 12},
+       {},
+       kTransparent},
+      {"Item &7",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kSl | kDtVCenter,
+       {1, 0, 120, 22},
+       {},
+       kTransparent},
+      {"&&Save && &Quit&",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kSl,
+       {0, 0, 150, 20},
+       {},
+       kTransparent},
+      {"Hidden &mnemonic",
+       "MS Sans Serif",
+       8.25,
+       false,
+       false,
+       false,
+       kSl | kDtHidePrefix,
+       {0, 0, 150, 20},
+       {},
+       kTransparent},
+      {"Ctrl+Shift+&F12",
+       "Tahoma",
+       8,
+       true,
+       false,
+       false,
+       kSl | kDtVCenter | kDtRight,
+       {4, 2, 190, 24},
+       {},
+       kTransparent},
+      {"&Centred",
+       "Arial",
+       10,
+       false,
+       true,
+       false,
+       kSl | kDtCenter,
+       {3, 3, 170, 24},
+       {},
+       kTransparent},
+      {"Right, spaces after  ",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kSl | kDtRight,
+       {0, 0, 190, 20},
+       {},
+       kTransparent},
+      {"Right and word break here",
+       "Arial",
+       10,
+       false,
+       false,
+       false,
+       kDtWordBreak | kDtRight | kDtNoPrefix,
+       {0, 0, 80, 40},
+       {},
+       kTransparent},
+      {"Word &break with a mnemonic",
+       "Tahoma",
+       8,
+       false,
+       false,
+       false,
+       kDtWordBreak,
+       {0, 0, 70, 40},
+       {},
+       kTransparent},
+      // The full path alone: a tab, an underlined font, an opaque background.
+      {"a\tb", "Tahoma", 8, false, false, false, kSl, {0, 0, 100, 20}, {}, kTransparent},
+      {"Underlined", "Tahoma", 8, false, false, true, kSl, {0, 0, 100, 20}, {}, kTransparent},
+      {"Opaque", "Tahoma", 8, false, false, false, kSl, {0, 0, 100, 20}, {}, kOpaque},
+  };
+  for (const TextCase& t : cases) {
+    for (int round = 0; round < 2; ++round) {
+      Canvas fast(200, 40, 0x30A050), full(200, 40, 0x30A050);
+      LogFont lf;
+      lf.faceName = t.face;
+      lf.height = -static_cast<int>(t.points * 96 / 72 + 0.5);
+      lf.weight = t.bold ? 700 : 400;
+      lf.italic = t.italic;
+      lf.underline = t.underline;
+      const HFONT font = CreateFontIndirect(lf);
+      int heights[2] = {};
+      Canvas* both[2] = {&fast, &full};
+      for (int k = 0; k < 2; ++k) {
+        const HGDIOBJ old = SelectObject(both[k]->dc, font);
+        SetBkMode(both[k]->dc, t.bkMode);
+        SetBkColor(both[k]->dc, 0xFFFFFF);
+        SetTextColor(both[k]->dc, 0x6A240A);
+        SetViewportOrgEx(both[k]->dc, t.org.x, t.org.y, nullptr);
+        Rect r = t.box;
+        heights[k] = detail::DrawTextExAs(both[k]->dc, t.text, &r, t.format, nullptr, k == 0);
+        SelectObject(both[k]->dc, old);
+      }
+      DeleteObject(font);
+      EXPECT_EQ(heights[0], heights[1]) << t.text;
+      int differ = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) differ += GetPixel(fast.dc, x, y) != GetPixel(full.dc, x, y);
+      EXPECT_EQ(differ, 0) << t.text << " round " << round;
+    }
+  }
+}
+
 // The row-at-a-time blits against the pixel loop: the same surfaces, the same call, the same
 // pixels, whether the fast path takes the call or hands it on.
 enum class Surf { kRgb, kArgb, kMono, kDib1 };
