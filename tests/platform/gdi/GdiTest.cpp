@@ -681,8 +681,9 @@ TEST(gdi_Blits, RowCopiesAndFillsPaintWhatThePixelLoopPaints) {
     }
     EXPECT_EQ(differ, 0) << k.name;
     // Something was drawn where the case draws at all, so the comparison is not of two no-ops.
-    if (std::string(k.name) == "copy inside" || std::string(k.name) == "fill inside")
+    if (std::string(k.name) == "copy inside" || std::string(k.name) == "fill inside") {
       EXPECT_NE(slow, BltSurface(k.dst, 20, 12, 1).Pixels()) << k.name;
+    }
   }
 }
 
