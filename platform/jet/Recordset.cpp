@@ -87,31 +87,25 @@ void FillRow(sqlite3_stmt* s, const std::vector<Field>& fields, const std::vecto
 }  // namespace
 
 Status Recordset::State::ReadOne(std::int64_t key, bool* found, std::vector<Value>* out) {
-  if (!pointStmt) {
-    Status st = conn->Prepare(RowSql(false, "WHERE rowid = ?1"), Op::kRead, &pointStmt);
-    if (!st.ok()) return st;
-  }
-  sqlite3_stmt* s = pointStmt.get();
-  sqlite3_bind_int64(s, 1, key);
-  const int rc = sqlite3_step(s);
-  *found = rc == SQLITE_ROW;
-  if (*found) FillRow(s, fields, nullptr, out);
-  sqlite3_reset(s);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
-  return Status();
+  return ReadByKey(false, key, found, out);
 }
 
 Status Recordset::State::ReadPartial(std::int64_t key, bool* found, std::vector<Value>* out) {
-  if (readFields.empty()) return ReadOne(key, found, out);
-  if (!partialStmt) {
-    Status st = conn->Prepare(RowSql(true, "WHERE rowid = ?1"), Op::kRead, &partialStmt);
+  return ReadByKey(!readFields.empty(), key, found, out);
+}
+
+Status Recordset::State::ReadByKey(bool partial, std::int64_t key, bool* found,
+                                   std::vector<Value>* out) {
+  detail::StmtPtr& stmt = partial ? partialStmt : pointStmt;
+  if (!stmt) {
+    Status st = conn->Prepare(RowSql(partial, "WHERE rowid = ?1"), Op::kRead, &stmt);
     if (!st.ok()) return st;
   }
-  sqlite3_stmt* s = partialStmt.get();
+  sqlite3_stmt* s = stmt.get();
   sqlite3_bind_int64(s, 1, key);
   const int rc = sqlite3_step(s);
   *found = rc == SQLITE_ROW;
-  if (*found) FillRow(s, fields, &readFields, out);
+  if (*found) FillRow(s, fields, partial ? &readFields : nullptr, out);
   sqlite3_reset(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
   return Status();
