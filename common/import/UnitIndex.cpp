@@ -105,8 +105,8 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
   return jet::Status();
 }
 
-void UnitIndex::Add(Search s, const std::string& key, std::int64_t bookmark) {
-  Map(s)[key].insert(bookmark);
+void UnitIndex::Add(Search s, std::string key, std::int64_t bookmark) {
+  Map(s).try_emplace(std::move(key)).first->second.insert(bookmark);
 }
 
 void UnitIndex::Drop(Search s, const std::string& key, std::int64_t bookmark) {
@@ -117,9 +117,9 @@ void UnitIndex::Drop(Search s, const std::string& key, std::int64_t bookmark) {
   if (it->second.empty()) m.erase(it);
 }
 
-void UnitIndex::Put(std::int64_t bookmark, const UnitKeys& k) {
+void UnitIndex::Put(std::int64_t bookmark, UnitKeys keys) {
   Remove(bookmark);
-  rows_[bookmark] = k;
+  const UnitKeys& k = rows_[bookmark] = std::move(keys);
   if (k.hasMac) Add(Search::kMac, Key(k.mac), bookmark);
   if (k.hasName) Add(Search::kName, Key(k.name), bookmark);
   if (k.hasIp) Add(Search::kIp, Key(k.ip), bookmark);

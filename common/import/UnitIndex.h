@@ -41,7 +41,7 @@ class UnitIndex {
   // The bookmark of the first row whose columns equal the values, or -1.
   std::int64_t Find(Search search, std::string_view a, std::string_view b = {}) const;
   // The row's keys after it was saved (new or changed), or its removal.
-  void Put(std::int64_t bookmark, const UnitKeys& keys);
+  void Put(std::int64_t bookmark, UnitKeys keys);
   void Remove(std::int64_t bookmark);
 
   // The keys of the current row of the recordset.
@@ -64,7 +64,7 @@ class UnitIndex {
     std::size_t n_ = 0;
     std::vector<std::int64_t> rest_;
   };
-  void Add(Search s, const std::string& key, std::int64_t bookmark);
+  void Add(Search s, std::string key, std::int64_t bookmark);
   void Drop(Search s, const std::string& key, std::int64_t bookmark);
   static std::string Key(std::string_view a);
   static std::string Key(std::string_view a, std::string_view b);

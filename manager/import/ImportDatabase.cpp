@@ -107,7 +107,8 @@ class Merge {
   bool Copy(MergeStep step, long row, const jet::Recordset& src, jet::Recordset& dst,
             const FieldMap& fields) {
     for (const auto& [from, to] : fields) {
-      jet::Value v;
+      // One value for the whole merge: its text's storage is reused field after field.
+      jet::Value& v = value_;
       if (!Check(step, row, src.GetValue(from, &v))) return false;
       if (v.IsNull()) continue;
       if (!Check(step, row, dst.SetValue(to, v))) return false;
@@ -256,7 +257,7 @@ class Merge {
       import::UnitKeys k = import::UnitIndex::KeysOf(dst, keys);
       k.hasSerial = false;
       if (!Check(step, row, dst.Update())) return;
-      index.Put(found ? b : dst.LastModified(), k);
+      index.Put(found ? b : dst.LastModified(), std::move(k));
       ++result_.written[static_cast<size_t>(step)];
     }
   }
@@ -267,6 +268,7 @@ class Merge {
   const MergeHooks& hooks_;
   MergeResult result_;
   std::unordered_map<std::string, std::string> guids_;  // source uGUID -> the unit's uGUID
+  jet::Value value_;
 };
 
 }  // namespace
@@ -304,9 +306,11 @@ jet::Status MergeSource::Open(const std::string& path, const std::string& target
 
 bool MergeSource::HasTable(MergeStep step) const {
   if (!db_) return false;
+  // The merge's own open of the table, without its rows.
   std::unique_ptr<jet::Recordset> rs;
   return db_
-      ->OpenRecordset(std::string("SELECT * FROM ") + MergeTable(step), &rs, jet::kOpenDynaset)
+      ->OpenRecordset(std::string("SELECT * FROM ") + MergeTable(step) + " WHERE 1 = 0", &rs,
+                      jet::kOpenDynaset)
       .ok();
 }
 

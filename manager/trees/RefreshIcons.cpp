@@ -33,6 +33,14 @@ void RefreshIcons(units::UnitViews& views, QTreeWidget* unitTree,
                   const std::function<void()>& listUnitsOfReport3) {
   const db::RecordsetPtr rs = db::Db().rsUnits2;
   if (rs != nullptr) {
+    // The pass reads four fields of each row: the moves read those alone.
+    const int fId = rs->FieldIndex("ID"), fType = rs->FieldIndex("UnitType"),
+              fStatus = rs->FieldIndex("SystemStatus"), fActive = rs->FieldIndex("ActiveState");
+    rs->SetReadFields({fId, fType, fStatus, fActive});
+    jet::Value active, type, status, id;
+    const auto read = [&](int field, jet::Value* v) {
+      if (field < 0 || !rs->GetValue(field, v).ok()) *v = jet::Value();
+    };
     rs->MoveLast();
     rs->MoveFirst();
     std::optional<UpdateGuard> lock;
@@ -42,12 +50,15 @@ void RefreshIcons(units::UnitViews& views, QTreeWidget* unitTree,
     const std::optional<units::UnitListId> listId = HostedList(views.HostedFormName());
     ui::KeyedList* list = listId ? views.List(*listId) : nullptr;
     for (; !rs->Eof(); rs->MoveNext()) {
-      const jet::Value active = db::FieldValue(rs, "ActiveState");
+      read(fActive, &active);
+      read(fType, &type);
+      read(fStatus, &status);
+      read(fId, &id);
       double a = 0;
       const long activeState = active.ToDouble(&a) ? static_cast<long>(a) : 0;
       const std::string image = units::UnitTypeImageKey(
-          db::FieldValue(rs, "UnitType").ToText(), db::FieldValue(rs, "SystemStatus"), activeState);
-      const jet::Value id = db::FieldValue(rs, "ID");
+          type.kind() == jet::Value::Kind::kText ? type.AsText() : type.ToText(), status,
+          activeState);
       if (id.IsNull()) continue;
       const std::string key = UnitNodeKey(id.AsLong());
       SetIfDiffers(units, key, image);
@@ -56,6 +67,7 @@ void RefreshIcons(units::UnitViews& views, QTreeWidget* unitTree,
         list->SetSmallIcon(key, image);
       }
     }
+    rs->SetReadFields({});
   }
   if (views.IsFormLoaded("frmReport3") && listUnitsOfReport3) listUnitsOfReport3();
 }

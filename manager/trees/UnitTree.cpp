@@ -21,12 +21,24 @@
 namespace trees {
 namespace {
 
-// The five columns the pass reads, in one narrow query beside the global recordsets.
+// The five columns the pass reads: of the requeried rsUnits, or by a query of their own where
+// the requery failed.
 constexpr const char* kSqlPass =
     "SELECT ID, UnitType, gGUID, Datamaskinnavn, RegSoftware FROM Tabell1";
 
 std::string Text(const jet::Recordset& rs, const char* column) {
   return rs.ValueOrNull(column).ToText();
+}
+
+// Marks a sorted parent item; the top level's mark is a property of the view.
+constexpr int kSortedRole = Qt::UserRole + 3;
+constexpr const char* kSortedTopProperty = "unitTreeTopSorted";
+
+// The value's text, without a copy where it is one.
+const std::string& TextOf(const jet::Value& v, std::string* scratch) {
+  if (v.kind() == jet::Value::Kind::kText) return v.AsText();
+  *scratch = v.ToText();
+  return *scratch;
 }
 
 }  // namespace
@@ -48,21 +60,60 @@ void SortChildren(QTreeWidget& view, QTreeWidgetItem* parent) {
     while (view.topLevelItemCount() > 0) top.append(view.takeTopLevelItem(0));
     return top;
   }();
-  std::vector<QTreeWidgetItem*> v(items.begin(), items.end());
-  std::stable_sort(v.begin(), v.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    return jet::CompareText(a->text(0).toStdString(), b->text(0).toStdString()) < 0;
+  // Each text converted once, not at every comparison.
+  std::vector<std::pair<std::string, QTreeWidgetItem*>> v;
+  v.reserve(static_cast<std::size_t>(items.size()));
+  for (QTreeWidgetItem* item : items) v.emplace_back(item->text(0).toStdString(), item);
+  std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+    return jet::CompareText(a.first, b.first) < 0;
   });
-  QList<QTreeWidgetItem*> sorted(v.begin(), v.end());
+  QList<QTreeWidgetItem*> sorted;
+  sorted.reserve(items.size());
+  for (const auto& [text, item] : v) sorted.append(item);
   if (parent != nullptr) {
     parent->addChildren(sorted);
+    parent->setData(0, kSortedRole, true);
   } else {
     view.addTopLevelItems(sorted);
+    view.setProperty(kSortedTopProperty, true);
   }
 }
 
+int AddNodeSorted(ui::QtKeyedTree& tree, QTreeWidget& view, const std::string& parentKey,
+                  const std::string& key, const std::string& text, const std::string& image) {
+  if (const int e = tree.AddNode(parentKey, key, text, image); e != 0) return e;
+  QTreeWidgetItem* item = tree.Item(key);
+  QTreeWidgetItem* parent = item->parent();
+  const bool sorted = parent != nullptr ? parent->data(0, kSortedRole).toBool()
+                                        : view.property(kSortedTopProperty).toBool();
+  if (!sorted) return 0;
+  // The new node stands last: the first child whose text sorts after it takes its place.
+  const int count = parent != nullptr ? parent->childCount() : view.topLevelItemCount();
+  const auto at = [&](int i) {
+    return parent != nullptr ? parent->child(i) : view.topLevelItem(i);
+  };
+  int lo = 0, hi = count - 1;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (jet::CompareText(text, at(mid)->text(0).toStdString()) < 0) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (lo == count - 1) return 0;
+  if (parent != nullptr) {
+    parent->insertChild(lo, parent->takeChild(count - 1));
+  } else {
+    view.insertTopLevelItem(lo, view.takeTopLevelItem(count - 1));
+  }
+  return 0;
+}
+
 void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
-  db::RequeryRecordsets();
   db::DbState& state = db::Db();
+  const db::RecordsetPtr before = state.rsUnits;
+  db::RequeryRecordsets();
   ui::QtKeyedTree& tree = host.UnitTree();
   QTreeWidget& view = host.UnitTreeWidget();
   const bool split = host.SplitUnits();
@@ -70,12 +121,22 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
 
   // The pass's rows, read before the tree is touched: a database that cannot be read leaves
   // the tree as it was.
-  std::unique_ptr<jet::Recordset> rs;
   if (state.DB == nullptr) return;
-  if (const jet::Status s = state.DB->OpenRecordset(kSqlPass, &rs); !s.ok()) {
-    host.ShowBuildError(s.Description());
-    return;
+  std::shared_ptr<jet::Recordset> rs = state.rsUnits;
+  const bool ownQuery = rs == nullptr || rs == before;
+  if (ownQuery) {
+    std::unique_ptr<jet::Recordset> opened;
+    if (const jet::Status s = state.DB->OpenRecordset(kSqlPass, &opened); !s.ok()) {
+      host.ShowBuildError(s.Description());
+      return;
+    }
+    rs = std::move(opened);
   }
+  // The fields by their places, found once; the values keep their storage row to row.
+  const int fId = rs->FieldIndex("ID"), fType = rs->FieldIndex("UnitType"),
+            fGroup = rs->FieldIndex("gGUID"), fName = rs->FieldIndex("Datamaskinnavn"),
+            fSoftware = rs->FieldIndex("RegSoftware");
+  rs->SetReadFields({fId, fType, fGroup, fName, fSoftware});
   std::vector<std::string> groups;  // gGUID of each Groups row, in table order
   std::vector<std::string> groupNames;
   if (state.rsGroups != nullptr && state.rsGroups->MoveFirst().ok()) {
@@ -91,6 +152,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   {
     UpdateGuard lock(view);
     tree.Clear();
+    view.setProperty(kSortedTopProperty, false);
     view.setSortingEnabled(false);
     view.setRootIsDecorated(split);
     std::vector<std::string> folderTexts;
@@ -112,14 +174,21 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       }
     }
 
+    jet::Value idValue, typeValue, groupValue, nameValue, softwareValue;
+    std::string scratch;
+    const auto read = [&](int field, jet::Value* v) -> const jet::Value& {
+      if (field < 0 || !rs->GetValue(field, v).ok()) *v = jet::Value();
+      return *v;
+    };
     for (; !rs->Eof(); rs->MoveNext()) {
       ++total;
-      const std::size_t type = units::UnitTypeIndex(Text(*rs, "UnitType"));
+      const std::size_t type = units::UnitTypeIndex(TextOf(read(fType, &typeValue), &scratch));
       ++counts[type];
-      const jet::Value id = rs->ValueOrNull("ID");
+      const jet::Value& id = read(fId, &idValue);
       const std::string key = UnitNodeKey(id.IsNull() ? 0 : id.AsLong());
-      const std::string gGUID = Text(*rs, "gGUID");
-      const std::string name = Text(*rs, "Datamaskinnavn");
+      const jet::Value& group = read(fGroup, &groupValue);
+      const std::string gGUID = TextOf(group, &scratch);
+      const std::string name = TextOf(read(fName, &nameValue), &scratch);
       const char* typeKey = types[type].key;
       if (split) {
         std::string parent = gGUID.empty() ? typeKey : std::string(typeKey) + "-" + gGUID;
@@ -129,17 +198,20 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       } else {
         tree.AddNode("", key, name, typeKey);
       }
-      const std::string software = Text(*rs, "RegSoftware");
+      const std::string& software = TextOf(read(fSoftware, &softwareValue), &scratch);
       if (!software.empty()) {
         const std::string cacheKey = key.substr(0, key.find('@'));
         if (cache.Item(cacheKey) == nullptr) cache.Add(cacheKey);
         if (auto entry = cache.Item(cacheKey)) {
           entry->Key = cacheKey;
           entry->Value = software;
-          if (!rs->ValueOrNull("gGUID").IsNull()) entry->gGUID = gGUID;
+          if (!group.IsNull()) entry->gGUID = gGUID;
         }
       }
     }
+    // rsUnits reads whole rows again from its first, as the requery left it.
+    rs->SetReadFields({});
+    if (!ownQuery && total > 0) rs->MoveFirst();
     host.SetStatusPanel(1, strings::LoadResString("manager", 302) + " " + std::to_string(total));
 
     if (split && total > 0) {

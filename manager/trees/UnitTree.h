@@ -43,8 +43,14 @@ std::string UnitNodeKey(long id);  // "17@dbID"
 void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache);
 
 // Puts the children of parent (the top level when null) in the order of their texts, letters
-// compared without case, ties in the order they stand.
+// compared without case, ties in the order they stand; the parent stays sorted for
+// AddNodeSorted.
 void SortChildren(QTreeWidget& view, QTreeWidgetItem* parent);
+
+// AddNode, with the node put at its place when its parent was sorted: after the children of
+// an equal text, as the stable sort would have put it. The tree's error number, or 0.
+int AddNodeSorted(ui::QtKeyedTree& tree, QTreeWidget& view, const std::string& parentKey,
+                  const std::string& key, const std::string& text, const std::string& image);
 
 // Suspends a widget's drawing for a scope; restored on every road out.
 class UpdateGuard {

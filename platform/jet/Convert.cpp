@@ -24,11 +24,18 @@ Status ConvertForField(const Field& f, const Value& v, Value* out) {
   switch (f.Type()) {
     case kText:
     case kMemo: {
-      std::string t = v.ToText();
-      if (f.Type() == kText && f.Size() > 0 &&
-          text::Utf8ToU32(t).size() > static_cast<size_t>(f.Size())) {
-        return Status::Error(kFieldTooSmall);
+      // A character takes one byte at least: only a text of more bytes can be too long.
+      const auto tooLong = [&f](const std::string& t) {
+        return f.Type() == kText && f.Size() > 0 && t.size() > static_cast<size_t>(f.Size()) &&
+               text::Utf8ToU32(t).size() > static_cast<size_t>(f.Size());
+      };
+      if (v.kind() == Value::Kind::kText) {
+        if (tooLong(v.AsText())) return Status::Error(kFieldTooSmall);
+        if (out != &v) out->AssignText(v.AsText().data(), v.AsText().size());
+        return Status();
       }
+      std::string t = v.ToText();
+      if (tooLong(t)) return Status::Error(kFieldTooSmall);
       *out = Value::Text(std::move(t));
       return Status();
     }
@@ -138,6 +145,26 @@ Value ColumnValue(sqlite3_stmt* s, int i, int fieldType) {
       return Value::Text(std::move(t));
     }
   }
+}
+
+void ColumnValueInto(sqlite3_stmt* s, int i, int fieldType, Value* out) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_BLOB: {
+      auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, i));
+      out->AssignBinary(p, static_cast<size_t>(sqlite3_column_bytes(s, i)));
+      return;
+    }
+    case SQLITE_TEXT:
+      if (fieldType != kDate) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        out->AssignText(p, static_cast<size_t>(sqlite3_column_bytes(s, i)));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  *out = ColumnValue(s, i, fieldType);
 }
 
 }  // namespace jet::detail

@@ -15,5 +15,7 @@ Status ConvertForField(const Field& f, const Value& v, Value* out);
 
 // Column i of the statement's current row as a value of the field's type.
 Value ColumnValue(sqlite3_stmt* s, int i, int fieldType);
+// The same into *out, reusing the storage of the text it held (reads of many rows).
+void ColumnValueInto(sqlite3_stmt* s, int i, int fieldType, Value* out);
 
 }  // namespace jet::detail

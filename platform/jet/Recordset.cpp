@@ -62,26 +62,66 @@ Status Recordset::State::LoadKeys() {
   return Status();
 }
 
+std::string Recordset::State::RowSql(bool partial, const char* where) const {
+  std::string sql = "SELECT rowid";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!partial || readFields[i]) sql += ", " + Quote(table.fields[columns[i]].Name());
+  }
+  return sql + " FROM " + Quote(table.name) + " " + where;
+}
+
+namespace {
+
+// The statement's row into *row (the fields of the mask alone when one is given), reusing
+// the values' storage.
+void FillRow(sqlite3_stmt* s, const std::vector<Field>& fields, const std::vector<char>* mask,
+             std::vector<Value>* row) {
+  row->resize(fields.size());
+  int column = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (mask != nullptr && !(*mask)[i]) continue;
+    detail::ColumnValueInto(s, column++, fields[i].Type(), &(*row)[i]);
+  }
+}
+
+}  // namespace
+
 Status Recordset::State::ReadOne(std::int64_t key, bool* found, std::vector<Value>* out) {
-  if (!pointStmt) {
-    std::string sql = "SELECT rowid";
-    for (int c : columns) sql += ", " + Quote(table.fields[c].Name());
-    sql += " FROM " + Quote(table.name) + " WHERE rowid = ?1";
-    Status st = conn->Prepare(sql, Op::kRead, &pointStmt);
+  return ReadByKey(false, key, found, out);
+}
+
+Status Recordset::State::ReadPartial(std::int64_t key, bool* found, std::vector<Value>* out) {
+  return ReadByKey(!readFields.empty(), key, found, out);
+}
+
+Status Recordset::State::ReadByKey(bool partial, std::int64_t key, bool* found,
+                                   std::vector<Value>* out) {
+  detail::StmtPtr& stmt = partial ? partialStmt : pointStmt;
+  if (!stmt) {
+    Status st = conn->Prepare(RowSql(partial, "WHERE rowid = ?1"), Op::kRead, &stmt);
     if (!st.ok()) return st;
   }
-  sqlite3_stmt* s = pointStmt.get();
+  sqlite3_stmt* s = stmt.get();
   sqlite3_bind_int64(s, 1, key);
   const int rc = sqlite3_step(s);
   *found = rc == SQLITE_ROW;
-  if (*found) {
-    out->clear();
-    for (size_t i = 0; i < columns.size(); ++i) {
-      out->push_back(detail::ColumnValue(s, static_cast<int>(i + 1), fields[i].Type()));
-    }
-  }
+  if (*found) FillRow(s, fields, partial ? &readFields : nullptr, out);
   sqlite3_reset(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
+  return Status();
+}
+
+Status Recordset::State::CompleteCurrent() {
+  bool found = false;
+  std::vector<Value> row;
+  Status st = ReadOne(keys[pos], &found, &row);
+  if (!st.ok()) return st;
+  if (!found) return Status::Error(kRecordDeleted);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!readFields[i]) current[i] = std::move(row[i]);
+  }
+  currentPartial = false;
+  currentStamped = false;
   return Status();
 }
 
@@ -98,10 +138,11 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   if (fresh && p >= cacheStart && p < cacheStart + static_cast<long>(cacheRows.size())) {
     char& state = cacheFound[p - cacheStart];
     // A row read ahead is handed over once; coming back to it reads it again.
-    if (state == kRowTaken) return ReadOne(keys[p], found, out);
+    if (state == kRowTaken) return ReadPartial(keys[p], found, out);
     *found = state == kRowFound;
     if (*found) {
-      *out = std::move(cacheRows[p - cacheStart]);
+      // The row given back keeps its storage for the next read.
+      out->swap(cacheRows[p - cacheStart]);
       state = kRowTaken;
     }
     return Status();
@@ -112,13 +153,12 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   // A range read pays off only where the keys lie close together.
   if (!ascending || keys[last] - keys[first] > 4 * kWindow) {
     DropCache();
-    return ReadOne(keys[p], found, out);
+    return ReadPartial(keys[p], found, out);
   }
+  const bool partial = !readFields.empty();
   if (!rangeStmt) {
-    std::string sql = "SELECT rowid";
-    for (int c : columns) sql += ", " + Quote(table.fields[c].Name());
-    sql += " FROM " + Quote(table.name) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
-    Status st = conn->Prepare(sql, Op::kRead, &rangeStmt);
+    Status st = conn->Prepare(RowSql(partial, "WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"),
+                              Op::kRead, &rangeStmt);
     if (!st.ok()) return st;
   }
   unsigned long fileCounter = 0;
@@ -127,7 +167,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   sqlite3_bind_int64(s, 1, keys[first]);
   sqlite3_bind_int64(s, 2, keys[last]);
   cacheStart = first;
-  cacheRows.assign(static_cast<size_t>(last - first + 1), {});
+  cacheRows.resize(static_cast<size_t>(last - first + 1));
   cacheFound.assign(static_cast<size_t>(last - first + 1), kRowGone);
   long j = first;
   int rc;
@@ -136,11 +176,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
     while (j <= last && keys[j] < rowid) ++j;
     if (j > last) break;
     if (keys[j] != rowid) continue;
-    std::vector<Value>& row = cacheRows[j - first];
-    row.reserve(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
-      row.push_back(detail::ColumnValue(s, static_cast<int>(i + 1), fields[i].Type()));
-    }
+    FillRow(s, fields, partial ? &readFields : nullptr, &cacheRows[j - first]);
     cacheFound[j - first] = kRowFound;
   }
   sqlite3_reset(s);
@@ -155,7 +191,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   cacheWrites = conn->WriteCounter();
   *found = cacheFound[p - first] == kRowFound;
   if (*found) {
-    *out = std::move(cacheRows[p - first]);
+    out->swap(cacheRows[p - first]);
     cacheFound[p - first] = kRowTaken;
   }
   return Status();
@@ -177,10 +213,14 @@ Status Recordset::State::MoveFrom(long p, int dir) {
     pos = p;
     bof = eof = false;
     currentDeleted = false;
+    currentPartial = !readFields.empty();
+    currentStamped = false;
     return Status();
   }
   current.clear();
   currentDeleted = false;
+  currentPartial = false;
+  currentStamped = false;
   if (dir > 0) {
     pos = n;
     eof = true;
@@ -281,6 +321,8 @@ Status Recordset::State::Find(std::string_view criteria, bool forward, bool from
     noMatch = true;
     return Status();
   }
+  currentPartial = false;
+  currentStamped = false;
   noMatch = false;
   pos = match;
   bof = eof = false;
@@ -327,6 +369,7 @@ void Recordset::State::TransactionCommitted(int level) {
 }
 
 void Recordset::State::TransactionRolledBack(int level) {
+  currentStamped = false;
   if (closed || !conn->IsOpen()) return;
   DropCache();
   if (keysetLevel >= level) {
@@ -370,6 +413,8 @@ void Recordset::State::TransactionRolledBack(int level) {
     if (p == pos && currentDeleted) {
       current = row;
       currentDeleted = false;
+      currentPartial = false;
+      currentStamped = false;
     }
   }
   if (!bof && !eof && !currentDeleted && pos >= 0 && pos < static_cast<long>(keys.size())) {
@@ -378,6 +423,8 @@ void Recordset::State::TransactionRolledBack(int level) {
     if (ReadOne(keys[pos], &found, &row).ok()) {
       if (found) {
         current = std::move(row);
+        currentPartial = false;
+        currentStamped = false;
       } else {
         MarkDeleted(pos);
         currentDeleted = true;
@@ -387,8 +434,8 @@ void Recordset::State::TransactionRolledBack(int level) {
 }
 
 void Recordset::State::ReloadKeepingPosition() {
-  const bool onRow = !bof && !eof && !currentDeleted && pos >= 0 &&
-                     pos < static_cast<long>(keys.size());
+  const bool onRow =
+      !bof && !eof && !currentDeleted && pos >= 0 && pos < static_cast<long>(keys.size());
   const std::int64_t key = onRow ? keys[pos] : 0;
   const bool wasEof = eof && !bof;
   if (!LoadKeys().ok()) {
@@ -399,6 +446,8 @@ void Recordset::State::ReloadKeepingPosition() {
   const long n = static_cast<long>(keys.size());
   current.clear();
   currentDeleted = false;
+  currentPartial = false;
+  currentStamped = false;
   if (onRow) {
     for (long p = 0; p < n; ++p) {
       if (keys[p] != key) continue;
@@ -425,6 +474,7 @@ Status Recordset::Close() {
   s_->closed = true;
   s_->StopListening();
   s_->rangeStmt.reset();
+  s_->partialStmt.reset();
   s_->pointStmt.reset();
   s_->deleteStmt.reset();
   s_->writeStmts.clear();
@@ -491,6 +541,9 @@ Status Recordset::SetBookmark(Bookmark b) {
   const long p = s_->LivePosition(b);
   if (p < 0) return Status::Error(kNotValidBookmark);
   s_->CancelEdit();
+  // The counter is read before the row: a commit in between only makes an edit read again.
+  unsigned long counter = 0;
+  const bool counterKnown = s_->conn->FileChangeCounter(&counter);
   bool found = false;
   st = s_->ReadOne(b, &found, &s_->current);
   if (!st.ok()) return st;
@@ -498,6 +551,10 @@ Status Recordset::SetBookmark(Bookmark b) {
     s_->MarkDeleted(p);
     return Status::Error(kRecordDeleted);
   }
+  s_->currentPartial = false;
+  s_->currentStamped = counterKnown;
+  s_->currentCounter = counter;
+  s_->currentWrites = s_->conn->WriteCounter();
   s_->pos = p;
   s_->bof = s_->eof = false;
   s_->currentDeleted = false;
@@ -577,6 +634,10 @@ Status Recordset::GetValue(int index, Value* out) const {
   }
   if (s_->currentDeleted) return Status::Error(kRecordDeleted);
   if (s_->bof || s_->eof) return Status::Error(kNoCurrentRecord);
+  if (s_->currentPartial && !s_->readFields[index]) {
+    st = s_->CompleteCurrent();
+    if (!st.ok()) return st;
+  }
   *out = s_->current[index];
   return Status();
 }
@@ -601,10 +662,11 @@ Status Recordset::SetValue(int index, const Value& v) {
   if (s_->editMode == kEditNone) return Status::Error(kUpdateWithoutEdit);
   const Field& f = s_->fields[index];
   if (f.IsCounter()) return Status::Error(kFieldNotUpdatable);
-  Value converted;
-  st = detail::ConvertForField(f, v, &converted);
+  // Converted aside, so that a refused value leaves the edit as it was; the swap keeps the
+  // storage of both.
+  st = detail::ConvertForField(f, v, &s_->converted);
   if (!st.ok()) return st;
-  s_->buffer[index] = std::move(converted);
+  std::swap(s_->buffer[index], s_->converted);
   s_->changed[index] = 1;
   return Status();
 }
@@ -616,14 +678,40 @@ Status Recordset::SetValue(std::string_view name, const Value& v) {
   return SetValue(i, v);
 }
 
+void Recordset::SetReadFields(const std::vector<int>& wanted) {
+  State& s = *s_;
+  std::vector<char> mask;
+  if (!wanted.empty()) {
+    mask.assign(s.fields.size(), 0);
+    for (int i : wanted) {
+      if (i >= 0 && i < FieldCount()) mask[static_cast<size_t>(i)] = 1;
+    }
+  }
+  if (mask == s.readFields) return;
+  // The current row stays whole: what it lacks is read before the fields change.
+  if (s.currentPartial && !s.CompleteCurrent().ok()) {
+    s.MarkDeleted(s.pos);
+    s.currentDeleted = true;
+    s.currentPartial = false;
+  }
+  s.readFields = std::move(mask);
+  s.rangeStmt.reset();
+  s.partialStmt.reset();
+  s.DropCache();
+}
+
 Status Recordset::AddNew() {
   Status st = s_->CheckOpen();
   if (!st.ok()) return st;
   if (!Updatable()) return Status::Error(kReadOnly);
   s_->CancelEdit();
-  for (const Field& f : s_->fields) {
-    s_->buffer.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
+  if (s_->defaults.size() != s_->fields.size()) {
+    s_->defaults.clear();
+    for (const Field& f : s_->fields) {
+      s_->defaults.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
+    }
   }
+  s_->buffer = s_->defaults;
   s_->changed.assign(s_->fields.size(), 0);
   s_->editMode = kEditAdd;
   return Status();
@@ -635,19 +723,29 @@ Status Recordset::Edit() {
   if (!Updatable()) return Status::Error(kReadOnly);
   if (s_->currentDeleted) return Status::Error(kRecordDeleted);
   if (s_->bof || s_->eof) return Status::Error(kNoCurrentRecord);
-  // Editing starts from the row as the file holds it now.
-  bool found = false;
-  std::vector<Value> row;
-  st = s_->ReadOne(s_->keys[s_->pos], &found, &row);
-  if (!st.ok()) return st;
-  if (!found) {
-    s_->currentDeleted = true;
-    s_->MarkDeleted(s_->pos);
-    return Status::Error(kRecordDeleted);
+  // Editing starts from the row as the file holds it now: read again, unless it was read by
+  // bookmark and neither we nor anybody else wrote to the file since.
+  State& s = *s_;
+  unsigned long counter = 0;
+  const bool unchanged = s.currentStamped && !s.currentPartial &&
+                         s.currentWrites == s.conn->WriteCounter() &&
+                         s.conn->FileChangeCounter(&counter) && counter == s.currentCounter;
+  if (!unchanged) {
+    bool found = false;
+    st = s.ReadOne(s.keys[s.pos], &found, &s.buffer);
+    if (!st.ok()) return st;
+    if (!found) {
+      s.currentDeleted = true;
+      s.MarkDeleted(s.pos);
+      return Status::Error(kRecordDeleted);
+    }
+    s.current = s.buffer;
+    s.currentPartial = false;
+    s.currentStamped = false;
+  } else {
+    s.buffer = s.current;
   }
-  s_->current = row;
-  s_->buffer = std::move(row);
-  s_->changed.assign(s_->fields.size(), 0);
+  s.changed.assign(s.fields.size(), 0);
   s_->editKey = s_->keys[s_->pos];
   s_->editMode = kEditInProgress;
   return Status();
@@ -677,16 +775,18 @@ Status Recordset::Update() {
       return Status::Error(kZeroLength, f.Name());
     }
   }
-  std::string mask(s.fields.size(), '0');
-  for (size_t i = 0; i < s.fields.size(); ++i) {
-    if (s.changed[i]) mask[i] = '1';
-  }
   const bool adding = s.editMode == kEditAdd;
-  if (!adding && mask.find('1') == std::string::npos) {
+  std::string& key = s.writeKey;
+  key.assign(1, adding ? 'I' : 'U');
+  bool any = false;
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    key.push_back(s.changed[i] ? '1' : '0');
+    any = any || s.changed[i];
+  }
+  if (!adding && !any) {
     s.CancelEdit();
     return Status();
   }
-  const std::string key = (adding ? "I" : "U") + mask;
   auto it = s.writeStmts.find(key);
   if (it == s.writeStmts.end()) {
     std::string sql;
@@ -745,7 +845,7 @@ Status Recordset::Update() {
     }
     s.lastModified = s.editKey;
     for (size_t i = 0; i < s.fields.size(); ++i) {
-      if (s.changed[i] && s.keys[s.pos] == s.editKey) s.current[i] = s.buffer[i];
+      if (s.changed[i] && s.keys[s.pos] == s.editKey) std::swap(s.current[i], s.buffer[i]);
     }
   }
   s.CancelEdit();

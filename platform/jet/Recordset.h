@@ -59,6 +59,10 @@ class Recordset {
   Value ValueOrNull(std::string_view name) const;
   Status SetValue(int index, const Value& v);
   Status SetValue(std::string_view name, const Value& v);
+  // For a pass that reads a few fields of many rows: moves read these fields alone, and a
+  // current row's other fields are read when first asked for (3167 when the row is gone by
+  // then). Empty: moves read every field.
+  void SetReadFields(const std::vector<int>& fields);
 
   Status AddNew();
   Status Edit();

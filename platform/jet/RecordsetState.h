@@ -40,13 +40,25 @@ struct Recordset::State final : detail::TransactionListener {
   bool eof = true;
   bool currentDeleted = false;
   std::vector<Value> current;
+  // The fields moves read (empty: all); the current row lacks the others while partial.
+  std::vector<char> readFields;
+  bool currentPartial = false;
+  // The current row was read by bookmark while the file's change counter and our own write
+  // count stood at these: an edit of it need not read it again while they stand.
+  bool currentStamped = false;
+  unsigned long currentCounter = 0;
+  unsigned long currentWrites = 0;
   bool noMatch = false;
   Bookmark lastModified = 0;
 
   int editMode = kEditNone;
   std::int64_t editKey = 0;
+  // The edit's values; kept between edits, so that the next one reuses their storage.
   std::vector<Value> buffer;
   std::vector<char> changed;
+  std::vector<Value> defaults;  // of each field, for AddNew; empty until the first
+  Value converted;              // a value set, converted to its field's type
+  std::string writeKey;         // kind and changed fields of an Update, the key of writeStmts
 
   // Rows read ahead, for positions cacheStart .. cacheStart + cacheRows.size() - 1; a row
   // that is gone, or was already handed to the current row, is marked in cacheFound.
@@ -67,7 +79,8 @@ struct Recordset::State final : detail::TransactionListener {
   std::vector<KeysetChange> txChanges;
   int keysetLevel = 0;
 
-  detail::StmtPtr rangeStmt;
+  detail::StmtPtr rangeStmt;    // over readFields when set
+  detail::StmtPtr partialStmt;  // one row's readFields
   detail::StmtPtr pointStmt;
   detail::StmtPtr deleteStmt;
   std::map<std::string, detail::StmtPtr> writeStmts;
@@ -79,14 +92,17 @@ struct Recordset::State final : detail::TransactionListener {
   // Row at position p: 1 found, 0 gone; reads ahead in direction dir.
   Status ReadRow(long p, int dir, bool* found, std::vector<Value>* out);
   Status ReadOne(std::int64_t key, bool* found, std::vector<Value>* out);
+  // A row's readFields alone (all without them).
+  Status ReadPartial(std::int64_t key, bool* found, std::vector<Value>* out);
+  Status ReadByKey(bool partial, std::int64_t key, bool* found, std::vector<Value>* out);
+  // Reads the fields a partial current row lacks.
+  Status CompleteCurrent();
+  // The SELECT of the row's fields (readFields alone when partial) and the WHERE given.
+  std::string RowSql(bool partial, const char* where) const;
   // Moves to the first live row from p in direction dir.
   Status MoveFrom(long p, int dir);
   Status Find(std::string_view criteria, bool forward, bool fromEnd);
-  void CancelEdit() {
-    editMode = kEditNone;
-    buffer.clear();
-    changed.clear();
-  }
+  void CancelEdit() { editMode = kEditNone; }
   long LivePosition(std::int64_t key) const;
 
   // Starts following the connection's transactions.

@@ -49,6 +49,22 @@ class Value {
   // The value as a number; Null and texts that are not numbers give false.
   bool ToDouble(double* out) const;
 
+  // Holds the text (or bytes) afterwards; the storage of a text held before is reused.
+  void AssignText(const char* p, std::size_t n) {
+    if (auto* t = std::get_if<std::string>(&data_)) {
+      t->assign(p, n);
+    } else {
+      data_.emplace<std::string>(p, n);
+    }
+  }
+  void AssignBinary(const std::uint8_t* p, std::size_t n) {
+    if (auto* b = std::get_if<std::basic_string<std::uint8_t>>(&data_)) {
+      b->assign(p, n);
+    } else {
+      data_.emplace<std::basic_string<std::uint8_t>>(p, n);
+    }
+  }
+
   bool operator==(const Value& o) const { return data_ == o.data_; }
   bool operator!=(const Value& o) const { return !(data_ == o.data_); }
 

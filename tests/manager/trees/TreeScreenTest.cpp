@@ -1,5 +1,6 @@
-// The unit tree with its state icons and the status bar, grabbed offscreen in both views and
-// both languages; the PNGs land in the build folder.
+// The unit tree with the main window's state icons (ilsZV16 as its load builds it) and the
+// status bar, grabbed offscreen in both views and both languages; the PNGs land in the build
+// folder.
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
@@ -8,31 +9,54 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/ui/ImageList.h"
 #include "common/units/UnitTypeImageKey.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/main/MainWindowRules.h"
 #include "tests/manager/trees/TreesFixture.h"
 
 namespace {
 
-// A stand-in for the main window's 16-pixel list: each state a colour of its own.
-ui::ImageList StandInImages() {
+// ilsZV16 as the main window's load makes it: the designed icons, then each type under each
+// state.
+ui::ImageList Zv16() {
   ui::ImageList list;
-  const auto square = [](QRgb c) {
-    QImage i(16, 16, QImage::Format_RGB32);
-    i.fill(c);
-    return i;
-  };
-  list.Add("root", square(0xFF404040));
-  list.Add("grp", square(0xFF2060C0));
-  for (const units::UnitTypeInfo& t : units::UnitTypes()) {
-    const std::string k = t.key;
-    list.Add(k, square(0xFF808080));
-    list.Add(k + "-ok", square(0xFF00A000));
-    list.Add(k + "-warning", square(0xFFE0C000));
-    list.Add(k + "-failure", square(0xFFD00000));
-    list.Add(k + "-inactive", square(0xFFB0B0B0));
-  }
+  for (const std::string& key : manager::Zv16Keys()) list.Add(key, forms::Icon(key).toImage());
+  for (const auto& [type, state] : manager::StateIconPairs())
+    list.Overlay(type + "-" + state, type, state);
   return list;
+}
+
+// The opaque colours of an image.
+std::set<QRgb> Colours(const QImage& image) {
+  std::set<QRgb> out;
+  const QImage i = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < i.height(); ++y)
+    for (int x = 0; x < i.width(); ++x)
+      if (qAlpha(i.pixel(x, y)) == 255) out.insert(i.pixel(x, y));
+  return out;
+}
+
+// The item's icon as drawn shows the colours its state adds to the type's own icon.
+void ExpectStateDrawn(const QImage& shot, const QWidget& window, const QTreeWidget& view,
+                      QTreeWidgetItem* item, const ui::ImageList& images, const std::string& type,
+                      const std::string& state, const std::string& what) {
+  ASSERT_NE(item, nullptr) << what;
+  std::set<QRgb> added = Colours(images.Image(type + "-" + state));
+  for (QRgb c : Colours(images.Image(type))) added.erase(c);
+  ASSERT_FALSE(added.empty()) << what;
+  const QRect r = view.visualItemRect(item);
+  std::set<QRgb> drawn;
+  for (int x = r.left(); x < r.left() + 24; ++x) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      drawn.insert(shot.pixel(view.viewport()->mapTo(&window, QPoint(x, y))) | 0xFF000000u);
+    }
+  }
+  int seen = 0;
+  for (QRgb c : added) seen += drawn.count(c) != 0 ? 1 : 0;
+  EXPECT_GT(seen, 0) << what << ": none of the " << added.size() << " colours of " << state;
 }
 
 class unittree_screen : public treetest::TreeFixture,
@@ -48,7 +72,8 @@ TEST_P(unittree_screen, StateIconsAndStatusBar) {
   AddUnit(3, "BAD-PRN", "Printer", "", 3);
   AddUnit(4, "OFF-LAP", "Portable", "", 1, 0);
   OpenDb();
-  const ui::ImageList images = StandInImages();
+  const ui::ImageList images = Zv16();
+  ASSERT_TRUE(images.Has("server-warning"));
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   auto* view = new QTreeWidget;
@@ -80,15 +105,11 @@ TEST_P(unittree_screen, StateIconsAndStatusBar) {
   const std::string name = std::string("unittree_") + (split ? "group" : "plain") + "_" +
                            (language == strings::Language::kEnglish ? "en" : "nb") + ".png";
   ASSERT_TRUE(shot.save(QString::fromStdString((testsupport::BinaryDir() / name).string())));
-  // The warning server's icon: the middle of its item's icon square.
-  const QRect r = view->visualItemRect(tree.Item("2@dbID"));
-  const QPoint icon = view->viewport()->mapTo(&window, QPoint(r.left() + 10, r.center().y()));
-  EXPECT_EQ(shot.pixel(icon) & 0xFFFFFF, 0xE0C000u) << name;
-  const QRect off = view->visualItemRect(tree.Item("4@dbID"));
-  EXPECT_EQ(
-      shot.pixel(view->viewport()->mapTo(&window, QPoint(off.left() + 10, off.center().y()))) &
-          0xFFFFFF,
-      0xB0B0B0u);
+  // The warning server, the failing printer and the inactive portable, as drawn.
+  ExpectStateDrawn(shot, window, *view, tree.Item("2@dbID"), images, "server", "warning", name);
+  ExpectStateDrawn(shot, window, *view, tree.Item("3@dbID"), images, "printer", "failure", name);
+  ExpectStateDrawn(shot, window, *view, tree.Item("4@dbID"), images, "portable", "inactive", name);
+  EXPECT_EQ(tree.NodeImage("1@dbID"), "workstation-ok");
   EXPECT_EQ(host.panels[1],
             language == strings::Language::kEnglish ? "Number of units: 4" : "Antall enheter: 4");
 }

@@ -389,3 +389,63 @@ TEST_F(RecordsetTest, TableTypeRecordsetHasNoFind) {
 }
 
 }  // namespace
+
+// A pass over a few fields reads those alone; the other fields of its current row come when
+// asked for, and every road back (edit, bookmark, find, the fields set again) sees whole rows.
+TEST_F(RecordsetTest, ReadFieldsGiveTheSameValuesAsWholeRows) {
+  auto whole = Open("SELECT * FROM Tabell1");
+  auto rs = Open("SELECT * FROM Tabell1");
+  const int mac = rs->FieldIndex("MAC"), user = rs->FieldIndex("User");
+  rs->SetReadFields({mac});
+  std::vector<std::string> seen, expected;
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    // Every other row asks for a field outside the set.
+    seen.push_back(Text(*rs, "MAC") + (seen.size() % 2 ? "|" + Text(*rs, "User") : ""));
+  }
+  for (whole->MoveFirst(); !whole->Eof(); whole->MoveNext()) {
+    expected.push_back(Text(*whole, "MAC") +
+                       (expected.size() % 2 ? "|" + Text(*whole, "User") : ""));
+  }
+  EXPECT_EQ(seen, expected);
+  // Our own edit, then the partial row: it shows the edit, the lacking field read now.
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  ASSERT_TRUE(whole->MoveFirst().ok());
+  ASSERT_TRUE(whole->Edit().ok());
+  ASSERT_TRUE(whole->SetValue("User", Value("root")).ok());
+  ASSERT_TRUE(whole->Update().ok());
+  ASSERT_TRUE(rs->MoveNext().ok());
+  ASSERT_TRUE(rs->MovePrevious().ok());
+  EXPECT_EQ(Text(*rs, "User"), "root");
+  // Edit starts from the whole row; an update keeps the fields not changed.
+  ASSERT_TRUE(rs->Edit().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
+  ASSERT_TRUE(rs->SetValue(mac, Value("00:00:00:00:00:00")).ok());
+  ASSERT_TRUE(rs->Update().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
+  EXPECT_EQ(Text(*rs, "MAC"), "00:00:00:00:00:00");
+  // The fields set again while standing on a partial row: the row stays whole.
+  ASSERT_TRUE(rs->MoveNext().ok());
+  rs->SetReadFields({});
+  EXPECT_EQ(Text(*rs, "User"), "bø");
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "O'Brien");
+  rs->SetReadFields({user});
+  ASSERT_TRUE(rs->FindFirst("Datamaskinnavn = 'PC-04'").ok());
+  EXPECT_EQ(Text(*rs, "Level"), "Info");
+  jet::Bookmark b = 0;
+  ASSERT_TRUE(rs->GetBookmark(&b).ok());
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  ASSERT_TRUE(rs->SetBookmark(b).ok());
+  EXPECT_EQ(Text(*rs, "Order"), "4");
+  // A row that another program deleted after the move: its other fields are an error.
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "DELETE FROM Tabell1 WHERE ID = 1", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  Value v;
+  EXPECT_TRUE(rs->GetValue("User", &v).ok());
+  EXPECT_EQ(rs->GetValue("Level", &v).Number(), jet::kRecordDeleted);
+  ASSERT_TRUE(rs->MoveNext().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "O'Brien");
+}
