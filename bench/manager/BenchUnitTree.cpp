@@ -95,20 +95,22 @@ void FirstPaint(QTreeWidget& w) {
 void AddUnits(int n) {
   sqlite3* db = nullptr;
   sqlite3_open(Path().c_str(), &db);
-  Exec(db,
-       "INSERT INTO Tabell1 (Datamaskinnavn, UnitType, gGUID, SystemStatus, ActiveState,"
-       " RegSoftware, Software, SMBios) SELECT 'new-' || ID, UnitType, gGUID, SystemStatus,"
-       " ActiveState, RegSoftware, Software, SMBios FROM Tabell1 ORDER BY ID LIMIT " +
-           std::to_string(n));
+  benchrows::Exec(
+      db,
+      "INSERT INTO Tabell1 (Datamaskinnavn, UnitType, gGUID, SystemStatus, ActiveState,"
+      " RegSoftware, Software, SMBios) SELECT 'new-' || ID, UnitType, gGUID, SystemStatus,"
+      " ActiveState, RegSoftware, Software, SMBios FROM Tabell1 ORDER BY ID LIMIT " +
+          std::to_string(n));
   sqlite3_close(db);
 }
 void ChangeStates(int n) {
   static int round = 0;
   sqlite3* db = nullptr;
   sqlite3_open(Path().c_str(), &db);
-  Exec(db, "UPDATE Tabell1 SET SystemStatus = 1 + (SystemStatus + " + std::to_string(++round) +
-               ") % 3 WHERE ID IN (SELECT ID FROM Tabell1 ORDER BY ID LIMIT " + std::to_string(n) +
-               ")");
+  benchrows::Exec(db, "UPDATE Tabell1 SET SystemStatus = 1 + (SystemStatus + " +
+                          std::to_string(++round) +
+                          ") % 3 WHERE ID IN (SELECT ID FROM Tabell1 ORDER BY ID LIMIT " +
+                          std::to_string(n) + ")");
   sqlite3_close(db);
 }
 
