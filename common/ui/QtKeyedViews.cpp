@@ -4,8 +4,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole + 1;
-
 std::string KeyOf(const QTreeWidgetItem* item) {
   return item->data(0, kKeyRole).toString().toStdString();
 }

@@ -13,8 +13,12 @@
 
 namespace ui {
 
-// The item data role that holds an item's image key.
-inline constexpr int kImageKeyRole = Qt::UserRole + 2;
+// The item data roles of the keyed views and of the trees built on them, in one list so that
+// no two uses share a role.
+inline constexpr int kKeyRole = Qt::UserRole + 1;       // the item's key
+inline constexpr int kImageKeyRole = Qt::UserRole + 2;  // the item's image key
+inline constexpr int kNodeTagRole = Qt::UserRole + 3;   // a navigation node's Tag
+inline constexpr int kSortedRole = Qt::UserRole + 4;    // the children were sorted
 
 class QtKeyedTree : public KeyedTree {
  public:

@@ -11,8 +11,8 @@
 namespace trees {
 namespace {
 
-static_assert(kNodeTagRole == Qt::UserRole + 3);
-constexpr int kKeyRole = Qt::UserRole + 1;  // where the keyed tree keeps an item's key
+static_assert(kNodeTagRole == ui::kNodeTagRole);
+using ui::kKeyRole;
 
 struct Entry {
   const char* key;

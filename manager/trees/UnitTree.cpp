@@ -30,8 +30,9 @@ std::string Text(const jet::Recordset& rs, const char* column) {
   return rs.ValueOrNull(column).ToText();
 }
 
-// Marks a sorted parent item; the top level's mark is a property of the view.
-constexpr int kSortedRole = Qt::UserRole + 3;
+// A sorted parent item is marked by ui::kSortedRole; the top level's mark is a property of the
+// view.
+using ui::kSortedRole;
 constexpr const char* kSortedTopProperty = "unitTreeTopSorted";
 
 // The value's text, without a copy where it is one.

@@ -12,7 +12,7 @@
 namespace trees {
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole + 1;  // where the keyed tree keeps an item's key
+using ui::kKeyRole;
 constexpr int kLeft = Qt::LeftButton;
 constexpr int kRight = Qt::RightButton;
 
