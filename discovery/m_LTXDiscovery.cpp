@@ -21,6 +21,7 @@
 #include "common/discovery/PingSweep.h"
 #include "common/discovery/UnitFields.h"
 #include "common/eventlog/EventLog.h"
+#include "common/eventlog/ProgramLog.h"
 #include "common/macvendor/GetMac.h"
 #include "common/net/HostLookup.h"
 #include "common/registry/Registry.h"
@@ -50,29 +51,12 @@ constexpr int kSaveRetries = 2;
 // The wait for the write lock outlasts an import batch of the import server.
 constexpr int kLockWaitMs = 10000;
 
-std::string NowText() {
-  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
-                          strings::CurrentLocale(strings::kManager));
-}
-
 void Log(int level, const std::string& line) {
   if (Run().Level() >= level) WriteDiscoveryLog(line, 0, "", kProgress);
 }
 
 void DoEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
-
-// Holds the machine's one lock of the discovery run for the life of the process.
-bool TakeInstanceLock() {
-  const std::filesystem::path lock = fsys::ProgramFolder() / kLockFile;
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return true;  // no lock file can be made: nothing to tell another run by
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  return true;  // the descriptor stays open until the process ends
 }
 
 // The moment of the run: ZENVOLTA_DISCOVERY_NOW ("yyyy-mm-dd hh:mm") when set, else now.
@@ -190,16 +174,9 @@ std::string FolderOf(const std::string& path) {
 
 void WriteDiscoveryLog(const std::string& text, int number, const std::string& source,
                        std::int16_t type) {
-  std::string line = text;
-  if (!(source.empty() && number == 0)) line += ": " + std::to_string(number) + ":" + source;
+  const std::string line = eventlog::ProgramLogLine(text, number, source);
   // A log that cannot be written loses the line; the event still goes.
-  const std::filesystem::path log = fsys::ProgramFolder() / kLogFile;
-  const int fd = fsys::OpenForWrite(log, fsys::WriteMode::kAppend, 0644);
-  if (fd >= 0) {
-    const std::string bytes = text::Utf8ToCp1252(NowText() + ": " + line) + "\r\n";
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-  }
+  eventlog::AppendProgramLog(fsys::ProgramFolder() / kLogFile, line);
   DoEvents();
   eventlog::WriteEventLog(line, type, kEventIdBase + Run().Level(), kEventSource);
 }
@@ -558,7 +535,7 @@ std::string CommandJobOf(int argc, char** argv) {
 int Main(int argc, char** argv) {
   RunState& r = Run();
   eventlog::InstallEventSource(kEventSource);
-  if (!TakeInstanceLock()) {
+  if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) {
     WriteDiscoveryLog("Another instance is running.", 0, "", kWarning);
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "common/dat/DatFile.h"
 #include "common/db/m_Manager.h"
 #include "common/eventlog/EventLog.h"
+#include "common/eventlog/ProgramLog.h"
 #include "common/fileinfo/FileInfoModule.h"
 #include "common/import/UnitImport.h"
 #include "common/macvendor/GetMac.h"
@@ -32,23 +33,6 @@ namespace {
 constexpr int kUnrecognizedFormat = 3343;
 // Failures of one file that pass unlogged before the rest are written.
 constexpr int kSilentFailures = 50;
-
-std::string NowText() {
-  return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
-                          strings::CurrentLocale(strings::kManager));
-}
-
-// Holds the machine's one lock of the import run for the life of the process.
-bool TakeInstanceLock() {
-  const std::filesystem::path lock = fsys::ProgramFolder() / kLockFile;
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return true;  // no lock file can be made: nothing to tell another run by
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  return true;  // the descriptor stays open until the process ends
-}
 
 jet::Status OpenAll(RunState& r) {
   r.Release();
@@ -95,15 +79,8 @@ std::string FolderOf(const std::string& path) {
 
 void WriteImportLog(const std::string& text, int number, const std::string& source,
                     std::int16_t type) {
-  std::string line = text;
-  if (!(source.empty() && number == 0)) line += ": " + std::to_string(number) + ":" + source;
-  const std::filesystem::path log = fsys::ProgramFolder() / kLogFile;
-  const int fd = fsys::OpenForWrite(log, fsys::WriteMode::kAppend, 0644);
-  if (fd >= 0) {
-    const std::string bytes = text::Utf8ToCp1252(NowText() + ": " + line) + "\r\n";
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-  }
+  const std::string line = eventlog::ProgramLogLine(text, number, source);
+  eventlog::AppendProgramLog(fsys::ProgramFolder() / kLogFile, line);
   eventlog::WriteEventLog(line, type, kEventIdBase + Run().Level(), kEventSource);
 }
 
@@ -148,7 +125,7 @@ void StartBatches(RunState& r) {
   // read: the count is kept for each file until its outcome is final.
   hooks.failure = [&r](int number, const std::string& description) {
     if (++r.failures[r.current] > kSilentFailures) {
-      WriteImportLog(NowText() + " Import-error: ", number, description, kError);
+      WriteImportLog(eventlog::LogNowText() + " Import-error: ", number, description, kError);
     }
   };
   hooks.vendorOf = MacVendorOf;
@@ -160,8 +137,8 @@ void StartBatches(RunState& r) {
   };
   hooks.database = r.DB.get();
   r.kept = 0;
-  r.batch = std::make_unique<import::ImportBatch>(*r.rsUnits, *r.rsMessages, &r.index, hooks,
-                                                  FileDone);
+  r.batch =
+      std::make_unique<import::ImportBatch>(*r.rsUnits, *r.rsMessages, &r.index, hooks, FileDone);
 }
 
 }  // namespace
@@ -232,13 +209,12 @@ void RunImport() {
   r.Release();
   // What was stored or had nothing to store; a file left in the folder was not imported.
   if (r.Level() > 0) {
-    WriteImportLog("Imported " + std::to_string(count - r.kept) + " record(s).", 0, "",
-                   kProgress);
+    WriteImportLog("Imported " + std::to_string(count - r.kept) + " record(s).", 0, "", kProgress);
   }
 }
 
 int Main() {
-  if (!TakeInstanceLock()) {
+  if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) {
     WriteImportLog("Another instance is running.", 0, "", kWarning);
     return 0;
   }
