@@ -34,6 +34,8 @@ struct Trace {
     for (int i = 0; i < n; ++i) trace.Tick();
   }
   std::string Text(QLabel* l) const { return l->text().toStdString(); }
+  // The highest and lowest values of the status strip, "max/min".
+  std::string MaxMin() const { return Text(trace.lblStatus(1)) + "/" + Text(trace.lblStatus(3)); }
   zvTrace trace;
 };
 
@@ -227,23 +229,20 @@ TEST(labels, MinMaxEmptyTillTheFourthTickThenFollowReadings) {
     t.trace.SetValue(10 + i);
     t.trace.Tick();
     t.trace.SetValue(10 + i);
-    EXPECT_EQ(t.Text(t.trace.lblStatus(1)), "");
-    EXPECT_EQ(t.Text(t.trace.lblStatus(3)), "");
+    EXPECT_EQ(t.MaxMin(), "/");
   }
   t.trace.Tick();
   t.trace.SetValue(5);
-  EXPECT_EQ(t.Text(t.trace.lblStatus(1)), "5");
-  EXPECT_EQ(t.Text(t.trace.lblStatus(3)), "5");
+  EXPECT_EQ(t.MaxMin(), "5/5");
   t.trace.SetValue(7.5);
   t.trace.SetValue(3);
   t.trace.SetValue(4);
-  EXPECT_EQ(t.Text(t.trace.lblStatus(1)), "7.5");
-  EXPECT_EQ(t.Text(t.trace.lblStatus(3)), "3");
+  EXPECT_EQ(t.MaxMin(), "7.5/3");
   EXPECT_EQ(t.Text(t.trace.lblStatus(0)), "Max:");
   EXPECT_EQ(t.Text(t.trace.lblStatus(2)), "Min:");
   t.trace.Clear();
   t.trace.SetValue(9);
-  EXPECT_EQ(t.Text(t.trace.lblStatus(1)), "");
+  EXPECT_EQ(t.MaxMin(), "/");
   EXPECT_EQ(t.Text(t.trace.Label1(2)), "9");
 }
 
@@ -254,8 +253,7 @@ TEST(labels, NorwegianNumbersWrittenAndReadBack) {
   t.trace.SetValue(1.5);
   t.trace.SetValue(1.25);
   t.trace.SetValue(1.75);
-  EXPECT_EQ(t.Text(t.trace.lblStatus(1)), "1,75");
-  EXPECT_EQ(t.Text(t.trace.lblStatus(3)), "1,25");
+  EXPECT_EQ(t.MaxMin(), "1,75/1,25");
   EXPECT_EQ(t.Text(t.trace.Label1(2)), "1,75");
   t.trace.SetValueType("%");
   t.trace.SetMax(100);
