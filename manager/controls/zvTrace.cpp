@@ -109,13 +109,20 @@ std::string zvTrace::NumberText(double v) const {
 }
 
 double zvTrace::TextNumber(const QString& label) const {
-  std::string s = label.toStdString();
+  const std::string s = label.toStdString();
   const std::string_view sep = text::DecimalSeparator(strings::CurrentLocale(strings::kManager));
-  if (sep != ".") {
-    for (auto pos = s.find(sep); pos != std::string::npos; pos = s.find(sep, pos + 1))
-      s.replace(pos, sep.size(), ".");
+  if (sep.empty() || sep == ".") return text::Val(s);
+  std::string dotted;
+  dotted.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, sep.size(), sep) == 0) {
+      dotted.push_back('.');
+      i += sep.size();
+    } else {
+      dotted.push_back(s[i++]);
+    }
   }
-  return text::Val(s);
+  return text::Val(dotted);
 }
 
 void zvTrace::SetValue(double value) {

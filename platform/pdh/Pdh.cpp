@@ -389,7 +389,10 @@ PDH_STATUS PdhVbAddCounter(HQUERY query, std::string_view path, HCOUNTER* counte
   Kind kind{};
   if (const PDH_STATUS st = Resolve(path, &kind); st != kPdhCstatusValidData) return st;
   *counter = s.next++;
-  s.counters[*counter] = Counter{query, kind};
+  Counter c;
+  c.query = query;
+  c.kind = kind;
+  s.counters[*counter] = c;
   q->second.push_back(*counter);
   return kPdhCstatusValidData;
 }

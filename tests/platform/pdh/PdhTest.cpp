@@ -80,7 +80,9 @@ TEST(add, PathsOfThisMachineOnlyAndTheirStatuses) {
   for (const auto& c : cases) {
     HCOUNTER h = 99;
     EXPECT_EQ(q.Add(c.path, &h), c.status) << c.path;
-    if (c.status != 0) EXPECT_EQ(h, 0u);
+    if (c.status != 0) {
+      EXPECT_EQ(h, 0u);
+    }
   }
   for (const Row& r : kRows) {
     EXPECT_EQ(q.Add("\\\\PC01" + std::string(r.english)), 0u) << r.english;
@@ -125,7 +127,9 @@ TEST(collect, RatesFromTheSecondSampleOthersAtOnceThenDataGone) {
       const double v = PdhVbGetDoubleCounterValue(c[i], &st);
       EXPECT_EQ(st, kRate[i] ? kPdhCstatusInvalidData : kPdhCstatusValidData) << i;
       EXPECT_EQ(PdhVbIsGoodStatus(st), !kRate[i]) << i;
-      if (!kRate[i]) EXPECT_DOUBLE_EQ(v, first[i]) << i;
+      if (!kRate[i]) {
+        EXPECT_DOUBLE_EQ(v, first[i]) << i;
+      }
     }
   }
   {
