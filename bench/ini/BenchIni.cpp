@@ -87,7 +87,8 @@ void BM_ProfileFresh(benchmark::State& s) {
   ReadProfile(s, TheFiles().fresh);
 }
 
-// QSettings parses the file when opened; the keys come from its parse.
+// QSettings parses the file when opened; the keys come from its parse. Its [General] keys
+// are its top-level ones.
 void BM_QSettingsIni(benchmark::State& state) {
   const QString file = QString::fromStdString(TheFiles().settled.string());
   std::size_t bytes = 0;
@@ -95,7 +96,7 @@ void BM_QSettingsIni(benchmark::State& state) {
     QSettings settings(file, QSettings::IniFormat);
     bytes = 0;
     for (int i = 1; i <= kPrograms; ++i) {
-      const QString title = settings.value("General/Software" + QString::number(i)).toString();
+      const QString title = settings.value("Software" + QString::number(i)).toString();
       for (const char* key : {"ProgName", "MinVer", "MaxVer"}) {
         bytes +=
             static_cast<std::size_t>(settings.value(title + "/" + key).toString().toUtf8().size());
