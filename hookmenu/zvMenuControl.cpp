@@ -138,9 +138,13 @@ int zvMenuControl::PopupTextWidth(const std::string& text) const {
   int w = whole.right - whole.left;
   ctlhost::StdFont font = MeasuringFont();
   if (!useSystemFont_) {
-    cMemDC surface;  // an item's surface starts with the font of a fresh one
-    surface.Init(1, 1);
-    if (auto start = surface.Font()) font = *start;
+    // An item's surface starts with the font of a fresh one, the same for every item.
+    static const std::shared_ptr<ctlhost::StdFont> start = [] {
+      cMemDC surface;
+      surface.Init(1, 1);
+      return surface.Font();
+    }();
+    if (start) font = *start;
     MergeControlFont(font);
   }
   const std::size_t tab = text.find('\t');

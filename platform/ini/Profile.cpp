@@ -300,18 +300,20 @@ std::shared_ptr<const Parsed> SettledFile(const fs::path& file, const struct sta
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const fs::path& file,
                                     std::size_t bufferSize) {
-  const fs::path found = Resolve(file);
+  // The status is taken before the read: a write after it shows in the next one.
   const timespec before = Now();
   struct stat st {};
-  // The status is taken before the read: a write after it shows in the next one.
-  if (::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  bool exists = ::stat(file.c_str(), &st) == 0;
+  const fs::path found = exists ? file : Resolve(file);
+  if (!exists && found != file) exists = ::stat(found.c_str(), &st) == 0;
+  if (exists && S_ISREG(st.st_mode)) {
     if (auto parsed = SettledFile(found, st)) {
       return Lookup(*parsed, section, key, defaultValue, bufferSize);
     }
   }
   std::string bytes;
   if (!ReadAll(found, &bytes)) return Fallback(defaultValue, bufferSize);
-  const bool haveStat = S_ISREG(st.st_mode);
+  const bool haveStat = exists && S_ISREG(st.st_mode);
   return Lookup(*ParsedText(bytes, found, haveStat ? &st : nullptr, before), section, key,
                 defaultValue, bufferSize);
 }

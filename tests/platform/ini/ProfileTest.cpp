@@ -216,23 +216,23 @@ TEST_F(Profile, AFileChangedBetweenCallsIsReadAnew) {
   EXPECT_EQ(Get("Options", "Debug"), "0");
   EXPECT_EQ(Get("Options", "Logo"), "1");
 
-  {  // rewritten in place: same size, same inode, within the same second
-    std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(17);
-    f.put('7');
-  }
-  EXPECT_EQ(Get("Options", "Debug"), "7");
-
-  {  // the same once more, with the modification time put back as it was
+  // The value of Debug rewritten in place: same size, same inode; with keepTimes the
+  // modification time put back as it was.
+  const auto patch = [&](char value, bool keepTimes) {
     struct stat st {};
     ASSERT_EQ(::stat(file_.c_str(), &st), 0);
     std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(17);
-    f.put('8');
+    f.put(value);
     f.close();
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
-  }
+    if (keepTimes) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+    }
+  };
+  patch('7', false);  // within the same second
+  EXPECT_EQ(Get("Options", "Debug"), "7");
+  patch('8', true);
   EXPECT_EQ(Get("Options", "Debug"), "8");
 
   // A file left alone for a while is trusted by its status alone; a change that puts the
@@ -240,16 +240,7 @@ TEST_F(Profile, AFileChangedBetweenCallsIsReadAnew) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   EXPECT_EQ(Get("Options", "Debug"), "8");
   EXPECT_EQ(Get("Options", "Logo"), "1");
-  {
-    struct stat st {};
-    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
-    std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(17);
-    f.put('9');
-    f.close();
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
-  }
+  patch('9', true);
   EXPECT_EQ(Get("Options", "Debug"), "9");
 
   Write("[Options]\r\nDebug=longer now\r\n");  // replaced whole
