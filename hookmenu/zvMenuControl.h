@@ -277,7 +277,13 @@ class zvMenuControl : public ISubclassingSink,
   Selection selection_;
   void pvInitMetrics();
   gdi::Rect MeasureText(const std::string& text) const;
+  gdi::Rect MeasureText(const ctlhost::StdFont& font, const std::string& text) const;
   const ctlhost::StdFont& MeasuringFont() const;
+  // The font a pop-up item's text is drawn in, from the font its surface starts with: the
+  // control font's face and size, each style set when either font has it.
+  void MergeControlFont(ctlhost::StdFont& font) const;
+  // The room a pop-up item's texts need between the icon column and the right margin.
+  int PopupTextWidth(const std::string& text) const;
 
   void Notify(const std::string& name) const;
   void RedrawBar() const;

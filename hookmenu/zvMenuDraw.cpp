@@ -123,16 +123,7 @@ bool zvMenuControl::pvDrawItem(LPARAM lParam) {
   if (!useSystemFont_) {
     font = dc.Font();
     if (!font) font = std::make_shared<ctlhost::StdFont>();
-    const bool bold = font->Bold() || font_.Bold();
-    const bool italic = font->Italic() || font_.Italic();
-    const bool underline = font->Underline() || font_.Underline();
-    const bool strike = font->Strikethrough() || font_.Strikethrough();
-    font->SetName(font_.Name());
-    font->SetSize(font_.Size());
-    font->SetBold(bold);
-    font->SetItalic(italic);
-    font->SetUnderline(underline);
-    font->SetStrikethrough(strike);
+    MergeControlFont(*font);
     if (drawStyle_ == MS_Custom && !e.text.empty() && CustomDrawItemFont) {
       std::string caption = EventCaption(e.text);
       CustomDrawItemFont(*font, caption, textColour);

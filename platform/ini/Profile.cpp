@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "base/text/Cp1252.h"
@@ -165,29 +170,158 @@ std::string Fallback(std::string_view defaultValue, std::size_t bufferSize) {
   return text::Cp1252ToUtf8(Cut(def, bufferSize));
 }
 
+// A file read once for many lookups: each section's first header and, within it, each key's
+// first entry, by folded name.
+class Parsed {
+ public:
+  explicit Parsed(const std::string& bytes) {
+    std::unordered_map<std::string, std::string>* keys = nullptr;
+    for (const Line& line : SplitLines(bytes)) {
+      if (line.kind == Line::kSection) {
+        auto [it, added] = sections_.try_emplace(Fold(line.name));
+        keys = added ? &it->second : nullptr;  // later copies of a section are not read
+      } else if (line.kind == Line::kEntry && keys != nullptr) {
+        keys->try_emplace(Fold(line.name), line.value);
+      }
+    }
+  }
+  // Null when the section or the key is missing.
+  const std::string* Find(std::string_view section, std::string_view key) const {
+    auto s = sections_.find(Fold(text::Utf8ToCp1252(section)));
+    if (s == sections_.end()) return nullptr;
+    auto k = s->second.find(Fold(text::Utf8ToCp1252(key)));
+    return k == s->second.end() ? nullptr : &k->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections_;
+};
+
+std::string Lookup(const Parsed& parsed, std::string_view section, std::string_view key,
+                   std::string_view defaultValue, std::size_t bufferSize) {
+  const std::string* value = parsed.Find(section, key);
+  if (value == nullptr) return Fallback(defaultValue, bufferSize);
+  return text::Cp1252ToUtf8(Cut(*value, bufferSize));
+}
+
+// The last few texts parsed, so that reading a file key by key parses it once. A cached
+// form is used only for the same bytes: a file is known unchanged without reading it again
+// when its identity, size and both times are as they were and its change time lies far enough
+// back that a later write within the same clock tick is ruled out.
+struct Cached {
+  std::string bytes;
+  std::shared_ptr<const Parsed> parsed;
+  fs::path file;  // empty for texts handed in by the caller
+  struct stat st {};
+  bool settled = false;  // st alone proves the bytes current
+};
+
+constexpr std::size_t kCacheSlots = 8;
+constexpr std::size_t kMaxCachedText = 1u << 20;
+constexpr std::int64_t kSettleNs = 2'000'000'000;
+
+std::mutex& CacheMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<Cached>& Cache() {
+  static std::vector<Cached> cache;
+  return cache;
+}
+
+bool SameStat(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+timespec Now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+// now is taken before st: a change after st would carry a later change time.
+bool Settled(const struct stat& st, const timespec& now) {
+  const std::int64_t ns =
+      (static_cast<std::int64_t>(now.tv_sec) - st.st_ctim.tv_sec) * 1'000'000'000 +
+      (now.tv_nsec - st.st_ctim.tv_nsec);
+  return ns > kSettleNs;
+}
+
+// Moves slot i to the front, where the newest use stays.
+Cached& Touch(std::vector<Cached>& cache, std::size_t i) {
+  std::rotate(cache.begin(), cache.begin() + static_cast<long>(i),
+              cache.begin() + static_cast<long>(i) + 1);
+  return cache.front();
+}
+
+// The parsed form of bytes, from the cache when the same bytes were parsed before.
+std::shared_ptr<const Parsed> ParsedText(const std::string& bytes, const fs::path& file,
+                                         const struct stat* st, const timespec& before) {
+  if (bytes.size() > kMaxCachedText) return std::make_shared<const Parsed>(bytes);
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  std::vector<Cached>& cache = Cache();
+  std::size_t hit = cache.size();
+  for (std::size_t i = 0; i < cache.size(); ++i) {
+    if (cache[i].file == file && cache[i].bytes == bytes) {
+      hit = i;
+      break;
+    }
+  }
+  if (hit == cache.size()) {
+    if (cache.size() == kCacheSlots) cache.pop_back();
+    cache.insert(cache.begin(), Cached{bytes, std::make_shared<const Parsed>(bytes), file});
+    hit = 0;
+  }
+  Cached& c = Touch(cache, hit);
+  if (st != nullptr) {
+    c.st = *st;
+    c.settled = Settled(*st, before);
+  }
+  return c.parsed;
+}
+
+// The parsed form of file when its status shows it unchanged since it was cached.
+std::shared_ptr<const Parsed> SettledFile(const fs::path& file, const struct stat& st) {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  std::vector<Cached>& cache = Cache();
+  for (std::size_t i = 0; i < cache.size(); ++i) {
+    if (cache[i].file == file && cache[i].settled && SameStat(cache[i].st, st)) {
+      return Touch(cache, i).parsed;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const fs::path& file,
                                     std::size_t bufferSize) {
+  // The status is taken before the read: a write after it shows in the next one.
+  const timespec before = Now();
+  struct stat st {};
+  bool exists = ::stat(file.c_str(), &st) == 0;
+  const fs::path found = exists ? file : Resolve(file);
+  if (!exists && found != file) exists = ::stat(found.c_str(), &st) == 0;
+  if (exists && S_ISREG(st.st_mode)) {
+    if (auto parsed = SettledFile(found, st)) {
+      return Lookup(*parsed, section, key, defaultValue, bufferSize);
+    }
+  }
   std::string bytes;
-  if (!ReadAll(Resolve(file), &bytes)) return Fallback(defaultValue, bufferSize);
-  return GetProfileStringOfText(section, key, defaultValue, bytes, bufferSize);
+  if (!ReadAll(found, &bytes)) return Fallback(defaultValue, bufferSize);
+  const bool haveStat = exists && S_ISREG(st.st_mode);
+  return Lookup(*ParsedText(bytes, found, haveStat ? &st : nullptr, before), section, key,
+                defaultValue, bufferSize);
 }
 
 std::string GetProfileStringOfText(std::string_view section, std::string_view key,
                                    std::string_view defaultValue, const std::string& bytes,
                                    std::size_t bufferSize) {
-  std::vector<Line> lines = SplitLines(bytes);
-  std::size_t at = FindSection(lines, Fold(text::Utf8ToCp1252(section)));
-  if (at == std::string::npos) return Fallback(defaultValue, bufferSize);
-  const std::string wantKey = Fold(text::Utf8ToCp1252(key));
-  for (std::size_t i = at + 1; i < lines.size() && lines[i].kind != Line::kSection; ++i) {
-    if (lines[i].kind == Line::kEntry && Fold(lines[i].name) == wantKey) {
-      return text::Cp1252ToUtf8(Cut(lines[i].value, bufferSize));
-    }
-  }
-  return Fallback(defaultValue, bufferSize);
+  return Lookup(*ParsedText(bytes, {}, nullptr, {}), section, key, defaultValue, bufferSize);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -2,12 +2,15 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "hookmenu/cMemDC.h"
 #include "hookmenu/zvMenuControl.h"
 #include "platform/gdi/System.h"
 #include "tests/hookmenu/FakeWindow.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -211,6 +214,100 @@ TEST(menu_draw, AForeignItemIsLeftToTheForm) {
             static_cast<LRESULT>(1000 + kWmDrawItem));
   ASSERT_FALSE(f.highlights.empty());
   EXPECT_EQ(f.highlights.back(), "");
+}
+
+// The File menu drawn with real fonts: each item's caption and shortcut, measured in the font
+// the drawing really used, fit between the icon column and the right margin of the pop-up,
+// whose width is its widest item's measure. Also with a bold control font, and in Norwegian.
+TEST(menu_draw, EveryItemsTextFitsThePopupWidth) {
+  struct Case {
+    const char* name;
+    bool bold;
+    std::vector<const char*> items;
+  };
+  const std::vector<Case> cases = {
+      {"plain", false, {"&Add/change Unit", "&Open\tCtrl+O", "E&xit"}},
+      {"bold", true, {"&Add/change Unit", "&Open\tCtrl+O", "E&xit"}},
+      {"nb", false, {"&Legg til/endre enhet", "Å&pne\tCtrl+Ø", "&Avslutt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND hwnd = zvtest::MakeFakeWindow("ZvFitForm");
+    menu::FormMenus menus;
+    menu::MenuControl& file = menus.Add("mnuFile", "&File");
+    for (std::size_t i = 0; i < c.items.size(); ++i)
+      menus.Add("mnuItem" + std::to_string(i), c.items[i], &file);
+    menus.Attach(hwnd);
+    auto control = zvMenuControl::Create();
+    control->SetUseSystemFont(false);
+    control->SetDrawStyle(zvMenuControl::MS_Custom);
+    control->SetFont(ctlhost::StdFont("Tahoma", 8, c.bold));
+    std::vector<ctlhost::StdFont> drawnIn;
+    control->CustomDrawItemFont = [&](ctlhost::StdFont& font, std::string&, std::uint32_t&) {
+      drawnIn.push_back(font);
+    };
+    control->Init(hwnd);
+    const menu::HMENU popup = menu::GetSubMenu(menu::GetMenu(hwnd), 0);
+    SendMessage(hwnd, kWmInitMenuPopup, popup, 0);
+    const int n = menu::GetMenuItemCount(popup);
+    std::vector<MeasureItemStruct> measured(static_cast<std::size_t>(n));
+    std::vector<menu::MenuItemInfo> infos(static_cast<std::size_t>(n));
+    int width = 0, height = 0;
+    for (int p = 0; p < n; ++p) {
+      auto& info = infos[static_cast<std::size_t>(p)];
+      info.fMask = menu::kMiimData | menu::kMiimId;
+      menu::GetMenuItemInfo(popup, static_cast<UINT>(p), true, &info);
+      auto& mis = measured[static_cast<std::size_t>(p)];
+      mis.CtlType = kOdtMenu;
+      mis.itemID = info.wID;
+      mis.itemData = info.dwItemData;
+      ASSERT_EQ(SendMessage(hwnd, kWmMeasureItem, 0, mis.lparam()), 1);
+      width = std::max(width, static_cast<int>(mis.itemWidth));
+      height += static_cast<int>(mis.itemHeight);
+    }
+    // The items drawn one under the other, as the pop-up lays them out.
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const gdi::HDC dc = gdi::CreateImageDC(&image);
+    const int H = control->CurrentMetrics().itemHeight;
+    int y = 0;
+    for (int p = 0; p < n; ++p) {
+      const auto& mis = measured[static_cast<std::size_t>(p)];
+      DrawItemStruct dis;
+      dis.CtlType = kOdtMenu;
+      dis.itemID = mis.itemID;
+      dis.itemData = mis.itemData;
+      dis.hwndItem = popup;
+      dis.hDC = static_cast<std::uint32_t>(dc);
+      dis.rcItem = {0, y, width, y + static_cast<int>(mis.itemHeight)};
+      gdi::SelectClipRgn(dc, 0);
+      ASSERT_EQ(SendMessage(hwnd, kWmDrawItem, 0, dis.lparam()), 1);
+      y += static_cast<int>(mis.itemHeight);
+    }
+    gdi::DeleteDC(dc);
+    image.save(QString::fromStdString(
+        (testsupport::ArtifactsDir() / (std::string("menu-fit-") + c.name + ".png")).string()));
+    ASSERT_EQ(drawnIn.size(), c.items.size());
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const std::string text = c.items[i];
+      SCOPED_TRACE(text);
+      EXPECT_EQ(drawnIn[i].Bold(), c.bold);
+      zv::cMemDC probe;
+      probe.Init(1, 1);
+      probe.SetFont(&drawnIn[i]);
+      const auto textWidth = [&](const std::string& s) {
+        int l = 0, t = 0, r = 0, b = 0;
+        probe.DrawText(s, l, t, r, b, gdi::kDtCalcRect | gdi::kDtSingleLine);
+        return r - l;
+      };
+      const std::size_t tab = text.find('\t');
+      int need = textWidth(text.substr(0, tab));
+      if (tab != std::string::npos) need += textWidth(text.substr(tab + 1)) + 1;
+      // The text is drawn from H + 10 to H short of the pop-up's right edge.
+      EXPECT_LE(need, width - 2 * H - 10);
+    }
+    DestroyWindow(hwnd);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "platform/ini/Profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,89 @@ TEST_F(Profile, FailedWritesReturnFalseAndChangeNothing) {
   fs::create_directory(dir_ / "folder.ini");
   EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", dir_ / "folder.ini"));
   EXPECT_EQ(GetPrivateProfileString("A", "k", "d", dir_ / "folder.ini"), "d");
+}
+
+// Reads are answered from a parse kept between calls; a file changed by another program in
+// between, however it was changed, must still be read anew.
+TEST_F(Profile, AFileChangedBetweenCallsIsReadAnew) {
+  Write("[Options]\r\nDebug=0\r\nLogo=1\r\n");
+  EXPECT_EQ(Get("Options", "Debug"), "0");
+  EXPECT_EQ(Get("Options", "Logo"), "1");
+
+  // The value of Debug rewritten in place: same size, same inode; with keepTimes the
+  // modification time put back as it was.
+  const auto patch = [&](char value, bool keepTimes) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(17);
+    f.put(value);
+    f.close();
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (keepTimes) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+    }
+  };
+  patch('7', false);  // within the same second
+  EXPECT_EQ(Get("Options", "Debug"), "7");
+  patch('8', true);
+  EXPECT_EQ(Get("Options", "Debug"), "8");
+
+  // A file left alone for a while is trusted by its status alone; a change that puts the
+  // size and the modification time back still moves the change time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(Get("Options", "Debug"), "8");
+  EXPECT_EQ(Get("Options", "Logo"), "1");
+  patch('9', true);
+  EXPECT_EQ(Get("Options", "Debug"), "9");
+
+  Write("[Options]\r\nDebug=longer now\r\n");  // replaced whole
+  EXPECT_EQ(Get("Options", "Debug"), "longer now");
+  EXPECT_EQ(Get("Options", "Logo"), "def");
+  ASSERT_TRUE(WritePrivateProfileString("Options", "Logo", "2", file_));
+  EXPECT_EQ(Get("Options", "Logo"), "2");
+  const fs::path other = dir_ / "other.ini";
+  WriteFile(other, "[Options]\r\nDebug=moved\r\n");
+  fs::rename(other, file_);
+  EXPECT_EQ(Get("Options", "Debug"), "moved");
+  fs::remove(file_);
+  EXPECT_EQ(Get("Options", "Debug"), "def");
+
+  // Texts handed in are parsed per text: two texts read in turn never mix.
+  const std::string a = "[S]\r\nk=a\r\n", b = "[S]\r\nk=b\r\n";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ini::GetProfileStringOfText("S", "K", "", a), "a");
+    EXPECT_EQ(ini::GetProfileStringOfText("s", "k", "", b), "b");
+  }
+}
+
+// The parse kept between calls answers like a fresh one for every lookup of a larger file:
+// first copies of sections and keys, case folding and cut values among many sections.
+TEST_F(Profile, ManyLookupsOfOneFileAnswerAsSingleOnes) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    bytes +=
+        "[Sec\xC6" + n + "]\r\nKey=v" + n + "\r\nkey=dup\r\nLong=" + std::string(300, 'x') + "\r\n";
+  }
+  bytes +=
+      "[SEC\xE6"
+      "0]\r\nLate=1\r\n";
+  Write(bytes);
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(Get("sec\xC3\xA6" + n, "KEY"), "v" + n);
+    ASSERT_EQ(Get("SEC\xC3\x86" + n, "Long").size(), 254u);
+    ASSERT_EQ(GetPrivateProfileString("Sec\xC3\x86" + n, "Long", "", file_, 4), "xxx");
+  }
+  EXPECT_EQ(Get("sec\xC3\xA6"
+                "0",
+                "Late"),
+            "def");
+  EXPECT_EQ(ini::GetProfileStringOfText("Sec\xC3\x86"
+                                        "7",
+                                        "key", "", bytes),
+            "v7");
 }
 
 }  // namespace
