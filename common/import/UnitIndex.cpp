@@ -15,20 +15,6 @@ void Read(const jet::Recordset& rs, int index, std::string* text, bool* has) {
   *text = *has ? v.ToText() : std::string();
 }
 
-// The text as the engine compares it; plain ASCII, by far the common case, without the
-// round trip through code points.
-void Upper(std::string_view s, std::string* out) {
-  if (std::all_of(s.begin(), s.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    out->assign(s);
-    for (char& c : *out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-  } else {
-    *out = jet::UpperText(s);
-  }
-}
-
 // Which fields make each search's key (as Search; -1: a single field).
 constexpr int kFirst[] = {0, 1, 1, 1, 3, 4, 5};
 constexpr int kSecond[] = {-1, 2, 3, -1, -1, -1, -1};
@@ -52,6 +38,25 @@ std::size_t Capacity(std::size_t n) {
 }
 
 }  // namespace
+
+// Plain ASCII, by far the common case, without the round trip through code points.
+void UpperKey(std::string_view s, std::string* out) {
+  if (std::all_of(s.begin(), s.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out->assign(s);
+    for (char& c : *out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+  } else {
+    *out = jet::UpperText(s);
+  }
+}
+
+std::string UpperKey(std::string_view s) {
+  std::string out;
+  UpperKey(s, &out);
+  return out;
+}
 
 KeyColumns UnitIndex::ColumnsOf(const jet::Recordset& units) {
   KeyColumns c;
@@ -274,9 +279,9 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
       for (int f = 0; f < kFields; ++f) {
         if (columns[f] < 0 || !units.GetValue(columns[f], &v).ok() || v.IsNull()) continue;
         if (v.kind() == jet::Value::Kind::kText) {
-          Upper(v.AsText(), &upper[f]);
+          UpperKey(v.AsText(), &upper[f]);
         } else {
-          Upper(v.ToText(), &upper[f]);
+          UpperKey(v.ToText(), &upper[f]);
         }
         views[f] = upper[f];
         has |= static_cast<std::uint8_t>(1u << f);
@@ -300,7 +305,7 @@ void UnitIndex::Put(std::int64_t bookmark, UnitKeys keys) {
   std::uint8_t has = 0;
   for (int f = 0; f < kFields; ++f) {
     if (!present[f]) continue;
-    Upper(*texts[f], &upper[f]);
+    UpperKey(*texts[f], &upper[f]);
     views[f] = upper[f];
     has |= static_cast<std::uint8_t>(1u << f);
   }
@@ -325,8 +330,8 @@ std::int64_t UnitIndex::Find(Search search, std::string_view a, std::string_view
   if (t.cells.empty()) return -1;
   const bool pair = kSecond[s] >= 0;
   thread_local std::string ua, ub;
-  Upper(a, &ua);
-  if (pair) Upper(b, &ub);
+  UpperKey(a, &ua);
+  if (pair) UpperKey(b, &ub);
   const std::uint64_t hash = pair ? Hash(ua, ub) : Hash(ua);
   const std::size_t mask = t.cells.size() - 1;
   for (std::size_t i = hash & mask; t.cells[i].group != kNone; i = (i + 1) & mask) {

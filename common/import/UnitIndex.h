@@ -26,6 +26,10 @@ struct UnitKeys {
        hasUser = false;
 };
 
+// The text as the engine compares it (upper-cased), as jet::UpperText gives it.
+void UpperKey(std::string_view text, std::string* out);
+std::string UpperKey(std::string_view text);
+
 // Where the identity columns lie in the units recordset (-1 when it has none of the name).
 struct KeyColumns {
   int mac = -1, name = -1, serial = -1, ip = -1, host = -1, user = -1;
