@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/jet/Status.h"
@@ -26,6 +25,10 @@ struct UnitKeys {
   bool hasMac = false, hasName = false, hasSerial = false, hasIp = false, hasHost = false,
        hasUser = false;
 };
+
+// The text as the engine compares it (upper-cased), as jet::UpperText gives it.
+void UpperKey(std::string_view text, std::string* out);
+std::string UpperKey(std::string_view text);
 
 // Where the identity columns lie in the units recordset (-1 when it has none of the name).
 struct KeyColumns {
@@ -50,28 +53,61 @@ class UnitIndex {
   static KeyColumns ColumnsOf(const jet::Recordset& units);
 
  private:
-  // The rows of one key in ascending order. Nearly every key has one row, kept without an
-  // allocation of its own; the rest follow in a sorted vector.
-  class Rows {
-   public:
-    bool empty() const { return n_ == 0; }
-    std::int64_t front() const { return first_; }
-    void insert(std::int64_t b);
-    void erase(std::int64_t b);
-
-   private:
-    std::int64_t first_ = 0;
-    std::size_t n_ = 0;
-    std::vector<std::int64_t> rest_;
+  // Flat tables: every row's upper-cased texts lie once in one buffer; each search is an
+  // open-addressing table of precomputed hashes pointing at groups (one per distinct key).
+  static constexpr int kFields = 6;    // mac, name, serial, ip, host, user
+  static constexpr int kSearches = 7;  // as Search
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Span {
+    std::uint32_t off = 0, len = 0;
   };
-  void Add(Search s, std::string key, std::int64_t bookmark);
-  void Drop(Search s, const std::string& key, std::int64_t bookmark);
-  static std::string Key(std::string_view a);
-  static std::string Key(std::string_view a, std::string_view b);
-  std::unordered_map<std::string, Rows>& Map(Search s) { return maps_[static_cast<int>(s)]; }
+  struct Unit {
+    std::int64_t bookmark = 0;
+    Span text[kFields];
+    std::uint32_t group[kSearches];  // kNone where the row has no such key
+    std::uint8_t has = 0;            // a bit per field present
+    bool live = false;
+  };
+  // The rows of one key in ascending order; nearly every key has one row, kept inline.
+  struct Group {
+    Span a, b;
+    std::int64_t first = 0;
+    std::uint32_t n = 0;
+    std::uint32_t rest = kNone;  // into rest_, the rows after the first
+  };
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t group = kNone;
+  };
+  struct Table {
+    std::vector<Slot> cells;
+    std::uint32_t used = 0;
+  };
+  struct BookmarkSlot {
+    std::int64_t bookmark = 0;
+    std::uint32_t unit = kNone;
+  };
 
-  std::unordered_map<std::string, Rows> maps_[7];
-  std::unordered_map<std::int64_t, UnitKeys> rows_;
+  void Clear();
+  void Reserve(std::size_t units);
+  Span Store(std::string_view upper);
+  std::string_view Text(Span s) const { return std::string_view(text_).substr(s.off, s.len); }
+  std::uint32_t GroupFor(int search, std::uint64_t hash, Span a, Span b);
+  void Insert(Group& g, std::int64_t b);
+  void Erase(Group& g, std::int64_t b);
+  std::uint32_t* UnitSlot(std::int64_t bookmark);
+  void Unlink(Unit& u);
+  void Add(std::int64_t bookmark, const std::string_view (&upper)[kFields], std::uint8_t has);
+  void Compact();
+
+  std::string text_;
+  std::size_t liveText_ = 0;
+  std::vector<Unit> units_;
+  std::vector<Group> groups_;
+  std::vector<std::vector<std::int64_t>> rest_;
+  Table tables_[kSearches];
+  std::vector<BookmarkSlot> bookmarks_;
+  std::uint32_t bookmarksUsed_ = 0;
   bool built_ = false;
 };
 

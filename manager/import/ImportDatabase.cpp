@@ -22,7 +22,7 @@ constexpr const char* kTables[kMergeSteps] = {"Groups", "Tabell1", "CustomVal", 
 constexpr const char* kKeys[kMergeSteps] = {"gGUID", nullptr, "uGUID", nullptr, "rGUID"};
 
 bool Equal(std::string_view a, std::string_view b) {
-  return jet::UpperText(a) == jet::UpperText(b);
+  return import::UpperKey(a) == import::UpperKey(b);
 }
 
 std::string TextOf(const jet::Recordset& rs, int index) {
@@ -142,7 +142,7 @@ class Merge {
     for (; !keys->Eof(); keys->MoveNext()) {
       jet::Bookmark b = 0;
       if (!Check(step, 0, keys->GetBookmark(&b))) return false;
-      out->try_emplace(jet::UpperText(TextOf(*keys, 0)), b);  // the first row wins
+      out->try_emplace(import::UpperKey(TextOf(*keys, 0)), b);  // the first row wins
     }
     return true;
   }
@@ -164,12 +164,12 @@ class Merge {
       // The rows of a unit follow it to the unit it was merged into.
       std::string guid = TextOf(src, srcGuid);
       bool remapped = false;
-      if (auto it = guids_.find(jet::UpperText(guid)); srcGuid >= 0 && it != guids_.end()) {
+      if (auto it = guids_.find(import::UpperKey(guid)); srcGuid >= 0 && it != guids_.end()) {
         guid = it->second;
         remapped = true;
       }
       std::string k = step == MergeStep::kCustomValues ? guid : TextOf(src, srcKey);
-      auto found = dstKey >= 0 ? rows.find(jet::UpperText(k)) : rows.end();
+      auto found = dstKey >= 0 ? rows.find(import::UpperKey(k)) : rows.end();
       if (found != rows.end()) {
         if (!Check(step, row, dst.SetBookmark(found->second)) || !Check(step, row, dst.Edit())) {
           return;
@@ -182,7 +182,7 @@ class Merge {
         return;
       }
       if (!Check(step, row, dst.Update())) return;
-      if (found == rows.end() && dstKey >= 0) rows.emplace(jet::UpperText(k), dst.LastModified());
+      if (found == rows.end() && dstKey >= 0) rows.emplace(import::UpperKey(k), dst.LastModified());
       ++result_.written[static_cast<size_t>(step)];
     }
   }
@@ -251,7 +251,7 @@ class Merge {
         // A found unit keeps its identity, and the source's rows of the unit follow it.
         std::string guid = !own.empty() ? own : !theirs.empty() ? theirs : db::NewGUID();
         if (guid != own && !Check(step, row, dst.SetValue(dGuid, jet::Value(guid)))) return;
-        if (!theirs.empty() && !Equal(theirs, guid)) guids_[jet::UpperText(theirs)] = guid;
+        if (!theirs.empty() && !Equal(theirs, guid)) guids_[import::UpperKey(theirs)] = guid;
       }
       if (dDate >= 0 && !Check(step, row, dst.SetValue(dDate, jet::Value(now)))) return;
       import::UnitKeys k = import::UnitIndex::KeysOf(dst, keys);

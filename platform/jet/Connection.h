@@ -3,6 +3,7 @@
 // mapping of SQLite's failures to the engine's error numbers. Internal to the layer.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,10 +89,20 @@ class Connection {
   // the file without a lock; false when it cannot be read.
   bool FileChangeCounter(unsigned long* out) const;
   void NoteWrite() { ++writes_; }
+  // The last keyset read, which another recordset of the same query takes instead of a scan
+  // while neither the file's change counter nor our own write count has moved.
+  struct KeysetMemo {
+    std::string sql;
+    unsigned long counter = 0, writes = 0;
+    std::vector<std::int64_t> keys;
+    bool valid = false;
+  };
+  KeysetMemo& Keysets() { return keysets_; }
 
   // The caller's transaction: level 1 is an SQLite transaction (taking the write lock at once
   // on a writable file: SQLite does not wait for a lock that a transaction which has read
-  // needs for its first write), deeper levels are savepoints. A commit or rollback without a level gives 3034.
+  // needs for its first write), deeper levels are savepoints. A commit or rollback without a level
+  // gives 3034.
   int TransactionDepth() const { return depth_; }
   // writeLock false: a plain begin, for a second connection to a file whose write lock another
   // connection of the same transaction holds.
@@ -128,6 +139,7 @@ class Connection {
   unsigned long fileKeyDev_ = 0;
   unsigned long fileKeyIno_ = 0;
   unsigned long writes_ = 0;
+  KeysetMemo keysets_;
   int depth_ = 0;
   bool writeLocked_ = false;
   mutable Status lost_;

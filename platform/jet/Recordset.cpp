@@ -38,17 +38,34 @@ Status Recordset::State::CheckOpen() const {
 }
 
 Status Recordset::State::LoadKeys() {
-  StmtPtr s;
-  Status st = conn->Prepare(keysetSql, Op::kRead, &s);
-  if (!st.ok()) return st;
-  for (size_t i = 0; i < keysetParams.size(); ++i) {
-    detail::BindValue(s.get(), static_cast<int>(i + 1), keysetParams[i]);
+  // The counter is read before the scan: a commit meanwhile makes the memo look older than it
+  // is, never newer.
+  unsigned long counter = 0;
+  const bool counterKnown = keysetParams.empty() && conn->FileChangeCounter(&counter);
+  detail::Connection::KeysetMemo& memo = conn->Keysets();
+  if (counterKnown && memo.valid && memo.counter == counter &&
+      memo.writes == conn->WriteCounter() && memo.sql == keysetSql) {
+    keys = memo.keys;
+  } else {
+    StmtPtr s;
+    Status st = conn->Prepare(keysetSql, Op::kRead, &s);
+    if (!st.ok()) return st;
+    for (size_t i = 0; i < keysetParams.size(); ++i) {
+      detail::BindValue(s.get(), static_cast<int>(i + 1), keysetParams[i]);
+    }
+    keys.clear();
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+      keys.push_back(sqlite3_column_int64(s.get(), 0));
+    if (rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
+    memo.valid = counterKnown;
+    if (counterKnown) {
+      memo.sql = keysetSql;
+      memo.counter = counter;
+      memo.writes = conn->WriteCounter();
+      memo.keys = keys;
+    }
   }
-  keys.clear();
-  int rc;
-  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
-    keys.push_back(sqlite3_column_int64(s.get(), 0));
-  if (rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
   deleted.assign(keys.size(), 0);
   deletedCount = 0;
   DropCache();

@@ -567,4 +567,62 @@ TEST(UnitIndexTest, RowsOfOneKeyKeepTheirOrderThroughPutsAndRemovals) {
   EXPECT_EQ(index.Find(import::Search::kName, "OTHER"), 4);
 }
 
+// Pairs match on both parts only, letters beyond ASCII fold as the engine folds them, and
+// rows changed many times over (which repacks the stored texts) are still found as last put.
+TEST(UnitIndexTest, KeysMatchAsTheEngineComparesThroughManyChanges) {
+  import::UnitIndex index;
+  import::UnitKeys k;
+  k.name =
+      "pc\x1F"
+      "1";
+  k.serial = "2";
+  k.hasName = k.hasSerial = true;
+  index.Put(1, k);
+  k.name = "ærø-pc";
+  k.serial = "s1";
+  k.ip = "10.0.0.1";
+  k.hasIp = true;
+  index.Put(2, k);
+  struct Case {
+    import::Search search;
+    const char *a, *b;
+    std::int64_t want;
+  };
+  const Case cases[] = {
+      {import::Search::kNameSerial, "pc",
+       "1\x1F"
+       "2",
+       -1},
+      {import::Search::kNameSerial,
+       "PC\x1F"
+       "1",
+       "2", 1},
+      {import::Search::kName, "ÆRØ-PC", "", 2},
+      {import::Search::kNameSerial, "ÆRØ-pc", "S1", 2},
+      {import::Search::kNameIp, "ærø-pc", "10.0.0.1", 2},
+      {import::Search::kNameIp, "ærø-pc", "10.0.0.2", -1},
+      {import::Search::kIp, "10.0.0.1", "", 2},
+      {import::Search::kMac, "", "", -1},
+      {import::Search::kUser, "", "", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(index.Find(c.search, c.a, c.b), c.want) << c.a << " / " << c.b;
+  }
+  import::UnitKeys m;
+  m.hasMac = m.hasHost = true;
+  for (int round = 0; round < 3000; ++round) {
+    for (std::int64_t b = 10; b < 20; ++b) {
+      m.mac = "mac-" + std::to_string(b) + "-" + std::to_string(round) + std::string(20, 'x');
+      m.host = "host-" + std::to_string(b % 3);
+      index.Put(b, m);
+    }
+  }
+  EXPECT_EQ(index.Find(import::Search::kMac, "MAC-17-2999" + std::string(20, 'X')), 17);
+  EXPECT_EQ(index.Find(import::Search::kMac, "mac-17-2998" + std::string(20, 'x')), -1);
+  EXPECT_EQ(index.Find(import::Search::kHost, "HOST-2"), 11);
+  EXPECT_EQ(index.Find(import::Search::kName, "ærø-pc"), 2);
+  index.Remove(11);
+  EXPECT_EQ(index.Find(import::Search::kHost, "host-2"), 14);
+}
+
 }  // namespace

@@ -449,3 +449,44 @@ TEST_F(RecordsetTest, ReadFieldsGiveTheSameValuesAsWholeRows) {
   ASSERT_TRUE(rs->MoveNext().ok());
   EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "O'Brien");
 }
+
+namespace {
+
+std::vector<std::string> Macs(jet::Recordset& rs) {
+  std::vector<std::string> out;
+  Value v;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    EXPECT_TRUE(rs.GetValue("MAC", &v).ok());
+    out.push_back(v.ToText());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Recordsets of one query share the keyset read last only while nothing has changed: another
+// program's commit, our own write and a rollback each make the next one read its rows again.
+TEST_F(RecordsetTest, ASharedKeysetFollowsEveryChange) {
+  const std::string all = "SELECT * FROM Tabell1";
+  auto first = Open(all);
+  EXPECT_EQ(Macs(*Open(all)), Macs(*first));
+  EXPECT_EQ(Macs(*Open("SELECT * FROM Tabell1 WHERE Level = 'Info'")).size(), 2u);
+  EXPECT_EQ(Macs(*Open(all)).size(), 4u);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(h, "INSERT INTO Tabell1 (MAC) VALUES ('other')", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(h);
+  EXPECT_EQ(Macs(*Open(all)).size(), 5u);
+  ASSERT_TRUE(jettest::AddRow(*first, {"own", "x", "5", "4/1/2009", "u", "Info"}).ok());
+  EXPECT_EQ(Macs(*Open(all)).size(), 6u);
+  ASSERT_TRUE(ws_.BeginTrans().ok());
+  ASSERT_TRUE(jettest::AddRow(*first, {"gone", "y", "6", "4/1/2009", "u", "Info"}).ok());
+  EXPECT_EQ(Macs(*Open(all)).size(), 7u);
+  ASSERT_TRUE(ws_.Rollback().ok());
+  auto after = Open(all);
+  EXPECT_EQ(Macs(*after).size(), 6u);
+  ASSERT_TRUE(first->Requery().ok());
+  EXPECT_EQ(Macs(*first), Macs(*after));
+}
