@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/db/DbState.h"
+#include "platform/jet/Connection.h"
 #include "tests/common/db/DbTestSupport.h"
 
 namespace reports {
@@ -92,6 +93,39 @@ TEST_F(unitquery_run, RefusedOrNoDatabaseOpensNothing) {
   EXPECT_TRUE(r.rows.empty());
   EXPECT_TRUE(r.status.ok());
   EXPECT_FALSE(state_.rsUnits2);
+}
+
+std::vector<std::string>& Prepared() {
+  static std::vector<std::string> sql;
+  return sql;
+}
+
+TEST_F(unitquery_run, TypedTextsOnlyAsParameters) {
+  UnitCriteria c;
+  c.conditions = {{"User", "1709", "O'Brien"}, {"Datamaskinnavn", "1710", "alpha"}};
+  c.os = "Windows XP";
+  c.groupGuid = "{G-77}";
+  c.memory = Criterion{">", "512"};
+  Prepared().clear();
+  jet::detail::SetPrepareTrace([](const std::string& sql) { Prepared().push_back(sql); });
+  const QueryResult r = RunUnitQuery(state_, c, columns_);
+  UnitCriteria tampered;
+  tampered.conditions = {{"User", "200", "x"}};
+  const std::size_t before = Prepared().size();
+  const QueryResult refused = RunUnitQuery(state_, tampered, columns_);
+  jet::detail::SetPrepareTrace(nullptr);
+  EXPECT_TRUE(r.status.ok()) << r.status.Description();
+  EXPECT_EQ(refused.refused, "200 x");
+  // Refused: the table's columns read, no statement over its rows.
+  for (std::size_t i = before; i < Prepared().size(); ++i)
+    EXPECT_EQ(Prepared()[i].find("Tabell1\""), std::string::npos) << Prepared()[i];
+  bool sawQuery = false;
+  for (const std::string& sql : Prepared()) {
+    sawQuery |= sql.find("MemoryTotal") != std::string::npos;
+    for (const char* typed : {"Brien", "alpha", "XP", "G-77"})
+      EXPECT_EQ(sql.find(typed), std::string::npos) << sql;
+  }
+  EXPECT_TRUE(sawQuery);
 }
 
 TEST(unitquery_run_text, TitleAndSearchCells) {
