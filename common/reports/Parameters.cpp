@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "base/text/VbStrings.h"
+
 namespace reports {
 namespace {
 
@@ -14,15 +16,6 @@ std::vector<std::string> NonEmptyParts(std::string_view text, std::string_view s
 Criterion ReadCriterion(std::string_view field) {
   const std::vector<std::string> parts = SplitText(field, ";");
   return Criterion{parts[0], parts.size() > 1 ? parts[1] : std::string()};
-}
-
-std::string JoinText(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
 }
 
 bool HoldsAny(std::string_view text, std::initializer_list<std::string_view> separators) {
@@ -71,11 +64,12 @@ std::string WriteParameters(const ReportParameters& p) {
   };
   std::vector<std::string> conditions;
   for (const Condition& c : p.conditions)
-    conditions.push_back(JoinText({c.op, c.caption, c.value}, kConditionPartSeparator));
-  return JoinText({JoinText(p.unitTypes, ";"), JoinText(p.columns, ";"), criterion(p.memory),
-                   criterion(p.cpu), p.os.value_or(""), p.group.value_or(""),
-                   JoinText(conditions, "~"), p.link.value_or(""), p.excludeInactive.value_or("")},
-                  "|");
+    conditions.push_back(text::Join({c.op, c.caption, c.value}, kConditionPartSeparator));
+  return text::Join(
+      {text::Join(p.unitTypes, ";"), text::Join(p.columns, ";"), criterion(p.memory),
+       criterion(p.cpu), p.os.value_or(""), p.group.value_or(""), text::Join(conditions, "~"),
+       p.link.value_or(""), p.excludeInactive.value_or("")},
+      "|");
 }
 
 std::optional<std::string> UnstorableValue(const ReportParameters& p) {
