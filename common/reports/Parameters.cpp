@@ -1,5 +1,9 @@
 #include "common/reports/Parameters.h"
 
+#include <initializer_list>
+
+#include "base/text/VbStrings.h"
+
 namespace reports {
 namespace {
 
@@ -12,6 +16,12 @@ std::vector<std::string> NonEmptyParts(std::string_view text, std::string_view s
 Criterion ReadCriterion(std::string_view field) {
   const std::vector<std::string> parts = SplitText(field, ";");
   return Criterion{parts[0], parts.size() > 1 ? parts[1] : std::string()};
+}
+
+bool HoldsAny(std::string_view text, std::initializer_list<std::string_view> separators) {
+  for (std::string_view s : separators)
+    if (text.find(s) != std::string_view::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -46,6 +56,37 @@ ReportParameters ReadParameters(std::string_view text) {
   if (has(7)) p.link = fields[7];
   if (has(8)) p.excludeInactive = fields[8];
   return p;
+}
+
+std::string WriteParameters(const ReportParameters& p) {
+  const auto criterion = [](const std::optional<Criterion>& c) {
+    return c ? c->op + ";" + c->value : std::string(";");
+  };
+  std::vector<std::string> conditions;
+  for (const Condition& c : p.conditions)
+    conditions.push_back(text::Join({c.op, c.caption, c.value}, kConditionPartSeparator));
+  return text::Join(
+      {text::Join(p.unitTypes, ";"), text::Join(p.columns, ";"), criterion(p.memory),
+       criterion(p.cpu), p.os.value_or(""), p.group.value_or(""), text::Join(conditions, "~"),
+       p.link.value_or(""), p.excludeInactive.value_or("")},
+      "|");
+}
+
+std::optional<std::string> UnstorableValue(const ReportParameters& p) {
+  const std::initializer_list<std::string_view> list = {"|", ";"};
+  for (const std::vector<std::string>* parts : {&p.unitTypes, &p.columns})
+    for (const std::string& part : *parts)
+      if (HoldsAny(part, list)) return part;
+  for (const std::optional<Criterion>* c : {&p.memory, &p.cpu})
+    if (*c)
+      for (const std::string* part : {&(*c)->op, &(*c)->value})
+        if (HoldsAny(*part, list)) return *part;
+  for (const std::optional<std::string>* text : {&p.os, &p.group, &p.link, &p.excludeInactive})
+    if (*text && HoldsAny(**text, {"|"})) return **text;
+  for (const Condition& c : p.conditions)
+    for (const std::string* part : {&c.op, &c.caption, &c.value})
+      if (HoldsAny(*part, {"|", "~", kConditionPartSeparator})) return *part;
+  return std::nullopt;
 }
 
 }  // namespace reports

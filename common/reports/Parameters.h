@@ -1,7 +1,7 @@
 #pragma once
 // The criteria of a saved report (Reports.Parameters): fields at "|", lists at ";", a
-// criterion as operator ";" value, conditions at "~" and their three parts at "¤". This is the
-// reading half; the query windows write the same form.
+// criterion as operator ";" value, conditions at "~" and their three parts at "¤". The query
+// windows write it and the navigation tree reads it back.
 
 #include <optional>
 #include <string>
@@ -46,5 +46,14 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
 // Reads whatever the text holds: a field that is missing stays unset, list parts that are
 // empty are left out, field 6 is read only when not empty. Never fails.
 ReportParameters ReadParameters(std::string_view text);
+
+// The nine fields as the query windows store them; a criterion, text or flag left unset is
+// written empty (a criterion as a lone ";"), a condition from its three parts.
+std::string WriteParameters(const ReportParameters& p);
+
+// The format has no escapes: the first value that holds a separator of its place ("|" anywhere,
+// ";" in a list part or criterion, "~" or "¤" in a condition part), or nothing when every value
+// would be read back as written.
+std::optional<std::string> UnstorableValue(const ReportParameters& p);
 
 }  // namespace reports

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -455,8 +456,15 @@ int Connection::BusyWait(void* connection, int count) {
   return 1;
 }
 
+namespace {
+std::atomic<void (*)(const std::string&)> prepareTrace{nullptr};
+}  // namespace
+
+void SetPrepareTrace(void (*trace)(const std::string& sql)) { prepareTrace = trace; }
+
 Status Connection::Prepare(const std::string& sql, Op op, StmtPtr* out) const {
   if (db_ == nullptr) return Status::Error(kObjectInvalid);
+  if (const auto trace = prepareTrace.load(std::memory_order_relaxed)) trace(sql);
   sqlite3_stmt* s = nullptr;
   const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr);
   if (rc != SQLITE_OK) {

@@ -170,6 +170,9 @@ class WriteScope {
 // Binds a value the way the file stores it (dates as "yyyy-mm-dd hh:nn:ss", True as -1).
 int BindValue(sqlite3_stmt* s, int index, const Value& v);
 
+// Tests only: every SQL text prepared on any connection, as prepared; nullptr ends it.
+void SetPrepareTrace(void (*trace)(const std::string& sql));
+
 // An identifier quoted for SQLite.
 std::string Quote(std::string_view name);
 

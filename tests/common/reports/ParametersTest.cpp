@@ -92,5 +92,89 @@ TEST(parameters, SplitKeepsEmptyParts) {
   EXPECT_EQ(Joined(SplitText("x\xC2y", kSep)), "[x\xC2y]");
 }
 
+ReportParameters Example() {
+  ReportParameters p;
+  p.unitTypes = {"1434", "1436"};
+  p.columns = {"x274", "x206"};
+  p.memory = Criterion{">", "512"};
+  p.cpu = Criterion{"", ""};
+  p.os = "";
+  p.group = "";
+  p.conditions = {Condition{"1709", "206", "SP2", ""}};
+  p.link = " AND ";
+  p.excludeInactive = "1";
+  return p;
+}
+
+TEST(parameters, WrittenByteForByte) {
+  EXPECT_EQ(WriteParameters(Example()),
+            "1434;1436|x274;x206|>;512|;|||1709" + kSep + "206" + kSep + "SP2| AND |1");
+  // Only the first column, nothing else chosen: eight "|", criteria as lone ";".
+  ReportParameters minimal;
+  minimal.columns = {"x274"};
+  minimal.link = " AND ";
+  minimal.excludeInactive = "0";
+  EXPECT_EQ(WriteParameters(minimal), "|x274|;|;|||| AND |0");
+  ReportParameters two = Example();
+  two.conditions.push_back(Condition{"", "RegSoftware", "a@b", ""});
+  two.group = "{6F1C0A52-0000-4000-8000-00000000000A}";
+  EXPECT_EQ(WriteParameters(two),
+            "1434;1436|x274;x206|>;512|;||{6F1C0A52-0000-4000-8000-00000000000A}|1709" + kSep +
+                "206" + kSep + "SP2~" + kSep + "RegSoftware" + kSep + "a@b| AND |1");
+}
+
+TEST(parameters, WrittenTextReadsBack) {
+  ReportParameters p = Example();
+  p.conditions.push_back(Condition{"", "UserValue1", "a@b", ""});
+  p.conditions.push_back(Condition{"1710", "200", "", ""});
+  p.os = "Windows XP";
+  const std::string text = WriteParameters(p);
+  EXPECT_FALSE(UnstorableValue(p));
+  const ReportParameters q = ReadParameters(text);
+  EXPECT_EQ(q.fieldCount, 9);
+  EXPECT_EQ(Joined(q.unitTypes), "[1434][1436]");
+  EXPECT_EQ(Joined(q.columns), "[x274][x206]");
+  EXPECT_EQ(q.memory->op + "/" + q.memory->value, ">/512");
+  EXPECT_EQ(q.cpu->op + "/" + q.cpu->value, "/");
+  EXPECT_EQ(*q.os, "Windows XP");
+  EXPECT_EQ(*q.group, "");
+  EXPECT_EQ(Conditions(q), "[1709/206/SP2][/UserValue1/a@b][1710/200/]");
+  EXPECT_EQ(*q.link, " AND ");
+  EXPECT_EQ(*q.excludeInactive, "1");
+  // Read, written and read again: the same text.
+  EXPECT_EQ(WriteParameters(q), text);
+}
+
+TEST(parameters, SeparatorsInValuesRefused) {
+  struct Case {
+    void (*change)(ReportParameters&);
+    std::string refused;
+  };
+  const Case cases[] = {
+      {[](ReportParameters& p) { p.conditions[0].value = "x|y"; }, "x|y"},
+      {[](ReportParameters& p) { p.conditions[0].value = "x~y"; }, "x~y"},
+      {[](ReportParameters& p) {
+         p.conditions[0].caption =
+             "a\xC2\xA4"
+             "b";
+       },
+       "a\xC2\xA4"
+       "b"},
+      {[](ReportParameters& p) { p.conditions[0].op = "|"; }, "|"},
+      {[](ReportParameters& p) { p.memory->value = "5;12"; }, "5;12"},
+      {[](ReportParameters& p) { p.cpu->op = ">|"; }, ">|"},
+      {[](ReportParameters& p) { p.os = "XP|2000"; }, "XP|2000"},
+      {[](ReportParameters& p) { p.columns.push_back("x1;x2"); }, "x1;x2"},
+      // ";" and "~" are plain text outside their own fields
+      {[](ReportParameters& p) { p.os = "a;b~c"; }, ""},
+      {[](ReportParameters& p) { p.conditions[0].value = "a;b@c"; }, ""},
+  };
+  for (const Case& c : cases) {
+    ReportParameters p = Example();
+    c.change(p);
+    EXPECT_EQ(UnstorableValue(p).value_or(""), c.refused) << c.refused;
+  }
+}
+
 }  // namespace
 }  // namespace reports

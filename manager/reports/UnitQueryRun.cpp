@@ -1,0 +1,131 @@
+#include "manager/reports/UnitQueryRun.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "common/db/m_DB.h"
+#include "common/units/FieldVocabulary.h"
+#include "common/units/UnitTypeImageKey.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/TableDef.h"
+#include "platform/jet/TextCompare.h"
+
+namespace reports {
+namespace {
+
+constexpr const char* kWholeUnits = "SELECT * FROM Tabell1";
+constexpr const char* kWholeCustomValues = "SELECT * FROM CustomVal";
+
+using CustomValues = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+
+// Every unit's custom values by uGUID without case; the first row of a uGUID counts.
+jet::Status ReadCustomValues(db::DbState& state, CustomValues* out) {
+  std::unique_ptr<jet::Recordset> rs;
+  jet::Status s = state.DB->OpenRecordset(kWholeCustomValues, &rs, jet::kOpenDynaset);
+  if (!s.ok()) return s;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const std::string guid = jet::UpperText(db::FieldValue(rs.get(), "uGUID").ToText());
+    if (out->contains(guid)) continue;
+    auto& values = (*out)[guid];
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+      jet::Value v;
+      if (rs->GetValue(i, &v).ok()) values[jet::UpperText(rs->FieldInfo(i).Name())] = v.ToText();
+    }
+  }
+  state.rsCustomVal = std::move(rs);
+  return jet::Status();
+}
+
+std::string Cell(const jet::Recordset& unit, const QueryColumn& column, const CustomValues& custom,
+                 const std::string& guid) {
+  std::string v;
+  if (column.tag.find("UserValue") != std::string::npos) {
+    v = CustomSearchCell(db::FieldValue(&unit, column.tag).ToText());
+  } else if (!column.tag.empty()) {
+    if (const auto row = custom.find(guid); row != custom.end())
+      if (const auto at = row->second.find(jet::UpperText("CustomValue" + column.tag));
+          at != row->second.end())
+        v = at->second;
+  } else {
+    v = db::FieldValue(&unit, units::FieldFromCaption(column.caption)).ToText();
+  }
+  if (!v.empty() && v[0] == ';') v.erase(0, 1);
+  return v;
+}
+
+}  // namespace
+
+std::string CustomSearchCell(const std::string& stored) {
+  const std::size_t bar = stored.find('|');
+  if (bar == std::string::npos || stored.find('|', bar + 1) != std::string::npos) return {};
+  return stored.substr(bar + 1);
+}
+
+std::string TitleWithCount(const std::string& title, std::size_t count) {
+  std::string base = title;
+  if (base.size() >= 4 && base.back() == ')') {
+    const std::size_t open = base.rfind(" (");
+    if (open != std::string::npos && open + 3 < base.size() &&
+        base.find_first_not_of("0123456789", open + 2) == base.size() - 1)
+      base.erase(open);
+  }
+  return base + " (" + std::to_string(count) + ")";
+}
+
+QueryResult RunUnitQuery(db::DbState& state, const UnitCriteria& criteria,
+                         const std::vector<QueryColumn>& columns) {
+  QueryResult result;
+  if (state.DatabasePath.empty() || !state.DB) return result;
+  jet::TableDef units;
+  result.status = state.DB->GetTableDef("Tabell1", &units);
+  if (!result.status.ok()) return result;
+  const BuiltCriteria built = BuildUnitCriteria(criteria, units.Fields());
+  if (!built.refused.empty()) {
+    result.refused = built.refused;
+    return result;
+  }
+
+  // Whatever happens below, rsUnits2 ends on the whole table.
+  struct Restore {
+    db::DbState& state;
+    ~Restore() {
+      std::unique_ptr<jet::Recordset> rs;
+      if (state.DB->OpenRecordset(kWholeUnits, &rs, jet::kOpenDynaset).ok())
+        state.rsUnits2 = std::move(rs);
+    }
+  } restore{state};
+
+  CustomValues custom;
+  bool customShown = false;
+  for (std::size_t i = 1; i < columns.size(); ++i)
+    customShown |= !columns[i].tag.empty() && columns[i].tag.find("UserValue") == std::string::npos;
+  if (customShown && !(result.status = ReadCustomValues(state, &custom)).ok()) return result;
+
+  std::unique_ptr<jet::Recordset> rs;
+  result.status = state.DB->OpenRecordset(std::string(kWholeUnits) + " WHERE " + built.where, &rs,
+                                          jet::kOpenDynaset);
+  if (!result.status.ok()) return result;
+  state.rsUnits2 = std::move(rs);
+  jet::Recordset& unit = *state.rsUnits2;
+  for (; !unit.Eof(); result.status = unit.MoveNext()) {
+    if (!result.status.ok()) return result;
+    const jet::Value type = db::FieldValue(&unit, "UnitType");
+    if (!UnitTypeSelected(criteria, type)) continue;
+    const jet::Value id = db::FieldValue(&unit, "ID");
+    double active = 0;
+    if (!db::FieldValue(&unit, "ActiveState").ToDouble(&active)) active = 0;
+    QueryRow row;
+    row.key = id.ToText() + "@dbID";
+    row.text = db::FieldValue(&unit, "Datamaskinnavn").ToText();
+    row.icon = units::UnitTypeImageKey(type.ToText(), db::FieldValue(&unit, "SystemStatus"),
+                                       static_cast<long>(active));
+    const std::string guid = jet::UpperText(db::FieldValue(&unit, "uGUID").ToText());
+    for (std::size_t i = 1; i < columns.size(); ++i)
+      row.cells.push_back(Cell(unit, columns[i], custom, guid));
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+}  // namespace reports
