@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <cmath>
 
 #include "common/controls/m_zvControl.h"
+#include "common/db/DbState.h"
 #include "common/printer/UnitSheet.h"
 #include "common/smbios/m_SMBiosBios.h"
 #include "common/strings/StringTables.h"
@@ -19,10 +21,14 @@
 #include "common/ui/RichText.h"
 #include "manager/colorpicker/cColorPicker.h"
 #include "manager/forms/FormLoader.h"
+#include "manager/forms/frmEdit.h"
 #include "manager/forms/frmHardwareLayout.h"
 #include "manager/nettools/m_ICMP.h"
 #include "manager/shell/m_Common.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/unitviews/FieldEdit.h"
+#include "manager/unitviews/ShowUnit.h"
+#include "manager/unitviews/UnitState.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/StdPicture.h"
@@ -191,12 +197,23 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   QObject::connect(Combo1Box, &QComboBox::currentIndexChanged, this,
                    [this] { combo1Changed_ = true; });
   QObject::connect(Combo1Box, &QComboBox::activated, this, [this] {
-    if (services_.combo1Click) services_.combo1Click();
+    if (services_.combo1Click) {
+      services_.combo1Click();
+    } else if (services_.host) {
+      unitviews::Combo1_Click(*this, *services_.host, db::Db(), Prompt());
+    }
   });
   QObject::connect(Check1Box, &QCheckBox::stateChanged, this, [this] { check1Changed_ = true; });
   QObject::connect(Check1Box, &QCheckBox::clicked, this, [this] {
-    if (services_.check1Click) services_.check1Click();
+    if (services_.check1Click) {
+      services_.check1Click();
+    } else if (services_.host) {
+      unitviews::Check1_Click(*this, *services_.host, db::Db(), Prompt());
+    }
   });
+  QObject::connect(lvwUnitDataView, &QTreeWidget::itemDoubleClicked, this,
+                   [this] { lvwUnitData_DblClick(); });
+  ListView1->viewport()->installEventFilter(this);
   zvButtonSave->Click = [this] { zvButtonSave_Click(); };
   for (int i = 0; i < 5; ++i) zvButton8[i]->Click = [this, i] { zvButton8_Click(i); };
   QObject::connect(ComboFont, &QComboBox::activated, this, [this] { ComboFont_Click(); });
@@ -324,6 +341,11 @@ bool frmHardware::eventFilter(QObject* watched, QEvent* event) {
       snmpWidget_->setGeometry(0, 0, picSNMP->width(), picSNMP->height());
     if (watched == picWMI && wmiWidget_)
       wmiWidget_->setGeometry(0, 0, picWMI->width(), picWMI->height());
+  }
+  if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      services_.host) {
+    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+    unitviews::ListView1_MouseUp(*services_.host, b == Qt::RightButton ? 2 : 1);
   }
   if (watched == RichTextBox1 && event->type() == QEvent::KeyRelease) UpdateToolbar(true);
   if (watched == RichTextBox1->viewport() && event->type() == QEvent::MouseButtonRelease) {
@@ -824,12 +846,32 @@ void frmHardware::Show() {
 }
 
 void frmHardware::ShowUnitHardware(std::int32_t id, bool noRecent, bool refill) {
-  if (services_.showUnit) services_.showUnit(id, noRecent, refill);
+  if (services_.showUnit) {
+    services_.showUnit(id, noRecent, refill);
+  } else if (services_.host) {
+    unitviews::ShowUnitHardware(*services_.host, *this, db::Db(), id, noRecent, refill);
+  }
+}
+
+void frmHardware::lvwUnitData_DblClick() {
+  if (lvwUnitDataView->currentItem() == nullptr) return;
+  if (services_.editField) {
+    services_.editField();
+    return;
+  }
+  // The editor's modal wait lets other events run: the window may go meanwhile.
+  frmEdit* editor = new frmEdit(*this, db::Db(), Prompt(), services_.ilsZV16);
+  QPointer<frmEdit> guard(editor);
+  unitviews::lvwUnitData_DblClick(*this, db::Db(), *editor, unitviews::WMIBrowserEdidReporter());
+  if (guard) guard->Unload();
+}
+
+ui::Prompt& frmHardware::Prompt() {
+  return services_.prompt ? *services_.prompt : ownPrompt_;
 }
 
 int frmHardware::MsgBox(const std::string& text, int style) {
-  ui::Prompt& prompt = services_.prompt ? *services_.prompt : ownPrompt_;
-  return prompt.MsgBox(text, style, services_.programTitle);
+  return Prompt().MsgBox(text, style, services_.programTitle);
 }
 
 void frmHardware::SetPointer(int pointer) {

@@ -65,6 +65,8 @@ struct HardwareServices {
   std::function<void(std::int32_t id, bool noRecent, bool refill)> showUnit;
   std::function<void()> combo1Click;
   std::function<void()> check1Click;
+  // The data list's double-click (none: the single-field editor over the shown unit).
+  std::function<void()> editField;
   std::function<void(cEditMenu& menu, const QPoint& at)> editMenu;
 };
 
@@ -110,6 +112,7 @@ class frmHardware : public ctlhost::Form,
   void zvButton8_Click(int index);
   void ComboFont_Click();
   void ComboFontSize_Click();
+  void lvwUnitData_DblClick();
   // The toolbar follows the selection after a key (whole sizes) or a mouse release.
   void UpdateToolbar(bool afterKey);
 
@@ -161,6 +164,7 @@ class frmHardware : public ctlhost::Form,
   void LayoutStatus();
   void CreateBrowsers();
   bool AddControl(const char* library, const std::function<bool(long*)>& add);
+  ui::Prompt& Prompt();
   int MsgBox(const std::string& text, int style);
   void SetPointer(int pointer);
   void DoEvents();
