@@ -1,7 +1,6 @@
 #include "manager/forms/frmHardware.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmEdit.h"
 #include "manager/forms/frmHardwareLayout.h"
+#include "manager/forms/frmLicenseNotes.h"
 #include "manager/nettools/m_ICMP.h"
 #include "manager/shell/m_Common.h"
 #include "manager/shell/m_Localize.h"
@@ -43,65 +43,6 @@ namespace {
 
 std::string Res(int id) {
   return strings::LoadResString(strings::kManager, id);
-}
-
-constexpr const char* kSizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18",
-                                  "20", "22", "24", "26", "28", "36", "48", "72"};
-
-// How much of the selection has one attribute.
-enum class Extent { kNone, kPart, kAll };
-
-template <class Test>
-Extent SelectionExtent(const QTextCursor& cursor, Test has) {
-  if (!cursor.hasSelection()) return has(cursor.charFormat()) ? Extent::kAll : Extent::kNone;
-  const int from = cursor.selectionStart();
-  const int to = cursor.selectionEnd();
-  bool any = false;
-  bool all = true;
-  for (QTextBlock b = cursor.document()->findBlock(from); b.isValid() && b.position() < to;
-       b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (f.position() + f.length() <= from || f.position() >= to) continue;
-      (has(f.charFormat()) ? any : all) = has(f.charFormat()) ? true : false;
-    }
-  }
-  return all ? Extent::kAll : any ? Extent::kPart : Extent::kNone;
-}
-
-// One value of the selection, or none when it mixes values.
-template <class Get>
-auto SelectionValue(const QTextCursor& cursor, Get get)
-    -> std::optional<decltype(get(QTextCharFormat()))> {
-  using V = decltype(get(QTextCharFormat()));
-  if (!cursor.hasSelection()) return get(cursor.charFormat());
-  const int from = cursor.selectionStart();
-  const int to = cursor.selectionEnd();
-  std::optional<V> value;
-  for (QTextBlock b = cursor.document()->findBlock(from); b.isValid() && b.position() < to;
-       b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (f.position() + f.length() <= from || f.position() >= to) continue;
-      const V v = get(f.charFormat());
-      if (value && !(*value == v)) return std::nullopt;
-      value = v;
-    }
-  }
-  return value;
-}
-
-QString FamilyOf(const QTextCharFormat& f, const QFont& base) {
-  const QStringList families = f.fontFamilies().toStringList();
-  return families.isEmpty() ? base.family() : families.first();
-}
-
-std::int32_t ToOle(const QColor& c) {
-  return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
-QColor FromOle(std::int32_t v) {
-  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -153,10 +94,20 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   notesEditMenu_->SetObject(RichTextBox1);
   LocalizeForm(*this, UIFontName());
 
-  for (const char* s : kSizes) ComboFontSize->addItem(s);
-  ComboFontSize->setEditText("10");
-  for (const QString& family : QFontDatabase::families()) ComboFont->addItem(family);
-  ComboFont->setCurrentIndex(ComboFont->findText("Arial"));
+  NotesToolbarSettings toolbar;
+  toolbar.flipElements = 5;
+  toolbar.preferredFont = "Arial";
+  toolbar.initialBar = Qt::black;
+  toolbar.typedSize = true;
+  if (services_.pickColor) {
+    toolbar.pickColor = [pick = services_.pickColor](QWidget* owner, std::int32_t initial,
+                                                     const std::vector<std::int32_t>&) {
+      return pick(owner, initial);
+    };
+  }
+  toolbar_ = std::make_unique<NotesToolbar>(RichTextBox1, ComboFont, ComboFontSize, zvButton8,
+                                            picFontColor, std::move(toolbar));
+  toolbar_->SetUp();
   for (int id = 2300; id <= 2305; ++id) Combo1Box->addItem(QString::fromStdString(Res(id)));
 
   // The names of the custom values; labels without a row keep "Custom0".
@@ -223,7 +174,6 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   picStatus->installEventFilter(this);
   picSNMP->installEventFilter(this);
   picWMI->installEventFilter(this);
-  SetSwatch(Qt::black);
   zvButtonSave->SetPictureSize(zv::zvButton::size16x16);
   zvButtonSave->SetPicture(
       ctlhost::StdPicture::FromImage(forms::Icon("ok").toImage(), ctlhost::StdPicture::kIcon));
@@ -679,100 +629,20 @@ void frmHardware::ClearSMBiosTree() {
 
 // --- the note editor ------------------------------------------------------------------------
 
-void frmHardware::SetSwatch(const QColor& c) {
-  QPalette pal = picFontColor->palette();
-  pal.setColor(QPalette::Window, c);
-  picFontColor->setPalette(pal);
-  picFontColor->setAutoFillBackground(true);
-}
-
-QColor frmHardware::SwatchColor() const {
-  return picFontColor->palette().color(QPalette::Window);
-}
-
 void frmHardware::zvButton8_Click(int index) {
-  QTextCursor cursor = RichTextBox1->textCursor();
-  if (index >= 0 && index <= 2) {
-    QTextCharFormat f;
-    Extent e;
-    if (index == 0) {
-      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontItalic(); });
-      f.setFontItalic(e != Extent::kAll);
-    } else if (index == 1) {
-      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontUnderline(); });
-      f.setFontUnderline(e != Extent::kAll);
-    } else {
-      e = SelectionExtent(cursor,
-                          [](const QTextCharFormat& c) { return c.fontWeight() >= QFont::Bold; });
-      f.setFontWeight(e != Extent::kAll ? QFont::Bold : QFont::Normal);
-    }
-    RichTextBox1->mergeCurrentCharFormat(f);
-  } else if (index == 3) {
-    std::int32_t picked = -1;
-    if (services_.pickColor) {
-      picked = services_.pickColor(this, ToOle(SwatchColor()));
-    } else {
-      colorpicker::cColorPicker picker;
-      picker.SetInitialColor(ToOle(SwatchColor()));
-      colorpicker::LongArray greys;
-      for (int k = 0; k < 32; ++k) greys.values.push_back(8 * k | (8 * k) << 8 | (8 * k) << 16);
-      picker.SetCustomPalette(greys);
-      picked = picker.ShowPicker(this, 0, 16, -1, -1);
-      // Only a pick counts, not an error that also returns a number.
-      if (picker.LastErr() != 0) picked = -1;
-    }
-    if (picked != -1) {
-      SetSwatch(FromOle(picked));
-      QTextCharFormat f;
-      f.setForeground(FromOle(picked));
-      RichTextBox1->mergeCurrentCharFormat(f);
-    }
-  }
-  if (index >= 0 && index <= 4) zvButton8[index]->SetChecked(!zvButton8[index]->Checked());
+  toolbar_->ButtonClick(index);
 }
 
 void frmHardware::UpdateToolbar(bool afterKey) {
-  const QTextCursor cursor = RichTextBox1->textCursor();
-  const QFont base = RichTextBox1->document()->defaultFont();
-  if (auto size = SelectionValue(cursor, [&base](const QTextCharFormat& f) {
-        return f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
-      })) {
-    const text::Locale locale = ManagerLocale();
-    ComboFontSize->setEditText(QString::fromStdString(afterKey ? text::Format(*size, "0", locale)
-                                                               : text::NumberText(*size, locale)));
-  }
-  if (auto family =
-          SelectionValue(cursor, [&base](const QTextCharFormat& f) { return FamilyOf(f, base); }))
-    ComboFont->setCurrentIndex(ComboFont->findText(*family));
-  if (auto color = SelectionValue(cursor, [](const QTextCharFormat& f) {
-        return f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
-      }))
-    SetSwatch(*color);
-  zvButton8[0]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
-                             return c.fontItalic();
-                           }) == Extent::kAll);
-  zvButton8[1]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
-                             return c.fontUnderline();
-                           }) == Extent::kAll);
-  zvButton8[2]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
-                             return c.fontWeight() >= QFont::Bold;
-                           }) == Extent::kAll);
+  toolbar_->Refresh(afterKey);
 }
 
 void frmHardware::ComboFont_Click() {
-  QTextCharFormat f;
-  f.setFontFamilies({ComboFont->currentText()});
-  RichTextBox1->mergeCurrentCharFormat(f);
+  toolbar_->FontChosen();
 }
 
 void frmHardware::ComboFontSize_Click() {
-  bool ok = false;
-  QString text = ComboFontSize->currentText();
-  const double size = text.replace(',', '.').toDouble(&ok);
-  if (!ok || size <= 0) return;
-  QTextCharFormat f;
-  f.setFontPointSize(size);
-  RichTextBox1->mergeCurrentCharFormat(f);
+  toolbar_->SizeChosen(ComboFontSize->currentIndex());
 }
 
 // --- printing -------------------------------------------------------------------------------

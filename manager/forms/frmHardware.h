@@ -36,6 +36,9 @@
 namespace zv {
 class zvButton;
 }
+namespace manager {
+class NotesToolbar;
+}
 
 namespace manager {
 
@@ -168,8 +171,6 @@ class frmHardware : public ctlhost::Form,
   int MsgBox(const std::string& text, int style);
   void SetPointer(int pointer);
   void DoEvents();
-  void SetSwatch(const QColor& c);
-  QColor SwatchColor() const;
 
   HardwareServices services_;
   ui::MessageBoxPrompt ownPrompt_;
@@ -179,6 +180,7 @@ class frmHardware : public ctlhost::Form,
   std::unique_ptr<ui::QtKeyedList> messages_;
   unitviews::ShownUnit shown_;
   std::unique_ptr<cEditMenu> notesEditMenu_;
+  std::unique_ptr<NotesToolbar> toolbar_;
   std::unique_ptr<com::SNMPBrowser> snmp_;
   std::unique_ptr<com::WMIBrowser> wmi_;
   QWidget* snmpWidget_ = nullptr;
