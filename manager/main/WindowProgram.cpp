@@ -16,6 +16,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainHomePage.h"
+#include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
@@ -88,6 +89,7 @@ int RunWindowProgram(int argc, char** argv) {
   env.programName = program.stem().string();
   env.snmpBrowser = commands::CreateSnmpBrowser;
   env.wmiBrowser = commands::CreateWmiBrowser;
+  RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
   main->executeCommand = [&env](const std::string& text, std::string& key) {
     std::string second;
     commands::ExecuteCommand(env, text, second, key);

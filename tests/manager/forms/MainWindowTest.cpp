@@ -23,7 +23,11 @@
 #include "hookmenu/zvMenuControl.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/forms/frmLicense.h"
+#include "manager/forms/frmSoftTotal.h"
+#include "manager/forms/frmSoftTotalInst.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
@@ -506,6 +510,43 @@ TEST_P(mdiform_units, OpeningAUnitFillsTheUnitWindow) {
     EXPECT_TRUE(f->isEnabled());
     EXPECT_FALSE(f->UnitDataFilling());
   }
+  f->EndApplication();
+}
+
+// The software windows come by name with the main window's context; the licence list menu's
+// Delete removes the agreement the register shows.
+TEST_P(mdiform_units, SoftwareWindowsAndTheLicenceMenusDelete) {
+  strings::SetLanguageOverride(GetParam());
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  dbtest::AddRows(
+      path, "License",
+      {{{"lGUID", jet::Value::Text("{A}")}, {"DisplayName", jet::Value::Text("Alpha")}},
+       {{"lGUID", jet::Value::Text("{B}")}, {"DisplayName", jet::Value::Text("Beta")}}});
+  Set(kKey, "LastFile", path);
+  manager::MDIForm1* f = Make();
+  manager::RegisterMainSoftwareWindows(forms_, *f, {});
+  f->Show();
+  f->Load();
+  ASSERT_EQ(db::Db().DatabasePath, path);
+  EXPECT_NE(dynamic_cast<manager::frmSoftTotal*>(forms_.Get("frmSoftTotal")), nullptr);
+  EXPECT_NE(dynamic_cast<manager::frmSoftTotalInst*>(forms_.Get("frmSoftTotalInst")), nullptr);
+  auto* license = dynamic_cast<manager::frmLicense*>(forms_.Get("frmLicense"));
+  ASSERT_NE(license, nullptr);
+  license->HentData();
+  license->LoadAgreement("@guid{B}");
+  ASSERT_EQ(license->CurrentGUID(), "{B}");
+  QAction* del = f->Menu("mnuLicenseListView(0)");
+  ASSERT_TRUE(del);
+  del->trigger();
+  const auto rows = dbtest::ReadRows(path, "SELECT lGUID FROM License");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("lGUID").AsText(), "{A}");
+  // Without the register loaded the item does nothing.
+  license->Unload();
+  QApplication::processEvents();
+  del->trigger();
+  EXPECT_EQ(dbtest::ReadRows(path, "SELECT lGUID FROM License").size(), 1u);
   f->EndApplication();
 }
 
