@@ -186,43 +186,30 @@ frmHardware::~frmHardware() {
 
 // --- the creation of the browser controls -------------------------------------------------
 
-bool frmHardware::AddControl(const char* library, const std::function<bool(long*)>& add) {
-  if (services_.install) {
-    services_.install(library);
-  } else {
-    controls::InstallControl(library);
-  }
-  long error = 0;
-  if (add(&error)) return true;
-  if (error != com::kErrControlNotRegistered) return false;
-  // The copy the installer keeps in the suite's Common Files folder.
-  const std::filesystem::path copy = fsys::SuiteCommonFolder() / library;
-  const std::int32_t rc = services_.registerServer
-                              ? services_.registerServer(copy)
-                              : controls::RegisterServer(copy, controls::kModeRegister);
-  if (rc != controls::kRegistered) return false;
-  error = 0;
-  return add(&error);
-}
-
 void frmHardware::CreateBrowsers() {
-  AddControl("zvWMIBrowser.ocx", [this](long* error) {
-    wmi_ = services_.createWmi
-               ? services_.createWmi(error)
-               : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
-    return wmi_ != nullptr;
-  });
+  controls::AddControl(
+      "zvWMIBrowser.ocx",
+      [this](long* error) {
+        wmi_ = services_.createWmi
+                   ? services_.createWmi(error)
+                   : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
+        return wmi_ != nullptr;
+      },
+      services_.install, services_.registerServer);
   if (wmi_) {
     wmi_->SetBorderStyle(0);
     wmiWidget_ = wmi_->Widget(picWMI);
     if (wmiWidget_) wmiWidget_->show();
   }
-  AddControl("zvSNMPBrowser.ocx", [this](long* error) {
-    snmp_ = services_.createSnmp
-                ? services_.createSnmp(error)
-                : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
-    return snmp_ != nullptr;
-  });
+  controls::AddControl(
+      "zvSNMPBrowser.ocx",
+      [this](long* error) {
+        snmp_ = services_.createSnmp
+                    ? services_.createSnmp(error)
+                    : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
+        return snmp_ != nullptr;
+      },
+      services_.install, services_.registerServer);
   if (snmp_) {
     snmp_->SetBorderStyle(0);
     snmpWidget_ = snmp_->Widget(picSNMP);

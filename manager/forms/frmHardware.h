@@ -166,7 +166,6 @@ class frmHardware : public ctlhost::Form,
   void ShowValues(const CustomValues& values);
   void LayoutStatus();
   void CreateBrowsers();
-  bool AddControl(const char* library, const std::function<bool(long*)>& add);
   ui::Prompt& Prompt();
   int MsgBox(const std::string& text, int style);
   void SetPointer(int pointer);
