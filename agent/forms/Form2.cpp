@@ -30,11 +30,11 @@
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/QtKeyedViews.h"
-#include "platform/gdi/System.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/fs/Folders.h"
+#include "platform/gdi/System.h"
 #include "uicontrols/zvButton.h"
 
 #ifndef LT_VERSION_PATCH
@@ -170,22 +170,13 @@ Form2Resized Form2ResizeLayout(int w, int h, const ctlhost::TwipsRect& toolbar) 
 
 bool AddBrowserControl(const std::string& library, const ControlSite& site,
                        const std::function<bool(long* error)>& tryAdd) {
-  if (site.install) {
-    site.install(library);
-  } else {
-    controls::InstallControl(library);
-  }
-  long error = 0;
-  if (tryAdd(&error) && (error == 0 || error == kErrPathFileAccess)) return true;
-  if (error != com::kErrControlNotRegistered) return false;
-  // The copy the install keeps in the suite's one Common Files folder.
-  const std::filesystem::path copy = fsys::SuiteCommonFolder() / library;
-  const std::int32_t rc = site.registerServer
-                              ? site.registerServer(copy)
-                              : controls::RegisterServer(copy, controls::kModeRegister);
-  if (rc != controls::kRegistered) return false;
-  error = 0;
-  return tryAdd(&error) && (error == 0 || error == kErrPathFileAccess);
+  // 75 (a path or file access error) still gives a working control.
+  return controls::AddControl(
+      library,
+      [&tryAdd](long* error) {
+        return tryAdd(error) && (*error == 0 || *error == kErrPathFileAccess);
+      },
+      site.install, site.registerServer);
 }
 
 std::string ViewerCaption(int major, int minor, int revision) {

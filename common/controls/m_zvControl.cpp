@@ -2,6 +2,7 @@
 
 #include "platform/com/ControlLibrary.h"
 #include "platform/com/LibraryLoader.h"
+#include "platform/com/ObjectFactory.h"
 #include "platform/fs/Folders.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,25 @@ std::int32_t RegisterServer(const fs::path& path, std::int32_t mode) {
 
 std::string FormatLongDate(text::VbDate date, text::Locale locale) {
   return text::FormatDate(date, text::DateForm::kLongDate, locale);
+}
+
+bool AddControl(std::string_view library, const std::function<bool(long* error)>& tryAdd,
+                const InstallFn& install, const RegisterFn& registerServer) {
+  if (install) {
+    install(library);
+  } else {
+    InstallControl(library);
+  }
+  long error = 0;
+  if (tryAdd(&error)) return true;
+  if (error != com::kErrControlNotRegistered) return false;
+  // The copy the installer keeps in the suite's Common Files folder.
+  const fs::path copy = fsys::SuiteCommonFolder() / library;
+  const std::int32_t rc =
+      registerServer ? registerServer(copy) : RegisterServer(copy, kModeRegister);
+  if (rc != kRegistered) return false;
+  error = 0;
+  return tryAdd(&error);
 }
 
 }  // namespace controls

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace controls {
@@ -39,6 +40,15 @@ bool GetFileTimeText(const std::filesystem::path& source, const std::filesystem:
 // within 10000 ms (the library then stays loaded for the thread still in it); 4 or 5: the
 // entry ran to its end, whatever it returned.
 std::int32_t RegisterServer(const std::filesystem::path& path, std::int32_t mode);
+
+// Adds a control whose library is installed first: tryAdd creates it and reports the error
+// number. After 32797 (not registered) the library's copy in the suite's Common Files folder is
+// registered and, when that reports kRegistered, the add is tried once more. Empty install and
+// registerServer take InstallControl and RegisterServer.
+using InstallFn = std::function<void(std::string_view library)>;
+using RegisterFn = std::function<std::int32_t(const std::filesystem::path& library)>;
+bool AddControl(std::string_view library, const std::function<bool(long* error)>& tryAdd,
+                const InstallFn& install = {}, const RegisterFn& registerServer = {});
 
 // A file date in the long date form.
 std::string FormatLongDate(text::VbDate date, text::Locale locale);

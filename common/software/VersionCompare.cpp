@@ -5,9 +5,10 @@
 namespace software {
 namespace {
 
-// The leading digits of one part, without leading zeros ("" for 0), so that parts of any
-// length compare without overflow.
+// The leading digits of one part after its blanks, without leading zeros ("" for 0), so that
+// parts of any length compare without overflow.
 std::string_view Number(std::string_view part) {
+  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
   std::size_t end = 0;
   while (end < part.size() && part[end] >= '0' && part[end] <= '9') ++end;
   std::string_view digits = part.substr(0, end);

@@ -1,6 +1,6 @@
 #pragma once
 // The one comparison of version texts: parts at every dot, each read as a whole number from
-// its start (as far as it has digits; none reads as 0), missing parts counting as 0. So
+// its start after blanks (as far as it has digits; none reads as 0), missing parts counting as 0. So
 // 5.1.2600.10 is above 5.1.2600.9, and 1.2 equals 1.2.0.
 
 #include <string_view>

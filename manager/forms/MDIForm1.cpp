@@ -37,6 +37,7 @@
 #include "manager/trees/NavigationCommands.h"
 #include "manager/trees/RecentUnits.h"
 #include "manager/trees/RefreshIcons.h"
+#include "manager/unitviews/ShowUnit.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
 #include "platform/menu/Menu.h"
@@ -881,8 +882,17 @@ void MDIForm1::AttachHardware() {
 }
 
 void MDIForm1::ShowUnitHardware(long id, bool keepOutOfRecent, bool fillAgain) {
-  if (auto* hardware = dynamic_cast<commands::HardwareForm*>(forms_.Get("frmHardware")))
-    hardware->ShowUnitHardware(static_cast<std::int32_t>(id), keepOutOfRecent, fillAgain);
+  if (auto* window = dynamic_cast<unitviews::UnitWindow*>(forms_.Get("frmHardware")))
+    unitviews::ShowUnitHardware(*this, *window, db::Db(), static_cast<std::int32_t>(id),
+                                keepOutOfRecent, fillAgain);
+}
+
+bool MDIForm1::ShowOnlyUnitsWithData() const {
+  return OptionChecked(commands::OptionItem::kShowValidItems);
+}
+
+void MDIForm1::PopupEventListMenu() {
+  if (QAction* a = Menu("mnu(8)"); a && a->menu()) a->menu()->popup(QCursor::pos());
 }
 
 void MDIForm1::LoadtvwMenu(const std::string& section) {

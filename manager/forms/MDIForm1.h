@@ -24,6 +24,7 @@
 #include "manager/trees/NavigationTree.h"
 #include "manager/trees/UnitTree.h"
 #include "manager/trees/UnitTreeClicks.h"
+#include "manager/unitviews/UnitWindow.h"
 #include "platform/ctlhost/Form.h"
 
 class QAction;
@@ -65,7 +66,8 @@ class MDIForm1 : public ctlhost::Form,
                  public HostWindow,
                  public trees::UnitTreeHost,
                  public trees::UnitClickHost,
-                 public trees::NavigationHost {
+                 public trees::NavigationHost,
+                 public unitviews::UnitViewsHost {
  public:
   struct Options {
     std::filesystem::path programPath;  // the running program file
@@ -166,9 +168,16 @@ class MDIForm1 : public ctlhost::Form,
   void SetMousePointer(int pointer) override;
   void EndApplication() override;
 
+  // unitviews::UnitViewsHost
+  void SetMainEnabled(bool enabled) override { setEnabled(enabled); }
+  bool ShowOnlyUnitsWithData() const override;
+  bool UnitDataFilling() const override { return unitDataFilling_; }
+  void SetUnitDataFilling(bool filling) override { unitDataFilling_ = filling; }
+  void PopupEventListMenu() override;
+
   // The navigation and recent-units trees.
   void LoadtvwMenu2() override;
-  void AddRecentUnit(std::int32_t id, bool write);
+  void AddRecentUnit(std::int32_t id, bool write) override;
   void tvwMenu2_MouseUp(int button, int shift, float x, float y);
   commands::MainWindow& Main() override { return *this; }
   trees::UnitClickHost& UnitClicks() override { return *this; }
@@ -213,6 +222,7 @@ class MDIForm1 : public ctlhost::Form,
   std::vector<std::string> steps_;
   DisplayOptions display_;
   bool ending_ = false;
+  bool unitDataFilling_ = false;  // while the unit window is being filled
   software::clsSWCache cache_;
   QTreeWidget* unitTreeWidget_ = nullptr;
   std::unique_ptr<ui::QtKeyedTree> unitTree_;

@@ -1,17 +1,18 @@
 #include "manager/forms/frmHardware.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <cmath>
 
 #include "common/controls/m_zvControl.h"
+#include "common/db/DbState.h"
 #include "common/printer/UnitSheet.h"
 #include "common/smbios/m_SMBiosBios.h"
 #include "common/strings/StringTables.h"
@@ -19,10 +20,15 @@
 #include "common/ui/RichText.h"
 #include "manager/colorpicker/cColorPicker.h"
 #include "manager/forms/FormLoader.h"
+#include "manager/forms/frmEdit.h"
 #include "manager/forms/frmHardwareLayout.h"
+#include "manager/forms/frmLicenseNotes.h"
 #include "manager/nettools/m_ICMP.h"
 #include "manager/shell/m_Common.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/unitviews/FieldEdit.h"
+#include "manager/unitviews/ShowUnit.h"
+#include "manager/unitviews/UnitState.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/StdPicture.h"
@@ -37,65 +43,6 @@ namespace {
 
 std::string Res(int id) {
   return strings::LoadResString(strings::kManager, id);
-}
-
-constexpr const char* kSizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18",
-                                  "20", "22", "24", "26", "28", "36", "48", "72"};
-
-// How much of the selection has one attribute.
-enum class Extent { kNone, kPart, kAll };
-
-template <class Test>
-Extent SelectionExtent(const QTextCursor& cursor, Test has) {
-  if (!cursor.hasSelection()) return has(cursor.charFormat()) ? Extent::kAll : Extent::kNone;
-  const int from = cursor.selectionStart();
-  const int to = cursor.selectionEnd();
-  bool any = false;
-  bool all = true;
-  for (QTextBlock b = cursor.document()->findBlock(from); b.isValid() && b.position() < to;
-       b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (f.position() + f.length() <= from || f.position() >= to) continue;
-      (has(f.charFormat()) ? any : all) = has(f.charFormat()) ? true : false;
-    }
-  }
-  return all ? Extent::kAll : any ? Extent::kPart : Extent::kNone;
-}
-
-// One value of the selection, or none when it mixes values.
-template <class Get>
-auto SelectionValue(const QTextCursor& cursor, Get get)
-    -> std::optional<decltype(get(QTextCharFormat()))> {
-  using V = decltype(get(QTextCharFormat()));
-  if (!cursor.hasSelection()) return get(cursor.charFormat());
-  const int from = cursor.selectionStart();
-  const int to = cursor.selectionEnd();
-  std::optional<V> value;
-  for (QTextBlock b = cursor.document()->findBlock(from); b.isValid() && b.position() < to;
-       b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      if (f.position() + f.length() <= from || f.position() >= to) continue;
-      const V v = get(f.charFormat());
-      if (value && !(*value == v)) return std::nullopt;
-      value = v;
-    }
-  }
-  return value;
-}
-
-QString FamilyOf(const QTextCharFormat& f, const QFont& base) {
-  const QStringList families = f.fontFamilies().toStringList();
-  return families.isEmpty() ? base.family() : families.first();
-}
-
-std::int32_t ToOle(const QColor& c) {
-  return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
-QColor FromOle(std::int32_t v) {
-  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
 }  // namespace
@@ -147,10 +94,20 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   notesEditMenu_->SetObject(RichTextBox1);
   LocalizeForm(*this, UIFontName());
 
-  for (const char* s : kSizes) ComboFontSize->addItem(s);
-  ComboFontSize->setEditText("10");
-  for (const QString& family : QFontDatabase::families()) ComboFont->addItem(family);
-  ComboFont->setCurrentIndex(ComboFont->findText("Arial"));
+  NotesToolbarSettings toolbar;
+  toolbar.flipElements = 5;
+  toolbar.preferredFont = "Arial";
+  toolbar.initialBar = Qt::black;
+  toolbar.typedSize = true;
+  if (services_.pickColor) {
+    toolbar.pickColor = [pick = services_.pickColor](QWidget* owner, std::int32_t initial,
+                                                     const std::vector<std::int32_t>&) {
+      return pick(owner, initial);
+    };
+  }
+  toolbar_ = std::make_unique<NotesToolbar>(RichTextBox1, ComboFont, ComboFontSize, zvButton8,
+                                            picFontColor, std::move(toolbar));
+  toolbar_->SetUp();
   for (int id = 2300; id <= 2305; ++id) Combo1Box->addItem(QString::fromStdString(Res(id)));
 
   // The names of the custom values; labels without a row keep "Custom0".
@@ -191,12 +148,23 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   QObject::connect(Combo1Box, &QComboBox::currentIndexChanged, this,
                    [this] { combo1Changed_ = true; });
   QObject::connect(Combo1Box, &QComboBox::activated, this, [this] {
-    if (services_.combo1Click) services_.combo1Click();
+    if (services_.combo1Click) {
+      services_.combo1Click();
+    } else if (services_.host) {
+      unitviews::Combo1_Click(*this, *services_.host, db::Db(), Prompt());
+    }
   });
   QObject::connect(Check1Box, &QCheckBox::stateChanged, this, [this] { check1Changed_ = true; });
   QObject::connect(Check1Box, &QCheckBox::clicked, this, [this] {
-    if (services_.check1Click) services_.check1Click();
+    if (services_.check1Click) {
+      services_.check1Click();
+    } else if (services_.host) {
+      unitviews::Check1_Click(*this, *services_.host, db::Db(), Prompt());
+    }
   });
+  QObject::connect(lvwUnitDataView, &QTreeWidget::itemDoubleClicked, this,
+                   [this] { lvwUnitData_DblClick(); });
+  ListView1->viewport()->installEventFilter(this);
   zvButtonSave->Click = [this] { zvButtonSave_Click(); };
   for (int i = 0; i < 5; ++i) zvButton8[i]->Click = [this, i] { zvButton8_Click(i); };
   QObject::connect(ComboFont, &QComboBox::activated, this, [this] { ComboFont_Click(); });
@@ -206,7 +174,6 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   picStatus->installEventFilter(this);
   picSNMP->installEventFilter(this);
   picWMI->installEventFilter(this);
-  SetSwatch(Qt::black);
   zvButtonSave->SetPictureSize(zv::zvButton::size16x16);
   zvButtonSave->SetPicture(
       ctlhost::StdPicture::FromImage(forms::Icon("ok").toImage(), ctlhost::StdPicture::kIcon));
@@ -219,43 +186,30 @@ frmHardware::~frmHardware() {
 
 // --- the creation of the browser controls -------------------------------------------------
 
-bool frmHardware::AddControl(const char* library, const std::function<bool(long*)>& add) {
-  if (services_.install) {
-    services_.install(library);
-  } else {
-    controls::InstallControl(library);
-  }
-  long error = 0;
-  if (add(&error)) return true;
-  if (error != com::kErrControlNotRegistered) return false;
-  // The copy the installer keeps in the suite's Common Files folder.
-  const std::filesystem::path copy = fsys::SuiteCommonFolder() / library;
-  const std::int32_t rc = services_.registerServer
-                              ? services_.registerServer(copy)
-                              : controls::RegisterServer(copy, controls::kModeRegister);
-  if (rc != controls::kRegistered) return false;
-  error = 0;
-  return add(&error);
-}
-
 void frmHardware::CreateBrowsers() {
-  AddControl("zvWMIBrowser.ocx", [this](long* error) {
-    wmi_ = services_.createWmi
-               ? services_.createWmi(error)
-               : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
-    return wmi_ != nullptr;
-  });
+  controls::AddControl(
+      "zvWMIBrowser.ocx",
+      [this](long* error) {
+        wmi_ = services_.createWmi
+                   ? services_.createWmi(error)
+                   : com::CreateControl<com::WMIBrowser>("zvWMIBrowser.WMIBrowser", error);
+        return wmi_ != nullptr;
+      },
+      services_.install, services_.registerServer);
   if (wmi_) {
     wmi_->SetBorderStyle(0);
     wmiWidget_ = wmi_->Widget(picWMI);
     if (wmiWidget_) wmiWidget_->show();
   }
-  AddControl("zvSNMPBrowser.ocx", [this](long* error) {
-    snmp_ = services_.createSnmp
-                ? services_.createSnmp(error)
-                : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
-    return snmp_ != nullptr;
-  });
+  controls::AddControl(
+      "zvSNMPBrowser.ocx",
+      [this](long* error) {
+        snmp_ = services_.createSnmp
+                    ? services_.createSnmp(error)
+                    : com::CreateControl<com::SNMPBrowser>("zvSNMPBrowser.SNMPBrowser", error);
+        return snmp_ != nullptr;
+      },
+      services_.install, services_.registerServer);
   if (snmp_) {
     snmp_->SetBorderStyle(0);
     snmpWidget_ = snmp_->Widget(picSNMP);
@@ -324,6 +278,11 @@ bool frmHardware::eventFilter(QObject* watched, QEvent* event) {
       snmpWidget_->setGeometry(0, 0, picSNMP->width(), picSNMP->height());
     if (watched == picWMI && wmiWidget_)
       wmiWidget_->setGeometry(0, 0, picWMI->width(), picWMI->height());
+  }
+  if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      services_.host) {
+    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+    unitviews::ListView1_MouseUp(*services_.host, b == Qt::RightButton ? 2 : 1);
   }
   if (watched == RichTextBox1 && event->type() == QEvent::KeyRelease) UpdateToolbar(true);
   if (watched == RichTextBox1->viewport() && event->type() == QEvent::MouseButtonRelease) {
@@ -657,100 +616,20 @@ void frmHardware::ClearSMBiosTree() {
 
 // --- the note editor ------------------------------------------------------------------------
 
-void frmHardware::SetSwatch(const QColor& c) {
-  QPalette pal = picFontColor->palette();
-  pal.setColor(QPalette::Window, c);
-  picFontColor->setPalette(pal);
-  picFontColor->setAutoFillBackground(true);
-}
-
-QColor frmHardware::SwatchColor() const {
-  return picFontColor->palette().color(QPalette::Window);
-}
-
 void frmHardware::zvButton8_Click(int index) {
-  QTextCursor cursor = RichTextBox1->textCursor();
-  if (index >= 0 && index <= 2) {
-    QTextCharFormat f;
-    Extent e;
-    if (index == 0) {
-      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontItalic(); });
-      f.setFontItalic(e != Extent::kAll);
-    } else if (index == 1) {
-      e = SelectionExtent(cursor, [](const QTextCharFormat& c) { return c.fontUnderline(); });
-      f.setFontUnderline(e != Extent::kAll);
-    } else {
-      e = SelectionExtent(cursor,
-                          [](const QTextCharFormat& c) { return c.fontWeight() >= QFont::Bold; });
-      f.setFontWeight(e != Extent::kAll ? QFont::Bold : QFont::Normal);
-    }
-    RichTextBox1->mergeCurrentCharFormat(f);
-  } else if (index == 3) {
-    std::int32_t picked = -1;
-    if (services_.pickColor) {
-      picked = services_.pickColor(this, ToOle(SwatchColor()));
-    } else {
-      colorpicker::cColorPicker picker;
-      picker.SetInitialColor(ToOle(SwatchColor()));
-      colorpicker::LongArray greys;
-      for (int k = 0; k < 32; ++k) greys.values.push_back(8 * k | (8 * k) << 8 | (8 * k) << 16);
-      picker.SetCustomPalette(greys);
-      picked = picker.ShowPicker(this, 0, 16, -1, -1);
-      // Only a pick counts, not an error that also returns a number.
-      if (picker.LastErr() != 0) picked = -1;
-    }
-    if (picked != -1) {
-      SetSwatch(FromOle(picked));
-      QTextCharFormat f;
-      f.setForeground(FromOle(picked));
-      RichTextBox1->mergeCurrentCharFormat(f);
-    }
-  }
-  if (index >= 0 && index <= 4) zvButton8[index]->SetChecked(!zvButton8[index]->Checked());
+  toolbar_->ButtonClick(index);
 }
 
 void frmHardware::UpdateToolbar(bool afterKey) {
-  const QTextCursor cursor = RichTextBox1->textCursor();
-  const QFont base = RichTextBox1->document()->defaultFont();
-  if (auto size = SelectionValue(cursor, [&base](const QTextCharFormat& f) {
-        return f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
-      })) {
-    const text::Locale locale = ManagerLocale();
-    ComboFontSize->setEditText(QString::fromStdString(afterKey ? text::Format(*size, "0", locale)
-                                                               : text::NumberText(*size, locale)));
-  }
-  if (auto family =
-          SelectionValue(cursor, [&base](const QTextCharFormat& f) { return FamilyOf(f, base); }))
-    ComboFont->setCurrentIndex(ComboFont->findText(*family));
-  if (auto color = SelectionValue(cursor, [](const QTextCharFormat& f) {
-        return f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
-      }))
-    SetSwatch(*color);
-  zvButton8[0]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
-                             return c.fontItalic();
-                           }) == Extent::kAll);
-  zvButton8[1]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
-                             return c.fontUnderline();
-                           }) == Extent::kAll);
-  zvButton8[2]->SetChecked(SelectionExtent(cursor, [](const QTextCharFormat& c) {
-                             return c.fontWeight() >= QFont::Bold;
-                           }) == Extent::kAll);
+  toolbar_->Refresh(afterKey);
 }
 
 void frmHardware::ComboFont_Click() {
-  QTextCharFormat f;
-  f.setFontFamilies({ComboFont->currentText()});
-  RichTextBox1->mergeCurrentCharFormat(f);
+  toolbar_->FontChosen();
 }
 
 void frmHardware::ComboFontSize_Click() {
-  bool ok = false;
-  QString text = ComboFontSize->currentText();
-  const double size = text.replace(',', '.').toDouble(&ok);
-  if (!ok || size <= 0) return;
-  QTextCharFormat f;
-  f.setFontPointSize(size);
-  RichTextBox1->mergeCurrentCharFormat(f);
+  toolbar_->SizeChosen(ComboFontSize->currentIndex());
 }
 
 // --- printing -------------------------------------------------------------------------------
@@ -824,12 +703,32 @@ void frmHardware::Show() {
 }
 
 void frmHardware::ShowUnitHardware(std::int32_t id, bool noRecent, bool refill) {
-  if (services_.showUnit) services_.showUnit(id, noRecent, refill);
+  if (services_.showUnit) {
+    services_.showUnit(id, noRecent, refill);
+  } else if (services_.host) {
+    unitviews::ShowUnitHardware(*services_.host, *this, db::Db(), id, noRecent, refill);
+  }
+}
+
+void frmHardware::lvwUnitData_DblClick() {
+  if (lvwUnitDataView->currentItem() == nullptr) return;
+  if (services_.editField) {
+    services_.editField();
+    return;
+  }
+  // The editor's modal wait lets other events run: the window may go meanwhile.
+  frmEdit* editor = new frmEdit(*this, db::Db(), Prompt(), services_.ilsZV16);
+  QPointer<frmEdit> guard(editor);
+  unitviews::lvwUnitData_DblClick(*this, db::Db(), *editor, unitviews::WMIBrowserEdidReporter());
+  if (guard) guard->Unload();
+}
+
+ui::Prompt& frmHardware::Prompt() {
+  return services_.prompt ? *services_.prompt : ownPrompt_;
 }
 
 int frmHardware::MsgBox(const std::string& text, int style) {
-  ui::Prompt& prompt = services_.prompt ? *services_.prompt : ownPrompt_;
-  return prompt.MsgBox(text, style, services_.programTitle);
+  return Prompt().MsgBox(text, style, services_.programTitle);
 }
 
 void frmHardware::SetPointer(int pointer) {

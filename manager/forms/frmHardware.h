@@ -36,6 +36,9 @@
 namespace zv {
 class zvButton;
 }
+namespace manager {
+class NotesToolbar;
+}
 
 namespace manager {
 
@@ -65,6 +68,8 @@ struct HardwareServices {
   std::function<void(std::int32_t id, bool noRecent, bool refill)> showUnit;
   std::function<void()> combo1Click;
   std::function<void()> check1Click;
+  // The data list's double-click (none: the single-field editor over the shown unit).
+  std::function<void()> editField;
   std::function<void(cEditMenu& menu, const QPoint& at)> editMenu;
 };
 
@@ -110,6 +115,7 @@ class frmHardware : public ctlhost::Form,
   void zvButton8_Click(int index);
   void ComboFont_Click();
   void ComboFontSize_Click();
+  void lvwUnitData_DblClick();
   // The toolbar follows the selection after a key (whole sizes) or a mouse release.
   void UpdateToolbar(bool afterKey);
 
@@ -160,12 +166,10 @@ class frmHardware : public ctlhost::Form,
   void ShowValues(const CustomValues& values);
   void LayoutStatus();
   void CreateBrowsers();
-  bool AddControl(const char* library, const std::function<bool(long*)>& add);
+  ui::Prompt& Prompt();
   int MsgBox(const std::string& text, int style);
   void SetPointer(int pointer);
   void DoEvents();
-  void SetSwatch(const QColor& c);
-  QColor SwatchColor() const;
 
   HardwareServices services_;
   ui::MessageBoxPrompt ownPrompt_;
@@ -175,6 +179,7 @@ class frmHardware : public ctlhost::Form,
   std::unique_ptr<ui::QtKeyedList> messages_;
   unitviews::ShownUnit shown_;
   std::unique_ptr<cEditMenu> notesEditMenu_;
+  std::unique_ptr<NotesToolbar> toolbar_;
   std::unique_ptr<com::SNMPBrowser> snmp_;
   std::unique_ptr<com::WMIBrowser> wmi_;
   QWidget* snmpWidget_ = nullptr;

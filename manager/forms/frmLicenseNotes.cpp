@@ -88,15 +88,15 @@ std::vector<std::int32_t> GreyPalette() {
 }
 
 NotesToolbar::NotesToolbar(QTextEdit* notes, QComboBox* font, QComboBox* size,
-                           std::array<zv::zvButton*, 4> buttons, QLabel* colorBar,
+                           std::span<zv::zvButton* const> buttons, QLabel* colorBar,
                            NotesToolbarSettings settings)
     : notes_(notes),
       font_(font),
       size_(size),
-      buttons_(buttons),
+      buttons_(buttons.begin(), buttons.end()),
       bar_(colorBar),
       settings_(std::move(settings)) {
-  SetBar(QColor(0xFF, 0, 0));  // red until the first refresh
+  SetBar(settings_.initialBar);
 }
 
 void NotesToolbar::SetUp() {
@@ -137,10 +137,15 @@ void NotesToolbar::FontChosen() {
 }
 
 void NotesToolbar::SizeChosen(int index) {
-  // Only an entry of the list: a typed size is not applied.
-  if (index < 0 || index >= size_->count()) return;
   bool ok = false;
-  const double size = size_->itemText(index).toDouble(&ok);
+  double size = 0;
+  if (settings_.typedSize) {
+    size = size_->currentText().replace(',', '.').toDouble(&ok);
+  } else {
+    // Only an entry of the list: a typed size is not applied.
+    if (index < 0 || index >= size_->count()) return;
+    size = size_->itemText(index).toDouble(&ok);
+  }
   if (!ok || size <= 0) return;
   QTextCharFormat f;
   f.setFontPointSize(size);
@@ -182,7 +187,8 @@ void NotesToolbar::ButtonClick(int index) {
       if (formatted) formatted();
     }
   }
-  if (index >= 0 && index < settings_.flipElements && index < 4) {
+  if (index >= 0 && index < settings_.flipElements &&
+      static_cast<std::size_t>(index) < buttons_.size()) {
     buttons_[static_cast<std::size_t>(index)]->SetChecked(
         !buttons_[static_cast<std::size_t>(index)]->Checked());
   }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace zv {
@@ -25,6 +26,10 @@ struct NotesToolbarSettings {
   int flipElements = 3;
   // Chosen at set-up when the font list holds it.
   QString preferredFont = "Verdana";
+  // The colour bar until the first refresh.
+  QColor initialBar = QColor(0xFF, 0, 0);
+  // A size chosen applies the box's text, typed or picked; off: only an entry of the list.
+  bool typedSize = false;
   // The fonts offered; QFontDatabase::families() when empty.
   QStringList families;
   // The colour picker: the chosen colour (0x00BBGGRR), or -1 when cancelled. Empty: the
@@ -37,9 +42,10 @@ struct NotesToolbarSettings {
 class NotesToolbar {
  public:
   NotesToolbar(QTextEdit* notes, QComboBox* font, QComboBox* size,
-               std::array<zv::zvButton*, 4> buttons, QLabel* colorBar,
+               std::span<zv::zvButton* const> buttons, QLabel* colorBar,
                NotesToolbarSettings settings);
 
+  // Buttons: italic, underline, bold, colour, then any that only flip.
   // The 16 sizes and "10", the fonts, the preferred one chosen, then the selection's.
   void SetUp();
   void FontChosen();
@@ -57,7 +63,7 @@ class NotesToolbar {
   QTextEdit* notes_;
   QComboBox* font_;
   QComboBox* size_;
-  std::array<zv::zvButton*, 4> buttons_;
+  std::vector<zv::zvButton*> buttons_;
   QLabel* bar_;
   NotesToolbarSettings settings_;
 };

@@ -15,8 +15,9 @@
 #include "manager/commands/Commands.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
-#include "manager/forms/frmHardware.h"
 #include "manager/forms/MainHomePage.h"
+#include "manager/forms/MainSoftwareWindows.h"
+#include "manager/forms/frmHardware.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
 #include "platform/com/SNMPBrowser.h"
@@ -71,6 +72,7 @@ int RunWindowProgram(int argc, char** argv) {
 
   manager::HardwareServices hardware;
   hardware.database = [] { return db::Db().DB.get(); };
+  hardware.host = main;
   hardware.ilsStatus = forms::ImageListOf(*main, "ilsStatus");
   hardware.ilsZV16 = forms::ImageListOf(*main, "ilsZV16");
   manager::RegisterHardwareForm(forms, hardware);
@@ -87,6 +89,7 @@ int RunWindowProgram(int argc, char** argv) {
   env.programName = program.stem().string();
   env.snmpBrowser = commands::CreateSnmpBrowser;
   env.wmiBrowser = commands::CreateWmiBrowser;
+  RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
   main->executeCommand = [&env](const std::string& text, std::string& key) {
     std::string second;
     commands::ExecuteCommand(env, text, second, key);

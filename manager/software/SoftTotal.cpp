@@ -14,30 +14,6 @@ namespace software {
 
 namespace {
 
-// The leading number of one part: blanks skipped, digits up to the first other character.
-double PartValue(std::string_view part) {
-  double value = 0;
-  bool any = false;
-  for (char c : part) {
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    any = true;
-  }
-  return any ? value : 0;
-}
-
-std::vector<double> Parts(std::string_view text) {
-  std::vector<double> parts;
-  for (std::size_t at = 0;;) {
-    const std::size_t dot = text.find('.', at);
-    parts.push_back(PartValue(text.substr(at, dot == std::string_view::npos ? dot : dot - at)));
-    if (dot == std::string_view::npos) break;
-    at = dot + 1;
-  }
-  return parts;
-}
-
 std::string AsciiUpper(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -47,23 +23,6 @@ std::string AsciiUpper(std::string_view s) {
 }
 
 }  // namespace
-
-int CompareVersionTexts(std::string_view a, std::string_view b) {
-  const std::vector<double> pa = Parts(a);
-  const std::vector<double> pb = Parts(b);
-  for (std::size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-    const double x = i < pa.size() ? pa[i] : 0;
-    const double y = i < pb.size() ? pb[i] : 0;
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
-bool VersionInRange(std::string_view version, std::string_view minVer, std::string_view maxVer) {
-  if (!minVer.empty() && CompareVersionTexts(version, minVer) < 0) return false;
-  if (!maxVer.empty() && CompareVersionTexts(version, maxVer) > 0) return false;
-  return true;
-}
 
 std::vector<std::string_view> FileVersionsAt(std::string_view software, std::string_view progName) {
   std::vector<std::string_view> versions;

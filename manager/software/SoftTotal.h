@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/software/SoftInfo.h"
+#include "common/software/VersionCompare.h"
 #include "common/ui/KeyedTree.h"
 
 namespace db {
@@ -19,14 +20,6 @@ namespace software {
 
 // The window lists at most this many programs.
 inline constexpr std::size_t kSoftTotalLimit = 100;
-
-// Two version texts compared part by part at their dots, each part by its leading number (a
-// part without one is 0), a missing part counting as 0: 5.2 equals 5.2.0. <0, 0 or >0.
-int CompareVersionTexts(std::string_view a, std::string_view b);
-
-// Whether the version lies from minVer to maxVer, both included; an empty bound leaves its
-// side open, an empty version is 0.0.0.
-bool VersionInRange(std::string_view version, std::string_view minVer, std::string_view maxVer);
 
 // The version of every place where progName (up to its first "*") stands in a Software text,
 // without regard to case: the field after the third ";" from the place ("" when there is none).

@@ -239,4 +239,48 @@ TEST(FormatLongDate, BothLocales) {
   EXPECT_EQ(controls::FormatLongDate(d, text::Locale::kNbNo), "31. desember 2008");
 }
 
+// The add: installed first; only "not registered" registers the Common Files copy, and only a
+// completed registration tries once more.
+TEST(AddControl, OneRetryAfterRegisteringTheCommonFilesCopy) {
+  struct Case {
+    std::vector<long> errors;  // what each try reports (0: created)
+    std::int32_t registered;   // RegisterServer's outcome
+    bool created;
+    int tries;
+    int registrations;
+  };
+  const Case cases[] = {
+      {{0}, controls::kRegistered, true, 1, 0},
+      {{com::kErrControlNotRegistered, 0}, controls::kRegistered, true, 2, 1},
+      {{com::kErrControlNotRegistered, com::kErrControlNotRegistered},
+       controls::kRegistered,
+       false,
+       2,
+       1},
+      {{com::kErrControlNotRegistered}, controls::kRegisterNotLoaded, false, 1, 1},
+      {{429}, controls::kRegistered, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> installed;
+    std::vector<fs::path> registeredPaths;
+    int tries = 0;
+    const bool created = controls::AddControl(
+        "zvTest.ocx",
+        [&](long* error) {
+          *error = c.errors[static_cast<std::size_t>(tries++)];
+          return *error == 0;
+        },
+        [&](std::string_view library) { installed.emplace_back(library); },
+        [&](const fs::path& library) {
+          registeredPaths.push_back(library);
+          return c.registered;
+        });
+    EXPECT_EQ(created, c.created);
+    EXPECT_EQ(tries, c.tries);
+    EXPECT_EQ(installed, std::vector<std::string>{"zvTest.ocx"});
+    ASSERT_EQ(static_cast<int>(registeredPaths.size()), c.registrations);
+    if (!registeredPaths.empty()) EXPECT_EQ(registeredPaths[0].filename(), "zvTest.ocx");
+  }
+}
+
 }  // namespace

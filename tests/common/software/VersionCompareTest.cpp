@@ -18,6 +18,7 @@ TEST(VersionCompare, PartsAtEveryDotAsWholeNumbers) {
       {"1.2", "1.2.0.1", -1},
       {"", "0.0", 0},
       {"10", "9.99", 1},
+      {" 5 .1", "5.1", 0},  // blanks before a part's digits are skipped
       {"8.00.1", "8.0.1", 0},  // leading zeros
       {"2a.1", "2.1", 0},      // a part is read as far as it has digits
       {"x.1", "0.1", 0},

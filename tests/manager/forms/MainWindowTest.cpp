@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <string>
+#include <tuple>
 
 #include "common/db/DbState.h"
 #include "common/registry/Registry.h"
@@ -22,6 +23,11 @@
 #include "hookmenu/zvMenuControl.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/MainSoftwareWindows.h"
+#include "manager/forms/frmHardware.h"
+#include "manager/forms/frmLicense.h"
+#include "manager/forms/frmSoftTotal.h"
+#include "manager/forms/frmSoftTotalInst.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
@@ -30,6 +36,7 @@
 #include "platform/menu/MenuControls.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
+#include "tests/support/NullBrowsers.h"
 #include "tests/support/TestSupport.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
@@ -431,6 +438,115 @@ TEST_P(mdiform_units, TreeCountsAndFastSeek) {
   seek->setText("nothing");
   QApplication::sendEvent(seek, &enter);
   EXPECT_EQ(f->UnitTreeWidget().currentItem(), current);
+  f->EndApplication();
+}
+
+// Opening a unit from the main window fills the unit window from the unit's row, through the
+// main window as the unit views' host: the data list, its tag, the state controls, the recent
+// list; a second unit replaces the first.
+TEST_P(mdiform_units, OpeningAUnitFillsTheUnitWindow) {
+  strings::SetLanguageOverride(GetParam());
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  const auto unit = [](const char* name, const char* user, int status) {
+    return dbtest::Row{{"uGUID", jet::Value::Text(std::string("{U-") + name + "}")},
+                       {"Datamaskinnavn", jet::Value::Text(name)},
+                       {"UnitType", jet::Value::Text("PC")},
+                       {"User", jet::Value::Text(user)},
+                       {"SystemStatus", jet::Value::Long(status)},
+                       {"ActiveState", jet::Value::Long(1)}};
+  };
+  dbtest::AddRows(path, "Tabell1", {unit("WS-01", "alice", 1), unit("WS-02", "bob", 3)});
+  std::map<std::string, std::string> idOf;
+  for (const dbtest::Row& r : dbtest::ReadRows(path, "SELECT ID, Datamaskinnavn FROM Tabell1"))
+    idOf[r.at("Datamaskinnavn").AsText()] = r.at("ID").ToText();
+  Set(kKey, "LastFile", path);
+
+  manager::MDIForm1* f = Make();
+  manager::HardwareServices hw;
+  hw.database = [] { return db::Db().DB.get(); };
+  hw.prompt = &prompt_;
+  hw.host = f;
+  hw.ilsZV16 = forms::ImageListOf(*f, "ilsZV16");
+  hw.install = [](std::string_view) {};
+  hw.createSnmp = [](long*) { return std::make_unique<testsupport::NullSnmpBrowser>(); };
+  hw.createWmi = [](long*) { return std::make_unique<testsupport::NullWmiBrowser>(); };
+  hw.ping = [](const std::string&) { return 1; };
+  manager::RegisterHardwareForm(forms_, hw);
+  f->Show();
+  f->Load();
+  ASSERT_EQ(db::Db().DatabasePath, path);
+
+  auto* seek = forms::ControlAs<QLineEdit>(*f, "txtFastSeek");
+  ASSERT_TRUE(seek);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  const auto open = [&](const char* name) -> manager::frmHardware* {
+    seek->setText(name);
+    QApplication::sendEvent(seek, &enter);
+    return dynamic_cast<manager::frmHardware*>(forms_.Get("frmHardware"));
+  };
+  const auto texts = [](QTreeWidget* list) {
+    std::string all;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      for (int c = 0; c < list->columnCount(); ++c)
+        all += list->topLevelItem(i)->text(c).toStdString() + "|";
+    return all;
+  };
+  for (const auto& [name, user, state] :
+       {std::tuple{"WS-01", "alice", 0}, std::tuple{"WS-02", "bob", 2}}) {
+    SCOPED_TRACE(name);
+    manager::frmHardware* hardware = open(name);
+    ASSERT_TRUE(hardware);
+    EXPECT_EQ(f->HostedFormName(), "frmHardware");
+    EXPECT_EQ(hardware->Shown().tag, idOf[name]);
+    EXPECT_GT(hardware->lvwUnitDataView->topLevelItemCount(), 1);
+    const std::string shown = texts(hardware->lvwUnitDataView);
+    EXPECT_NE(shown.find(name), std::string::npos) << shown;
+    EXPECT_NE(shown.find(user), std::string::npos) << shown;
+    EXPECT_EQ(hardware->Combo1(), state);
+    EXPECT_EQ(hardware->Check1(), unitviews::kChecked);
+    EXPECT_FALSE(hardware->Combo1Changed());
+    EXPECT_FALSE(f->RecentWidget().findItems(name, Qt::MatchRecursive).isEmpty());
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_FALSE(f->UnitDataFilling());
+  }
+  f->EndApplication();
+}
+
+// The software windows come by name with the main window's context; the licence list menu's
+// Delete removes the agreement the register shows.
+TEST_P(mdiform_units, SoftwareWindowsAndTheLicenceMenusDelete) {
+  strings::SetLanguageOverride(GetParam());
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  dbtest::AddRows(
+      path, "License",
+      {{{"lGUID", jet::Value::Text("{A}")}, {"DisplayName", jet::Value::Text("Alpha")}},
+       {{"lGUID", jet::Value::Text("{B}")}, {"DisplayName", jet::Value::Text("Beta")}}});
+  Set(kKey, "LastFile", path);
+  manager::MDIForm1* f = Make();
+  manager::RegisterMainSoftwareWindows(forms_, *f, {});
+  f->Show();
+  f->Load();
+  ASSERT_EQ(db::Db().DatabasePath, path);
+  EXPECT_NE(dynamic_cast<manager::frmSoftTotal*>(forms_.Get("frmSoftTotal")), nullptr);
+  EXPECT_NE(dynamic_cast<manager::frmSoftTotalInst*>(forms_.Get("frmSoftTotalInst")), nullptr);
+  auto* license = dynamic_cast<manager::frmLicense*>(forms_.Get("frmLicense"));
+  ASSERT_NE(license, nullptr);
+  license->HentData();
+  license->LoadAgreement("@guid{B}");
+  ASSERT_EQ(license->CurrentGUID(), "{B}");
+  QAction* del = f->Menu("mnuLicenseListView(0)");
+  ASSERT_TRUE(del);
+  del->trigger();
+  const auto rows = dbtest::ReadRows(path, "SELECT lGUID FROM License");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("lGUID").AsText(), "{A}");
+  // Without the register loaded the item does nothing.
+  license->Unload();
+  QApplication::processEvents();
+  del->trigger();
+  EXPECT_EQ(dbtest::ReadRows(path, "SELECT lGUID FROM License").size(), 1u);
   f->EndApplication();
 }
 

@@ -31,10 +31,10 @@ TEST(softtotal, VersionsCompareAsNumbersWithMissingPartsZero) {
       {" 5 .1", "5.1", 0},           {"5a.1", "5.1", 0},
   };
   for (const Case& c : cases) {
-    const int got = CompareVersionTexts(c.a, c.b);
+    const int got = CompareVersions(c.a, c.b);
     EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
     EXPECT_EQ(-((got > 0) - (got < 0)),
-              (CompareVersionTexts(c.b, c.a) > 0) - (CompareVersionTexts(c.b, c.a) < 0));
+              (CompareVersions(c.b, c.a) > 0) - (CompareVersions(c.b, c.a) < 0));
   }
 }
 

@@ -1,0 +1,104 @@
+#include "manager/forms/MainSoftwareWindows.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include <memory>
+
+#include "common/db/DbState.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmLicense.h"
+#include "manager/forms/frmSoftFilter.h"
+#include "manager/forms/frmSoftSetup.h"
+#include "manager/forms/frmSoftTotal.h"
+#include "manager/forms/frmSoftTotalInst.h"
+#include "manager/main/MainWindowRules.h"
+#include "manager/print/PrintModule.h"
+#include "manager/software/UnitQueries.h"
+#include "manager/software/m_Software.h"
+#include "manager/trees/UnitTreeClicks.h"
+#include "platform/fs/Folders.h"
+#include "uicontrols/zvFormHolder.h"
+
+namespace manager {
+namespace {
+
+void PopupMenu(MDIForm1& main, const char* key) {
+  if (QAction* a = main.Menu(key); a && a->menu()) a->menu()->popup(QCursor::pos());
+}
+
+}  // namespace
+
+void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
+                                 std::function<bool()> cacheOn) {
+  // One catalogue and one filter for every software window, as the manager's state.
+  auto catalogue = std::make_shared<software::Catalogue>();
+  auto filter = std::make_shared<software::SoftwareFilterState>();
+  const auto context = [&main, catalogue, filter, cacheOn] {
+    SoftwareWindowContext c;
+    c.prompt = &main.Prompt();
+    c.images = forms::ImageListOf(main, "ilsZV16");
+    if (zv::zvFormHolder* h = main.FormHolder(1)) {
+      const std::uint32_t bgr = TranslateColor(h->BackColor());
+      c.holderBackColor = QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    }
+    c.showUnitMenu = [&main](const std::string& key) {
+      main.SetMenuTag(trees::PopupMenu::kUnit, key);
+      main.Popup(trees::PopupMenu::kUnit);
+    };
+    c.selectUnit = [&main](std::int32_t id) { trees::SelectUnitByDbID(main, id); };
+    c.printWithDialog = [&main](print::Printable& form) {
+      print::QtPrintDialog dialog(&main);
+      print::PrintEnv env{dialog, main.Prompt(), [&main] { main.DoEvents(); }, {}};
+      print::PrintWithDialog(env, form);
+    };
+    if (cacheOn) {
+      c.units = [&main, cacheOn]() -> std::vector<software::UnitSoftware> {
+        if (cacheOn()) return software::SnapshotCache(main.SWCache());
+        return software::ReadUnitSoftware(db::Db());
+      };
+    }
+    c.catalogue = catalogue.get();
+    c.filter = filter.get();
+    c.setBusy = [&main](bool busy) {
+      main.SetMousePointer(busy ? commands::kPointerHourglass : commands::kPointerDefault);
+    };
+    c.doEvents = [&main] { main.DoEvents(); };
+    c.showLicenseMenu = [&main] { PopupMenu(main, "mnu(12)"); };
+    return c;
+  };
+  RegisterSoftTotalForms(forms, context);
+  RegisterLicenseForm(forms, context);
+  RegisterSoftSetupForms(
+      forms,
+      [] {
+        const std::filesystem::path db = db::Db().DatabasePath;
+        return db.empty() ? std::filesystem::path() : db.parent_path();
+      },
+      main.Prompt());
+  RegisterSoftFilterForms(forms, [&main, &forms, filter] {
+    SoftFilterContext c;
+    c.programFolder = fsys::ProgramFolder();
+    c.databaseOpen = db::Db().DB != nullptr;
+    c.filter = filter.get();
+    c.prompt = &main.Prompt();
+    c.refreshLists = [&forms] {
+      if (!forms.IsFormLoaded("frmSoftTotalInst")) return;
+      if (auto* w = dynamic_cast<frmSoftTotalInst*>(forms.Get("frmSoftTotalInst")))
+        w->ListSoftware();
+    };
+    return c;
+  });
+
+  // The licence list's menu: Delete removes the agreement the right click loaded.
+  if (QAction* del = main.Menu("mnuLicenseListView(0)")) {
+    QObject::connect(del, &QAction::triggered, &main, [&forms] {
+      if (!forms.IsFormLoaded("frmLicense")) return;
+      if (auto* w = dynamic_cast<frmLicense*>(forms.Get("frmLicense"))) w->DeleteRecord();
+    });
+  }
+}
+
+}  // namespace manager
