@@ -172,14 +172,7 @@ StaleResult MoveUnitsToGroup(const std::vector<std::string>& keys, const std::st
       if (auto entry = targets.cache->Item(std::to_string(id))) entry->gGUID = gGUID;
     }
     if (tree == nullptr || !FindUnit(rs, id)) continue;
-    UnitNode node;
-    node.key = std::to_string(id) + "@dbID";
-    node.name = TextOf(rs.ValueOrNull("Datamaskinnavn"));
-    std::string nameCaption;
-    UnitTypeImageKey(TextOf(rs.ValueOrNull("UnitType")), node.imageKey, node.typeKey, nameCaption,
-                     rs.ValueOrNull("SystemStatus"), node.folderCaption,
-                     LongOf(rs.ValueOrNull("ActiveState")));
-    MoveUnitNode(*tree, node, gGUID);
+    MoveUnitToGroupNode(*tree, UnitNodeOf(rs), gGUID);
   }
   return result;
 }
