@@ -13,14 +13,9 @@ namespace {
 
 using jet::Value;
 
-text::VbDate Today() {
-  text::VbDate d = 0;
-  EXPECT_TRUE(text::ParseDate("12/17/2026", text::LocaleFromCode("us"), &d));
-  return d;
-}
-std::string DaysBack(int days) {
-  return text::FormatDate(Today() - days, text::DateForm::kShortDate, text::LocaleFromCode("us"));
-}
+using unitstest::DaysBack;
+using unitstest::Today;
+
 std::string Res(int id) {
   return strings::LoadResString("manager", id);
 }

@@ -13,16 +13,8 @@ namespace {
 
 using jet::Value;
 
-text::VbDate Today() {
-  text::VbDate d = 0;
-  EXPECT_TRUE(text::ParseDate("12/17/2026", text::LocaleFromCode("us"), &d));
-  return d;
-}
-// A date so many days before Today, in the form of a language ("us" or "no").
-std::string DaysBack(int days, const char* code, const char* time = "") {
-  return text::FormatDate(Today() - days, text::DateForm::kShortDate, text::LocaleFromCode(code)) +
-         time;
-}
+using unitstest::DaysBack;
+using unitstest::Today;
 
 std::vector<std::string> Keys(const std::vector<ui::ListRow>& rows) {
   std::vector<std::string> out;

@@ -9,10 +9,25 @@
 #include <string>
 
 #include "common/strings/StringTables.h"
+#include "common/text/Locale.h"
+#include "common/text/VbDate.h"
 #include "common/units/UnitViews.h"
 #include "tests/manager/software/SoftwareDb.h"
 
 namespace unitstest {
+
+// The day the date tests take as today.
+inline text::VbDate Today() {
+  text::VbDate d = 0;
+  EXPECT_TRUE(text::ParseDate("12/17/2026", text::LocaleFromCode("us"), &d));
+  return d;
+}
+// A date so many days before Today, in the short form of a language ("us" or "no"), with a
+// time part when given.
+inline std::string DaysBack(int days, const char* code = "us", const char* time = "") {
+  return text::FormatDate(Today() - days, text::DateForm::kShortDate, text::LocaleFromCode(code)) +
+         time;
+}
 
 class MemoryViews : public units::UnitViews {
  public:
