@@ -1,0 +1,147 @@
+#include "manager/units/GroupEditor.h"
+
+#include <algorithm>
+
+#include "common/db/m_DB.h"
+#include "common/software/clsSWCache.h"
+#include "common/units/UnitTypeImageKey.h"
+#include "manager/units/GroupMove.h"
+#include "manager/units/UnitList.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+
+namespace units {
+namespace {
+
+std::string TextOf(const jet::Value& v) {
+  return v.IsNull() ? std::string() : v.ToText();
+}
+
+bool FindGroup(jet::Recordset& rs, const std::string& key) {
+  return rs.FindFirst("[gGUID] = " + jet::QuoteLiteral(key)).ok() && !rs.NoMatch();
+}
+
+struct Moved {
+  long id;
+  std::string gGUID;
+  UnitNode node;
+};
+
+}  // namespace
+
+std::optional<GroupFields> LoadGroupFields(jet::Recordset* rsGroups, const std::string& key) {
+  if (rsGroups == nullptr || key == "Root" || !FindGroup(*rsGroups, key)) return std::nullopt;
+  return GroupFields{TextOf(rsGroups->ValueOrNull("Name")),
+                     TextOf(rsGroups->ValueOrNull("Description")),
+                     TextOf(rsGroups->ValueOrNull("Info"))};
+}
+
+std::vector<ui::ListRow> GroupMemberRows(jet::Recordset& rsUnits, const std::string& key) {
+  std::vector<ui::ListRow> rows;
+  rsUnits.MoveFirst();
+  for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
+    const jet::Value g = rsUnits.ValueOrNull("gGUID");
+    if (g.IsNull() || g.ToText() != key) continue;
+    const UnitNode node = UnitNodeOf(rsUnits);
+    rows.push_back(
+        {node.key,
+         " " + node.name,
+         node.imageKey,
+         {TextOf(rsUnits.ValueOrNull("MaskinType")), TextOf(rsUnits.ValueOrNull("IPAdr"))}});
+  }
+  return rows;
+}
+
+MembershipDifference DiffMembers(const std::vector<long>& membersAtLoad,
+                                 const std::vector<std::string>& rowKeys) {
+  MembershipDifference d;
+  std::vector<long> listed;
+  for (const std::string& k : rowKeys) listed.push_back(UnitIdOfKey(k));
+  for (long id : membersAtLoad)
+    if (std::find(listed.begin(), listed.end(), id) == listed.end()) d.left.push_back(id);
+  for (long id : listed)
+    if (id != 0 && std::find(membersAtLoad.begin(), membersAtLoad.end(), id) == membersAtLoad.end())
+      d.joined.push_back(id);
+  return d;
+}
+
+GroupSaveResult SaveGroup(const std::string& editKey, const GroupFields& fields,
+                          const std::vector<long>& membersAtLoad,
+                          const std::vector<std::string>& rowKeys, const GroupStore& store) {
+  GroupSaveResult result;
+  if (fields.name.empty()) {
+    result.blankName = true;
+    return result;
+  }
+  if (store.DB == nullptr || store.rsGroups == nullptr || store.rsUnits == nullptr) {
+    result.groupGone = true;
+    return result;
+  }
+  jet::Transaction all(*store.DB);
+  if (!all.Started().ok()) {
+    result.status = all.Started();
+    return result;
+  }
+  jet::Recordset& groups = *store.rsGroups;
+  const bool isNew = editKey == "Root";
+  jet::Value oldName;
+  jet::Status s;
+  if (isNew) {
+    result.gGUID = db::NewGUID();
+    s = groups.AddNew();
+    if (s.ok()) s = groups.SetValue("gGUID", jet::Value::Text(result.gGUID));
+  } else {
+    if (!FindGroup(groups, editKey)) {
+      result.groupGone = true;
+      return result;
+    }
+    result.gGUID = editKey;
+    oldName = groups.ValueOrNull("Name");
+    s = groups.Edit();
+  }
+  if (s.ok()) s = groups.SetValue("Name", jet::Value::Text(fields.name));
+  if (s.ok()) s = groups.SetValue("Description", jet::Value::Text(fields.description));
+  if (s.ok()) s = groups.SetValue("Info", jet::Value::Text(fields.info));
+  if (s.ok()) s = groups.Update();
+  if (!s.ok()) {
+    groups.CancelUpdate();
+    result.status = s;
+    return result;
+  }
+
+  const MembershipDifference diff = DiffMembers(membersAtLoad, rowKeys);
+  std::vector<Moved> moved;
+  jet::Recordset& units = *store.rsUnits;
+  const auto store1 = [&](long id, const std::string& gGUID) {
+    if (!units.FindFirst("[ID] = " + std::to_string(id)).ok() || units.NoMatch()) return true;
+    jet::Status w = units.Edit();
+    if (w.ok()) w = units.SetValue("gGUID", jet::Value::Text(gGUID));
+    if (w.ok()) w = units.Update();
+    if (!w.ok()) {
+      units.CancelUpdate();
+      result.status = w;
+      return false;
+    }
+    moved.push_back({id, gGUID, UnitNodeOf(units)});
+    return true;
+  };
+  for (long id : diff.left)
+    if (!store1(id, "")) return result;
+  for (long id : diff.joined)
+    if (!store1(id, result.gGUID)) return result;
+  result.status = all.Commit();
+  if (!result.status.ok()) return result;
+
+  result.renamed = !isNew && !oldName.IsNull() && oldName.ToText() != fields.name;
+  if (store.tvwUnits != nullptr && isNew)
+    store.tvwUnits->AddNode("Root", result.gGUID, fields.name, "grp");
+  for (const Moved& m : moved) {
+    if (store.cache != nullptr)
+      if (auto entry = store.cache->Item(std::to_string(m.id))) entry->gGUID = m.gGUID;
+    if (store.tvwUnits != nullptr) MoveUnitToGroupNode(*store.tvwUnits, m.node, m.gGUID);
+  }
+  return result;
+}
+
+}  // namespace units
