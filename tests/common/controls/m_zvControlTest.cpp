@@ -279,7 +279,9 @@ TEST(AddControl, OneRetryAfterRegisteringTheCommonFilesCopy) {
     EXPECT_EQ(tries, c.tries);
     EXPECT_EQ(installed, std::vector<std::string>{"zvTest.ocx"});
     ASSERT_EQ(static_cast<int>(registeredPaths.size()), c.registrations);
-    if (!registeredPaths.empty()) EXPECT_EQ(registeredPaths[0].filename(), "zvTest.ocx");
+    if (!registeredPaths.empty()) {
+      EXPECT_EQ(registeredPaths[0].filename(), "zvTest.ocx");
+    }
   }
 }
 
