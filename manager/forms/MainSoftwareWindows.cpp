@@ -29,7 +29,32 @@ void PopupMenu(MDIForm1& main, const char* key) {
   if (QAction* a = main.Menu(key); a && a->menu()) a->menu()->popup(QCursor::pos());
 }
 
+class MainReports : public commands::ReportServices {
+ public:
+  MainReports(ctlhost::FormRegistry& forms, MDIForm1& main) : forms_(forms), main_(main) {}
+  bool PrintWithDialog(const std::string& formName) override {
+    print::QtPrintDialog dialog(&main_);
+    print::PrintEnv env{dialog, main_.Prompt(), [this] { main_.DoEvents(); }, {}};
+    return print::PrintNamed(
+        env,
+        [this](const std::string& name) -> print::Printable* {
+          return forms_.IsFormLoaded(name) ? dynamic_cast<print::Printable*>(forms_.Get(name))
+                                           : nullptr;
+        },
+        formName);
+  }
+
+ private:
+  ctlhost::FormRegistry& forms_;
+  MDIForm1& main_;
+};
+
 }  // namespace
+
+std::unique_ptr<commands::ReportServices> MakeMainReports(ctlhost::FormRegistry& forms,
+                                                          MDIForm1& main) {
+  return std::make_unique<MainReports>(forms, main);
+}
 
 void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
                                  std::function<bool()> cacheOn) {

@@ -90,6 +90,8 @@ int RunWindowProgram(int argc, char** argv) {
   env.snmpBrowser = commands::CreateSnmpBrowser;
   env.wmiBrowser = commands::CreateWmiBrowser;
   RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
+  const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
+  env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {
     std::string second;
     commands::ExecuteCommand(env, text, second, key);
