@@ -65,12 +65,3 @@ void BM_QPainterPolylinePenPerSegment(benchmark::State& state) {
 BENCHMARK(BM_QPainterPolylinePenPerSegment)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -72,12 +72,3 @@ void BM_QPushButtonRenderFusion(benchmark::State& state) {
 BENCHMARK(BM_QPushButtonRenderFusion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
