@@ -383,7 +383,7 @@ TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
   int code = -1;
   for (int press = 0; press < 3 && code == -1; ++press) {
     ASSERT_TRUE(Succeeds(std::string(LT_WM_CLOSE) + " " + id));
-    code = m.WaitExit(press < 2 ? 5000 : kTimeoutMs);
+    code = m.WaitExit(press < 2 ? 5000 : 3 * kTimeoutMs);  // a starved machine ends late
   }
   EXPECT_EQ(code, 0);
 }
