@@ -170,7 +170,10 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
   }
   if (c.kind == "CheckBox") {
     auto* b = new QCheckBox(Str(p, "Caption"), parent);
-    b->setCheckState(static_cast<Qt::CheckState>(p.value("Value").toInt()));
+    // Design values: 0 clear, 1 checked, 2 grayed (Qt numbers the last two the other way).
+    const int value = p.value("Value").toInt();
+    b->setTristate(value == 2);
+    b->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
     return b;
   }
   if (c.kind == "OptionButton") {

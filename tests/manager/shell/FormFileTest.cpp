@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -158,6 +159,27 @@ TEST(formfile, AListViewsHeadersWithTheirWidthsAndTags) {
   EXPECT_EQ(report->SortKey(), 1);
   EXPECT_EQ(report->Order(), manager::SortOrder::kAscending);
   EXPECT_EQ(forms::ListViewOf(*form, "Nothing"), nullptr);
+}
+
+TEST(formfile, ACheckBoxsDesignValueIsClearCheckedOrGrayed) {
+  auto form = Loaded(R"json({"kind": "Form", "Name": "frmTest", "controls": [
+      {"kind": "CheckBox", "Name": "Check1", "Caption": "a", "Left": 0, "Top": 0, "Width": 900, "Height": 300},
+      {"kind": "CheckBox", "Name": "Check2", "Caption": "b", "Value": 1, "Left": 0, "Top": 300, "Width": 900, "Height": 300},
+      {"kind": "CheckBox", "Name": "Check3", "Caption": "c", "Value": 2, "Left": 0, "Top": 600, "Width": 900, "Height": 300}
+    ]})json");
+  const struct {
+    const char* name;
+    Qt::CheckState state;
+    bool tristate;
+  } cases[] = {{"Check1", Qt::Unchecked, false},
+               {"Check2", Qt::Checked, false},
+               {"Check3", Qt::PartiallyChecked, true}};
+  for (const auto& c : cases) {
+    auto* box = forms::ControlAs<QCheckBox>(*form, c.name);
+    ASSERT_NE(box, nullptr) << c.name;
+    EXPECT_EQ(box->checkState(), c.state) << c.name;
+    EXPECT_EQ(box->isTristate(), c.tristate) << c.name;
+  }
 }
 
 TEST(formfile, ADrawnButtonsSavedStateRoundTrips) {
