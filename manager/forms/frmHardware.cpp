@@ -635,21 +635,32 @@ void frmHardware::ComboFontSize_Click() {
 // --- printing -------------------------------------------------------------------------------
 
 void frmHardware::Utskrift() {
+  std::unique_ptr<printer::Printer> p =
+      services_.printer ? services_.printer() : std::make_unique<printer::QtPrinter>();
+  if (Utskrift(*p) != 0) MsgBox(p->ErrorText(), ui::kVbCritical);
+}
+
+int frmHardware::Utskrift(printer::Printer& printer) {
   if (!ShownRow()) {
     MsgBox(Res(402), ui::kVbInformation);
-    return;
+    return 0;
   }
   std::vector<printer::SheetRow> rows;
   for (int i = 0; i < lvwUnitDataView->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = lvwUnitDataView->topLevelItem(i);
     rows.push_back({item->text(0).toStdString(), item->text(1).toStdString()});
   }
-  std::unique_ptr<printer::Printer> p =
-      services_.printer ? services_.printer() : std::make_unique<printer::QtPrinter>();
-  const int rc = printer::PrintUnitSheet(
-      *p, Res(400), printer::SheetFooter(Res(401), services_.versionMajor, services_.versionMinor),
-      rows);
-  if (rc != 0) MsgBox(p->ErrorText(), ui::kVbCritical);
+  return printer::PrintUnitSheet(
+      printer, Res(400),
+      printer::SheetFooter(Res(401), services_.versionMajor, services_.versionMinor), rows);
+}
+
+void frmHardware::SetPrinting(bool busy) {
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
 }
 
 // --- the unit window's interface ------------------------------------------------------------

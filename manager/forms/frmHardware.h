@@ -26,6 +26,7 @@
 #include "common/ui/QtKeyedViews.h"
 #include "manager/commands/Forms.h"
 #include "manager/forms/frmHardwareValues.h"
+#include "manager/print/PrintModule.h"
 #include "manager/shell/cEditMenu.h"
 #include "manager/unitviews/UnitWindow.h"
 #include "platform/com/SNMPBrowser.h"
@@ -75,7 +76,8 @@ struct HardwareServices {
 
 class frmHardware : public ctlhost::Form,
                     public unitviews::UnitWindow,
-                    public commands::HardwareForm {
+                    public commands::HardwareForm,
+                    public print::Printable {
  public:
   explicit frmHardware(HardwareServices services, QWidget* parent = nullptr);
   ~frmHardware() override;
@@ -85,7 +87,12 @@ class frmHardware : public ctlhost::Form,
   void SaveOption(bool enable);
   void ClearDataChange(bool clearText) override;
   bool CheckDataChange() const;
+  // The sheet of the shown unit on the default printer, its failure in a box.
   void Utskrift();
+
+  // print::Printable: the sheet on printer; its error number for the print dialog's box.
+  int Utskrift(printer::Printer& printer) override;
+  void SetPrinting(bool busy) override;
 
   // unitviews::UnitWindow
   ui::KeyedList& lvwUnitData() override { return *unitData_; }

@@ -11,8 +11,10 @@
 #include "common/rtf/RtfReader.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/PrintDialog.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/print/PrintModule.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -495,6 +497,24 @@ TEST_F(HardwareFormTest, PrintedSheetPages) {
       "pdftotext '" + (dir_ / ("default." + std::to_string(++n) + ".pdf")).string() + "' -");
   EXPECT_NE(text.find("Enhetsinformasjon"), std::string::npos);
   EXPECT_NE(text.find("Utskrift fra Zenvolta Lumitax v. 3.0"), std::string::npos);
+}
+
+// The main window's Print finds the window by its print interface and prints a sheet a copy.
+TEST_F(HardwareFormTest, TheMainPrintDialogPrintsOneSheetACopy) {
+  testsupport::ScopedEnv pdf("ZENVOLTA_PRINTER_PDF_DIR", dir_.path().c_str());
+  auto f = Make();
+  ShowUnit(*f, 1);
+  ctlhost::Form* form = f.get();
+  auto* printable = dynamic_cast<print::Printable*>(form);
+  ASSERT_NE(printable, nullptr);
+  ui::ScriptedPrintDialog dialog(ui::PrintChoice{"Office", 2});
+  print::PrintEnv env{dialog, prompt_, {}, {}};
+  EXPECT_EQ(print::PrintWithDialog(env, *printable), print::PrintResult::kPrinted);
+  for (const char* name : {"Office.1.pdf", "Office.2.pdf"}) {
+    const std::string text = testsupport::RunCommand("pdftotext '" + (dir_ / name).string() + "' -");
+    EXPECT_NE(text.find("Report from Zenvolta Lumitax v. 3.0"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(prompt_.asked().empty());
 }
 
 TEST_F(HardwareFormTest, ScreenshotsOfThePanes) {
