@@ -342,6 +342,11 @@ void MDIForm1::WireMenus() {
       connect(a, &QAction::triggered, this, [this, i] { mnuEventList_Click(i); });
   if (QAction* unit = Menu("mnu(7)"); unit && unit->menu())
     connect(unit->menu(), &QMenu::aboutToShow, this, [this] { OpenUnitPopup(); });
+  if (QAction* edit = Menu("cMenuTop"); edit && edit->menu())
+    connect(edit->menu(), &QMenu::aboutToShow, this, [this] { cMenuTop_Click(); });
+  for (int i : {0, 2, 3, 4, 5, 7})
+    if (QAction* a = Menu(Key("cMenu", i)))
+      connect(a, &QAction::triggered, this, [this, i] { cMenu_Click(i); });
   for (int i = 0; i < 9; ++i) {
     zv::zvButton* b = Button(Key("zvBmnu", i));
     if (!b) continue;
@@ -889,6 +894,52 @@ void MDIForm1::ShowUnitHardware(long id, bool keepOutOfRecent, bool fillAgain) {
 
 bool MDIForm1::ShowOnlyUnitsWithData() const {
   return OptionChecked(commands::OptionItem::kShowValidItems);
+}
+
+void MDIForm1::PopupEditMenu(cEditMenu& menu, const QPoint& at) {
+  editMenu_ = &menu;
+  if (QAction* a = Menu("cMenuTop"); a && a->menu()) a->menu()->popup(at);
+}
+
+void MDIForm1::PopupEditMenu(QWidget* box, const QPoint& at) {
+  ownEditMenu_.SetObject(box);
+  PopupEditMenu(ownEditMenu_, at);
+}
+
+void MDIForm1::cMenuTop_Click() {
+  const auto enable = [this](int i, bool on) {
+    if (QAction* a = Menu(Key("cMenu", i))) a->setEnabled(on);
+  };
+  enable(0, editMenu_->CanUndo());
+  enable(2, editMenu_->CanCut());
+  enable(3, editMenu_->CanCopy());
+  enable(4, editMenu_->CanPaste());
+  enable(5, editMenu_->CanCut());  // delete needs a selection, as cut does
+}
+
+void MDIForm1::cMenu_Click(int index) {
+  switch (index) {
+    case 0:
+      editMenu_->Undo();
+      break;
+    case 2:
+      editMenu_->Cut();
+      break;
+    case 3:
+      editMenu_->Copy();
+      break;
+    case 4:
+      editMenu_->Paste();
+      break;
+    case 5:
+      editMenu_->Delete(true);
+      break;
+    case 7:
+      editMenu_->SelectAll();
+      break;
+    default:
+      break;
+  }
 }
 
 void MDIForm1::PopupEventListMenu() {

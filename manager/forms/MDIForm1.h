@@ -19,6 +19,7 @@
 #include "common/ui/QtKeyedViews.h"
 #include "manager/commands/MainWindow.h"
 #include "manager/main/MainWindowRules.h"
+#include "manager/shell/cEditMenu.h"
 #include "manager/shell/m_Hosting.h"
 #include "manager/trees/FastSeek.h"
 #include "manager/trees/NavigationTree.h"
@@ -98,6 +99,13 @@ class MDIForm1 : public ctlhost::Form,
   // The "Unit" popup's opening (click of mnu(7)).
   void OpenUnitPopup();
   void mnuEventList_Click(int index);
+  // The edit pop-up (cMenuTop) at a screen point, its items acting through menu (the global
+  // EditMenu, kept until the next pop-up); the second form binds the window's own object.
+  void PopupEditMenu(cEditMenu& menu, const QPoint& at);
+  void PopupEditMenu(QWidget* box, const QPoint& at);
+  // The opening of cMenuTop and a click on cMenu(index).
+  void cMenuTop_Click();
+  void cMenu_Click(int index);
   // Enter in txtFastSeek.
   void FastSeek();
   // The software cache that LoadTreeView fills.
@@ -237,6 +245,8 @@ class MDIForm1 : public ctlhost::Form,
   menu::MenuBarStrip* strip_ = nullptr;
   std::shared_ptr<zv::zvMenuControl> menuControl_;
   std::uint32_t menuBrush_ = 0;  // the bar's background brush
+  cEditMenu ownEditMenu_;         // for windows that bind a box without an object of their own
+  cEditMenu* editMenu_ = &ownEditMenu_;
 };
 
 }  // namespace manager

@@ -92,6 +92,7 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     };
     c.doEvents = [&main] { main.DoEvents(); };
     c.showLicenseMenu = [&main] { PopupMenu(main, "mnu(12)"); };
+    c.showEditMenu = [&main](QWidget* text) { main.PopupEditMenu(text, QCursor::pos()); };
     return c;
   };
   RegisterSoftTotalForms(forms, context);

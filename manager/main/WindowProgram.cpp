@@ -75,6 +75,9 @@ int RunWindowProgram(int argc, char** argv) {
   hardware.host = main;
   hardware.ilsStatus = forms::ImageListOf(*main, "ilsStatus");
   hardware.ilsZV16 = forms::ImageListOf(*main, "ilsZV16");
+  hardware.editMenu = [main](manager::cEditMenu& menu, const QPoint& at) {
+    main->PopupEditMenu(menu, at);
+  };
   manager::RegisterHardwareForm(forms, hardware);
 
   bool swCacheOn = false;

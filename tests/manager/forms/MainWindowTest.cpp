@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -303,6 +304,34 @@ TEST_F(mdiform_load, DrawnItemsRunTheirCommands) {
   EXPECT_FALSE(f->DrawnMenu("mnuEdit(0)")->Enabled());  // the home page turned it off
   // Shortcuts belong to the window now that the bar is drawn.
   EXPECT_TRUE(f->actions().contains(f->Menu("mnuShow(7)")));
+  f->EndApplication();
+}
+
+// The edit pop-up enables what the bound box can do and acts on it.
+TEST_F(mdiform_load, EditPopupFollowsTheBoundBox) {
+  manager::MDIForm1* f = Make();
+  f->Load();
+  QTextEdit box;
+  box.setPlainText("abc def");
+  f->PopupEditMenu(&box, QPoint(10, 10));
+  QApplication::processEvents();
+  const auto on = [&](int i) { return f->Menu("cMenu(" + std::to_string(i) + ")")->isEnabled(); };
+  EXPECT_FALSE(on(2));  // no selection: no cut, copy or delete
+  EXPECT_FALSE(on(3));
+  EXPECT_FALSE(on(5));
+  EXPECT_TRUE(on(7));
+  f->Menu("cMenuTop")->menu()->hide();
+  f->cMenu_Click(7);
+  EXPECT_EQ(box.textCursor().selectedText(), "abc def");
+  f->cMenuTop_Click();
+  EXPECT_TRUE(on(2));
+  EXPECT_TRUE(on(5));
+  f->cMenu_Click(5);
+  EXPECT_TRUE(box.toPlainText().isEmpty());
+  f->cMenuTop_Click();
+  EXPECT_TRUE(on(0));  // the delete can be undone
+  f->cMenu_Click(0);
+  EXPECT_EQ(box.toPlainText(), "abc def");
   f->EndApplication();
 }
 
