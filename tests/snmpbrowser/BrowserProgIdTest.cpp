@@ -21,19 +21,8 @@ std::string Text(const dat::Variant& v) {
 
 class BrowserByProgId : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir = new testsupport::TempDir;
-    snmptest::SnmpdConfig config;
-    config.community = "public";
-    peer = snmptest::StartLibraryPeer(dir->path(), config, 600);
-    if (peer) setenv("ZENVOLTA_REGISTRY_DIR", dir->path().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete peer;
-    peer = nullptr;
-    delete dir;
-    dir = nullptr;
-  }
+  static void SetUpTestSuite() { peer.Start("public", true); }
+  static void TearDownTestSuite() { peer.Stop(); }
   void SetUp() override {
     if (!peer) GTEST_SKIP() << "snmpd not available";
     reg::CloseRegistry();
@@ -44,13 +33,9 @@ class BrowserByProgId : public ::testing::Test {
     ASSERT_TRUE(browser) << error;
   }
   void TearDown() override { browser.reset(); }
-  static testsupport::TempDir* dir;
-  static snmptest::SnmpdPeer* peer;
+  static inline snmptest::SuitePeer peer;
   std::unique_ptr<com::SNMPBrowser> browser;
 };
-
-testsupport::TempDir* BrowserByProgId::dir = nullptr;
-snmptest::SnmpdPeer* BrowserByProgId::peer = nullptr;
 
 TEST_F(BrowserByProgId, HostRecordOfTheLocalAgent) {
   bool res = false;

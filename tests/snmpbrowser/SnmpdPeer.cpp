@@ -161,4 +161,17 @@ SnmpdPeer* StartLibraryPeer(const std::filesystem::path& dir, SnmpdConfig config
   return peer;
 }
 
+void SuitePeer::Start(const std::string& community, bool ownRegistry) {
+  dir_ = std::make_unique<testsupport::TempDir>();
+  SnmpdConfig config;
+  config.community = community;
+  peer_.reset(StartLibraryPeer(dir_->path(), config, 600));
+  if (peer_ && ownRegistry) setenv("ZENVOLTA_REGISTRY_DIR", dir_->path().c_str(), 1);
+}
+
+void SuitePeer::Stop() {
+  peer_.reset();
+  dir_.reset();
+}
+
 }  // namespace snmptest

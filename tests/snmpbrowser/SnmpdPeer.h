@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestSupport.h"
 
 namespace snmptest {
 
@@ -48,6 +51,21 @@ class SnmpdPeer {
 // For a test program whose control library reads the request settings from the environment:
 // starts a peer and exports its port and the wait; null (nothing exported) when it cannot run.
 SnmpdPeer* StartLibraryPeer(const std::filesystem::path& dir, SnmpdConfig config, int waitMs);
+
+// One library peer for a whole test suite (Start in SetUpTestSuite, Stop in
+// TearDownTestSuite), in a folder of its own. With ownRegistry the registry root moves into
+// that folder too, so that a control library registered by the tests stays there.
+class SuitePeer {
+ public:
+  void Start(const std::string& community, bool ownRegistry);
+  void Stop();
+  SnmpdPeer* operator->() const { return peer_.get(); }
+  explicit operator bool() const { return peer_ != nullptr; }
+
+ private:
+  std::unique_ptr<testsupport::TempDir> dir_;
+  std::unique_ptr<SnmpdPeer> peer_;
+};
 
 // A UDP port of 127.0.0.1 that was free a moment ago.
 std::uint16_t FreeUdpPort();

@@ -234,18 +234,8 @@ TEST_F(OwnClient, WindowsXpWalkOfItsRecording) {
 
 class SnmpStep : public OwnClient {
  protected:
-  static void SetUpTestSuite() {
-    dir = new testsupport::TempDir;
-    snmptest::SnmpdConfig config;
-    config.community = "public";
-    peer = snmptest::StartLibraryPeer(dir->path(), config, 600);
-  }
-  static void TearDownTestSuite() {
-    delete peer;
-    delete dir;
-    peer = nullptr;
-    dir = nullptr;
-  }
+  static void SetUpTestSuite() { peer.Start("public", false); }
+  static void TearDownTestSuite() { peer.Stop(); }
   void SetUp() override {
     if (!peer) GTEST_SKIP() << "snmpd not available";
     OwnClient::SetUp();
@@ -253,12 +243,8 @@ class SnmpStep : public OwnClient {
     agent::DebugOption = "1";
   }
   testsupport::TempDir common;
-  static testsupport::TempDir* dir;
-  static snmptest::SnmpdPeer* peer;
+  static inline snmptest::SuitePeer peer;
 };
-
-testsupport::TempDir* SnmpStep::dir = nullptr;
-snmptest::SnmpdPeer* SnmpStep::peer = nullptr;
 
 TEST_F(SnmpStep, SwitchedOffSendsNothing) {
   Put(program / "LUMITAX.INI", "[Options]\r\nSNMPAgent=0\r\n");

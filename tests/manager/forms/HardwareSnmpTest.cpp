@@ -18,19 +18,8 @@ namespace {
 
 class HardwareSnmp : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir = new testsupport::TempDir;
-    snmptest::SnmpdConfig config;
-    config.community = "lt-unit";
-    peer = snmptest::StartLibraryPeer(dir->path(), config, 600);
-    if (peer) setenv("ZENVOLTA_REGISTRY_DIR", dir->path().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete peer;
-    peer = nullptr;
-    delete dir;
-    dir = nullptr;
-  }
+  static void SetUpTestSuite() { peer.Start("lt-unit", true); }
+  static void TearDownTestSuite() { peer.Stop(); }
   void SetUp() override {
     if (!peer) GTEST_SKIP() << "snmpd not available";
     strings::SetLanguageOverride(strings::Language::kEnglish);
@@ -49,16 +38,12 @@ class HardwareSnmp : public ::testing::Test {
   }
   void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
 
-  static testsupport::TempDir* dir;
-  static snmptest::SnmpdPeer* peer;
+  static inline snmptest::SuitePeer peer;
   testsupport::TempDir db_dir_;
   std::string path_;
   jet::Workspace ws_;
   std::unique_ptr<jet::Database> db_;
 };
-
-testsupport::TempDir* HardwareSnmp::dir = nullptr;
-snmptest::SnmpdPeer* HardwareSnmp::peer = nullptr;
 
 TEST_F(HardwareSnmp, AWalkOfTheUnitIsStoredWithItsRow) {
   ui::ScriptedPrompt prompt;
