@@ -156,21 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, FrmLogonTest,
                                                                             : "Norwegian";
                          });
 
-class QtWidgetsEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "lt-test";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] testing::Environment* const kApp =
-    testing::AddGlobalTestEnvironment(new QtWidgetsEnvironment);
-
 }  // namespace
