@@ -2,7 +2,6 @@
 // their redraw, beside a QListWidget of the same items doing the same.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
 
@@ -98,12 +97,3 @@ void BM_QListWidgetScroll1000(benchmark::State& state) {
 BENCHMARK(BM_QListWidgetScroll1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
