@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/db/DbShell.h"
+#include "common/db/DbState.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
@@ -139,6 +140,31 @@ class TestShell : public db::DbShell {
 };
 
 using testsupport::Child;
+
+// Makes the file the manager's open database (db::Db()) with its recordsets: the units
+// (twice), messages and groups, and with all set the custom fields, reports, licences and
+// import rules too.
+inline ::testing::AssertionResult OpenManagerDb(const std::string& path, bool all) {
+  db::DbState& s = db::Db();
+  s.DatabasePath = path;
+  s.WS = std::make_shared<jet::Workspace>();
+  std::unique_ptr<jet::Database> d;
+  if (!s.WS->OpenDatabase(path, &d).ok()) return ::testing::AssertionFailure() << path;
+  s.DB = std::move(d);
+  const std::pair<const char*, db::RecordsetPtr*> sets[] = {
+      {db::kSqlUnits, &s.rsUnits},         {db::kSqlUnits, &s.rsUnits2},
+      {db::kSqlMessages, &s.rsMessages},   {db::kSqlGroups, &s.rsGroups},
+      {db::kSqlCustomDef, &s.rsCustomDef}, {db::kSqlCustomVal, &s.rsCustomVal},
+      {db::kSqlReports, &s.rsReports},     {db::kSqlLicense, &s.rsLicense},
+      {db::kSqlImportRules, &s.rsImportRules}};
+  for (std::size_t i = 0; i < (all ? std::size(sets) : 4); ++i) {
+    std::unique_ptr<jet::Recordset> r;
+    if (!s.DB->OpenRecordset(sets[i].first, &r, jet::kOpenDynaset).ok())
+      return ::testing::AssertionFailure() << sets[i].first;
+    *sets[i].second = std::move(r);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // Runs body in a child process and waits for it; true when it returned true.
 inline bool InChild(const std::function<bool()>& body) {

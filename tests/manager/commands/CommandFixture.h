@@ -69,29 +69,7 @@ class CommandTest : public ::testing::Test {
                       {"SNMPCommunity", "s3cret-community"}}});
   }
 
-  void OpenDb() {
-    db::DbState& s = db::Db();
-    s.DatabasePath = path_;
-    s.WS = std::make_shared<jet::Workspace>();
-    std::unique_ptr<jet::Database> d;
-    ASSERT_TRUE(s.WS->OpenDatabase(path_, &d).ok());
-    s.DB = std::move(d);
-    const std::pair<const char*, db::RecordsetPtr*> sets[] = {
-        {db::kSqlUnits, &s.rsUnits},
-        {db::kSqlUnits, &s.rsUnits2},
-        {db::kSqlMessages, &s.rsMessages},
-        {db::kSqlGroups, &s.rsGroups},
-        {db::kSqlCustomDef, &s.rsCustomDef},
-        {db::kSqlCustomVal, &s.rsCustomVal},
-        {db::kSqlReports, &s.rsReports},
-        {db::kSqlLicense, &s.rsLicense},
-        {db::kSqlImportRules, &s.rsImportRules}};
-    for (const auto& [sql, rs] : sets) {
-      std::unique_ptr<jet::Recordset> r;
-      ASSERT_TRUE(s.DB->OpenRecordset(sql, &r, jet::kOpenDynaset).ok()) << sql;
-      *rs = std::move(r);
-    }
-  }
+  void OpenDb() { ASSERT_TRUE(dbtest::OpenManagerDb(path_, true)); }
 
   // The ID of the unit with that name.
   std::string IdOf(const std::string& name) {

@@ -180,23 +180,7 @@ class TreeFixture : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
 
-  void OpenDb() {
-    db::DbState& s = db::Db();
-    s.DatabasePath = path_;
-    s.WS = std::make_shared<jet::Workspace>();
-    std::unique_ptr<jet::Database> d;
-    ASSERT_TRUE(s.WS->OpenDatabase(path_, &d).ok());
-    s.DB = std::move(d);
-    const std::pair<const char*, db::RecordsetPtr*> sets[] = {{db::kSqlUnits, &s.rsUnits},
-                                                              {db::kSqlUnits, &s.rsUnits2},
-                                                              {db::kSqlMessages, &s.rsMessages},
-                                                              {db::kSqlGroups, &s.rsGroups}};
-    for (const auto& [sql, rs] : sets) {
-      std::unique_ptr<jet::Recordset> r;
-      ASSERT_TRUE(s.DB->OpenRecordset(sql, &r, jet::kOpenDynaset).ok()) << sql;
-      *rs = std::move(r);
-    }
-  }
+  void OpenDb() { ASSERT_TRUE(dbtest::OpenManagerDb(path_, false)); }
 
   testsupport::TempDir dir_;
   std::string path_;
