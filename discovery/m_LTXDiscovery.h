@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/db/m_DB.h"
 #include "common/dat/UnitRecord.h"
 #include "common/discovery/DiscoveryJob.h"
 #include "common/text/VbDate.h"
@@ -94,8 +95,7 @@ void ReportEchoFailure(const std::string& text);
 // Whether a job is due at the moment: DayCode 8 on the hour, else on its day (0 every day, 1
 // Sunday .. 7 Saturday) at exactly its start time.
 bool JobIsDue(const discovery::DiscoveryJob& job, text::VbDate moment);
-// The folder of a database path: up to and including its last "/" ("" when it has none).
-std::string FolderOf(const std::string& path);
+using db::FolderOf;  // the database folder
 
 // A job's range as the run reads it; false when the record cannot be run.
 struct JobRange {

@@ -72,11 +72,6 @@ RunState& Run() {
   return state;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void WriteImportLog(const std::string& text, int number, const std::string& source,
                     std::int16_t type) {
   const std::string line = eventlog::ProgramLogLine(text, number, source);

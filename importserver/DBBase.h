@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/db/m_DB.h"
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
 
@@ -75,7 +76,6 @@ bool RunDBRepair(const std::string& path);
 void ImportDatFile(const std::string& path);
 std::string MacVendorOf(const std::string& mac);
 
-// The folder of a database path: up to and including its last "/" ("" when it has none).
-std::string FolderOf(const std::string& path);
+using db::FolderOf;  // the database folder
 
 }  // namespace intakvo

@@ -33,11 +33,6 @@ std::string FindDatabaseFile(const std::string& path) {
   return p.has_parent_path() ? found.string() : found.filename().string();
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
@@ -51,6 +46,11 @@ RecordsetPtr OpenShared(jet::Database& db, const char* sql) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 bool OpenDatabase(std::string& path, DbShell& shell) {
   if (!path.empty()) {

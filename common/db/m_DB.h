@@ -40,6 +40,9 @@ UpgradeResult UpgradeDatabase(std::string& path, DbShell& shell);
 // missing or cannot be opened, Db() stays as it was. True when the file was opened.
 bool OpenDatabase(std::string& path, DbShell& shell);
 
+// The folder of a database path: up to and including its last "/" ("" when it has none).
+std::string FolderOf(const std::string& path);
+
 // Opens rsUnits, rsUnits2 and rsMessages of Db() again; one that fails keeps its old object.
 void RequeryRecordsets();
 
