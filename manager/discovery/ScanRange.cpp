@@ -201,6 +201,9 @@ void Scan::Address(const std::string& address) {
   };
   const discovery::SaveResult r =
       discovery::SaveDiscoveredUnit(db_, units_, messages_, fields_, scan, options, hooks);
+  // Refused by the database as a whole (the write lock not had in time, the commit failed):
+  // nothing was stored, and the log says so as it does for a failed statement.
+  if (r.outcome == discovery::SaveOutcome::kNotStored) hooks.failure(r.number, r.description);
   if (r.outcome == discovery::SaveOutcome::kTooManyErrors && !tooManyShown_) {
     // Told once a scan; the scan goes on with the next address.
     tooManyShown_ = true;

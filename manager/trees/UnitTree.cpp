@@ -137,7 +137,10 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   const int fId = rs->FieldIndex("ID"), fType = rs->FieldIndex("UnitType"),
             fGroup = rs->FieldIndex("gGUID"), fName = rs->FieldIndex("Datamaskinnavn"),
             fSoftware = rs->FieldIndex("RegSoftware");
-  rs->SetReadFields({fId, fType, fGroup, fName, fSoftware});
+  // The state fields are read along, so that the icons' pass that follows takes its four
+  // fields from the connection's row memo instead of reading every row again.
+  rs->SetReadFields({fId, fType, fGroup, fName, fSoftware, rs->FieldIndex("SystemStatus"),
+                     rs->FieldIndex("ActiveState")});
   std::vector<std::string> groups;  // gGUID of each Groups row, in table order
   std::vector<std::string> groupNames;
   if (state.rsGroups != nullptr && state.rsGroups->MoveFirst().ok()) {

@@ -301,14 +301,16 @@ Status Connection::Compact(const std::string& givenSource, const std::string& ta
   const bool writable = fd >= 0;
   if (fd < 0) fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Status::Error(kCantOpenFile, source);
-  if (!LooksLikeDatabase(fd)) {
-    close(fd);
-    return Status::Error(kUnrecognizedFormat, source);
-  }
-  // Nobody may open the source while it is copied.
+  // Nobody may open the source while it is copied. A file somebody has open is theirs,
+  // damaged or not: it is refused before its contents are judged, so that a repair never
+  // replaces a file under another program.
   if (SomebodyHasOpen(fd) || !SetOpenLock(fd, writable)) {
     close(fd);
     return Status::Error(kDatabaseOpenedByUser);
+  }
+  if (!LooksLikeDatabase(fd)) {
+    close(fd);
+    return Status::Error(kUnrecognizedFormat, source);
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(source.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "platform/jet/Status.h"
+#include "platform/jet/Value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-namespace jet {
-class Value;
-}
 
 namespace jet::detail {
 
@@ -98,6 +95,20 @@ class Connection {
     bool valid = false;
   };
   KeysetMemo& Keysets() { return keysets_; }
+  // The small fields of the rows that forward reads of part of a table's fields took in a row,
+  // under the same rule as the keyset memo: another recordset of the connection that reads some
+  // of those fields of the same rows takes them from here instead of reading the rows again.
+  struct RowMemo {
+    std::string table;
+    std::vector<int> columns;  // table columns held, ascending
+    std::vector<int> types;    // the field type each was read as
+    unsigned long counter = 0, writes = 0;
+    std::vector<std::int64_t> keys;  // the rows asked for, consecutive keys of one keyset
+    std::vector<char> found;
+    std::vector<Value> values;  // keys.size() rows of columns.size() values
+    bool valid = false;
+  };
+  RowMemo& Rows() { return rows_; }
 
   // The caller's transaction: level 1 is an SQLite transaction (taking the write lock at once
   // on a writable file: SQLite does not wait for a lock that a transaction which has read
@@ -140,6 +151,7 @@ class Connection {
   unsigned long fileKeyIno_ = 0;
   unsigned long writes_ = 0;
   KeysetMemo keysets_;
+  RowMemo rows_;
   int depth_ = 0;
   bool writeLocked_ = false;
   mutable Status lost_;

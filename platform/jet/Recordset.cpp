@@ -25,6 +25,8 @@ using detail::StmtPtr;
 // (at most once a millisecond), so it shows others' edits.
 constexpr long kWindow = 128;
 constexpr auto kCounterInterval = std::chrono::milliseconds(1);
+// The rows a connection's row memo holds at most.
+constexpr std::size_t kRowMemoRows = 1 << 18;
 // States of a read-ahead row.
 constexpr char kRowGone = 0;
 constexpr char kRowFound = 1;
@@ -173,13 +175,24 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
     return ReadPartial(keys[p], found, out);
   }
   const bool partial = !readFields.empty();
+  unsigned long fileCounter = 0;
+  const bool counterKnown = conn->FileChangeCounter(&fileCounter);
+  if (partial && counterKnown && TakeFromRowMemo(first, last, fileCounter)) {
+    cacheFileCounter = fileCounter;
+    counterCheckedAt = now;
+    cacheWrites = conn->WriteCounter();
+    *found = cacheFound[p - first] == kRowFound;
+    if (*found) {
+      out->swap(cacheRows[p - first]);
+      cacheFound[p - first] = kRowTaken;
+    }
+    return Status();
+  }
   if (!rangeStmt) {
     Status st = conn->Prepare(RowSql(partial, "WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid"),
                               Op::kRead, &rangeStmt);
     if (!st.ok()) return st;
   }
-  unsigned long fileCounter = 0;
-  const bool counterKnown = conn->FileChangeCounter(&fileCounter);
   sqlite3_stmt* s = rangeStmt.get();
   sqlite3_bind_int64(s, 1, keys[first]);
   sqlite3_bind_int64(s, 2, keys[last]);
@@ -206,12 +219,101 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   cacheFileCounter = counterKnown ? fileCounter : ~0ul;
   counterCheckedAt = now;
   cacheWrites = conn->WriteCounter();
+  if (partial && counterKnown) PutInRowMemo(first, last, fileCounter);
   *found = cacheFound[p - first] == kRowFound;
   if (*found) {
     out->swap(cacheRows[p - first]);
     cacheFound[p - first] = kRowTaken;
   }
   return Status();
+}
+
+bool Recordset::State::TakeFromRowMemo(long first, long last, unsigned long counter) {
+  const detail::Connection::RowMemo& m = conn->Rows();
+  if (!m.valid || m.counter != counter || m.writes != conn->WriteCounter() || m.table != table.name)
+    return false;
+  // Each field read and where it lies among the memo's columns.
+  std::vector<std::pair<std::size_t, std::size_t>> at;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!readFields[i]) continue;
+    const auto it = std::lower_bound(m.columns.begin(), m.columns.end(), columns[i]);
+    if (it == m.columns.end() || *it != columns[i]) return false;
+    const std::size_t c = static_cast<std::size_t>(it - m.columns.begin());
+    if (m.types[c] != fields[i].Type()) return false;
+    at.emplace_back(i, c);
+  }
+  const std::size_t start = static_cast<std::size_t>(
+      std::lower_bound(m.keys.begin(), m.keys.end(), keys[first]) - m.keys.begin());
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  if (start + count > m.keys.size()) return false;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (m.keys[start + j] != keys[first + static_cast<long>(j)]) return false;
+  }
+  const std::size_t width = m.columns.size();
+  cacheStart = first;
+  cacheRows.resize(count);
+  cacheFound.assign(count, kRowGone);
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!m.found[start + j]) continue;
+    std::vector<Value>& row = cacheRows[j];
+    row.resize(fields.size());
+    for (const auto& [i, c] : at) row[i] = m.values[(start + j) * width + c];
+    cacheFound[j] = kRowFound;
+  }
+  return true;
+}
+
+void Recordset::State::PutInRowMemo(long first, long last, unsigned long counter) {
+  // Long texts and binaries stay out: the memo is for the small fields a second pass needs.
+  std::vector<std::pair<int, std::size_t>> held;  // table column, recordset field
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (readFields[i] && fields[i].Type() != kMemo && fields[i].Type() != kLongBinary)
+      held.emplace_back(columns[i], i);
+  }
+  detail::Connection::RowMemo& m = conn->Rows();
+  if (held.empty()) return;
+  std::sort(held.begin(), held.end());
+  std::vector<int> cols, types;
+  for (const auto& [column, i] : held) {
+    cols.push_back(column);
+    types.push_back(fields[i].Type());
+  }
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  const bool extends = m.valid && m.table == table.name && m.columns == cols && m.types == types &&
+                       m.counter == counter && m.writes == conn->WriteCounter() &&
+                       !m.keys.empty() && keys[first] > m.keys.back() &&
+                       m.keys.size() + count <= kRowMemoRows;
+  if (!extends && m.valid && m.table == table.name && m.counter == counter &&
+      m.writes == conn->WriteCounter()) {
+    // A memo of the same rows that holds these fields stays for the reads it serves.
+    bool held = true;
+    for (std::size_t k = 0; k < cols.size() && held; ++k) {
+      const auto it = std::lower_bound(m.columns.begin(), m.columns.end(), cols[k]);
+      held = it != m.columns.end() && *it == cols[k] &&
+             m.types[static_cast<std::size_t>(it - m.columns.begin())] == types[k];
+    }
+    if (held) return;
+  }
+  if (!extends) {
+    m.table = table.name;
+    m.columns = std::move(cols);
+    m.types = std::move(types);
+    m.counter = counter;
+    m.writes = conn->WriteCounter();
+    m.keys.clear();
+    m.found.clear();
+    m.values.clear();
+    m.valid = count <= kRowMemoRows;
+    if (!m.valid) return;
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    const bool rowFound = cacheFound[j] == kRowFound;
+    m.keys.push_back(keys[first + static_cast<long>(j)]);
+    m.found.push_back(rowFound ? 1 : 0);
+    for (const auto& entry : held) {
+      m.values.push_back(rowFound ? cacheRows[j][entry.second] : Value());
+    }
+  }
 }
 
 Status Recordset::State::MoveFrom(long p, int dir) {

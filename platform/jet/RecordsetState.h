@@ -91,6 +91,11 @@ struct Recordset::State final : detail::TransactionListener {
   void DropCache() { cacheRows.clear(), cacheFound.clear(); }
   // Row at position p: 1 found, 0 gone; reads ahead in direction dir.
   Status ReadRow(long p, int dir, bool* found, std::vector<Value>* out);
+  // The window first .. last from the connection's row memo, read at counter; false when it
+  // does not hold every field read of each of those rows.
+  bool TakeFromRowMemo(long first, long last, unsigned long counter);
+  // The window just read into the row memo, extending it when it follows on.
+  void PutInRowMemo(long first, long last, unsigned long counter);
   Status ReadOne(std::int64_t key, bool* found, std::vector<Value>* out);
   // A row's readFields alone (all without them).
   Status ReadPartial(std::int64_t key, bool* found, std::vector<Value>* out);

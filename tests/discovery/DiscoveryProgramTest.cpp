@@ -1,24 +1,44 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/text/Cp1252.h"
+#include "base/text/VbStrings.h"
 #include "common/crypto/CryptText.h"
 #include "common/discovery/DiscoveryJob.h"
 #include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "discovery/m_ICMP.h"
 #include "discovery/m_LTXDiscovery.h"
+#include "manager/discovery/BrowserObjects.h"
+#include "manager/discovery/ScanRange.h"
+#include "platform/com/ObjectFactory.h"
+#include "platform/com/SNMPBrowser.h"
+#include "platform/com/WMIBrowser.h"
 #include "platform/eventlog/EventLog.h"
+#include "platform/fs/Files.h"
+#include "platform/fs/Folders.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
 #include "tests/discovery/NetLab.h"
+#include "tests/importserver/KillRuns.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -267,28 +287,83 @@ TEST_F(DiscoveryRun, StatusOnlyOnAnEmptyTableDoesNothing) {
   EXPECT_TRUE(Units().empty());
 }
 
+// The file's header overwritten: the engine cannot read it and compaction cannot either. Held
+// open by another process, the file is theirs: the repair is refused (3356) before it looks.
 TEST_F(DiscoveryRun, ADamagedDatabaseIsKeptAndEachJobSkipped) {
-  // The file's header overwritten: the engine cannot read it and compaction cannot either.
-  {
-    std::string bytes = testsupport::ReadFile(db_);
-    std::fill(bytes.begin(), bytes.begin() + 100, 'x');
-    testsupport::WriteFile(db_, bytes);
-  }
-  const std::string before = testsupport::RunCommand("sha256sum < " + Quoted(db_.string()));
   DiscoveryJob a = Job("0", "10:00"), b = Job("0", "10:00");
   a.JobName = "A";
   b.JobName = "B";
   StoreJobs({a, b});
-  EXPECT_EQ(RunProgram("", nullptr, "ZENVOLTA_DISCOVERY_NOW='2026-12-15 10:00' "), 0);
-  EXPECT_EQ(testsupport::RunCommand("sha256sum < " + Quoted(db_.string())), before);
-  EXPECT_FALSE(stdfs::exists(share_ / "Lumitax.md2"));
-  EXPECT_GE(Count("Running DB Repair"), 1);
-  EXPECT_EQ(Count("Discovery job skipped, no database: A"), 1);
-  EXPECT_EQ(Count("Discovery job skipped, no database: B"), 1);
-  bool described = false;
-  for (const auto& l : LogLines())
-    if (l.size() > 6 && l.compare(l.size() - 7, 7, ": 3343:") == 0) described = true;
-  EXPECT_TRUE(described) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  const std::string path = db_.string();
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held by another process" : "alone");
+    stdfs::remove(db_);
+    dbtest::WriteFixture(path, 0);
+    std::unique_ptr<dbtest::Child> holder;
+    if (held) {
+      holder = std::make_unique<dbtest::Child>([path] {
+        jet::Workspace ws;
+        std::unique_ptr<jet::Database> db;
+        return ws.OpenDatabase(path, &db).ok() && (db.release(), true);
+      });
+      ASSERT_TRUE(holder->ok());
+    }
+    std::string bytes = testsupport::ReadFile(db_);
+    std::fill(bytes.begin(), bytes.begin() + 100, 'x');
+    testsupport::WriteFile(db_, bytes);
+    const std::string before = testsupport::RunCommand("sha256sum < " + Quoted(path));
+    stdfs::remove(prog_ / ltxdiscovery::kLogFile);
+    EXPECT_EQ(RunProgram("", nullptr, "ZENVOLTA_DISCOVERY_NOW='2026-12-15 10:00' "), 0);
+    EXPECT_EQ(testsupport::RunCommand("sha256sum < " + Quoted(path)), before);
+    EXPECT_FALSE(stdfs::exists(share_ / "Lumitax.md2"));
+    EXPECT_GE(Count("Running DB Repair"), 1);
+    EXPECT_EQ(Count("Discovery job skipped, no database: A"), 1);
+    EXPECT_EQ(Count("Discovery job skipped, no database: B"), 1);
+    const std::string refused = "DB Repair failed: " + path + ": " + (held ? "3356" : "3343") + ":";
+    bool described = false, refusedLogged = false;
+    for (const auto& l : LogLines()) {
+      if (l.size() > 6 && l.compare(l.size() - 7, 7, ": 3343:") == 0) described = true;
+      if (l.rfind(refused, 0) == 0) refusedLogged = true;
+    }
+    EXPECT_TRUE(described) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+    EXPECT_TRUE(refusedLogged) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  }
+}
+
+// In this process, with no library beside the program to install: the WMI class is not
+// registered, so the first creation fails; the installed copy is registered and the second one
+// makes the object. Without a copy to register the object stays unavailable and the run goes
+// on with its database.
+TEST_F(DiscoveryRun, AnUnregisteredWmiLibraryIsRegisteredAtTheSecondTry) {
+  const stdfs::path common = dir_ / "common";
+  stdfs::create_directories(common / "Zenvolta");
+  ScopedEnv commonEnv("CommonProgramFiles", common.c_str());
+  registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion", reg::kHkeyLocalMachine);
+  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+                        "CommonFilesDir", common.string(), reg::kRegSz);
+  ltxdiscovery::RunState& r = ltxdiscovery::Run();
+  r.DBFile = db_.string();
+  r.LogLevel = "0";
+  const auto open = [&r] {
+    const bool opened = ltxdiscovery::OpenUnitDatabase();
+    const bool snmp = r.SnmpAvailable, wmi = r.WmiAvailable;
+    r.Release();
+    r.browsers.reset();
+    r.SnmpAvailable = r.WmiAvailable = false;
+    return std::make_pair(opened, std::make_pair(snmp, wmi));
+  };
+  const auto unavailable = std::make_pair(true, std::make_pair(false, false));
+  EXPECT_EQ(open(), unavailable);
+
+  stdfs::copy_file(prog_ / mdiscovery::kWmiLibrary, common / "Zenvolta" / mdiscovery::kWmiLibrary);
+  long error = 0;
+  EXPECT_FALSE(com::CreateObject<com::WMIBrowser>(mdiscovery::kWmiProgId, &error));
+  EXPECT_EQ(error, com::kErrCantCreateObject);
+  // Only the WMI library is registered: the SNMP class stays unknown.
+  EXPECT_EQ(open(), std::make_pair(true, std::make_pair(false, true)));
+  EXPECT_TRUE(com::CreateObject<com::WMIBrowser>(mdiscovery::kWmiProgId, &error));
+  EXPECT_FALSE(com::CreateObject<com::SNMPBrowser>(mdiscovery::kSnmpProgId, &error));
+  EXPECT_FALSE(stdfs::exists(fsys::ProgramFolder() / ltxdiscovery::kLogFile));
 }
 
 TEST_F(DiscoveryRun, TheSystemdUnits) {
@@ -460,6 +535,198 @@ TEST_F(DiscoveryLab, TheAgentsRecordAndTheScanAreOneUnit) {
   ASSERT_EQ(u.size(), 1u);
   EXPECT_EQ(u[0].at("DiscoveryStat").ToText(), "0");
   EXPECT_EQ(u[0].at("MAC").ToText(), labtest::kH2Mac);
+}
+
+// The manager's scan of lab hosts .2-.6 in a child process (in the scanner's namespace), over
+// and over until Stop(): its own workspace on the database, no browser objects and no name
+// lookups, so each address goes by ping, ARP and the save.
+class ManagerScans {
+ public:
+  struct Report {
+    int scans = 0;
+    int saves = 0;    // addresses saved
+    int refused = 0;  // addresses listed but not saved
+    int logged = 0;   // lines of its error log
+  };
+
+  ManagerScans(const labtest::NetLab& lab, const std::string& dbPath) {
+    if (pipe2(stop_, O_CLOEXEC) != 0 || pipe2(back_, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ != 0) return;
+    Report r;
+    if (lab.EnterScanner() < 0) _exit(1);
+    strings::SetLanguageOverride(strings::Language::kEnglish);
+    const std::string saved = " - " + strings::LoadResString(strings::kManager, 1613);
+    {
+      jet::Workspace ws;
+      std::unique_ptr<jet::Database> db;
+      std::unique_ptr<jet::Recordset> units, messages;
+      if (!ws.OpenDatabase(dbPath, &db).ok() ||
+          !db->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset).ok() ||
+          !db->OpenRecordset("SELECT * FROM Messages", &messages, jet::kOpenDynaset).ok())
+        _exit(1);
+      mdiscovery::ScanServices services;
+      services.browsers = [] { return std::unique_ptr<mdiscovery::ScanBrowsers>(); };
+      services.hostName = [](const std::string&) { return std::string(); };
+      services.remoteUser = [](const std::string&) { return std::string(); };
+      services.errorLog = [&r](const std::string&) { ++r.logged; };
+      fcntl(stop_[0], F_SETFL, O_NONBLOCK);
+      char c;
+      while (read(stop_[0], &c, 1) != 1) {
+        LabView view;
+        mdiscovery::ScanState state;
+        mdiscovery::ScanRange(view, state, services, *db, *units, *messages);
+        ++r.scans;
+        for (const std::string& line : view.lines) {
+          const bool ok = line.size() > saved.size() &&
+                          line.compare(line.size() - saved.size(), saved.size(), saved) == 0;
+          ++(ok ? r.saves : r.refused);
+        }
+      }
+    }
+    (void)!write(back_[1], &r, sizeof r);
+    _exit(0);
+  }
+  ~ManagerScans() { Stop(); }
+
+  Report Stop() {
+    Report r;
+    if (pid_ <= 0) return r;
+    (void)!write(stop_[1], "x", 1);
+    if (read(back_[0], &r, sizeof r) != sizeof r) r.scans = -1;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    for (int fd : {stop_[0], stop_[1], back_[0], back_[1]}) close(fd);
+    return r;
+  }
+
+ private:
+  class LabView : public mdiscovery::DiscoveryView {
+   public:
+    std::vector<std::string> lines;
+    bool LoginAsCurrentUser() const override { return true; }
+    std::string WmiUser() const override { return {}; }
+    std::string WmiPassword() const override { return {}; }
+    std::string Community() const override { return labtest::kCommunity; }
+    bool AgentsOnly() const override { return false; }
+    bool NewUnitsOnly() const override { return false; }
+    bool StatusOnly() const override { return false; }
+    std::string Octet(int i) const override {
+      static const char* octets[] = {"10", "77", "0", "2", "10", "77", "0", "6"};
+      return octets[i];
+    }
+    void ClearList() override { lines.clear(); }
+    void AddListLine(const std::string& t) override { lines.push_back(t); }
+    void AppendToLastLine(const std::string& t) override { lines.back() += t; }
+    void SetStatusText(const std::string&) override {}
+    void SetProgress(int, int) override {}
+    void SetCloseCaption(const std::string&) override {}
+    void SetBusyPointer(bool) override {}
+    void ShowMessage(const std::string&, Icon) override {}
+    void DoEvents() override {}
+    void RefreshIcons() override {}
+  };
+
+  int stop_[2] = {-1, -1};
+  int back_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+// Three programs on one database at once: the import server over 300 DAT files (three of them
+// the agents' records of the lab hosts h2, h4 and h6), killed at each step of its commits and
+// deletions and run again; the discovery program's job over the lab, run after run; and the
+// manager's scan of the same hosts. After clean last runs every file and every host is one unit,
+// no MAC address is stored twice, the file is whole, no DAT file is left, and every save that
+// was refused is in its program's log.
+TEST_F(DiscoveryLab, NothingIsLostWhileThreeProgramsShareTheDatabase) {
+  stdfs::copy_file(testsupport::BinaryDir() / "dist/importserver/Intakvo", prog_ / "Intakvo");
+  Set("LogLevel", "1");
+  constexpr int kFiles = 300;
+  const std::vector<importtest::Identity> hosts = {{labtest::kH2Mac, "H2-PC", "10.77.0.2"},
+                                                   {"02:00:0A:4D:00:04", "LABHOST4", "10.77.0.4"},
+                                                   {"02:00:0A:4D:00:06", "LABHOST6", "10.77.0.6"}};
+  std::set<std::string> wanted;
+  for (int i = 0; i < kFiles; ++i) {
+    const importtest::Identity id =
+        i < static_cast<int>(hosts.size()) ? hosts[i] : importtest::RunFileIdentity(i);
+    const stdfs::path dat = share_ / ("F" + std::to_string(1000 + i) + ".DAT");
+    importtest::WriteDat(dat, importtest::MakeRecord(id));
+    importtest::Age(dat, 600);
+    wanted.insert(id.mac);
+  }
+  reg::CloseRegistry();
+
+  ManagerScans scans(*lab_, db_.string());
+  // The discovery program's runs, each log read and removed before the next run.
+  std::atomic<bool> stop{false};
+  std::atomic<int> runs{0};
+  int programSaves = 0;
+  std::vector<std::string> unlogged;
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.6";
+  std::thread program([&] {
+    const stdfs::path log = prog_ / ltxdiscovery::kLogFile;
+    while (!stop) {
+      testsupport::RunCommand(lab_->Exec() + (prog_ / "discovery").string() + " " +
+                              Quoted(job.Record()) + " 2>&1");
+      ++runs;
+      const std::vector<std::string> lines = LogLines();
+      stdfs::remove(log);
+      // Each address's save ends in its finding line or in an "Import-error: " line.
+      std::string current;
+      std::set<std::string> started, done;
+      for (const std::string& l : lines) {
+        const std::string save = "Discovery - Start Save ";
+        if (l.rfind(save, 0) == 0) {
+          current = l.substr(save.size());
+          started.insert(current);
+        } else if (l.find("enhet med ip adress ") != std::string::npos) {
+          done.insert(l.substr(l.rfind(' ') + 1));
+          ++programSaves;
+        } else if (l.rfind("Import-error: ", 0) == 0) {
+          done.insert(current);
+        }
+      }
+      for (const std::string& a : started)
+        if (!done.count(a)) unlogged.push_back(a);
+    }
+  });
+
+  const auto left = [&] { return fsys::FindAllNoCase(share_, "*.DAT").size(); };
+  const auto runIntakvo = [&](const std::string& env) {
+    int status = -1;
+    testsupport::RunCommand(env + " " + (prog_ / "Intakvo").string() + " 2>&1", &status);
+    return status;
+  };
+  const int killed = importtest::RunKilledAtEachPoint(runIntakvo, left);
+  for (int run = 0; run < 5 && left() > 0; ++run) EXPECT_EQ(runIntakvo(""), 0);
+  // Each of the other two ends the run it is in.
+  stop = true;
+  program.join();
+  const ManagerScans::Report manager = scans.Stop();
+
+  EXPECT_GE(killed, 10);
+  EXPECT_EQ(left(), 0u);
+  EXPECT_FALSE(stdfs::exists(share_ / "Lumitax.mdb-journal"));
+  EXPECT_GE(manager.scans, 1);
+  EXPECT_GT(manager.saves, 0);
+  EXPECT_LE(manager.refused, manager.logged);
+  EXPECT_GE(runs, 1);
+  EXPECT_GT(programSaves, 0);
+  EXPECT_TRUE(unlogged.empty()) << unlogged.size() << " refused saves of the program unlogged";
+
+  std::map<std::string, int> macs;
+  for (const auto& u : Units()) ++macs[text::UCase(u.at("MAC").ToText())];
+  for (const auto& [mac, n] : macs) EXPECT_EQ(n, 1) << mac << " stored " << n << " times";
+  for (const std::string& mac : wanted) EXPECT_EQ(macs.count(mac), 1u) << mac << " lost";
+  EXPECT_EQ(macs.size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(importtest::IntegrityCheck(db_.string()), "ok");
+  // The scans and the records met in one unit per host.
+  for (const auto& h : hosts) {
+    const auto* u = Unit(h.ip);
+    ASSERT_TRUE(u) << h.ip;
+    EXPECT_EQ(u->at("MAC").ToText(), h.mac);
+  }
 }
 
 TEST_F(DiscoveryLab, WithoutRootItSendsNothingAndStoresNothing) {

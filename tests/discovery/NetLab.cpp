@@ -127,8 +127,9 @@ bool NetLab::StartCapture() {
            file.c_str(), "-f", "src host 10.77.0.1", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // tshark writes the file's header once it captures; a loaded machine can take seconds.
-  for (int i = 0; i < 600; ++i) {
+  // tshark writes the file's header once it captures; on a loaded machine its start takes
+  // seconds.
+  for (int i = 0; i < 300; ++i) {
     std::error_code ec;
     if (std::filesystem::file_size(file, ec) > 0 && !ec) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

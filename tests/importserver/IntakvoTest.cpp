@@ -20,6 +20,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
+#include "tests/importserver/KillRuns.h"
 #include "tests/support/OtherWriter.h"
 #include "tests/support/TestSupport.h"
 
@@ -97,10 +98,8 @@ class IntakvoTest : public ::testing::Test {
   }
   // File i of a run: "F<1000 + i>.DAT", MAC 00:AA:00:00:hh:ll, name PC<i>; its stem.
   std::string RunFile(int i) {
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:AA:00:00:%02X:%02X", i >> 8, i & 0xFF);
     const std::string stem = "F" + std::to_string(1000 + i);
-    Dat(stem + ".DAT", {mac, "PC" + std::to_string(i), "10.0.1." + std::to_string(i % 250)});
+    Dat(stem + ".DAT", importtest::RunFileIdentity(i));
     return stem;
   }
   std::vector<dbtest::Row> Units() {
@@ -301,9 +300,7 @@ TEST_F(IntakvoTest, DeletionFailuresAfterTheCommitCountForTheirOwnFile) {
   Set("LogLevel", "0");
   constexpr int kFiles = 60;
   for (int i = 0; i < kFiles; ++i) RunFile(i);
-  const std::string shim =
-      "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
-  ASSERT_EQ(RunIntakvo(shim + " LT_FAIL_REMOVE=.DAT"), 0);
+  ASSERT_EQ(RunIntakvo(importtest::KillShim() + " LT_FAIL_REMOVE=.DAT"), 0);
   EXPECT_FALSE(LoggedPart(" Import-error: ")) << testsupport::ReadFile(prog_ / "Intakvo.log");
   EXPECT_EQ(fsys::FindAllNoCase(share_, "*.DAT").size(), static_cast<size_t>(kFiles));
   EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles));
@@ -320,25 +317,19 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
     if (i % 10 == 0)
       importtest::WriteSoi(share_ / (stem + ".SOI"), ";soi " + std::to_string(i), ";r");
   }
-  const std::string shim =
-      "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
   auto left = [&] {
     return fsys::FindAllNoCase(share_, "*.DAT").size() +
            fsys::FindAllNoCase(share_, "*.SOI").size();
   };
-  // A commit makes about five of the calls counted, then each file's deletion one or two.
-  int killed = 0;
   bool storedButLeft = false;  // a kill fell between a commit and its deletions
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 100, 250, 2, 4, 6, 8, 30}) {
-    if (left() == 0) break;
-    if (RunIntakvo(shim + " LT_KILL_AT_CALL=" + std::to_string(n)) != 0) {
-      ++killed;
-      if (Units().size() + fsys::FindAllNoCase(share_, "*.DAT").size() >
-          static_cast<size_t>(kFiles)) {
-        storedButLeft = true;
-      }
-    }
-  }
+  const int killed = importtest::RunKilledAtEachPoint(
+      [&](const std::string& env) { return RunIntakvo(env); }, left,
+      [&] {
+        if (Units().size() + fsys::FindAllNoCase(share_, "*.DAT").size() >
+            static_cast<size_t>(kFiles)) {
+          storedButLeft = true;
+        }
+      });
   EXPECT_GE(killed, 10);
   EXPECT_TRUE(storedButLeft);
   for (int run = 0; run < 3 && left() > 0; ++run) ASSERT_EQ(RunIntakvo(), 0);
@@ -371,14 +362,7 @@ TEST_F(IntakvoTest, AKilledRunNeverLosesNorDoublesAFile) {
     }
   }
   EXPECT_LE(ownListsOfCompanionUnits, killed);
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-  sqlite3_finalize(st);
-  sqlite3_close(h);
+  EXPECT_EQ(importtest::IntegrityCheck(db_.string()), "ok");
 }
 
 // The same files, copied into a second folder, through the manager's import of that folder and

@@ -1,6 +1,7 @@
 #include "manager/discovery/ScanRange.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <memory>
@@ -226,6 +227,33 @@ TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
   Scan();
   EXPECT_EQ(view_.messages.back(), "Overflow");
   ExpectEnded();
+}
+
+// Another program holds the write lock past the scan's wait: nothing is stored, no line says
+// "Saved", and each refused save is a line of the error log.
+TEST_F(ScanNamespace, EachRefusedSaveIsLogged) {
+  const std::string path = path_;
+  sqlite3* h = nullptr;
+  dbtest::Child holder([&] {
+    return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
+           sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  });
+  ASSERT_TRUE(holder.ok());
+  jet::Workspace ws;
+  ws.SetLockTimeout(100);
+  std::unique_ptr<jet::Database> db;
+  std::unique_ptr<jet::Recordset> units, messages;
+  ASSERT_TRUE(ws.OpenDatabase(path_, &db).ok());
+  ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset).ok());
+  ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Messages", &messages, jet::kOpenDynaset).ok());
+  mdiscovery::ScanRange(view_, state_, services_, *db, *units, *messages);
+  ASSERT_EQ(view_.lines.size(), 3u);
+  for (const std::string& line : view_.lines) EXPECT_EQ(line.find(" - Saved"), std::string::npos);
+  ASSERT_EQ(log_.size(), 3u);
+  for (const std::string& line : log_)
+    EXPECT_NE(line.find(" Import-error: 3218 "), std::string::npos) << line;
+  holder.Release();
+  EXPECT_TRUE(Units().empty());
 }
 
 // The SNMP host record read by name as a late-bound caller reads it; the discovery program's

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
@@ -165,6 +168,23 @@ TEST_F(DatabaseTest, CompactionRefusesWhileTheFileIsOpen) {
     });
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(jet::CompactDatabase(path_, target).Number(), jet::kDatabaseOpenedByUser);
+  }
+  {
+    // Damaged while another process has it open: still theirs, never judged nor copied.
+    const std::string held = (dir_ / "held.mdb").string();
+    std::filesystem::copy_file(path_, held);
+    jettest::Child other([held] {
+      jet::Workspace ws;
+      std::unique_ptr<jet::Database> db;
+      return ws.OpenDatabase(held, &db).ok() && (db.release(), true);
+    });
+    ASSERT_TRUE(other.ok());
+    std::string bytes = testsupport::ReadFile(held);
+    std::fill(bytes.begin(), bytes.begin() + 100, 'x');
+    testsupport::WriteFile(held, bytes);
+    EXPECT_EQ(jet::CompactDatabase(held, (dir_ / "held.md2").string()).Number(),
+              jet::kDatabaseOpenedByUser);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "held.md2"));
   }
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_EQ(jet::CompactDatabase((dir_ / "none.mdb").string(), target).Number(),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/jet/Connection.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
@@ -466,6 +467,71 @@ std::vector<std::string> Macs(jet::Recordset& rs) {
 
 // Recordsets of one query share the keyset read last only while nothing has changed: another
 // program's commit, our own write and a rollback each make the next one read its rows again.
+// A pass over some of the fields leaves their values in the connection's row memo: a second
+// recordset reading some of them takes them from there without reading the rows, and after
+// each kind of change it gets the rows as they stand.
+TEST_F(RecordsetTest, ARowMemoGivesTheRowsAsTheyStand) {
+  const std::string all = "SELECT * FROM Tabell1";
+  auto tree = Open(all), icons = Open(all);
+  const int fMac = tree->FieldIndex("MAC"), fName = tree->FieldIndex("Datamaskinnavn"),
+            fLevel = tree->FieldIndex("Level"), fUser = tree->FieldIndex("User");
+  const auto pass = [&](jet::Recordset& rs, std::vector<int> fields, const char* field) {
+    rs.SetReadFields(fields);
+    std::vector<std::string> out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(Text(rs, field));
+    rs.SetReadFields({});
+    return out;
+  };
+  static int rangeReads = 0;
+  jet::detail::SetPrepareTrace([](const std::string& sql) {
+    if (sql.find("BETWEEN") != std::string::npos) ++rangeReads;
+  });
+  const auto treePass = [&] { pass(*tree, {fMac, fName, fLevel}, "MAC"); };
+  const auto iconsPass = [&](const char* field = "Level") {
+    return pass(*icons, {field == std::string("User") ? fUser : fLevel}, field);
+  };
+  using Texts = std::vector<std::string>;
+  treePass();
+  rangeReads = 0;
+  EXPECT_EQ(iconsPass(), (Texts{"Warning", "Error", "Info", "Info"}));
+  EXPECT_EQ(rangeReads, 0) << "taken from the memo";
+  // A field the memo lacks is read from the rows.
+  EXPECT_EQ(iconsPass("User"), (Texts{"admin", "bø", "Ærlig", "Anne"}));
+  EXPECT_EQ(rangeReads, 1);
+
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+  const auto other = [h](const char* sql) {
+    return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  treePass();
+  ASSERT_TRUE(other("UPDATE Tabell1 SET Level = 'Other' WHERE Datamaskinnavn = 'PC-04'"));
+  EXPECT_EQ(iconsPass(), (Texts{"Warning", "Error", "Info", "Other"}));
+  treePass();
+  ASSERT_TRUE(other("DELETE FROM Tabell1 WHERE Datamaskinnavn = 'SRV-01'"));
+  EXPECT_EQ(iconsPass(), (Texts{"Error", "Info", "Other"}));
+  sqlite3_close(h);
+
+  // Our own edit, and a write inside a transaction that is rolled back.
+  treePass();
+  ASSERT_TRUE(tree->MoveFirst().ok());
+  ASSERT_TRUE(tree->Edit().ok());
+  ASSERT_TRUE(tree->SetValue("Level", Value::Text("Edited")).ok());
+  ASSERT_TRUE(tree->Update().ok());
+  EXPECT_EQ(iconsPass(), (Texts{"Edited", "Info", "Other"}));
+  treePass();
+  ASSERT_TRUE(ws_.BeginTrans().ok());
+  ASSERT_TRUE(tree->MoveFirst().ok());
+  ASSERT_TRUE(tree->Edit().ok());
+  ASSERT_TRUE(tree->SetValue("Level", Value::Text("Gone")).ok());
+  ASSERT_TRUE(tree->Update().ok());
+  EXPECT_EQ(iconsPass(), (Texts{"Gone", "Info", "Other"}));
+  treePass();
+  ASSERT_TRUE(ws_.Rollback().ok());
+  EXPECT_EQ(iconsPass(), (Texts{"Edited", "Info", "Other"}));
+  jet::detail::SetPrepareTrace(nullptr);
+}
+
 TEST_F(RecordsetTest, ASharedKeysetFollowsEveryChange) {
   const std::string all = "SELECT * FROM Tabell1";
   auto first = Open(all);
