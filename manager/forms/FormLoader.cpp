@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVariantMap>
 #include <QTreeWidget>
 
 #include <map>
@@ -40,6 +41,7 @@ namespace {
 
 constexpr const char* kAlignProperty = "lt_align";
 constexpr const char* kKeyProperty = "lt_key";
+constexpr const char* kTabOfProperty = "lt_tabOf";
 
 class ImageListHolder : public QObject {
  public:
@@ -200,6 +202,12 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     for (int i = 0; i < tabs; ++i)
       t->addTab(new QWidget(t), i < captions.size() ? captions[i].toString() : QString());
     if (p.contains("Tab")) t->setCurrentIndex(p.value("Tab").toInt());
+    // TabControls lists, per tab, the keys of the controls that lie on it.
+    QVariantMap tabOf;
+    const QJsonArray lists = p.value("TabControls").toArray();
+    for (int i = 0; i < lists.size(); ++i)
+      for (const QJsonValue& key : lists[i].toArray()) tabOf.insert(key.toString(), i);
+    t->setProperty(kTabOfProperty, tabOf);
     return t;
   }
   if (c.kind == "ListBox") {
@@ -309,8 +317,10 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
     return h;
   }
   QWidget* parent = qobject_cast<QWidget*>(container);
-  if (auto* tabs = qobject_cast<QTabWidget*>(parent); tabs && tabs->count() > 0)
-    parent = tabs->widget(0);
+  if (auto* tabs = qobject_cast<QTabWidget*>(parent); tabs && tabs->count() > 0) {
+    const int tab = tabs->property(kTabOfProperty).toMap().value(QString::fromStdString(c.Key()), 0).toInt();
+    parent = tabs->widget(tab >= 0 && tab < tabs->count() ? tab : 0);
+  }
   QWidget* w = MakeWidget(c, parent ? parent : &form);
   if (w) ApplyCommon(w, c);
   return w;
