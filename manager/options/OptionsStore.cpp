@@ -38,10 +38,12 @@ class Saver {
  public:
   Saver(const OptionsPlaces& places, SaveReport& report) : p_(places), report_(report) {}
 
+  // quietWhenMissing: a missing key is not named (the box was left alone).
   bool Reg(reg::HKey root, const std::string& key, const char* name,
-           const registry::RegVariant& value, std::uint32_t type) {
+           const registry::RegVariant& value, std::uint32_t type, bool quietWhenMissing = false) {
     const long st = registry::SetRegValue(root, key, name, value, type);
-    if (st != 0) Fail(key + " " + name, "status " + std::to_string(st));
+    if (st != 0 && !(quietWhenMissing && st == reg::kErrorFileNotFound))
+      Fail(key + " " + name, "status " + std::to_string(st));
     return st == 0;
   }
 
@@ -167,14 +169,15 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
   if (edits.wmiUser || edits.wmiPassword) SaveCredentials(s, loaded, p, save);
   edits.wmiUser = edits.wmiPassword = false;
 
+  // The administrator makes the machine key; without it only a changed box is worth a word.
   bool importWritten = false;
   if (save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile", s.dbFile,
-               reg::kRegSz))
+               reg::kRegSz, !edits.dbFile))
     importWritten |= edits.dbFile;
   // Without a selection the stored level is kept.
   if (s.logLevel >= 0 &&
       save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel",
-               static_cast<std::int32_t>(s.logLevel), reg::kRegDword))
+               static_cast<std::int32_t>(s.logLevel), reg::kRegDword, !edits.logLevel))
     importWritten |= edits.logLevel;
 
   const std::string o = kOptionsSection;
