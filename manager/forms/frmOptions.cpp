@@ -103,6 +103,10 @@ frmOptions::frmOptions(OptionsContext context, QWidget* parent)
            Ctl<QPushButton>(*this, "svcStop"),    Ctl<QTimer>(*this, "Timer1"),
            Ctl<QLineEdit>(*this, "strLTXStat"),   Ctl<QLabel>(*this, "lblLTXStat"),
            Ctl<QLineEdit>(*this, "strLTXImpStat"), Ctl<QLabel>(*this, "lblLTXImpStat")};
+  // Eight tabs in one row of the fixed width: their captions are shortened rather than scrolled.
+  SSTab1->setUsesScrollButtons(false);
+  SSTab1->setElideMode(Qt::ElideRight);
+  SSTab1->setStyleSheet("QTabBar::tab { padding: 3px 4px; }");
   Command1->setIcon(forms::Icon("new"));
   Command2->setIcon(forms::Icon("delete"));
   // The separator below the bold WMI caption of the discovery tab.
@@ -158,6 +162,7 @@ bool frmOptions::FormLoad() {
     return false;
   }
   LocalizeForm(*this, UIFontName());
+  for (int i = 0; i < SSTab1->count(); ++i) SSTab1->setTabToolTip(i, SSTab1->tabText(i));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect r = screen->geometry();
     move((r.width() - frameGeometry().width()) / 2, (r.height() - frameGeometry().height()) / 3);
