@@ -2,6 +2,8 @@
 // and the failures it names.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -439,6 +441,58 @@ TEST_F(OptionsStoreTest, CustomValueNamesGoToTheRowOfTheirBox) {
   });
   EXPECT_TRUE(r.failures.empty());
   EXPECT_EQ(dbtest::ReadRows(dbPath_, "SELECT * FROM CustomDef").size(), 9u);
+}
+
+// A user who may not write the machine's keys: both import-server values are named with 5, the
+// rest is written and the services are left alone.
+TEST_F(OptionsStoreTest, AReadOnlyMachineRootIsNamedAndTheRestWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folders to another user";
+  MakeImportKey();
+  ASSERT_EQ(registry::CreateRegKey(kUserKey, reg::kHkeyCurrentUser), 0);
+  reg::CloseRegistry();
+  customDef_.reset();
+  db_.reset();
+  const auto open = stdfs::perms(0777);
+  for (const stdfs::path& d : {dir_.path(), registry_.path(), services_.path()})
+    stdfs::permissions(d, open);
+  for (const stdfs::path& f : {registry_ / "user.db", stdfs::path(dbPath_),
+                               services_ / "zenvolta-server.service.state",
+                               services_ / "zenvolta-importserver.service.state"})
+    stdfs::permissions(f, stdfs::perms(0666));
+  // The user's own root belongs to the user.
+  for (const char* name : {"user.db", "user.db-journal"})
+    if (stdfs::exists(registry_ / name))
+      ASSERT_EQ(chown((registry_ / name).c_str(), 65534, 65534), 0) << name;
+  const stdfs::path result = dir_ / "failures.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(3);
+    auto db = dbtest::Open(dbPath_);
+    std::unique_ptr<jet::Recordset> rs;
+    if (!db || !db->OpenRecordset("SELECT * FROM CustomDef", &rs).ok()) _exit(4);
+    places_.customDef = rs.get();
+    const options::SaveReport r = OpenChangeSave([](OptionsState& st, options::OptionsEdits& e) {
+      st.logLevel = 1;
+      e.logLevel = true;
+      st.checkImport = true;
+    });
+    std::string text;
+    for (const std::string& f : r.failures) text += f + "\n";
+    WriteFile(result, text + (r.restarted ? "restarted\n" : ""));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(result),
+            "Software\\Zenvolta\\Manager\\ImportServer DBFile: status 5\n"
+            "Software\\Zenvolta\\Manager\\ImportServer LogLevel: status 5\n");
+  EXPECT_EQ(ServiceLog(), "");
+  EXPECT_EQ(IniValue("Options", "Logo"), "1");
+  reg::CloseRegistry();
+  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kUserKey, "CheckImport"), "1");
+  EXPECT_EQ(registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel"),
+            "");
 }
 
 // The custom-search editor: adding, refusing, loading back.
