@@ -17,8 +17,7 @@ std::optional<SearchParts> SplitSearchValue(std::string_view value) {
   const std::size_t b = value.find(';', a + 1);
   if (b == std::string_view::npos) return std::nullopt;
   return SearchParts{std::string(value.substr(kMarkerLength, a - kMarkerLength)),
-                     std::string(value.substr(a + 1, b - a - 1)),
-                     std::string(value.substr(b + 1))};
+                     std::string(value.substr(a + 1, b - a - 1)), std::string(value.substr(b + 1))};
 }
 
 std::string JoinSearchValue(SearchKind kind, std::string_view first, std::string_view second,

@@ -17,8 +17,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QVariantMap>
 #include <QTreeWidget>
+#include <QVariantMap>
 
 #include <map>
 #include <memory>
@@ -318,7 +318,8 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
   }
   QWidget* parent = qobject_cast<QWidget*>(container);
   if (auto* tabs = qobject_cast<QTabWidget*>(parent); tabs && tabs->count() > 0) {
-    const int tab = tabs->property(kTabOfProperty).toMap().value(QString::fromStdString(c.Key()), 0).toInt();
+    const QVariantMap tabOf = tabs->property(kTabOfProperty).toMap();
+    const int tab = tabOf.value(QString::fromStdString(c.Key()), 0).toInt();
     parent = tabs->widget(tab >= 0 && tab < tabs->count() ? tab : 0);
   }
   QWidget* w = MakeWidget(c, parent ? parent : &form);

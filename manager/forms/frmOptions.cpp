@@ -10,10 +10,10 @@
 #include "common/ui/Prompt.h"
 #include "common/ui/zv3DLine.h"
 #include "manager/forms/FormLoader.h"
-#include "platform/ctlhost/DrawnControl.h"
 #include "manager/shell/m_ComDlg32.h"
 #include "manager/shell/m_Common.h"
 #include "manager/shell/m_Localize.h"
+#include "platform/ctlhost/DrawnControl.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 
@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kTabCount = 8;
 constexpr int kServerTab = 3;
-constexpr const char* kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
-                                  "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+constexpr const char* kHives[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                  "HKEY_USERS"};
 
 std::string Res(int id) {
   return strings::LoadResString(strings::kManager, id);
@@ -99,9 +99,9 @@ frmOptions::frmOptions(OptionsContext context, QWidget* parent)
   ListView1 = Ctl<QTreeWidget>(*this, "ListView1");
   for (int k = 0; k < options::kCustomValues; ++k)
     txtCustDef[k] = Ctl<QLineEdit>(*this, Indexed("txtCustDef", k));
-  panel = {Ctl<QGroupBox>(*this, "svcFrame"),     Ctl<QPushButton>(*this, "svcStart"),
-           Ctl<QPushButton>(*this, "svcStop"),    Ctl<QTimer>(*this, "Timer1"),
-           Ctl<QLineEdit>(*this, "strLTXStat"),   Ctl<QLabel>(*this, "lblLTXStat"),
+  panel = {Ctl<QGroupBox>(*this, "svcFrame"),      Ctl<QPushButton>(*this, "svcStart"),
+           Ctl<QPushButton>(*this, "svcStop"),     Ctl<QTimer>(*this, "Timer1"),
+           Ctl<QLineEdit>(*this, "strLTXStat"),    Ctl<QLabel>(*this, "lblLTXStat"),
            Ctl<QLineEdit>(*this, "strLTXImpStat"), Ctl<QLabel>(*this, "lblLTXImpStat")};
   // Eight tabs in one row of the fixed width: their captions are shortened rather than scrolled.
   SSTab1->setUsesScrollButtons(false);
@@ -189,8 +189,7 @@ bool frmOptions::FormLoad() {
   Show(loaded_options_.state);
   edits_ = loaded_options_.edits;
 
-  const std::uint32_t platform =
-      context_.platformId ? context_.platformId() : kVerPlatformWin32Nt;
+  const std::uint32_t platform = context_.platformId ? context_.platformId() : kVerPlatformWin32Nt;
   const std::string name =
       context_.platformId ? WindowsPlatformName(platform) : WindowsPlatformName();
   if (name != "Windows NT") {

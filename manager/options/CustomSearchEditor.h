@@ -13,15 +13,15 @@ namespace options {
 
 // The edit boxes of the three kinds and the name.
 struct SearchBoxes {
-  int kind = 0;                 // Combo3: 0 INI file, 1 registry, 2 environment
-  std::string iniFile;          // Text4(0)
-  std::string iniSection;       // Text5(0)
-  std::string iniKey;           // Text6(0)
-  std::string hive;             // Combo2
-  std::string regKey;           // Text5(1)
-  std::string regValue;         // Text6(1)
-  std::string variable;         // Text4(2)
-  std::string name;             // Text7
+  int kind = 0;            // Combo3: 0 INI file, 1 registry, 2 environment
+  std::string iniFile;     // Text4(0)
+  std::string iniSection;  // Text5(0)
+  std::string iniKey;      // Text6(0)
+  std::string hive;        // Combo2
+  std::string regKey;      // Text5(1)
+  std::string regValue;    // Text6(1)
+  std::string variable;    // Text4(2)
+  std::string name;        // Text7
 };
 
 // Why an addition was refused.

@@ -9,8 +9,8 @@
 namespace options {
 
 // Combo1's items, in order.
-inline constexpr std::array<const char*, 3> kNetworkItems = {
-    "Microsoft Active Directory", "Microsoft NT", "Novell Netware NDS"};
+inline constexpr std::array<const char*, 3> kNetworkItems = {"Microsoft Active Directory",
+                                                             "Microsoft NT", "Novell Netware NDS"};
 inline constexpr int kNetworkAD = 0;
 inline constexpr int kNetworkNT = 1;
 inline constexpr int kNetworkNW = 2;
@@ -30,25 +30,25 @@ struct CustomSearch {
 };
 
 struct OptionsState {
-  bool checkImport = false;  // Check1
-  bool autoImport = false;   // Check2
-  bool hideSplash = false;   // Check3
-  bool disableSnmp = false;  // Check4
-  bool disableWmi = false;   // Check5
-  int network = -1;          // Combo1, -1 without a selection
-  std::string domain;        // Text10
-  std::string rollOutFile;   // Text1
-  std::string rollOutSection;  // Text2
-  std::string rollOutLine;     // Text3
-  std::string agentCommunity;  // Text8
-  std::string dbFile;          // Text9
-  std::string startDelay;      // Text11
+  bool checkImport = false;                            // Check1
+  bool autoImport = false;                             // Check2
+  bool hideSplash = false;                             // Check3
+  bool disableSnmp = false;                            // Check4
+  bool disableWmi = false;                             // Check5
+  int network = -1;                                    // Combo1, -1 without a selection
+  std::string domain;                                  // Text10
+  std::string rollOutFile;                             // Text1
+  std::string rollOutSection;                          // Text2
+  std::string rollOutLine;                             // Text3
+  std::string agentCommunity;                          // Text8
+  std::string dbFile;                                  // Text9
+  std::string startDelay;                              // Text11
   std::string discoveryCommunity = kDefaultCommunity;  // Text12
-  std::string wmiUser;                                  // Text13
-  std::string wmiPassword = kPasswordPlaceholder;       // Text14 as shown
-  int logLevel = -1;                                    // Combo4, -1 without a selection
-  std::vector<CustomSearch> searches;                   // ListView1 in list order
-  std::array<std::string, kCustomValues> customNames;   // txtCustDef
+  std::string wmiUser;                                 // Text13
+  std::string wmiPassword = kPasswordPlaceholder;      // Text14 as shown
+  int logLevel = -1;                                   // Combo4, -1 without a selection
+  std::vector<CustomSearch> searches;                  // ListView1 in list order
+  std::array<std::string, kCustomValues> customNames;  // txtCustDef
 };
 
 // The modified flags of the boxes whose save depends on them.

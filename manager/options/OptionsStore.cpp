@@ -49,7 +49,8 @@ class Saver {
 
   void Ini(const std::string& section, const char* key, const std::string& value) {
     if (ini::WritePrivateProfileString(section, key, value, p_.settingsFile)) return;
-    const bool unwritableText = value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+    const bool unwritableText =
+        value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
     Fail(p_.settingsFile.filename().string() + " [" + section + "] " + key,
          unwritableText ? "a line break or NUL cannot be stored" : "the file cannot be written");
   }
@@ -140,8 +141,7 @@ LoadedOptions LoadOptions(const OptionsPlaces& p) {
     s.wmiUser = credentials.user;
     out.storedPassword = credentials.password;
   }
-  if (std::string f = Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile");
-      !f.empty())
+  if (std::string f = Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile"); !f.empty())
     s.dbFile = std::move(f);
   std::string level = Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel");
   if (level.empty()) level = "0";
@@ -171,8 +171,8 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
 
   // The administrator makes the machine key; without it only a changed box is worth a word.
   bool importWritten = false;
-  if (save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile", s.dbFile,
-               reg::kRegSz, !edits.dbFile))
+  if (save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile", s.dbFile, reg::kRegSz,
+               !edits.dbFile))
     importWritten |= edits.dbFile;
   // Without a selection the stored level is kept.
   if (s.logLevel >= 0 &&
@@ -226,7 +226,8 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
       if (st.ok()) st = rs->Update();
       if (!st.ok()) {
         rs->CancelUpdate();
-        save.Fail("CustomDef " + std::to_string(k), std::to_string(st.Number()) + " " + st.Description());
+        save.Fail("CustomDef " + std::to_string(k),
+                  std::to_string(st.Number()) + " " + st.Description());
         continue;
       }
       edits.customNames[k] = false;

@@ -24,9 +24,9 @@ inline constexpr const char* kSettingsFileName = "LUMITAX.INI";
 inline constexpr const char* kOptionsSection = "Options";
 
 struct OptionsPlaces {
-  std::filesystem::path settingsFile;  // LUMITAX.INI of the database folder
-  std::string managerKey;              // current user: CheckImport, AutoImport
-  std::string discoveryKey;            // current user: DefaultSNMPCommunity, DefaultWMISecurity
+  std::filesystem::path settingsFile;   // LUMITAX.INI of the database folder
+  std::string managerKey;               // current user: CheckImport, AutoImport
+  std::string discoveryKey;             // current user: DefaultSNMPCommunity, DefaultWMISecurity
   jet::Recordset* customDef = nullptr;  // rsCustomDef
   // Tests put a failing cipher in place; empty: the stored-credentials cipher.
   std::function<bool(const cipher::StoredCredentials&, std::string*)> encrypt;

@@ -16,8 +16,9 @@
 namespace {
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s machine|user <key> <name> <text>\n"
-                       "       %s machine|user <key> <name> -d <number>\n",
+  std::fprintf(stderr,
+               "usage: %s machine|user <key> <name> <text>\n"
+               "       %s machine|user <key> <name> -d <number>\n",
                program, program);
   return 2;
 }
@@ -53,9 +54,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the key cannot be made (status %ld)\n", argv[0], st);
     return 1;
   }
-  const long st = number ? registry::SetRegValue(hkey, argv[2], argv[3], n, reg::kRegDword)
-                         : registry::SetRegValue(hkey, argv[2], argv[3], std::string(argv[4]),
-                                                 reg::kRegSz);
+  const long st =
+      number ? registry::SetRegValue(hkey, argv[2], argv[3], n, reg::kRegDword)
+             : registry::SetRegValue(hkey, argv[2], argv[3], std::string(argv[4]), reg::kRegSz);
   if (st != 0) std::fprintf(stderr, "%s: the value cannot be written (status %ld)\n", argv[0], st);
   return st == 0 ? 0 : 1;
 }

@@ -15,11 +15,8 @@ TEST(StoredCredentials, RoundTripsAndSplitsAtTheFirstBar) {
     StoredCredentials in;
   };
   const Case cases[] = {
-      {{"admin", "secret"}},
-      {{"u", "a|b|c"}},
-      {{"", "only-password"}},
-      {{"only-user", ""}},
-      {{"brukær", "pässørd"}},
+      {{"admin", "secret"}}, {{"u", "a|b|c"}},        {{"", "only-password"}},
+      {{"only-user", ""}},   {{"brukær", "pässørd"}},
   };
   for (const Case& c : cases) {
     std::string hex;

@@ -137,9 +137,8 @@ TEST_F(OptionsDialogTest, TitleTabsAndListsInBothLanguages) {
     EXPECT_EQ(tabs, c.tabs);
     EXPECT_EQ(Items(d.Combo1), (std::vector<std::string>{"Microsoft Active Directory",
                                                          "Microsoft NT", "Novell Netware NDS"}));
-    EXPECT_EQ(Items(d.Combo2),
-              (std::vector<std::string>{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
-                                        "HKEY_LOCAL_MACHINE", "HKEY_USERS"}));
+    EXPECT_EQ(Items(d.Combo2), (std::vector<std::string>{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                                         "HKEY_LOCAL_MACHINE", "HKEY_USERS"}));
     EXPECT_EQ(Items(d.Combo3), c.kinds);
     EXPECT_EQ(Items(d.Combo4), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(d.Combo3->currentIndex(), 0);
@@ -289,18 +288,17 @@ TEST_F(OptionsDialogTest, ThePasswordNeverReachesAWidget) {
   EXPECT_EQ(d.Text13->text().toStdString(), "admin");
   EXPECT_EQ(d.Text14->text().toStdString(), "************");
   for (QLineEdit* box : d.findChildren<QLineEdit*>())
-    EXPECT_EQ(box->text().toStdString().find("Sekr3t"), std::string::npos) << box->objectName().toStdString();
+    EXPECT_EQ(box->text().toStdString().find("Sekr3t"), std::string::npos)
+        << box->objectName().toStdString();
   for (QLabel* label : d.findChildren<QLabel*>())
     EXPECT_EQ(label->text().toStdString().find("Sekr3t"), std::string::npos);
   EXPECT_FALSE(d.Edits().wmiUser || d.Edits().wmiPassword);
   d.cmdOK_Click();
-  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"),
-            hex);
+  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), hex);
 }
 
 TEST_F(OptionsDialogTest, LoadingSetsAndClearsTheModifiedFlags) {
-  WriteFile(dir_ / "LUMITAX.INI",
-            "[Options]\r\nStartDelay=10\r\nSNMPCommunity=intern\r\n");
+  WriteFile(dir_ / "LUMITAX.INI", "[Options]\r\nStartDelay=10\r\nSNMPCommunity=intern\r\n");
   OpenDb();
   frmOptions& d = Opened();
   EXPECT_TRUE(d.Edits().startDelay);
@@ -356,7 +354,8 @@ TEST_F(OptionsDialogTest, PicturesOfEveryTab) {
       const std::string name = std::string("frmOptions-") +
                                (language == Language::kEnglish ? "en" : "no") + "-tab" +
                                std::to_string(tab) + ".png";
-      EXPECT_TRUE(image.save(QString::fromStdString((testsupport::ArtifactsDir() / name).string())));
+      EXPECT_TRUE(
+          image.save(QString::fromStdString((testsupport::ArtifactsDir() / name).string())));
     }
     d.close();
   }

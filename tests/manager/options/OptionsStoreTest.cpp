@@ -113,8 +113,7 @@ TEST_F(OptionsStoreTest, AnEmptyFolderOpensBlankAndOkWritesTheAgentsDefaults) {
   const OptionsState& s = loaded.state;
   EXPECT_EQ(s.network, -1);
   EXPECT_FALSE(s.hideSplash || s.disableSnmp || s.disableWmi || s.checkImport || s.autoImport);
-  EXPECT_EQ(s.rollOutFile + s.rollOutSection + s.rollOutLine + s.agentCommunity + s.startDelay,
-            "");
+  EXPECT_EQ(s.rollOutFile + s.rollOutSection + s.rollOutLine + s.agentCommunity + s.startDelay, "");
   EXPECT_EQ(s.discoveryCommunity, "public");
   EXPECT_EQ(s.wmiPassword, "************");
   EXPECT_EQ(s.logLevel, 0);  // absent reads "0"
@@ -150,8 +149,8 @@ struct StoreCase {
 
 class OptionsStoreCases : public OptionsStoreTest {
  public:
-  using OptionsStoreTest::ServiceLog;
   using OptionsStoreTest::IniValue;
+  using OptionsStoreTest::ServiceLog;
   int Restarts() const { return restarts_; }
   const options::OptionsPlaces& Places() const { return places_; }
   void Run(const StoreCase& c) {
@@ -178,10 +177,10 @@ const char* kThreeSearches =
 TEST_F(OptionsStoreCases, EdgeCases) {
   MakeImportKey();
   const std::string stop = "stop zenvolta-server.service\nstop zenvolta-importserver.service\n";
-  const std::string start =
-      "start zenvolta-server.service\nstart zenvolta-importserver.service\n";
+  const std::string start = "start zenvolta-server.service\nstart zenvolta-importserver.service\n";
   const StoreCase cases[] = {
-      {"CheckImport 10 is checked; Logo 2 unchecked and stored as 1", "[Options]\r\nLogo=2\r\n",
+      {"CheckImport 10 is checked; Logo 2 unchecked and stored as 1",
+       "[Options]\r\nLogo=2\r\n",
        [](OptionsStoreTest&) { SetUserValue(kUserKey, "CheckImport", "10"); },
        [](const LoadedOptions& l) {
          EXPECT_TRUE(l.state.checkImport);
@@ -193,7 +192,10 @@ TEST_F(OptionsStoreCases, EdgeCases) {
          EXPECT_EQ(c.IniValue("Options", "Logo"), "1");
          EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kUserKey, "CheckImport"), "1");
        }},
-      {"only the log level changed: stop, stop, start, start", "", {}, {},
+      {"only the log level changed: stop, stop, start, start",
+       "",
+       {},
+       {},
        [](OptionsState& s, options::OptionsEdits& e) {
          s.logLevel = 2;
          e.logLevel = true;
@@ -202,11 +204,14 @@ TEST_F(OptionsStoreCases, EdgeCases) {
          auto& c = static_cast<OptionsStoreCases&>(t);
          EXPECT_TRUE(r.restarted);
          EXPECT_EQ(c.ServiceLog(), stop + start);
-         EXPECT_EQ(registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey,
-                                         "LogLevel"),
-                   "2");
+         EXPECT_EQ(
+             registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel"),
+             "2");
        }},
-      {"only the agent's community: written, no restart", "", {}, {},
+      {"only the agent's community: written, no restart",
+       "",
+       {},
+       {},
        [](OptionsState& s, options::OptionsEdits& e) {
          s.agentCommunity = "intern";
          e.agentCommunity = true;
@@ -217,25 +222,33 @@ TEST_F(OptionsStoreCases, EdgeCases) {
          EXPECT_EQ(c.ServiceLog(), "");
          EXPECT_EQ(c.IniValue("Options", "SNMPCommunity"), "intern");
        }},
-      {"the path typed and restored still restarts", "", {}, {},
+      {"the path typed and restored still restarts",
+       "",
+       {},
+       {},
        [](OptionsState&, options::OptionsEdits& e) { e.dbFile = true; },
        [](OptionsStoreTest& t, const options::SaveReport& r) {
          EXPECT_TRUE(r.restarted);
          EXPECT_EQ(static_cast<OptionsStoreCases&>(t).Restarts(), 1);
        }},
-      {"a community left alone is not written", "[Options]\r\nSNMPCommunity=old\r\n", {},
+      {"a community left alone is not written",
+       "[Options]\r\nSNMPCommunity=old\r\n",
+       {},
        [](const LoadedOptions& l) { EXPECT_FALSE(l.edits.agentCommunity); },
        [](OptionsState& s, options::OptionsEdits&) { s.agentCommunity = "typed-not-flagged"; },
        [](OptionsStoreTest& t, const options::SaveReport&) {
          EXPECT_EQ(static_cast<OptionsStoreCases&>(t).IniValue("Options", "SNMPCommunity"), "old");
        }},
-      {"a start delay present at opening is written back", "[Options]\r\nStartDelay=30\r\n", {},
+      {"a start delay present at opening is written back",
+       "[Options]\r\nStartDelay=30\r\n",
+       {},
        [](const LoadedOptions& l) { EXPECT_TRUE(l.edits.startDelay); },
        [](OptionsState& s, options::OptionsEdits&) { s.startDelay = "45"; },
        [](OptionsStoreTest& t, const options::SaveReport&) {
          EXPECT_EQ(static_cast<OptionsStoreCases&>(t).IniValue("Options", "StartDelay"), "45");
        }},
-      {"Novell stores an empty domain", "[Options]\r\nNetworkOS=NT\r\nMSAD=1\r\nMSDomain=corp\r\n",
+      {"Novell stores an empty domain",
+       "[Options]\r\nNetworkOS=NT\r\nMSAD=1\r\nMSDomain=corp\r\n",
        {},
        [](const LoadedOptions& l) {
          EXPECT_EQ(l.state.network, options::kNetworkAD);
@@ -249,14 +262,17 @@ TEST_F(OptionsStoreCases, EdgeCases) {
          EXPECT_EQ(c.IniValue("Options", "MSDomain"), "");
        }},
       {"NW wins whatever MSAD holds; an unknown pair selects nothing",
-       "[Options]\r\nNetworkOS=NW\r\nMSAD=1\r\n", {},
+       "[Options]\r\nNetworkOS=NW\r\nMSAD=1\r\n",
+       {},
        [](const LoadedOptions& l) { EXPECT_EQ(l.state.network, options::kNetworkNW); },
        [](OptionsState& s, options::OptionsEdits&) { s.network = -1; },
        [](OptionsStoreTest& t, const options::SaveReport&) {
          // Without a selection the network keys stay as they were.
          EXPECT_EQ(static_cast<OptionsStoreCases&>(t).IniValue("Options", "NetworkOS"), "NW");
        }},
-      {"removing the last of three empties CustomSearch3", kThreeSearches, {},
+      {"removing the last of three empties CustomSearch3",
+       kThreeSearches,
+       {},
        [](const LoadedOptions& l) {
          ASSERT_EQ(l.state.searches.size(), 3u);
          EXPECT_EQ(l.state.searches[1].value, ";REG;HKEY_LOCAL_MACHINE;Software\\X;Owner");
@@ -276,26 +292,31 @@ TEST_F(OptionsStoreCases, EdgeCases) {
          const std::vector<CustomSearch> want = {{"A", ";ENV;X"}, {"C", ";ENV;Y"}};
          EXPECT_EQ(l.state.searches, want);
        },
-       {}, {}},
-      {"a log level outside the list selects nothing and is kept", "",
+       {},
+       {}},
+      {"a log level outside the list selects nothing and is kept",
+       "",
        [](OptionsStoreTest&) {
          ASSERT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey,
                                          "LogLevel", std::int32_t{7}, reg::kRegDword),
                    0);
        },
-       [](const LoadedOptions& l) { EXPECT_EQ(l.state.logLevel, -1); }, {},
+       [](const LoadedOptions& l) { EXPECT_EQ(l.state.logLevel, -1); },
+       {},
        [](OptionsStoreTest&, const options::SaveReport&) {
-         EXPECT_EQ(registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey,
-                                         "LogLevel"),
-                   "7");
+         EXPECT_EQ(
+             registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel"),
+             "7");
        }},
-      {"a text log level (the old demo's form) reads and is stored as a number", "",
+      {"a text log level (the old demo's form) reads and is stored as a number",
+       "",
        [](OptionsStoreTest&) {
          ASSERT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey,
                                          "LogLevel", std::string("2"), reg::kRegSz),
                    0);
        },
-       [](const LoadedOptions& l) { EXPECT_EQ(l.state.logLevel, 2); }, {},
+       [](const LoadedOptions& l) { EXPECT_EQ(l.state.logLevel, 2); },
+       {},
        [](OptionsStoreTest&, const options::SaveReport&) {
          reg::HKey key = 0;
          ASSERT_EQ(reg::RegOpenKeyEx(reg::kHkeyLocalMachine, registry::kImportServerKey, 0,
@@ -455,9 +476,9 @@ TEST_F(OptionsStoreTest, AReadOnlyMachineRootIsNamedAndTheRestWritten) {
   const auto open = stdfs::perms(0777);
   for (const stdfs::path& d : {dir_.path(), registry_.path(), services_.path()})
     stdfs::permissions(d, open);
-  for (const stdfs::path& f : {registry_ / "user.db", stdfs::path(dbPath_),
-                               services_ / "zenvolta-server.service.state",
-                               services_ / "zenvolta-importserver.service.state"})
+  for (const stdfs::path& f :
+       {registry_ / "user.db", stdfs::path(dbPath_), services_ / "zenvolta-server.service.state",
+        services_ / "zenvolta-importserver.service.state"})
     stdfs::permissions(f, stdfs::perms(0666));
   // The user's own root belongs to the user.
   for (const char* name : {"user.db", "user.db-journal"})
@@ -541,7 +562,10 @@ TEST(CustomSearchEditor, LoadingBackSplitsByTheLeadingMarkerOnly) {
   const Case cases[] = {
       {";INI;a;b;x;ENV", true, 0, {"a", "b", "x;ENV", ""}},
       {";INI;;sec;key", true, 0, {"", "sec", "key", ""}},
-      {";REG;HKEY_CURRENT_USER;Software\\A;Val;ue", true, 1, {"HKEY_CURRENT_USER", "Software\\A", "Val;ue", ""}},
+      {";REG;HKEY_CURRENT_USER;Software\\A;Val;ue",
+       true,
+       1,
+       {"HKEY_CURRENT_USER", "Software\\A", "Val;ue", ""}},
       {";REG;;k;v", true, 1, {"", "k", "v", ""}},
       {";ENV;PATH", true, 2, {"", "", "", "PATH"}},
       {";ENV;", true, 2, {"", "", "", ""}},
@@ -566,7 +590,8 @@ TEST(CustomSearchEditor, LoadingBackSplitsByTheLeadingMarkerOnly) {
     EXPECT_EQ(b.variable, c.boxes[3]);
     // Loaded unchanged and added again, it is refused as the same search.
     std::vector<CustomSearch> list = {{"Name", c.value}};
-    if (options::ValueOfBoxes(b)) EXPECT_EQ(options::AddSearch(list, b), options::AddRefusal::kDuplicate);
+    if (options::ValueOfBoxes(b))
+      EXPECT_EQ(options::AddSearch(list, b), options::AddRefusal::kDuplicate);
   }
 }
 

@@ -16,7 +16,8 @@ using testsupport::TempDir;
 int RegSet(const std::string& args, std::string* err = nullptr) {
   reg::CloseRegistry();
   int status = -1;
-  const std::string out = testsupport::RunCommand(std::string(LT_REGSET) + " " + args + " 2>&1", &status);
+  const std::string out =
+      testsupport::RunCommand(std::string(LT_REGSET) + " " + args + " 2>&1", &status);
   if (err) *err = out;
   return status;
 }
@@ -33,14 +34,13 @@ TEST(RegSet, WritesTextsAndNumbersAndRefusesWrongArguments) {
             "/srv/lumitax/Lumitax.mdb");
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel"),
             "2");
-  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager",
-                                  "CheckImport"),
-            "1");
+  EXPECT_EQ(
+      registry::GetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "CheckImport"),
+      "1");
   // Wrong arguments exit 2 and write nothing.
-  for (const char* bad :
-       {"machine 'K' LogLevel -d two", "machine 'K' LogLevel -d ''", "machine 'K' LogLevel -d 2x",
-        "machine 'K' LogLevel -d 99999999999", "machine 'K' LogLevel -x 2", "both 'K' v 1",
-        "machine 'K' v", ""}) {
+  for (const char* bad : {"machine 'K' LogLevel -d two", "machine 'K' LogLevel -d ''",
+                          "machine 'K' LogLevel -d 2x", "machine 'K' LogLevel -d 99999999999",
+                          "machine 'K' LogLevel -x 2", "both 'K' v 1", "machine 'K' v", ""}) {
     std::string err;
     EXPECT_EQ(RegSet(bad, &err), 2) << bad;
     EXPECT_FALSE(err.empty()) << bad;
