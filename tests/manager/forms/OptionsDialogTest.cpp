@@ -1,7 +1,9 @@
 // The options dialog offscreen: its opening, tabs and lists, the handlers, Cancel, OK with its
 // box, the hosted unit window's labels, and a picture of every tab in both languages.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -295,6 +297,32 @@ TEST_F(OptionsDialogTest, ThePasswordNeverReachesAWidget) {
   EXPECT_FALSE(d.Edits().wmiUser || d.Edits().wmiPassword);
   d.cmdOK_Click();
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), hex);
+
+  // A new password and community, saved while stores fail: neither reaches stderr or a box.
+  const stdfs::path err = dir_ / "stderr.txt";
+  const int saved = dup(2);
+  const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  frmOptions& again = Opened();
+  again.Text14->setText("N3wPass");
+  again.Text12->setText("c0mmunity");
+  again.Text1->setText("line\nbreak");
+  again.cmdOK_Click();
+  dup2(saved, 2);
+  close(saved);
+  close(file);
+  const std::string logged = ReadFile(err);
+  EXPECT_NE(logged.find("ImportServer"), std::string::npos) << "the failures were logged";
+  for (const char* secret : {"Sekr3t", "N3wPass", "c0mmunity"}) {
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+    for (const auto& q : prompt_.asked()) EXPECT_EQ(q.text.find(secret), std::string::npos);
+  }
+  cipher::StoredCredentials read;
+  ASSERT_TRUE(cipher::DecryptStoredCredentials(
+      registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), &read));
+  EXPECT_EQ(read.user, "admin");
+  EXPECT_EQ(read.password, "N3wPass");
 }
 
 TEST_F(OptionsDialogTest, LoadingSetsAndClearsTheModifiedFlags) {
