@@ -106,7 +106,9 @@ frmOptions::frmOptions(OptionsContext context, QWidget* parent)
   // Eight tabs in one row of the fixed width: their captions are shortened rather than scrolled.
   SSTab1->setUsesScrollButtons(false);
   SSTab1->setElideMode(Qt::ElideRight);
-  SSTab1->setStyleSheet("QTabBar::tab { padding: 3px 4px; }");
+  // Equal widths, as the tab control's justified tabs have.
+  SSTab1->setStyleSheet(QString("QTabBar::tab { width: %1px; padding: 3px 2px; }")
+                            .arg((SSTab1->width() - 8) / kTabCount - 6));
   Command1->setIcon(forms::Icon("new"));
   Command2->setIcon(forms::Icon("delete"));
   // The separator below the bold WMI caption of the discovery tab.
