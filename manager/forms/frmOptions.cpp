@@ -160,7 +160,8 @@ bool frmOptions::FormLoad() {
   const db::DbState& db = db::Db();
   if (db.DatabasePath.empty()) {
     Info(Res(803));
-    Unload();
+    // Unloaded once control is back in the event loop, never inside the caller's show.
+    QTimer::singleShot(0, this, [this] { Unload(); });
     return false;
   }
   LocalizeForm(*this, UIFontName());
@@ -174,6 +175,7 @@ bool frmOptions::FormLoad() {
   Combo1->setCurrentIndex(-1);
   Combo2->clear();
   for (const char* hive : kHives) Combo2->addItem(hive);
+  Combo2->setCurrentIndex(-1);
   Combo3->clear();
   for (int id : {1031, 1032, 1033}) Combo3->addItem(Q(Res(id)));
   Combo3->setCurrentIndex(0);
@@ -188,7 +190,7 @@ bool frmOptions::FormLoad() {
     places_.restartServices = [this] { return panelHook_->RestartServies(); };
   }
   loaded_options_ = options::LoadOptions(places_);
-  Show(loaded_options_.state);
+  ShowState(loaded_options_.state);
   edits_ = loaded_options_.edits;
 
   const std::uint32_t platform = context_.platformId ? context_.platformId() : kVerPlatformWin32Nt;
@@ -206,12 +208,13 @@ bool frmOptions::FormLoad() {
   return true;
 }
 
-void frmOptions::showEvent(QShowEvent* event) {
-  ctlhost::Form::showEvent(event);
-  if (!loadTried_) FormLoad();
+void frmOptions::setVisible(bool visible) {
+  // The opening runs before the dialog is first shown; without a database it stays hidden.
+  if (visible && !loadTried_ && !FormLoad()) return;
+  ctlhost::Form::setVisible(visible);
 }
 
-void frmOptions::Show(const options::OptionsState& s) {
+void frmOptions::ShowState(const options::OptionsState& s) {
   SetCheck(Check3, s.hideSplash);
   Combo1->setCurrentIndex(s.network);
   Text10->setText(Q(s.domain));

@@ -52,7 +52,7 @@ class frmOptions : public ctlhost::Form {
   ~frmOptions() override;
 
   // The opening sequence; false when no database is open (string 803 was shown, the dialog
-  // unloaded). The first showing runs it.
+  // unloads itself). The first showing runs it.
   bool FormLoad();
   bool Loaded() const { return loaded_; }
 
@@ -111,10 +111,10 @@ class frmOptions : public ctlhost::Form {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  void setVisible(bool visible) override;
 
  private:
-  void Show(const options::OptionsState& state);
+  void ShowState(const options::OptionsState& state);
   options::SearchBoxes Boxes() const;
   void ShowBoxes(const options::SearchBoxes& boxes);
   void ShowSearches();

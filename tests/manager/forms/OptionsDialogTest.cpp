@@ -98,12 +98,18 @@ class OptionsDialogTest : public ::testing::Test {
 TEST_F(OptionsDialogTest, WithoutADatabaseOnlyBox803IsShown) {
   WriteFile(dir_ / "LUMITAX.INI", "[Options]\r\nRollOutINIFile=never read\r\n");
   frmOptions& d = Dialog();
-  EXPECT_FALSE(d.FormLoad());
+  // Shown as the dispatcher shows it: the box, and the dialog never appears.
+  d.Show();
+  EXPECT_FALSE(d.isVisible());
   ASSERT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(prompt_.asked()[0].text, "Select a database file first.");
   EXPECT_EQ(prompt_.asked()[0].style, ui::kVbInformation);
   EXPECT_EQ(d.Text1->text().toStdString(), "");
   EXPECT_FALSE(d.Loaded());
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog_.isNull()) << "unloaded";
 }
 
 TEST_F(OptionsDialogTest, TitleTabsAndListsInBothLanguages) {
