@@ -12,6 +12,7 @@
 #include "common/db/m_DB.h"
 #include "common/dat/UnitRecord.h"
 #include "common/discovery/DiscoveryJob.h"
+#include "common/registry/Registry.h"
 #include "common/text/VbDate.h"
 
 namespace jet {
@@ -26,7 +27,7 @@ class BrowserObjects;
 
 namespace ltxdiscovery {
 
-inline constexpr const char* kSettingsKey = "Software\\Zenvolta\\Manager\\ImportServer";
+inline constexpr const char* kSettingsKey = registry::kImportServerKey;
 inline constexpr const char* kEventSource = "LTXDiscovery";
 inline constexpr const char* kLogFile = "LTXDiscovery.err";
 inline constexpr const char* kLockFile = "discovery.lock";

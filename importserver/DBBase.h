@@ -13,6 +13,7 @@
 #include "common/db/m_DB.h"
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
+#include "common/registry/Registry.h"
 
 namespace jet {
 class Workspace;
@@ -22,7 +23,7 @@ class Recordset;
 
 namespace intakvo {
 
-inline constexpr const char* kSettingsKey = "Software\\Zenvolta\\Manager\\ImportServer";
+inline constexpr const char* kSettingsKey = registry::kImportServerKey;
 inline constexpr const char* kEventSource = "LTXIntakvo";
 inline constexpr const char* kLogFile = "Intakvo.log";
 inline constexpr const char* kLockFile = "Intakvo.lock";

@@ -40,8 +40,8 @@ if [ ! -f "$db" ]; then
   cp "$dist/manager/Lumitax.mdb" "$db"
   echo "a copy of the supplied empty database"
 fi
-"$build/tools/lt_regset" machine 'Software\Zenvolta\Manager\ImportServer' DBFile "$db"
-"$build/tools/lt_regset" machine 'Software\Zenvolta\Manager\ImportServer' LogLevel 2
+"$dist/manager/lt_regset" machine 'Software\Zenvolta\Manager\ImportServer' DBFile "$db"
+"$dist/manager/lt_regset" machine 'Software\Zenvolta\Manager\ImportServer' LogLevel -d 2
 "$dist/manager/manager" /dbCheck </dev/null
 echo "brought to the current schema by: manager /dbCheck"
 

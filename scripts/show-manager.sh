@@ -17,7 +17,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$root/scripts/run.sh"
 
 export ZENVOLTA_REGISTRY_DIR=$demo/registry
 dist=$build/dist
-regset=$build/tools/lt_regset
+regset=$build/dist/manager/lt_regset
 "$regset" user 'Software\Zenvolta\manager' LastFile "$db"
 "$regset" user 'Software\Zenvolta\manager' ProgFile "$(echo "$dist/manager/manager.EXE" | tr a-z A-Z)"
 "$regset" user 'Software\Zenvolta\Updalink' 1 "$(date +%Y%m%d)"

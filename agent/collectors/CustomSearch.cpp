@@ -8,26 +8,12 @@
 
 #include "agent/collectors/AgentSettings.h"
 #include "common/registry/Registry.h"
+#include "common/text/CustomSearchValue.h"
 #include "platform/ini/Profile.h"
 
 namespace agent {
 
 namespace {
-
-struct Parts {
-  std::string first, second, rest;
-};
-
-// ";XXX;" first ";" second ";" rest, read by position from the sixth character on; the rest
-// may hold ";" itself. Nothing when the text has fewer ";" than that.
-std::optional<Parts> Split(const std::string& value) {
-  if (value.size() < 5) return std::nullopt;
-  const std::size_t a = value.find(';', 5);
-  if (a == std::string::npos) return std::nullopt;
-  const std::size_t b = value.find(';', a + 1);
-  if (b == std::string::npos) return std::nullopt;
-  return Parts{value.substr(5, a - 5), value.substr(a + 1, b - a - 1), value.substr(b + 1)};
-}
 
 std::string CutAtNul(std::string s) {
   const std::size_t nul = s.find('\0');
@@ -59,7 +45,7 @@ void Guarded(Reader reader) {
 }  // namespace
 
 void ReadIniSearch(AgentState& state, const std::string& value, const std::string& name, int n) {
-  const auto parts = Split(value);
+  const auto parts = text::SplitSearchValue(value);
   if (!parts) return;
   const std::string found =
       CutAtNul(ini::GetPrivateProfileString(parts->second, parts->rest, "", parts->first));
@@ -68,7 +54,7 @@ void ReadIniSearch(AgentState& state, const std::string& value, const std::strin
 
 void ReadRegistrySearch(AgentState& state, const std::string& value, const std::string& name,
                         int n) {
-  const auto parts = Split(value);
+  const auto parts = text::SplitSearchValue(value);
   if (!parts) return;
   std::optional<reg::HKey> hive;
   if (parts->first == "HKEY_CLASSES_ROOT") hive = reg::kHkeyClassesRoot;

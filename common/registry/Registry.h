@@ -15,6 +15,10 @@ namespace registry {
 
 using reg::HKey;
 
+// The import server's settings (DBFile, LogLevel) under the machine root: one fixed key, read
+// by the import server, the discovery program and the manager, written by the options dialog.
+inline constexpr const char* kImportServerKey = "Software\\Zenvolta\\Manager\\ImportServer";
+
 // A value as the procedures pass it: Empty, a text, or a 32-bit number.
 using RegVariant = std::variant<std::monostate, std::string, std::int32_t>;
 

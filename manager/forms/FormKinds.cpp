@@ -30,7 +30,7 @@ std::vector<Kind> MakeKinds() {
       K("ListBox", {"MultiSelect", "Sorted", "List"}),
       K("PictureBox", {"Picture", "BorderStyle", "AutoRedraw", "ScaleMode"}, true),
       K("Timer", {"Interval", "Enabled"}, false, false, G::kNone),
-      K("SSTab", {"Tabs", "TabCaption", "Tab"}, true),
+      K("SSTab", {"Tabs", "TabCaption", "Tab", "TabControls"}, true),
       K("Menu", {"Caption", "Shortcut", "Checked", "Enabled", "Visible", "WindowList"}, true, false,
         G::kNone),
       K("ListView", {"View", "LabelEdit", "HideSelection", "FullRowSelect", "GridLines", "Sorted",

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVariantMap>
 
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ namespace {
 
 constexpr const char* kAlignProperty = "lt_align";
 constexpr const char* kKeyProperty = "lt_key";
+constexpr const char* kTabOfProperty = "lt_tabOf";
 
 class ImageListHolder : public QObject {
  public:
@@ -203,6 +205,12 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     for (int i = 0; i < tabs; ++i)
       t->addTab(new QWidget(t), i < captions.size() ? captions[i].toString() : QString());
     if (p.contains("Tab")) t->setCurrentIndex(p.value("Tab").toInt());
+    // TabControls lists, per tab, the keys of the controls that lie on it.
+    QVariantMap tabOf;
+    const QJsonArray lists = p.value("TabControls").toArray();
+    for (int i = 0; i < lists.size(); ++i)
+      for (const QJsonValue& key : lists[i].toArray()) tabOf.insert(key.toString(), i);
+    t->setProperty(kTabOfProperty, tabOf);
     return t;
   }
   if (c.kind == "ListBox") {
@@ -312,8 +320,11 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
     return h;
   }
   QWidget* parent = qobject_cast<QWidget*>(container);
-  if (auto* tabs = qobject_cast<QTabWidget*>(parent); tabs && tabs->count() > 0)
-    parent = tabs->widget(0);
+  if (auto* tabs = qobject_cast<QTabWidget*>(parent); tabs && tabs->count() > 0) {
+    const QVariantMap tabOf = tabs->property(kTabOfProperty).toMap();
+    const int tab = tabOf.value(QString::fromStdString(c.Key()), 0).toInt();
+    parent = tabs->widget(tab >= 0 && tab < tabs->count() ? tab : 0);
+  }
   QWidget* w = MakeWidget(c, parent ? parent : &form);
   if (w) ApplyCommon(w, c);
   return w;

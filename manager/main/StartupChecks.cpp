@@ -56,10 +56,6 @@ std::string ManagerKey(const std::string& programName) {
   return "Software\\Zenvolta\\" + programName;
 }
 
-std::string ImportServerKey(const std::string& programName) {
-  return ManagerKey(programName) + "\\ImportServer";
-}
-
 std::optional<Ymd> ParseYmd(const std::string& text) {
   if (text.size() != 8) return std::nullopt;
   for (char c : text)

@@ -15,9 +15,8 @@ class Prompt;
 
 namespace manager {
 
-// The keys of the settings, formed from the program file's name.
+// The key of the manager's own settings, formed from the program file's name.
 std::string ManagerKey(const std::string& programName);
-std::string ImportServerKey(const std::string& programName);
 
 // A date as yyyymmdd; nullopt when the text is no valid date of that form.
 struct Ymd {

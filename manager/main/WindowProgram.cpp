@@ -18,6 +18,7 @@
 #include "manager/forms/MainHomePage.h"
 #include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/forms/frmOptions.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
 #include "platform/com/SNMPBrowser.h"
@@ -93,6 +94,14 @@ int RunWindowProgram(int argc, char** argv) {
   env.snmpBrowser = commands::CreateSnmpBrowser;
   env.wmiBrowser = commands::CreateWmiBrowser;
   RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
+  manager::OptionsContext optionsContext;
+  optionsContext.prompt = &main->Prompt();
+  optionsContext.programName = env.programName;
+  optionsContext.hostedForm = [main]() -> QWidget* {
+    const std::string name = main->ChildFormName(commands::Holder::kMiddle);
+    return name.empty() || !main->Forms().IsFormLoaded(name) ? nullptr : main->Forms().Get(name);
+  };
+  manager::RegisterOptionsForm(forms, optionsContext);
   const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {

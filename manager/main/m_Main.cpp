@@ -24,7 +24,7 @@ void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
       registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
   if (!last.empty()) db::UpgradeDatabase(last, shell);
   std::string import =
-      registry::GetRegValue(reg::kHkeyLocalMachine, ImportServerKey(programName), "DBFile");
+      registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile");
   if (!import.empty()) db::UpgradeDatabase(import, shell);
 }
 
