@@ -113,7 +113,6 @@ void frmFind::Search() {
   const std::string column = units::FieldFromCaption(cboLookIn->currentText().toStdString());
   for (const ui::TreeNode& hit : units::FindHits(*db, column, text, group))
     tree.AddNode("", hit.key, hit.text, hit.image);
-  tree.SetTopLevelSorted(true);
 }
 
 void frmFind::ClosePane() {

@@ -44,8 +44,9 @@ const std::vector<int>& AddUnitTypeCaptions() {
 }
 
 std::string AddUnitStoredType(int item) {
+  // "Unknown" stores the empty text, which every window reads as a unit of unknown kind.
   if (item >= 0 && item < 10) return kStoredTypes[item];
-  return Res(1438);
+  return {};
 }
 
 int AddUnitTypeItem(const jet::Value& unitType) {

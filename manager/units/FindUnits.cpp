@@ -1,5 +1,6 @@
 #include "manager/units/FindUnits.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/text/VbStrings.h"
@@ -7,6 +8,7 @@
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
 
 namespace units {
@@ -50,6 +52,10 @@ std::vector<ui::TreeNode> FindHits(jet::Database& db, const std::string& column,
                                  static_cast<long>(active));
     hits.push_back(std::move(hit));
   }
+  // By the node texts as the unit tree sorts: without case, ties in the order found.
+  std::stable_sort(hits.begin(), hits.end(), [](const ui::TreeNode& a, const ui::TreeNode& b) {
+    return jet::CompareText(a.text, b.text) < 0;
+  });
   return hits;
 }
 

@@ -23,7 +23,7 @@ std::string FindQuery(const std::string& column, const std::string& text,
                       const std::string& groupGUID);
 
 // One root node per unit: key "<ID>@dbID", text the name, four spaces and the value trimmed in
-// brackets, the state icon.
+// brackets, the state icon; sorted by their texts without regard to case.
 std::vector<ui::TreeNode> FindHits(jet::Database& db, const std::string& column,
                                    const std::string& text, const std::string& groupGUID,
                                    jet::Status* status = nullptr);
