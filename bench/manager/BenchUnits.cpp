@@ -110,13 +110,12 @@ void BM_PlainList(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// 5 000 units with two messages and a custom-value row each.
-void WriteCleanupDb() {
-  const std::string path = PathOf("bench_units_clean.mdb");
+// Small units with two messages and a custom-value row each.
+void WriteSmallUnits(const std::string& path, int units) {
   benchrows::WriteUnitRows(path, 0, 1);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  const std::string n = std::to_string(kClean);
+  const std::string n = std::to_string(units);
   benchrows::Exec(db,
                   "BEGIN; DELETE FROM Tabell1;"
                   "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<" +
@@ -128,6 +127,9 @@ void WriteCleanupDb() {
                       "INSERT INTO CustomVal (uGUID) SELECT uGUID FROM Tabell1;"
                       "COMMIT;");
   sqlite3_close(db);
+}
+void WriteCleanupDb() {
+  WriteSmallUnits(PathOf("bench_units_clean.mdb"), kClean);
 }
 
 class NoViews : public units::UnitViews {
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   strings::SetLanguageOverride(strings::Language::kEnglish);
   benchrows::WriteUnitRows(PathOf("bench_units_list.mdb"), Units(), 200);
-  benchrows::WriteUnitRows(PathOf("bench_units_find.mdb"), kFind, 200);
+  WriteSmallUnits(PathOf("bench_units_find.mdb"), kFind);
   {
     // The first widget shown pays for the platform's and the fonts' start: not a side's cost.
     QTreeWidget warm;
