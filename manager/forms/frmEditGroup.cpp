@@ -48,6 +48,31 @@ frmEditGroup::frmEditGroup(EditGroupContext context, QWidget* parent)
   const int w = ListView1->width() * 15;
   members_->SetColumns({{Res(200), w / 2}, {Res(212), w / 2}, {Res(246), w / 2}});
 
+  QObject::connect(Command1, &QPushButton::clicked, this, [this] { Save(); });
+  QObject::connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+  QObject::connect(Command3, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+  QObject::connect(Command4, &QPushButton::clicked, this, [this] {
+    if (context_.pickUnits) context_.pickUnits(*this);
+    ListView1->sortItems(0, Qt::AscendingOrder);  // kept sorted by the name
+  });
+  // Enter in the name or description box saves; the notes box takes it as a line break.
+  QObject::connect(txtName, &QLineEdit::returnPressed, this, [this] { Save(); });
+  QObject::connect(txtDescription, &QLineEdit::returnPressed, this, [this] { Save(); });
+  QObject::connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (ReportList* list = forms::ListViewOf(*this, "ListView1")) SortListView(*list, column, "");
+  });
+}
+
+void frmEditGroup::showEvent(QShowEvent* event) {
+  // The dispatcher sets EditGroupKey after the window is made and before it shows.
+  if (!loaded_) LoadGroup();
+  ctlhost::Form::showEvent(event);
+}
+
+void frmEditGroup::LoadGroup() {
+  loaded_ = true;
+  members_->Clear();
+  membersAtLoad_.clear();
   const std::string key = context_.editGroupKey ? *context_.editGroupKey : std::string("Root");
   db::DbState& s = db::Db();
   if (const auto fields = units::LoadGroupFields(s.rsGroups.get(), key)) {
@@ -62,20 +87,6 @@ frmEditGroup::frmEditGroup(EditGroupContext context, QWidget* parent)
     }
   }
   ListView1->sortItems(0, Qt::AscendingOrder);
-
-  QObject::connect(Command1, &QPushButton::clicked, this, [this] { Save(); });
-  QObject::connect(Command2, &QPushButton::clicked, this, [this] { close(); });
-  QObject::connect(Command3, &QPushButton::clicked, this, [this] { DeleteSelected(); });
-  QObject::connect(Command4, &QPushButton::clicked, this, [this] {
-    if (context_.pickUnits) context_.pickUnits(*this);
-    ListView1->sortItems(0, Qt::AscendingOrder);  // kept sorted by the name
-  });
-  // Enter in the name or description box saves; the notes box takes it as a line break.
-  QObject::connect(txtName, &QLineEdit::returnPressed, this, [this] { Save(); });
-  QObject::connect(txtDescription, &QLineEdit::returnPressed, this, [this] { Save(); });
-  QObject::connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-    if (ReportList* list = forms::ListViewOf(*this, "ListView1")) SortListView(*list, column, "");
-  });
 }
 
 void frmEditGroup::DeleteSelected() {

@@ -39,6 +39,8 @@ class frmEditGroup : public ctlhost::Form {
  public:
   explicit frmEditGroup(EditGroupContext context, QWidget* parent = nullptr);
 
+  // The fields and members of the group EditGroupKey names (at the first showing).
+  void LoadGroup();
   // Command1: stores and closes; a blank name or a refused write keeps the window open.
   void Save();
   // Command3: the selected member rows leave the list (nothing is stored before OK).
@@ -55,7 +57,11 @@ class frmEditGroup : public ctlhost::Form {
   QPushButton* Command3;
   QPushButton* Command4;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  bool loaded_ = false;
   EditGroupContext context_;
   std::unique_ptr<ui::QtKeyedList> members_;
   std::vector<long> membersAtLoad_;

@@ -215,10 +215,12 @@ TEST_F(unit_forms, Screenshots) {
       f->Search();
       Shoot(*f, "frmFind", lang);
     }
-    std::string key = "{G1}";
+    std::string key = "Root";
     manager::EditGroupContext c;
     c.editGroupKey = &key;
     manager::frmEditGroup editor(c);
+    key = "{G1}";  // set by the dispatcher after the window is made
+    editor.LoadGroup();
     EXPECT_EQ(editor.txtName->text().toStdString(), "Oslo");
     Shoot(editor, "frmEditGroup", lang);
     editor.SSTab1->setCurrentIndex(1);
