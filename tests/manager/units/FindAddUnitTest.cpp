@@ -131,6 +131,17 @@ class addunit : public unitstest::UnitsTest {
     ASSERT_TRUE(db::Db().DB->OpenRecordset("SELECT * FROM CustomDef", &r, jet::kOpenDynaset).ok());
     db::Db().rsCustomDef = std::move(r);
   }
+  // Change mode on the unit of that uGUID, named "PC-01", serial "S", a workstation.
+  static units::UnitEntry ChangeEntry(const std::string& uGUID,
+                                      const std::vector<std::pair<int, std::string>>& searches) {
+    units::UnitEntry e;
+    e.changeMode = true;
+    e.unitGUID = uGUID;
+    e.typeItem = 0;
+    e.boxes = {"PC-01", "", "S", "", ""};
+    e.items = units::AttributeItems(db::Db().rsCustomDef.get(), searches);
+    return e;
+  }
   units::AddUnitResult Store(const units::UnitEntry& e) {
     db::DbState& s = db::Db();
     return units::StoreUnit(e, *s.DB, *s.rsUnits, s.rsGroups.get());
@@ -168,12 +179,7 @@ TEST_F(addunit, ChangeModeWritesOnlyWhatChanged) {
   AddUnit(2, "other", Value::Text("PC"));
   db_.Open();
   OpenCustomDef();
-  units::UnitEntry e;
-  e.changeMode = true;
-  e.unitGUID = "{U-40000}";
-  e.typeItem = 0;
-  e.boxes = {"PC-01", "", "S", "", ""};
-  e.items = units::AttributeItems(db::Db().rsCustomDef.get(), {{1, "Search"}});
+  units::UnitEntry e = ChangeEntry("{U-40000}", {{1, "Search"}});
   // rsUnits stands elsewhere: the unit is found by its uGUID.
   db::Db().rsUnits->MoveFirst();
   const std::string before = db_.Sql("SELECT * FROM Tabell1 ORDER BY ID");
@@ -210,13 +216,9 @@ TEST_F(addunit, AHeldLockStoresNothingHalf) {
   AddUnit(1, "PC-01", Value::Text("PC"));
   db_.Open();
   OpenCustomDef();
-  units::UnitEntry e;
-  e.changeMode = true;
-  e.unitGUID = "{U-1}";
+  units::UnitEntry e = ChangeEntry("{U-1}", {});
   e.typeItem = 1;
   e.typeChanged = true;
-  e.boxes = {"PC-01", "", "S", "", ""};
-  e.items = units::AttributeItems(db::Db().rsCustomDef.get(), {});
   for (auto& item : e.items)
     if (item.kind == units::AttributeKind::kCustomValue) item.value = "x", item.entered = true;
   const std::string before = db_.Sql("SELECT * FROM Tabell1") + db_.Sql("SELECT * FROM CustomVal");
