@@ -7,6 +7,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/trees/UnitTree.h"
 #include "manager/units/GroupEditor.h"
 #include "platform/jet/Recordset.h"
 
@@ -64,7 +65,7 @@ void frmAddToGroup::GetUnits() {
   const units::PickerFilter filter{Combo1->currentText().toStdString(), filterGroupGUID_,
                                    Check1->isChecked()};
   for (const ui::ListRow& row : units::PickerRows(*rs, filter)) units_->AddRow(row);
-  ListView1->sortItems(0, Qt::AscendingOrder);
+  trees::SortChildren(*ListView1, nullptr);
 }
 
 void frmAddToGroup::GroupChoice(int index) {

@@ -7,6 +7,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/trees/UnitTree.h"
 #include "manager/units/GroupEditor.h"
 #include "manager/units/UnitList.h"
 #include "platform/jet/Recordset.h"
@@ -53,7 +54,7 @@ frmEditGroup::frmEditGroup(EditGroupContext context, QWidget* parent)
   QObject::connect(Command3, &QPushButton::clicked, this, [this] { DeleteSelected(); });
   QObject::connect(Command4, &QPushButton::clicked, this, [this] {
     if (context_.pickUnits) context_.pickUnits(*this);
-    ListView1->sortItems(0, Qt::AscendingOrder);  // kept sorted by the name
+    trees::SortChildren(*ListView1, nullptr);  // kept sorted by the name
   });
   // Enter in the name or description box saves; the notes box takes it as a line break.
   QObject::connect(txtName, &QLineEdit::returnPressed, this, [this] { Save(); });
@@ -86,7 +87,7 @@ void frmEditGroup::LoadGroup() {
       membersAtLoad_.push_back(units::UnitIdOfKey(row.key));
     }
   }
-  ListView1->sortItems(0, Qt::AscendingOrder);
+  trees::SortChildren(*ListView1, nullptr);
 }
 
 void frmEditGroup::DeleteSelected() {

@@ -157,8 +157,10 @@ TEST_F(unit_forms, editgroup_WindowPickerAndLimits) {
   pick.AddSelected();
   const auto rows = editor.Members().Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].text, "  PC42");
-  EXPECT_EQ(rows[0].subItems, (std::vector<std::string>{"Optiplex", "10.0.0.42"}));
+  // In the picker's order, sorted without case.
+  EXPECT_EQ(rows[0].text, "  alpha");
+  EXPECT_EQ(rows[1].text, "  PC42");
+  EXPECT_EQ(rows[1].subItems, (std::vector<std::string>{"Optiplex", "10.0.0.42"}));
 
   editor.txtName->setText("New");
   editor.Save();
