@@ -18,7 +18,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils xdg-utils
-  fping systemd libcap2-bin
+  fping systemd libcap2-bin faketime
   libreoffice-writer-nogui
   python3 tinyproxy curl binutils xdg-utils sqlitebrowser
 )

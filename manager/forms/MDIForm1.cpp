@@ -38,6 +38,7 @@
 #include "manager/trees/RecentUnits.h"
 #include "manager/trees/RefreshIcons.h"
 #include "manager/unitviews/ShowUnit.h"
+#include "manager/units/ShownUnits.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
 #include "platform/menu/Menu.h"
@@ -677,13 +678,22 @@ ui::KeyedTree* MDIForm1::Tree(units::UnitTreeId id) {
       return unitTree_.get();
     case units::UnitTreeId::kRecent:
       return recentTree_.get();
+    case units::UnitTreeId::kFindResults:
+      if (forms_.IsFormLoaded("frmFind"))
+        if (auto* find = dynamic_cast<units::ShownUnitsForm*>(forms_.Get("frmFind")))
+          return find->ShownTree();
+      return nullptr;
     default:
-      return nullptr;  // frmFind's tree is its own
+      return nullptr;
   }
 }
 
-ui::KeyedList* MDIForm1::List(units::UnitListId) {
-  return nullptr;
+ui::KeyedList* MDIForm1::List(units::UnitListId id) {
+  // Asking never loads a window.
+  const char* name = id == units::UnitListId::kListUnits ? "frmListUnits" : nullptr;
+  if (name == nullptr || !forms_.IsFormLoaded(name)) return nullptr;
+  auto* form = dynamic_cast<units::ShownUnitsForm*>(forms_.Get(name));
+  return form != nullptr ? form->ShownList() : nullptr;
 }
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {

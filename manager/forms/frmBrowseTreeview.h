@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/ui/QtKeyedViews.h"
+#include "manager/commands/Forms.h"
 #include "platform/ctlhost/Form.h"
 
 namespace manager {
@@ -16,12 +17,13 @@ namespace manager {
 // SelectedKey: the gGUID of the group last accepted; "" from each load on, and after a cancel.
 std::string& BrowseTreeviewSelectedKey();
 
-class frmBrowseTreeview : public ctlhost::Form {
+class frmBrowseTreeview : public ctlhost::Form, public commands::BrowseTreeviewForm {
  public:
   explicit frmBrowseTreeview(const ui::ImageList* images, QWidget* parent = nullptr);
 
   // Command1: takes the selected node's key, then closes.
   void Accept();
+  std::string SelectedKey() const override { return BrowseTreeviewSelectedKey(); }
   ui::KeyedTree& Groups() { return *groups_; }
 
   QTreeWidget* TreeView1;

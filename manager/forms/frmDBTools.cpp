@@ -46,14 +46,9 @@ frmDBTools::frmDBTools(DBToolsContext context, QWidget* parent)
                      {Res(212), w / 3 - 100},
                      {Res(246), 1600},
                      {Res(251), w / 3 - 100}});
-  Combo2->addItem(QString());
-  if (jet::Recordset* groups = db::Db().rsGroups.get()) {
-    groups->MoveFirst();
-    for (; !groups->Eof(); groups->MoveNext()) {
-      const jet::Value name = groups->ValueOrNull("Name");
-      Combo2->addItem(QString::fromStdString(name.IsNull() ? std::string() : name.ToText()));
-    }
-  }
+  groups_ = units::GroupEntries(db::Db().rsGroups.get(), false);
+  for (const units::GroupEntry& g : groups_)
+    Combo2->addItem(QString::fromStdString(g.name), QString::fromStdString(g.gGUID));
   QObject::connect(Command3, &QPushButton::clicked, this, [this] { ListStaleUnits(); });
   QObject::connect(Command5, &QPushButton::clicked, this, [this] { CloseAndRebuild(); });
   QObject::connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -77,8 +72,11 @@ void frmDBTools::ListStaleUnits() {
   list_->Clear();
   units::StaleCriteria c;
   c.unitType = units::StaleUnitType(Combo1->currentText().toStdString());
-  c.groupGUID =
-      units::GroupGUIDOfName(db::Db().rsGroups.get(), Combo2->currentText().toStdString());
+  // A group gone since the window opened lists every group.
+  const int g = Combo2->currentIndex();
+  if (g > 0 && g < static_cast<int>(groups_.size()) &&
+      units::GroupExists(db::Db().rsGroups.get(), groups_[static_cast<std::size_t>(g)].gGUID))
+    c.groupGUID = groups_[static_cast<std::size_t>(g)].gGUID;
   c.days = units::StaleDayLimit(Text1->text().toStdString());
   c.excludeInactive = Check1->isChecked();
   const text::VbDate today = context_.today ? context_.today() : text::Now();

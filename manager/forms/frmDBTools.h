@@ -16,6 +16,7 @@
 #include "common/text/VbDate.h"
 #include "common/ui/Prompt.h"
 #include "common/ui/QtKeyedViews.h"
+#include "manager/units/GroupChoice.h"
 #include "manager/units/StaleUnits.h"
 #include "platform/ctlhost/Form.h"
 
@@ -70,6 +71,7 @@ class frmDBTools : public ctlhost::Form {
   units::StaleTargets Targets();
   DBToolsContext context_;
   std::unique_ptr<ui::QtKeyedList> list_;
+  std::vector<units::GroupEntry> groups_;
 };
 
 }  // namespace manager

@@ -9,7 +9,7 @@
 #include "manager/forms/frmSoftTotal.h"
 #include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
-#include "manager/software/GroupList.h"
+#include "manager/units/GroupChoice.h"
 #include "manager/units/UnitList.h"
 #include "platform/jet/Recordset.h"
 #include "uicontrols/zvButton.h"
@@ -30,14 +30,13 @@ frmListUnits::frmListUnits(ListUnitsContext context, QWidget* parent)
   groupFilterGUID_.clear();
 
   // The entries come sorted; the remembered group relists when it is still there.
-  swwin::FillGroupList(cboGroups);
+  groups_ = units::GroupEntries(db::Db().rsGroups.get(), true);
+  for (const units::GroupEntry& g : groups_)
+    cboGroups->addItem(QString::fromStdString(g.name), QString::fromStdString(g.gGUID));
   cboGroups->setCurrentIndex(-1);
-  const std::vector<std::string> entries = software::GroupListEntries(db::Db().rsGroups.get());
-  if (!software::CurrentGroupName().empty()) {
-    if (const auto at = software::RememberedEntry(entries)) {
-      cboGroups->setCurrentIndex(static_cast<int>(*at));
-      GroupChoice(static_cast<int>(*at));
-    }
+  if (const auto at = units::RememberedGroupEntry(groups_)) {
+    cboGroups->setCurrentIndex(static_cast<int>(*at));
+    GroupChoice(static_cast<int>(*at));
   }
 
   QObject::connect(cboGroups, &QComboBox::activated, this, [this](int i) { GroupChoice(i); });
@@ -78,9 +77,24 @@ void frmListUnits::ListUnits(std::string& key) {
   SetTitle(units::UnitListTitle(tag_, count));
 }
 
+std::vector<std::string> frmListUnits::ItemKeys() const {
+  std::vector<std::string> keys;
+  for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+    keys.push_back(ListView1->topLevelItem(i)->data(0, Qt::UserRole + 1).toString().toStdString());
+  return keys;
+}
+
+bool frmListUnits::ItemSelected(const std::string& key) const {
+  const QTreeWidgetItem* item = units_->Item(key);
+  return item != nullptr && item->isSelected();
+}
+
 void frmListUnits::GroupChoice(int index) {
-  const std::string text = index < 0 ? std::string() : cboGroups->itemText(index).toStdString();
-  software::ChooseGroup(db::Db().rsGroups.get(), text, groupFilterGUID_);
+  const units::GroupEntry none;
+  const units::GroupEntry& entry = index >= 0 && index < static_cast<int>(groups_.size())
+                                       ? groups_[static_cast<std::size_t>(index)]
+                                       : none;
+  units::ChooseGroupEntry(db::Db().rsGroups.get(), entry, groupFilterGUID_);
   std::string key = context_.selectedNodeKey ? context_.selectedNodeKey() : std::string();
   ListUnits(key);
 }

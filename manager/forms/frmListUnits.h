@@ -9,9 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/ui/QtKeyedViews.h"
+#include "manager/commands/Forms.h"
 #include "manager/trees/NavigationCommands.h"
+#include "manager/units/GroupChoice.h"
+#include "manager/units/ShownUnits.h"
 #include "platform/ctlhost/Form.h"
 
 namespace zv {
@@ -31,13 +35,21 @@ struct ListUnitsContext {
   std::function<std::string()> selectedNodeKey;
 };
 
-class frmListUnits : public ctlhost::Form, public trees::ListUnitsWindow {
+class frmListUnits : public ctlhost::Form,
+                     public trees::ListUnitsWindow,
+                     public commands::UnitSelectionForm,
+                     public units::ShownUnitsForm {
  public:
   explicit frmListUnits(ListUnitsContext context, QWidget* parent = nullptr);
 
   void SetTitle(const std::string& caption) override;
   void SetTitleTag(const std::string& tag) override;
   void ListUnits(std::string& key) override;
+
+  // The rows the "Multi" commands walk.
+  std::vector<std::string> ItemKeys() const override;
+  bool ItemSelected(const std::string& key) const override;
+  void RemoveItem(const std::string& key) override { units_->RemoveRow(key); }
 
   // cboGroups' choice of an entry (by its index).
   void GroupChoice(int index);
@@ -47,6 +59,7 @@ class frmListUnits : public ctlhost::Form, public trees::ListUnitsWindow {
   void Layout();
 
   ui::KeyedList& UnitList() { return *units_; }
+  ui::KeyedList* ShownList() override { return units_.get(); }
   const std::string& GroupFilterGUID() const { return groupFilterGUID_; }
   std::string Title() const;
 
@@ -61,6 +74,7 @@ class frmListUnits : public ctlhost::Form, public trees::ListUnitsWindow {
  private:
   ListUnitsContext context_;
   std::unique_ptr<ui::QtKeyedList> units_;
+  std::vector<units::GroupEntry> groups_;
   std::string groupFilterGUID_;
   std::string tag_;
 };

@@ -17,6 +17,7 @@
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainHomePage.h"
 #include "manager/forms/MainSoftwareWindows.h"
+#include "manager/forms/MainUnitWindows.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmOptions.h"
 #include "manager/forms/frmSplash.h"
@@ -102,6 +103,7 @@ int RunWindowProgram(int argc, char** argv) {
     return name.empty() || !main->Forms().IsFormLoaded(name) ? nullptr : main->Forms().Get(name);
   };
   manager::RegisterOptionsForm(forms, optionsContext);
+  RegisterMainUnitWindows(forms, *main, &editGroupKey);
   const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {

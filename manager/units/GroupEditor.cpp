@@ -4,6 +4,7 @@
 
 #include "common/db/m_DB.h"
 #include "common/software/clsSWCache.h"
+#include "common/strings/StringTables.h"
 #include "common/units/UnitTypeImageKey.h"
 #include "manager/units/GroupMove.h"
 #include "manager/units/UnitList.h"
@@ -28,7 +29,58 @@ struct Moved {
   UnitNode node;
 };
 
+// The picker's captions and the UnitType each stands for; "Unknown" (1438) stands for the units
+// of unknown kind.
+constexpr std::pair<int, const char*> kPickerTypes[] = {
+    {1434, "Server"},  {1433, "PC"},      {1440, "Portable"}, {1447, "ThinClient"},
+    {1436, "Printer"}, {1437, "Network"}, {1455, "VM"},       {1456, "IP-Phone"},
+    {1457, "PDA"},     {1466, "GPS"},     {1438, ""}};
+
 }  // namespace
+
+const std::vector<int>& PickerTypeCaptions() {
+  static const std::vector<int> captions = [] {
+    std::vector<int> c;
+    for (const auto& [id, type] : kPickerTypes) c.push_back(id);
+    return c;
+  }();
+  return captions;
+}
+
+std::vector<ui::ListRow> PickerRows(jet::Recordset& rsUnits, const PickerFilter& filter) {
+  std::optional<std::string> typeKey;  // none: every type
+  for (const auto& [id, type] : kPickerTypes)
+    if (!filter.typeCaption.empty() && filter.typeCaption == strings::LoadResString("manager", id))
+      typeKey = UnitTypeKey(type);
+  std::vector<ui::ListRow> rows;
+  rsUnits.MoveFirst();
+  for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
+    const jet::Value g = rsUnits.ValueOrNull("gGUID");
+    const std::string group = TextOf(g);
+    if (filter.ungroupedOnly && !group.empty()) continue;
+    if (!filter.groupGUID.empty() && (g.IsNull() || group != filter.groupGUID)) continue;
+    if (typeKey) {
+      // Exact, as the tree files them: "PC" is a workstation, "pc" of unknown kind.
+      const jet::Value type = rsUnits.ValueOrNull("UnitType");
+      if (UnitTypeKey(TextOf(type)) != *typeKey) continue;
+    }
+    const UnitNode node = UnitNodeOf(rsUnits);
+    rows.push_back(
+        {node.key,
+         " " + node.name,
+         node.imageKey,
+         {TextOf(rsUnits.ValueOrNull("MaskinType")), TextOf(rsUnits.ValueOrNull("FulltNavn")),
+          TextOf(rsUnits.ValueOrNull("User")), TextOf(rsUnits.ValueOrNull("IPAdr"))}});
+  }
+  return rows;
+}
+
+ui::ListRow MemberRowOfPicked(const ui::ListRow& picked) {
+  ui::ListRow row{picked.key, " " + picked.text, picked.smallIcon, {}};
+  row.subItems = {picked.subItems.size() > 0 ? picked.subItems[0] : std::string(),
+                  picked.subItems.size() > 3 ? picked.subItems[3] : std::string()};
+  return row;
+}
 
 std::optional<GroupFields> LoadGroupFields(jet::Recordset* rsGroups, const std::string& key) {
   if (rsGroups == nullptr || key == "Root" || !FindGroup(*rsGroups, key)) return std::nullopt;

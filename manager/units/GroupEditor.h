@@ -42,6 +42,21 @@ struct MembershipDifference {
 MembershipDifference DiffMembers(const std::vector<long>& membersAtLoad,
                                  const std::vector<std::string>& rowKeys);
 
+// The unit picker's filters: a type caption of its list ("" or "Unknown" for the units of
+// unknown kind only when kind is set), a group and "Show only ungrouped units".
+struct PickerFilter {
+  std::string typeCaption;  // the text of Combo1
+  std::string groupGUID;    // "" for every group
+  bool ungroupedOnly = false;
+};
+// The strings of the picker's type list after its empty entry.
+const std::vector<int>& PickerTypeCaptions();
+// The picker's rows, walking rsUnits to its end: key, " " and the name, the state icon, then
+// MaskinType, FulltNavn, User and IPAdr.
+std::vector<ui::ListRow> PickerRows(jet::Recordset& rsUnits, const PickerFilter& filter);
+// A picked row as the editor's member row: "  " and the name, MaskinType and IPAdr.
+ui::ListRow MemberRowOfPicked(const ui::ListRow& picked);
+
 struct GroupStore {
   jet::Database* DB = nullptr;
   jet::Recordset* rsUnits = nullptr;

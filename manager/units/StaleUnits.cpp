@@ -1,7 +1,11 @@
 #include "manager/units/StaleUnits.h"
 
 #include <cmath>
+#include <memory>
+#include <set>
+#include <unordered_map>
 
+#include "common/db/DbState.h"
 #include "common/db/m_DB.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -37,10 +41,32 @@ std::string TextOf(const jet::Value& v) {
   return v.IsNull() ? std::string() : v.ToText();
 }
 
-// Puts rsUnits on the unit; false when there is none.
-bool FindUnit(jet::Recordset& rs, long id) {
-  return rs.FindFirst("[ID] = " + std::to_string(id)).ok() && !rs.NoMatch();
-}
+// Where each unit stands in rsUnits, read in one pass, so that a command over many units does
+// not search the recordset once per unit.
+class UnitIndex {
+ public:
+  explicit UnitIndex(jet::Recordset& rs) : rs_(rs) {
+    const int field = rs.FieldIndex("ID");
+    rs.MoveFirst();
+    jet::Value v;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      jet::Bookmark b = 0;
+      if (field < 0 || !rs.GetValue(field, &v).ok() || !rs.GetBookmark(&b).ok()) continue;
+      const long id = LongOf(v);
+      if (id != 0) marks_.emplace(id, b);  // the first row of an ID, as a find gives
+    }
+  }
+  // Puts rsUnits on the unit; false when there is none.
+  bool Find(long id) {
+    const auto it = marks_.find(id);
+    return it != marks_.end() && rs_.SetBookmark(it->second).ok() && !rs_.Eof();
+  }
+  bool empty() const { return marks_.empty(); }
+
+ private:
+  jet::Recordset& rs_;
+  std::unordered_map<long, jet::Bookmark> marks_;
+};
 
 // Stores one field of each found unit in one transaction, a savepoint per unit.
 StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& targets,
@@ -56,26 +82,51 @@ StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& 
     result.status = all.Started();
     return result;
   }
+  UnitIndex index(*rs);
   for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
-    rs->MoveFirst();
-    if (rs->Eof()) {
+    if (index.empty()) {
       result.noUnits = true;
       break;
     }
     const long id = UnitIdOfKey(*k);
-    if (id == 0 || !FindUnit(*rs, id)) continue;
-    jet::Transaction one(*targets.data.DB);
-    if (one.Started().ok() && rs->Edit().ok() && rs->SetValue(field, value).ok() &&
-        rs->Update().ok() && one.Commit().ok()) {
+    if (id == 0 || !index.Find(id)) continue;
+    // One field of one row: its update is whole or nothing of itself, as a savepoint makes it.
+    if (rs->Edit().ok() && rs->SetValue(field, value).ok() && rs->Update().ok()) {
       result.changed.push_back(id);
-    } else {
+    } else if (rs->EditMode() != jet::kEditNone) {
       rs->CancelUpdate();
-      one.Rollback();
     }
   }
   result.status = all.Commit();
   if (!result.status.ok()) result.changed.clear();
   return result;
+}
+
+template <class Unit>
+jet::Status DeleteRowsOf(jet::Database& db, const std::vector<Unit>& units) {
+  constexpr std::size_t kBatch = 500;
+  std::vector<std::string> lists;
+  std::size_t inList = 0;
+  for (const Unit& u : units) {
+    if (u.uGUID.empty()) continue;  // names no unit: it must not take others' rows
+    if (inList++ % kBatch == 0) lists.emplace_back();
+    lists.back() += (lists.back().empty() ? "" : ", ") + jet::QuoteLiteral(u.uGUID);
+  }
+  for (const std::string& in : lists) {
+    for (const char* table : {"Messages", "CustomVal"}) {
+      const jet::Status s =
+          db.Execute(std::string("DELETE FROM ") + table + " WHERE uGUID IN (" + in + ")");
+      if (!s.ok()) return s;
+    }
+  }
+  return jet::Status();
+}
+
+// A shared recordset opened again on its whole table; one that cannot be keeps its object.
+void ReopenWhole(jet::Database& db, const char* sql, db::RecordsetPtr* rs) {
+  if (rs == nullptr || *rs == nullptr) return;
+  std::unique_ptr<jet::Recordset> fresh;
+  if (db.OpenRecordset(sql, &fresh, jet::kOpenDynaset).ok()) *rs = std::move(fresh);
 }
 
 }  // namespace
@@ -148,9 +199,10 @@ StaleResult SetUnitsInactive(const std::vector<std::string>& keys, const StaleTa
   StaleResult result = StoreEach(keys, targets, "ActiveState", jet::Value::Long(0));
   if (!result.status.ok()) return result;
   jet::Recordset& rs = **targets.data.rsUnits;
+  UnitIndex index(rs);
   ui::KeyedTree* tree = targets.views ? targets.views->Tree(UnitTreeId::kUnits) : nullptr;
   for (long id : result.changed) {
-    if (!FindUnit(rs, id)) continue;
+    if (!index.Find(id)) continue;
     const std::string key = std::to_string(id) + "@dbID";
     const std::string image =
         UnitTypeImageKey(TextOf(rs.ValueOrNull("UnitType")), rs.ValueOrNull("SystemStatus"),
@@ -166,12 +218,13 @@ StaleResult MoveUnitsToGroup(const std::vector<std::string>& keys, const std::st
   StaleResult result = StoreEach(keys, targets, "gGUID", jet::Value::Text(gGUID));
   if (!result.status.ok()) return result;
   jet::Recordset& rs = **targets.data.rsUnits;
+  UnitIndex index(rs);
   ui::KeyedTree* tree = targets.views ? targets.views->Tree(UnitTreeId::kUnits) : nullptr;
   for (long id : result.changed) {
     if (targets.cache != nullptr) {
       if (auto entry = targets.cache->Item(std::to_string(id))) entry->gGUID = gGUID;
     }
-    if (tree == nullptr || !FindUnit(rs, id)) continue;
+    if (tree == nullptr || !index.Find(id)) continue;
     MoveUnitToGroupNode(*tree, UnitNodeOf(rs), gGUID);
   }
   return result;
@@ -180,21 +233,71 @@ StaleResult MoveUnitsToGroup(const std::vector<std::string>& keys, const std::st
 StaleResult DeleteUnits(const std::vector<std::string>& keys, const StaleTargets& targets) {
   StaleResult result;
   jet::Recordset* rs = targets.data.rsUnits ? targets.data.rsUnits->get() : nullptr;
-  for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
-    const long id = UnitIdOfKey(*k);
-    if (rs != nullptr && id != 0 && targets.cache != nullptr && targets.views != nullptr &&
-        FindUnit(*rs, id)) {
-      const jet::Status s = DeleteCurrentUnit(*k, targets.data, *targets.cache, *targets.views);
-      if (s.ok()) {
-        result.changed.push_back(id);
-      } else {
-        // Still stored: its row stays for another try.
-        if (result.status.ok()) result.status = s;
-        continue;
+  struct Gone {
+    std::string key, uGUID;
+    long id;
+  };
+  std::vector<Gone> gone;
+  if (rs != nullptr && targets.data.DB != nullptr) {
+    jet::Transaction all(*targets.data.DB);
+    result.status = all.Started();
+    if (result.status.ok()) {
+      UnitIndex index(*rs);
+      for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+        const long id = UnitIdOfKey(*k);
+        if (id == 0 || !index.Find(id)) continue;
+        // A savepoint per unit: one that cannot go stays whole.
+        jet::Transaction one(*targets.data.DB);
+        const std::string uGUID = TextOf(rs->ValueOrNull("uGUID"));
+        jet::Status s = one.Started();
+        if (s.ok()) s = rs->Delete();
+        if (s.ok()) s = one.Commit();
+        if (s.ok()) {
+          gone.push_back({*k, uGUID, id});
+        } else {
+          one.Rollback();
+          if (result.status.ok()) result.status = s;
+        }
+      }
+      // The messages and custom values of the units gone, a few hundred a statement.
+      jet::Status s = DeleteRowsOf(*targets.data.DB, gone);
+      if (s.ok()) s = all.Commit();
+      if (!s.ok()) {
+        all.Rollback();
+        result.status = s;
+        gone.clear();
       }
     }
-    if (targets.list != nullptr) targets.list->RemoveRow(*k);
   }
+  // The views follow the commit.
+  std::set<std::string> kept;
+  for (const Gone& g : gone) {
+    result.changed.push_back(g.id);
+    const std::string id = std::to_string(g.id);
+    if (targets.cache != nullptr && targets.cache->Item(id) != nullptr) targets.cache->Remove(id);
+    if (targets.views != nullptr) {
+      for (UnitTreeId t : {UnitTreeId::kRecent, UnitTreeId::kUnits})
+        if (ui::KeyedTree* tree = targets.views->Tree(t)) tree->RemoveNode(g.key);
+      for (const auto& [form, list] : {std::pair{"frmListUnits", UnitListId::kListUnits},
+                                       std::pair{"frmReport3", UnitListId::kReport3}}) {
+        if (!targets.views->IsFormLoaded(form)) continue;
+        if (ui::KeyedList* rows = targets.views->List(list)) rows->RemoveRow(g.key);
+      }
+    }
+  }
+  if (!gone.empty()) {
+    ReopenWhole(*targets.data.DB, db::kSqlMessages, targets.data.rsMessages);
+    ReopenWhole(*targets.data.DB, db::kSqlCustomVal, targets.data.rsCustomVal);
+  }
+  // A unit that could not go keeps its row for another try; a row of no unit goes.
+  if (!result.status.ok() && rs != nullptr) {
+    UnitIndex index(*rs);
+    for (const std::string& k : keys)
+      if (const long id = UnitIdOfKey(k); id != 0 && index.Find(id)) kept.insert(k);
+  }
+  if (targets.list != nullptr)
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+      if (!kept.count(*k)) targets.list->RemoveRow(*k);
   return result;
 }
 

@@ -58,14 +58,16 @@ struct StaleResult {
 };
 
 // Each command walks the keys from the last to the first. Set-inactive and move store every
-// unit in one transaction (a savepoint each, so a unit whose row cannot be written is passed
-// over) and change the tree, the cache and the icons after the commit; a failed commit leaves
-// database and views as they were.
+// unit in one transaction (each unit's one-row update whole or not at all, so a unit whose row
+// cannot be written is passed over) and change the tree, the cache and the icons after the commit;
+// a failed commit leaves database and views as they were.
 StaleResult SetUnitsInactive(const std::vector<std::string>& keys, const StaleTargets& targets);
 StaleResult MoveUnitsToGroup(const std::vector<std::string>& keys, const std::string& gGUID,
                              const StaleTargets& targets);
-// Deletes each found unit with its rows (a transaction per unit: a unit goes whole or stays
-// whole) and takes every key's row out of the list, found or not; asks nothing.
+// Deletes the found units with their Messages and CustomVal rows in one transaction (a
+// savepoint per unit), then takes them out of the cache and the views and every key's row out
+// of the list, found or not; a failed commit deletes nothing and keeps the rows of the units
+// still stored. Asks nothing.
 StaleResult DeleteUnits(const std::vector<std::string>& keys, const StaleTargets& targets);
 
 }  // namespace units

@@ -89,12 +89,22 @@ ui::ListRow UnitListRow(std::string_view nodeKey, const jet::Recordset& rs) {
 long FillUnitList(std::string_view nodeKey, std::string_view groupFilter, jet::Recordset& rsUnits,
                   ui::KeyedList& list) {
   list.Clear();
+  // The pass reads the listed fields alone, not the rows' software lists.
+  std::vector<int> fields;
+  for (const char* name :
+       {"ID", "Datamaskinnavn", "UnitType", "SystemStatus", "ActiveState", "gGUID"})
+    fields.push_back(rsUnits.FieldIndex(name));
+  for (const UnitListColumn& c : UnitListLayout(nodeKey))
+    fields.push_back(rsUnits.FieldIndex(c.field));
+  std::erase(fields, -1);
+  rsUnits.SetReadFields(fields);
   rsUnits.MoveFirst();
   for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
     if (!GroupPasses(groupFilter, rsUnits.ValueOrNull("gGUID"))) continue;
     if (!NodeListsType(nodeKey, rsUnits.ValueOrNull("UnitType"))) continue;
     list.AddRow(UnitListRow(nodeKey, rsUnits));
   }
+  rsUnits.SetReadFields({});
   return list.RowCount();
 }
 

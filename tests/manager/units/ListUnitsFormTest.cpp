@@ -134,6 +134,20 @@ TEST_F(listunits_form, MenuTagAndOpening) {
   EXPECT_EQ(menuTags_.size(), 2u);  // only the right button
   f->ListMouseUp(Qt::RightButton);
   EXPECT_EQ(menuTags_.back(), "Multi");
+
+  // What the "Multi" commands walk: the rows in order, the two selected, removed by key.
+  commands::UnitSelectionForm& walk = *f;
+  const std::vector<std::string> keys = walk.ItemKeys();
+  EXPECT_EQ(keys.size(), 3u);
+  std::vector<std::string> selected;
+  for (const std::string& k : keys)
+    if (walk.ItemSelected(k)) selected.push_back(k);
+  EXPECT_EQ(selected.size(), 2u);
+  for (const std::string& k : selected) walk.RemoveItem(k);
+  EXPECT_EQ(walk.ItemKeys(), std::vector<std::string>{"2@dbID"});
+  // The unit commands reach the list through the main window by this interface.
+  units::ShownUnitsForm& shown = *f;
+  EXPECT_EQ(shown.ShownList(), &f->UnitList());
 }
 
 TEST_F(listunits_form, Screenshots) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/text/Locale.h"
@@ -216,6 +219,26 @@ TEST_F(staleunits_db, DeleteTakesUnitsWithTheirRows) {
   EXPECT_TRUE(views_.tree.HasNode(Key(2)));
   EXPECT_EQ(list_.RowCount(), 1);  // 77 went too: it was checked
   EXPECT_TRUE(list_.HasRow(Key(2)));
+}
+
+}  // namespace
+
+namespace {
+
+// Under faketime (the staleunits_faketime test) the window's own today is the clock's.
+class staleunits_clock : public staleunits_db {};
+
+TEST_F(staleunits_clock, TheClocksTodayCountsTheDays) {
+  if (std::getenv("FAKETIME") == nullptr) GTEST_SKIP() << "runs under faketime";
+  EXPECT_EQ(std::floor(text::Now()), Today());
+  AddUnit(1, "d91", Value::Text("PC"), {{"Datoversjon", Value::Text(DaysBack(91))}});
+  AddUnit(2, "d90", Value::Text("PC"),
+          {{"Datoversjon", Value::Text(DaysBack(90, "us", " 23:59:59"))}});
+  db_.Open();
+  units::StaleCriteria c;
+  c.unitType = "PC";
+  EXPECT_EQ(Keys(units::ListStaleUnits(*db::Db().rsUnits, c, text::Now())),
+            std::vector<std::string>{"1@dbID"});
 }
 
 }  // namespace

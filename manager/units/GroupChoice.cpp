@@ -1,0 +1,58 @@
+#include "manager/units/GroupChoice.h"
+
+#include <algorithm>
+
+#include "common/db/m_DB.h"
+#include "manager/software/GroupList.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/TextCompare.h"
+
+namespace units {
+
+std::vector<GroupEntry> GroupEntries(jet::Recordset* rsGroups, bool sorted) {
+  std::vector<GroupEntry> entries;
+  if (rsGroups != nullptr) {
+    if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
+    for (; !rsGroups->Eof(); rsGroups->MoveNext()) {
+      entries.push_back(
+          {db::FieldValue(rsGroups, "Name").ToText(), db::FieldValue(rsGroups, "gGUID").ToText()});
+    }
+  }
+  if (sorted) {
+    std::stable_sort(entries.begin(), entries.end(), [](const GroupEntry& a, const GroupEntry& b) {
+      return jet::CompareText(a.name, b.name) < 0;
+    });
+  }
+  entries.insert(entries.begin(), GroupEntry{});
+  return entries;
+}
+
+bool GroupExists(jet::Recordset* rsGroups, const std::string& gGUID) {
+  if (rsGroups == nullptr || gGUID.empty()) return false;
+  if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
+  for (; !rsGroups->Eof(); rsGroups->MoveNext())
+    if (db::FieldValue(rsGroups, "gGUID").ToText() == gGUID) return true;
+  return false;
+}
+
+bool ChooseGroupEntry(jet::Recordset* rsGroups, const GroupEntry& entry, std::string& filter) {
+  if (entry.gGUID.empty()) {
+    filter.clear();
+    software::CurrentGroupName().clear();
+    return true;
+  }
+  if (!GroupExists(rsGroups, entry.gGUID)) return false;
+  filter = entry.gGUID;
+  software::CurrentGroupName() = entry.name;
+  return true;
+}
+
+std::optional<std::size_t> RememberedGroupEntry(const std::vector<GroupEntry>& entries) {
+  const std::string& name = software::CurrentGroupName();
+  if (name.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].gGUID.empty() && entries[i].name == name) return i;
+  return std::nullopt;
+}
+
+}  // namespace units
