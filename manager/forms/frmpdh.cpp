@@ -45,7 +45,7 @@ const std::array<PdhRow, 10>& PdhRows() {
       {"\\Memory\\% Committed Bytes In Use", "\\Minne\\% fordelte byte i bruk", "%", 100, 75, 85,
        "%|0|75|85"},
       {"\\Physicaldisk(_Total)\\Avg. Disk Queue Length",
-       "\\Fysisk disk(_Total)\\Gj.snittlig lengde p\xe5 disk\xf8", "Sek.", 1, 1, 2,
+       "\\Fysisk disk(_Total)\\Gj.snittlig lengde p\xe5 diskk\xf8", "Sek.", 1, 1, 2,
        "%|0.000|0,8|2"},
       {"\\Physicaldisk(_Total)\\% Disk Time", "\\Fysisk disk(_Total)\\% Disktid", "%", 100, 67, 90,
        "%|0|67|90"},
