@@ -48,7 +48,7 @@ std::string ValueText(const zvTrace& t) {
 
 // One sample of a proc tree of our own, below the system root.
 struct Proc {
-  long busy = 0, idle = 0;                // stat "cpu" jiffies
+  long busy = 0, idle = 0;                 // stat "cpu" jiffies
   long commitLimit = 1000, committed = 0;  // meminfo, kB
   long availableKb = 1024 * 1024;
   long weightedMs = 0;  // diskstats of sda
@@ -65,11 +65,11 @@ void WriteProc(const fs::path& root, const Proc& p) {
   std::ofstream(proc / "1/status") << "Name:\tinit\nThreads:\t1\n";
   std::ofstream(proc / "stat") << "cpu  " << p.busy << " 0 0 " << p.idle
                                << " 0 0 0 0 0 0\nctxt 5000\nprocesses 9\n";
-  std::ofstream(proc / "meminfo") << "MemTotal:        8000000 kB\nMemAvailable:    " << p.availableKb
-                                  << " kB\nCommitLimit:     " << p.commitLimit
+  std::ofstream(proc / "meminfo") << "MemTotal:        8000000 kB\nMemAvailable:    "
+                                  << p.availableKb << " kB\nCommitLimit:     " << p.commitLimit
                                   << " kB\nCommitted_AS:    " << p.committed << " kB\n";
-  std::ofstream(proc / "diskstats") << "   8       0 sda 10 0 20 30 40 0 50 60 0 70 " << p.weightedMs
-                                    << " 0 0 0 0\n";
+  std::ofstream(proc / "diskstats")
+      << "   8       0 sda 10 0 20 30 40 0 50 60 0 70 " << p.weightedMs << " 0 0 0 0\n";
   std::ofstream(proc / "vmstat") << "pgpgin 1\npswpin 1\npswpout 1\npgmajfault 1\n";
   std::ofstream swaps(proc / "swaps");
   swaps << "Filename\tType\tSize\tUsed\tPriority\n";
@@ -109,7 +109,8 @@ class perfmon : public ::testing::Test {
 
 TEST_F(perfmon, PathsOfBothLanguagesAreTheCounterNamesByteForByte) {
   const auto& rows = manager::PdhRows();
-  EXPECT_EQ(std::string("\\\\PC01") + rows[0].english, "\\\\PC01\\Processor(_Total)\\% Processor Time");
+  EXPECT_EQ(std::string("\\\\PC01") + rows[0].english,
+            "\\\\PC01\\Processor(_Total)\\% Processor Time");
   EXPECT_EQ(std::string(rows[2].norwegian),
             "\\Fysisk disk(_Total)\\Gj.snittlig lengde p\xe5 diskk\xf8");
   EXPECT_EQ(std::string(rows[5].norwegian), std::string("\\Prosess(_total)\\Tr\xe5") + "dteller");
@@ -255,7 +256,7 @@ TEST_F(perfmon, ThisPcGivesRatesFromTheSecondSample) {
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
   auto form = Open("ENG", host);
   form->StartPerfMon();
-  ASSERT_GE(form->CounterCount(), 8);  // a machine without swap lacks the paging rows
+  ASSERT_GE(form->CounterCount(), 8);        // a machine without swap lacks the paging rows
   EXPECT_EQ(ValueText(form->Trace(0)), "");  // a rate needs two samples
   EXPECT_NE(ValueText(form->Trace(6)), "");  // processes: at once
   QThread::msleep(1100);
@@ -291,11 +292,16 @@ TEST(perfmon_reading, AttributeTextsRoundAndColour) {
     std::uint32_t color;
   };
   const Case cases[] = {
-      {75.4, "%|0|75|85", 75, kGreen},          {85.0, "%|0|75|85", 85, kYellow},
-      {85.5, "%|0|75|85", 86, kRed},            {10.0, "MB|0|50|10", 10, kYellow},
-      {9.6, "MB|0|50|10", 10, kYellow},         {9.4, "MB|0|50|10", 9, kRed},
-      {0.8, "%|0.000|0,8|2", 0.8, kGreen},      {0.8004, "%|0.000|0,8|2", 0.8, kGreen},
-      {0.8006, "%|0.000|0,8|2", 0.801, kYellow}, {99999, "Ant.|0||", 99999, kGreen},
+      {75.4, "%|0|75|85", 75, kGreen},
+      {85.0, "%|0|75|85", 85, kYellow},
+      {85.5, "%|0|75|85", 86, kRed},
+      {10.0, "MB|0|50|10", 10, kYellow},
+      {9.6, "MB|0|50|10", 10, kYellow},
+      {9.4, "MB|0|50|10", 9, kRed},
+      {0.8, "%|0.000|0,8|2", 0.8, kGreen},
+      {0.8004, "%|0.000|0,8|2", 0.8, kGreen},
+      {0.8006, "%|0.000|0,8|2", 0.801, kYellow},
+      {99999, "Ant.|0||", 99999, kGreen},
   };
   for (const Case& c : cases) {
     const manager::PdhReading r = manager::ReadingOf(c.raw, c.attribute);
