@@ -9,7 +9,6 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_Localize.h"
 #include "platform/com/SNMPBrowser.h"
-#include "platform/ctlhost/StdPicture.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
@@ -42,10 +41,6 @@ frmCiscoCPUMon::frmCiscoCPUMon(CiscoCPUMonContext context, QWidget* parent)
   zvButton2 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton2"));
   lblUnit = forms::ControlAs<QLabel>(*this, "lblUnit");
   Timer1 = forms::ControlAs<QTimer>(*this, "Timer1");
-  if (zvButton2) {
-    zvButton2->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("router48").toImage(),
-                                                         ctlhost::StdPicture::kIcon));
-  }
   for (int i = 0; i < 3; ++i) {
     traces_[i] = new zvTrace(zvButton1);
     traces_[i]->setObjectName(QStringLiteral("zvTrace1(%1)").arg(i));
