@@ -1,12 +1,14 @@
 #include "manager/forms/frmCiscoCPUMon.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 
 #include "common/text/VbFormat.h"
 #include "manager/controls/zvTrace.h"
 #include "manager/forms/FormLoader.h"
+#include "manager/forms/frmpdh.h"
 #include "manager/shell/m_Localize.h"
 #include "platform/com/SNMPBrowser.h"
 #include "uicontrols/zvButton.h"
@@ -51,7 +53,7 @@ frmCiscoCPUMon::frmCiscoCPUMon(CiscoCPUMonContext context, QWidget* parent)
     Timer1->stop();
     QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
   }
-  ApplyBackColor();
+  ApplyHolderBackColor(*this, context_.holderBackColor);
   LocalizeForm(*this, UIFontName());
   snmp_ = NewBrowser();
   AddUnloadHandler([this] {
@@ -62,16 +64,8 @@ frmCiscoCPUMon::frmCiscoCPUMon(CiscoCPUMonContext context, QWidget* parent)
 
 frmCiscoCPUMon::~frmCiscoCPUMon() = default;
 
-std::unique_ptr<com::SNMPBrowser> frmCiscoCPUMon::NewBrowser() const {
+std::shared_ptr<com::SNMPBrowser> frmCiscoCPUMon::NewBrowser() const {
   return context_.createSnmp ? context_.createSnmp() : nullptr;
-}
-
-void frmCiscoCPUMon::ApplyBackColor() {
-  if (!context_.holderBackColor) return;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, context_.holderBackColor());
-  setPalette(pal);
-  setAutoFillBackground(true);
 }
 
 void frmCiscoCPUMon::SetButtonCaption(const std::string& caption) {
@@ -104,7 +98,10 @@ void frmCiscoCPUMon::StartCPUMon() {
   snmp_.reset();
   snmp_ = NewBrowser();
   std::string chassis;
-  if (snmp_) chassis = snmp_->GetSingleSNMPValue(kChassisOid, UnitIP, UnitCommunity).value_or("");
+  const QPointer<frmCiscoCPUMon> self(this);
+  if (const std::shared_ptr<com::SNMPBrowser> browser = snmp_)
+    chassis = browser->GetSingleSNMPValue(kChassisOid, UnitIP, UnitCommunity).value_or("");
+  if (!self) return;
   if (lblUnit) lblUnit->setText(QString::fromStdString(chassis));
   if (Timer1) Timer1->start();
   PollCiscoCpu();
@@ -124,11 +121,13 @@ void frmCiscoCPUMon::PollCiscoCpu() {
   // The browser lets window messages run while it waits: a tick then must not poll again.
   if (UnitIP.empty() || polling_) return;
   polling_ = true;
+  const QPointer<frmCiscoCPUMon> self(this);
   for (int i = 0; i < 3; ++i) {
-    // The browser goes when the window is reset or closed during the wait.
-    if (!snmp_) break;
+    const std::shared_ptr<com::SNMPBrowser> browser = snmp_;
+    if (!browser) break;  // released by a close during the wait
     const std::string answer =
-        snmp_->GetSingleSNMPValue(kCpuOids[i], UnitIP, UnitCommunity).value_or("");
+        browser->GetSingleSNMPValue(kCpuOids[i], UnitIP, UnitCommunity).value_or("");
+    if (!self) return;
     const double reading = CiscoReading(answer);
     zvTrace& t = *traces_[i];
     t.SetTextValueColor(CiscoTextColor(reading, t.ValueWarning(), t.ValueError()));

@@ -71,11 +71,11 @@ class frmCiscoCPUMon : public ctlhost::Form, public commands::CiscoCpuMonForm {
 
  private:
   void PollCiscoCpu();
-  void ApplyBackColor();
-  std::unique_ptr<com::SNMPBrowser> NewBrowser() const;
+  std::shared_ptr<com::SNMPBrowser> NewBrowser() const;
 
   CiscoCPUMonContext context_;
-  std::unique_ptr<com::SNMPBrowser> snmp_;
+  // Shared with a poll under way: a reset or close while it waits leaves its object alive.
+  std::shared_ptr<com::SNMPBrowser> snmp_;
   bool polling_ = false;  // a poll is waiting for its answers
   std::array<zvTrace*, 3> traces_{};
   zv::zvButton* zvButton1 = nullptr;

@@ -123,7 +123,7 @@ frmpdh::frmpdh(PdhContext context, QWidget* parent)
     Timer1->stop();
     QObject::connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
   }
-  ApplyBackColor();
+  ApplyHolderBackColor(*this, context_.holderBackColor);
   LocalizeForm(*this, UIFontName());
   AddUnloadHandler([this] {
     if (Timer1) Timer1->stop();
@@ -135,12 +135,12 @@ frmpdh::~frmpdh() {
   CloseQuery();
 }
 
-void frmpdh::ApplyBackColor() {
-  if (!context_.holderBackColor) return;
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, context_.holderBackColor());
-  setPalette(pal);
-  setAutoFillBackground(true);
+void ApplyHolderBackColor(QWidget& form, const std::function<QColor()>& holderBackColor) {
+  if (!holderBackColor) return;
+  QPalette pal = form.palette();
+  pal.setColor(QPalette::Window, holderBackColor());
+  form.setPalette(pal);
+  form.setAutoFillBackground(true);
 }
 
 void frmpdh::SetButtonCaption(const std::string& caption) {
@@ -256,7 +256,7 @@ void frmpdh::resizeEvent(QResizeEvent* event) {
 }
 
 void frmpdh::Layout() {
-  ApplyBackColor();
+  ApplyHolderBackColor(*this, context_.holderBackColor);
   LocalizeForm(*this, UIFontName());
   if (zvButton1 == nullptr) return;
   const int w = width() * 15;

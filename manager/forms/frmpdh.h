@@ -59,6 +59,9 @@ PdhReading ReadingOf(double raw, const std::string& attribute);
 std::array<ctlhost::TwipsRect, 10> LayoutPdhTraces(int panelWidth,
                                                    std::array<ctlhost::TwipsRect, 10> traces);
 
+// Gives a hosted monitor the back colour of the main window's form holder.
+void ApplyHolderBackColor(QWidget& form, const std::function<QColor()>& holderBackColor);
+
 class frmpdh : public ctlhost::Form, public commands::PerfMonForm {
  public:
   explicit frmpdh(PdhContext context, QWidget* parent = nullptr);
@@ -93,7 +96,6 @@ class frmpdh : public ctlhost::Form, public commands::PerfMonForm {
 
  private:
   void CollectCounters();
-  void ApplyBackColor();
 
   PdhContext context_;
   std::string unitName_;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -483,6 +484,17 @@ TEST_F(ciscocpumon, ATickDuringASlowAnswerStartsNoSecondPoll) {
   EXPECT_EQ(RequestsFor(frmCiscoCPUMon::kCpuOids[0]), 1);
   EXPECT_EQ(RequestsFor(frmCiscoCPUMon::kCpuOids[2]), 1);
   EXPECT_DOUBLE_EQ(form->Trace(0).Value(), 10);
+}
+
+TEST_F(ciscocpumon, ClosingTheWindowDuringASlowAnswerEndsThePoll) {
+  frmCiscoCPUMon* form = Open().release();
+  const QPointer<frmCiscoCPUMon> guard(form);
+  agent->delayMs = 500;
+  QTimer::singleShot(150, [form] { form->Unload(); });
+  form->StartCPUMon();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());
+  EXPECT_EQ(RequestsFor(frmCiscoCPUMon::kCpuOids[1]), 0);  // no request after the close
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <filesystem>
@@ -23,9 +25,11 @@
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainNetworkWindows.h"
 #include "manager/forms/frmCiscoCPUMon.h"
+#include "manager/forms/frmMultiPing.h"
 #include "manager/forms/frmpdh.h"
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
+#include "manager/trees/UnitTree.h"
 #include "platform/registry/Registry.h"
 #include "snmpbrowser/SnmpSettings.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -114,8 +118,7 @@ class monitors_screen : public ::testing::Test {
     main_->setGeometry(0, 0, 1200, 950);
     testsupport::RunEventsFor(300);
   }
-  // The main window's "Performance Monitor" for the unit of that key.
-  void PerformanceMonitor(std::string key, const std::string& language) {
+  void Run(int command, std::string key, const std::string& language) {
     commands::CommandEnv env;
     env.main = main_;
     env.db = &db::Db();
@@ -124,7 +127,11 @@ class monitors_screen : public ::testing::Test {
     env.snmpBrowser = commands::CreateSnmpBrowser;
     env.wmiBrowser = [language] { return std::make_unique<LanguageWmi>(language); };
     std::string second;
-    commands::ExecuteCommand(env, strings::LoadResString(strings::kManager, 1446), second, key);
+    commands::ExecuteCommand(env, strings::LoadResString(strings::kManager, command), second, key);
+  }
+  // The main window's "Performance Monitor" for the unit of that key.
+  void PerformanceMonitor(const std::string& key, const std::string& language) {
+    Run(1446, key, language);
   }
   QImage Shot(const std::string& name) {
     const fs::path path = testsupport::ArtifactsDir() / (name + ".png");
@@ -195,6 +202,34 @@ TEST_F(monitors_screen, PerformanceCountersOfThisPcNorwegian) {
   EXPECT_GT(Count(shot, form->Trace(0), qRgb(0, 102, 0)), 20);
   EXPECT_EQ(form->findChild<QLabel*>("Label1")->text().toStdString(), "Prosessortid");
   EXPECT_TRUE(prompt_.asked().empty());
+}
+
+TEST_F(monitors_screen, PingAllUnitsOpensTheWindowOverTheMainWindowOnTheSelectedBranch) {
+  Open(false);
+  // Units without a group lie in a type folder under the top node.
+  QTreeWidgetItem* unit = main_->UnitTree().Item(pcKey_);
+  ASSERT_TRUE(unit && unit->parent());
+  main_->UnitTreeWidget().setCurrentItem(unit->parent());
+  bool seen = false;
+  QTimer::singleShot(800, main_, [&] {
+    auto* form = forms_.IsFormLoaded("frmMultiPing")
+                     ? dynamic_cast<manager::frmMultiPing*>(forms_.Get("frmMultiPing"))
+                     : nullptr;
+    if (form == nullptr) return;
+    seen = true;
+    EXPECT_TRUE(form->isModal());
+    EXPECT_EQ(form->parentWidget(), main_);
+    EXPECT_EQ(form->ListView1->topLevelItemCount(), 2);
+    if (QTreeWidgetItem* first = form->ListView1->topLevelItem(0)) {
+      EXPECT_EQ(first->text(1), "127.0.0.1");
+      EXPECT_FALSE(first->icon(0).isNull());
+    }
+    Shot("multiping-en");
+    form->close();
+  });
+  Run(2600, "", "");
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(forms_.IsFormLoaded("frmMultiPing"));
 }
 
 // The router: a scripted agent on a loopback port whose readings climb at each request.
