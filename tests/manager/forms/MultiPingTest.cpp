@@ -236,7 +236,13 @@ labtest::NetLab* multiping_lab::lab = nullptr;
 TEST_F(multiping_lab, AnAnsweringUnitGetsItsTimeAndASilentOneTwoEchoes) {
   auto form = Open(pcs_);
   form->Command4_Click();
-  ASSERT_TRUE(lab->StartCapture());
+  // tshark can take longer than the lab waits to start on a loaded machine: try again.
+  bool capturing = lab->StartCapture();
+  for (int i = 0; i < 2 && !capturing; ++i) {
+    lab->StopCapture();
+    capturing = lab->StartCapture();
+  }
+  ASSERT_TRUE(capturing);
   form->Command2_Click();
   const labtest::NetLab::Capture capture = lab->StopCapture();
   int toH2 = 0, toH3 = 0;
