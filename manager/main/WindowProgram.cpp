@@ -16,6 +16,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainHomePage.h"
+#include "manager/forms/MainNetworkWindows.h"
 #include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/MainUnitWindows.h"
 #include "manager/forms/frmHardware.h"
@@ -104,6 +105,7 @@ int RunWindowProgram(int argc, char** argv) {
   };
   manager::RegisterOptionsForm(forms, optionsContext);
   RegisterMainUnitWindows(forms, *main, &editGroupKey);
+  RegisterMainNetworkWindows(forms, *main);
   const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {

@@ -1,0 +1,45 @@
+#include "manager/forms/MainNetworkWindows.h"
+
+#include "manager/commands/Commands.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmCiscoCPUMon.h"
+#include "manager/forms/frmMultiPing.h"
+#include "manager/forms/frmpdh.h"
+#include "manager/main/MainWindowRules.h"
+#include "platform/com/SNMPBrowser.h"
+#include "uicontrols/zvFormHolder.h"
+
+namespace manager {
+
+void RegisterMainNetworkWindows(ctlhost::FormRegistry& forms, MDIForm1& main) {
+  const auto holderBack = [&main] {
+    zv::zvFormHolder* h = main.FormHolder(1);
+    if (h == nullptr) return QColor(Qt::white);
+    const std::uint32_t bgr = TranslateColor(h->BackColor());
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  };
+  RegisterMultiPingForm(forms, [&main] {
+    MultiPingContext c;
+    c.tvwUnits = &main.UnitTreeWidget();
+    c.images = forms::ImageListOf(main, "ilsZV16");
+    c.prompt = &main.Prompt();
+    c.title = main.ProgramTitle();
+    return c;
+  });
+  RegisterCiscoCPUMonForm(forms, [holderBack] {
+    CiscoCPUMonContext c;
+    c.createSnmp = commands::CreateSnmpBrowser;
+    c.holderBackColor = holderBack;
+    return c;
+  });
+  RegisterPdhForm(forms, [&main, holderBack] {
+    PdhContext c;
+    c.prompt = &main.Prompt();
+    c.title = main.ProgramTitle();
+    c.holderBackColor = holderBack;
+    return c;
+  });
+}
+
+}  // namespace manager
