@@ -170,7 +170,9 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
   }
   if (c.kind == "CheckBox") {
     auto* b = new QCheckBox(Str(p, "Caption"), parent);
-    b->setCheckState(static_cast<Qt::CheckState>(p.value("Value").toInt()));
+    // 0 unchecked, 1 checked, 2 grayed.
+    const int v = p.value("Value").toInt();
+    b->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
     return b;
   }
   if (c.kind == "OptionButton") {

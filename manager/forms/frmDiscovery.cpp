@@ -108,6 +108,8 @@ frmDiscovery::frmDiscovery(DiscoveryContext context, QWidget* parent)
   ProgressBar1->setTextVisible(false);
   ctlhost::SetTwipsGeometry(ProgressBar1, {4680, 5985, 4800, 255});
   octets_ = new OctetBoxes(txtIPAdr, Check1, this);
+  // The password shows a "*" for each character, as the form sets it.
+  Text2->setStyleSheet("lineedit-password-character: 42");
   EnableBox(Text1, false);
   EnableBox(Text2, false);
 
@@ -161,9 +163,10 @@ void frmDiscovery::Load() {
   step([this] {
     ListView1->clear();
     const int w = ListView1->width() * 15 - 100;
-    ListView1->setHeaderLabels({QString::fromStdString(Res(1029)), QString::fromStdString(Res(1614)),
-                                QString::fromStdString(Res(1605)), QString::fromStdString(Res(1609)),
-                                QString::fromStdString(Res(1615))});
+    ListView1->setHeaderLabels(
+        {QString::fromStdString(Res(1029)), QString::fromStdString(Res(1614)),
+         QString::fromStdString(Res(1605)), QString::fromStdString(Res(1609)),
+         QString::fromStdString(Res(1615))});
     const int parts[] = {6, 3, 4, 7, 7};
     for (int i = 0; i < 5; ++i) ListView1->setColumnWidth(i, w / parts[i] / 15);
   });
@@ -190,14 +193,15 @@ void frmDiscovery::Load() {
     setWindowTitle(QString::fromStdString(Res(1439)));
   });
   step([this] {
-    const std::int32_t st = context_.serviceState ? context_.serviceState(services::kImportService)
-                                                  : services::GetServiceState(services::kImportService);
+    const std::int32_t st = context_.serviceState
+                                ? context_.serviceState(services::kImportService)
+                                : services::GetServiceState(services::kImportService);
     if (st >= 1 && st <= 7) {
       Command2->setEnabled(true);
     } else {
       // Without the import service no job can be edited.
-      for (QWidget* w : std::initializer_list<QWidget*>{Command2, Command4, Text4, Combo1, Combo2,
-                                                        ListView1})
+      for (QWidget* w :
+           std::initializer_list<QWidget*>{Command2, Command4, Text4, Combo1, Combo2, ListView1})
         w->setEnabled(false);
     }
   });
@@ -209,7 +213,8 @@ void frmDiscovery::ReadDefaults() {
   const std::string community =
       registry::GetRegValue(reg::kHkeyCurrentUser, key, "DefaultSNMPCommunity");
   if (!community.empty()) Text3->setText(QString::fromStdString(community));
-  const std::string stored = registry::GetRegValue(reg::kHkeyCurrentUser, key, "DefaultWMISecurity");
+  const std::string stored =
+      registry::GetRegValue(reg::kHkeyCurrentUser, key, "DefaultWMISecurity");
   if (stored.empty()) return;
   cipher::cCrypto crypto;
   crypto.SetEncryptionAlgorithm(4);
@@ -244,7 +249,8 @@ void frmDiscovery::Check1Click() {
 
 void frmDiscovery::Check4Click() {
   const bool statusOnly = Check4->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2, Check3}) w->setEnabled(!statusOnly);
+  for (QWidget* w : std::initializer_list<QWidget*>{Check1, Check2, Check3})
+    w->setEnabled(!statusOnly);
   EnableBox(Text1, !statusOnly);
   EnableBox(Text2, !statusOnly);
   for (QLineEdit* box : txtIPAdr) EnableBox(box, !statusOnly);
@@ -272,8 +278,8 @@ void frmDiscovery::StartScan() {
 }
 
 void frmDiscovery::SaveDiscoveryJob() {
-  const std::string dbFile =
-      registry::GetRegValue(reg::kHkeyLocalMachine, ImportServerKey(context_.programName), "DBFile");
+  const std::string dbFile = registry::GetRegValue(reg::kHkeyLocalMachine,
+                                                   ImportServerKey(context_.programName), "DBFile");
   if (dbFile.empty()) {
     Msg(Res(1650), ui::kVbExclamation);
   } else if (text::UCase(dbFile) != text::UCase(db::Db().DatabasePath)) {
@@ -488,7 +494,8 @@ void frmDiscovery::RefreshIcons() {
   if (context_.refreshIcons) context_.refreshIcons();
 }
 
-void RegisterDiscoveryForm(ctlhost::FormRegistry& forms, std::function<DiscoveryContext()> context) {
+void RegisterDiscoveryForm(ctlhost::FormRegistry& forms,
+                           std::function<DiscoveryContext()> context) {
   forms.Register("frmDiscovery", [context] { return new frmDiscovery(context()); });
 }
 

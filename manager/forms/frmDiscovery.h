@@ -55,10 +55,10 @@ class frmDiscovery : public ctlhost::Form, public mdiscovery::DiscoveryView {
   void Check1Click();
   void Check4Click();
   void Combo1Click();
-  void StartScan();        // Command1
-  void SaveDiscoveryJob();  // Command2
+  void StartScan();          // Command1
+  void SaveDiscoveryJob();   // Command2
   void SaveDiscoveryJobs();  // Command3 and Esc
-  void DeleteJob();         // Command4
+  void DeleteJob();          // Command4
   void ListView1Click();
 
   const std::vector<discovery::DiscoveryJob>& Jobs() const { return jobs_; }

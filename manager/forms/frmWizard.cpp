@@ -80,6 +80,8 @@ frmWizard::frmWizard(WizardContext context, QWidget* parent)
   Command2 = Need<QPushButton>(*this, "Command2");
   Command3 = Need<QPushButton>(*this, "Command3");
   octets_ = new OctetBoxes(txtIPAdr, Command2, this);
+  // The password shows a "*" for each character, as the form sets it.
+  Text2->setStyleSheet("lineedit-password-character: 42");
   connect(Command1, &QPushButton::clicked, this, [this] { PreviousClick(); });
   connect(Command2, &QPushButton::clicked, this, [this] { NextClick(); });
   connect(Command3, &QPushButton::clicked, this, [this] { CancelClick(); });

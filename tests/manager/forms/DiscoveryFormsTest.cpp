@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/crypto/CryptText.h"
 #include "base/text/VbStrings.h"
+#include "common/crypto/CryptText.h"
 #include "common/crypto/CryptoSettings.h"
 #include "common/crypto/cCrypto.h"
 #include "common/db/DbState.h"
@@ -187,7 +187,7 @@ TEST_F(discovery_window, OpensWithListsColumnsCaptionAndStoredJobs) {
   EXPECT_EQ(rows[0], "hourly;10.0.0.1-10.0.0.9;u;Every hour 00:30");
   EXPECT_EQ(rows[1], "nightly;10.0.0.1-10.0.0.20;u;Every day 00:00");
   // The credentials start disabled while "Login as current user" is ticked.
-  EXPECT_TRUE(f->Check1->isChecked());
+  EXPECT_EQ(f->Check1->checkState(), Qt::Checked);
   EXPECT_FALSE(f->Text1->isEnabled());
   EXPECT_FALSE(f->txtIPAdr[4]->isEnabled());
   EXPECT_EQ(f->Text2->echoMode(), QLineEdit::Password);
@@ -494,7 +494,7 @@ class discovery_window_scan : public discovery_window {
 };
 
 TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
-  auto f = Ready();
+  auto f = Ready("nightly");
   std::vector<std::string> captions;
   onYield_ = [&] { captions.push_back(f->Command3->text().toStdString()); };
   f->Command1->click();
@@ -514,7 +514,8 @@ TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
   EXPECT_EQ(dbtest::ReadRows(path_, "SELECT * FROM Tabell1").size(), 6u);
   f->List1->setCurrentRow(-1);
   stdfs::create_directories(testsupport::ArtifactsDir());
-  EXPECT_TRUE(f->grab().save(QString::fromStdString((testsupport::ArtifactsDir() / "discovery.png").string())));
+  EXPECT_TRUE(f->grab().save(
+      QString::fromStdString((testsupport::ArtifactsDir() / "discovery.png").string())));
 }
 
 TEST_F(discovery_window_scan, EscStopsAndWritesThenClosesAndRebuildsTheTreeOnce) {
@@ -630,6 +631,8 @@ TEST_F(startup_wizard, PagesGoForwardAndBack) {
   EXPECT_FALSE(w->Command1->isEnabled());
   EXPECT_EQ(w->Command2->text().toStdString(), "&Next");
   EXPECT_EQ(w->Combo3->currentIndex(), -1);
+  EXPECT_EQ(w->Check1->checkState(), Qt::Checked);
+  EXPECT_EQ(w->Check3->checkState(), Qt::Unchecked);
   ASSERT_EQ(w->Combo3->count(), 3);
   EXPECT_EQ(w->Combo3->itemText(2).toStdString(), "Novell Netware NDS");
   for (int i = 1; i <= 5; ++i) {
@@ -705,8 +708,7 @@ TEST_F(startup_wizard, RefusedFinishStillWritesTheSettingsAndCloses) {
       {"no WMI user", [](frmWizard& w) { w.Text1->clear(); }, "Du må spesifisere en WMI bruker"},
       {"no name", [](frmWizard& w) { w.Text4->clear(); }, "Du må spesifisere et navn på jobben"},
       {"box 7 empty", [](frmWizard& w) { w.txtIPAdr[7]->clear(); }, Res(1600)},
-      {"bar in the user", [](frmWizard& w) { w.Text1->setText("a|b"); },
-       discovery::JobRefusal([] {
+      {"bar in the user", [](frmWizard& w) { w.Text1->setText("a|b"); }, discovery::JobRefusal([] {
          discovery::DiscoveryJob j;
          j.JobName = "x";
          j.WmiUser = "a|b";
