@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTime>
 
@@ -25,6 +26,7 @@
 #include "common/discovery/DiscoveryJob.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
+#include "manager/forms/FormLoader.h"
 #include "manager/forms/OctetBoxes.h"
 #include "manager/forms/frmDiscovery.h"
 #include "manager/forms/frmWizard.h"
@@ -196,6 +198,25 @@ TEST_F(discovery_window, OpensWithListsColumnsCaptionAndStoredJobs) {
   EXPECT_FALSE(f->Combo2->isEnabled());
   f->Combo1->setCurrentIndex(3);
   EXPECT_TRUE(f->Combo2->isEnabled());
+}
+
+TEST_F(discovery_window, NorwegianTexts) {
+  OpenDatabase();
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  auto f = Make();
+  EXPECT_EQ(f->windowTitle().toStdString(), "Enhetssøk i nettverket");
+  EXPECT_EQ(f->Combo1->itemText(1).toStdString(), "Søndag");
+  EXPECT_EQ(f->Command2->text().toStdString(), "Legg til/lagre jobb");
+  EXPECT_EQ(f->Command3->text().toStdString(), "&Lukk");
+  EXPECT_EQ(f->ListView1->headerItem()->text(4).toStdString(), "Starttid");
+  // The fixed heading and the input checks are the same in both languages.
+  EXPECT_EQ(forms::ControlAs<QLabel>(*f, "Label8(4)")->text().toStdString(), "Schedule");
+  Fill(*f, "");
+  f->SaveDiscoveryJob();
+  EXPECT_EQ(LastText(), "Du må spesifisere et navn på jobben");
+  stdfs::create_directories(testsupport::ArtifactsDir());
+  EXPECT_TRUE(f->grab().save(
+      QString::fromStdString((testsupport::ArtifactsDir() / "discovery-no.png").string())));
 }
 
 TEST_F(discovery_window, WithoutTheImportServiceTheJobControlsAreOff) {
@@ -515,7 +536,7 @@ TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
   f->List1->setCurrentRow(-1);
   stdfs::create_directories(testsupport::ArtifactsDir());
   EXPECT_TRUE(f->grab().save(
-      QString::fromStdString((testsupport::ArtifactsDir() / "discovery.png").string())));
+      QString::fromStdString((testsupport::ArtifactsDir() / "discovery-offscreen.png").string())));
 }
 
 TEST_F(discovery_window_scan, EscStopsAndWritesThenClosesAndRebuildsTheTreeOnce) {
