@@ -82,6 +82,30 @@ std::vector<std::string> TimeListEntries() {
   return out;
 }
 
+JobInputRefusal CheckJobInput(const OctetBoxes& octets, bool statusOnly, const QString& user,
+                              const QString& name) {
+  if (!statusOnly) {
+    std::string first = octets.Address(false), last = octets.Address(true);
+    if (!text::IsValidIPv4(first) || !text::IsValidIPv4(last)) return {Res(1600), ui::kVbOkOnly};
+    if (user.isEmpty()) return {"Du må spesifisere en WMI bruker", ui::kVbExclamation};
+  }
+  if (name.isEmpty()) return {"Du må spesifisere et navn på jobben", ui::kVbExclamation};
+  return {};
+}
+
+discovery::DiscoveryJob ComposeJob(const JobControls& c) {
+  discovery::DiscoveryJob job;
+  job.JobName = c.name->text().toStdString();
+  job.DayCode = std::to_string(c.day->currentIndex());
+  job.StartTime = c.time->currentText().toStdString();
+  job.WmiUser = c.user->text().toStdString();
+  job.WmiPassword = c.password->text().toStdString();
+  job.Community = c.community->text().toStdString();
+  job.AgentsOnly = c.agentsOnly->isChecked() ? "1" : "0";
+  job.IPRange = c.octets->Address(false) + "-" + c.octets->Address(true);
+  return job;
+}
+
 frmDiscovery::frmDiscovery(DiscoveryContext context, QWidget* parent)
     : ctlhost::Form("frmDiscovery", parent), context_(std::move(context)) {
   forms::LoadForm(*this);
@@ -285,32 +309,15 @@ void frmDiscovery::SaveDiscoveryJob() {
   } else if (text::UCase(dbFile) != text::UCase(db::Db().DatabasePath)) {
     Msg(Res(1651), ui::kVbExclamation);
   }
-  const std::string first = octets_->Address(false), last = octets_->Address(true);
-  if (!Check4->isChecked()) {
-    std::string a = first, b = last;
-    if (!text::IsValidIPv4(a) || !text::IsValidIPv4(b)) {
-      Msg(Res(1600), ui::kVbOkOnly);
-      return;
-    }
-  }
-  if (Text1->text().isEmpty() && !Check4->isChecked()) {
-    Msg("Du må spesifisere en WMI bruker", ui::kVbExclamation);
+  if (const JobInputRefusal r =
+          CheckJobInput(*octets_, Check4->isChecked(), Text1->text(), Text4->text());
+      !r.text.empty()) {
+    Msg(r.text, r.style);
     return;
   }
-  if (Text4->text().isEmpty()) {
-    Msg("Du må spesifisere et navn på jobben", ui::kVbExclamation);
-    return;
-  }
-  discovery::DiscoveryJob job;
-  job.JobName = Text4->text().toStdString();
-  job.DayCode = std::to_string(Combo1->currentIndex());
-  job.StartTime = Combo2->currentText().toStdString();
-  job.WmiUser = Text1->text().toStdString();
-  job.WmiPassword = Text2->text().toStdString();
-  job.Community = Text3->text().toStdString();
-  job.AgentsOnly = Check2->isChecked() ? "1" : "0";
+  discovery::DiscoveryJob job =
+      ComposeJob({Text4, Combo1, Combo2, Text1, Text2, Text3, Check2, octets_});
   job.NewUnitsOnly = Check3->isChecked() ? "1" : "0";
-  job.IPRange = first + "-" + last;
   job.StatusOnly = Check4->isChecked() ? "1" : "0";
   // A job the stored set could not hold back is refused here, not at Close.
   if (const std::string why = discovery::JobRefusal(job); !why.empty()) {

@@ -46,6 +46,28 @@ std::vector<std::string> DayListEntries();
 // The 48 entries of the time list, "00:00", "00:30" ... "23:30".
 std::vector<std::string> TimeListEntries();
 
+// The checks that both windows make before a job is kept, in their order: the range and the
+// WMI user (both unless status only), then the name. An empty text passes.
+struct JobInputRefusal {
+  std::string text;
+  int style = 0;
+};
+JobInputRefusal CheckJobInput(const OctetBoxes& octets, bool statusOnly, const QString& user,
+                              const QString& name);
+
+// A job from the editor's controls; NewUnitsOnly and StatusOnly stay "0".
+struct JobControls {
+  const QLineEdit* name;
+  const QComboBox* day;
+  const QComboBox* time;
+  const QLineEdit* user;
+  const QLineEdit* password;
+  const QLineEdit* community;
+  const QCheckBox* agentsOnly;
+  const OctetBoxes* octets;
+};
+discovery::DiscoveryJob ComposeJob(const JobControls& controls);
+
 class frmDiscovery : public ctlhost::Form, public mdiscovery::DiscoveryView {
  public:
   explicit frmDiscovery(DiscoveryContext context, QWidget* parent = nullptr);

@@ -45,16 +45,11 @@ T* Need(const QWidget& form, const std::string& key) {
 // A hidden page lies this far left of the form.
 constexpr int kHiddenLeft = -10000;
 
-// The runtime's texts of the errors that starting a program raises.
+// The runtime's texts of the errors that the procedure raises: a failed start, no folder.
 std::string StartErrorText(int number) {
-  switch (number) {
-    case 53:
-      return "File not found";
-    case 70:
-      return "Permission denied";
-    default:
-      return "Invalid procedure call or argument";
-  }
+  if (number == 53) return "File not found";
+  if (number == 70) return "Permission denied";
+  return "Invalid procedure call or argument";
 }
 
 }  // namespace
@@ -180,31 +175,13 @@ void frmWizard::SaveConfig() {
     ini::WritePrivateProfileString("Options", "MSAD", network == kLogonNetworks[0] ? "1" : "0",
                                    settings);
   }
-  const std::string first = octets_->Address(false), last = octets_->Address(true);
-  std::string a = first, b = last;
-  if (!text::IsValidIPv4(a) || !text::IsValidIPv4(b)) {
-    Msg(Res(1600), ui::kVbOkOnly);
+  if (const JobInputRefusal r = CheckJobInput(*octets_, false, Text1->text(), Text4->text());
+      !r.text.empty()) {
+    Msg(r.text, r.style);
     return;
   }
-  if (Text1->text().isEmpty()) {
-    Msg("Du må spesifisere en WMI bruker", ui::kVbExclamation);
-    return;
-  }
-  if (Text4->text().isEmpty()) {
-    Msg("Du må spesifisere et navn på jobben", ui::kVbExclamation);
-    return;
-  }
-  discovery::DiscoveryJob job;
-  job.JobName = Text4->text().toStdString();
-  job.DayCode = std::to_string(Combo1->currentIndex());
-  job.StartTime = Combo2->currentText().toStdString();
-  job.WmiUser = Text1->text().toStdString();
-  job.WmiPassword = Text2->text().toStdString();
-  job.Community = Text3->text().toStdString();
-  job.AgentsOnly = Check2->isChecked() ? "1" : "0";
-  job.NewUnitsOnly = "0";
-  job.IPRange = first + "-" + last;
-  job.StatusOnly = "0";
+  const discovery::DiscoveryJob job =
+      ComposeJob({Text4, Combo1, Combo2, Text1, Text2, Text3, Check2, octets_});
   if (const std::string why = discovery::JobRefusal(job); !why.empty()) {
     Msg(why, ui::kVbExclamation);
     return;

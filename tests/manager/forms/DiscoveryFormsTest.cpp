@@ -698,6 +698,18 @@ TEST_F(startup_wizard, FinishStoresTheJobWritesTheSettingsAndStartsDiscovery) {
   EXPECT_EQ(ReadAll(tmp_.path() / "cmdline").find("vryl"), std::string::npos);
 }
 
+TEST_F(startup_wizard, AMissingDiscoveryProgramIsSaidAfterTheJobIsStored) {
+  OpenDatabase();
+  stdfs::remove(tmp_.path() / "server" / "discovery");
+  auto w = Make();
+  Fill(*w);
+  Finish(*w);
+  ASSERT_EQ(Asked().size(), 1u);
+  EXPECT_EQ(LastText(), "File not found");
+  EXPECT_EQ(StoredValues().size(), 1u);
+  EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(startup_wizard, AJobOfTheSameNameIsReplacedAndNetwareWritesNW) {
   OpenDatabase();
   for (const char* last : {"50", "60"}) {
