@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTime>
 #include <QTimer>
 
@@ -144,6 +146,15 @@ void frmWizard::closeEvent(QCloseEvent* event) {
   // The close box saves nothing.
   event->accept();
   QTimer::singleShot(0, this, [this] { Unload(); });
+}
+
+// Centred over the main window that owns it, else on the screen.
+void frmWizard::showEvent(QShowEvent* event) {
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = owner ? owner->frameGeometry() : screen ? screen->geometry() : QRect();
+  if (!area.isEmpty()) move(area.center() - rect().center());
+  ctlhost::Form::showEvent(event);
 }
 
 void frmWizard::UnloadSoon() {

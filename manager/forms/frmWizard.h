@@ -70,6 +70,7 @@ class frmWizard : public ctlhost::Form {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowPage(int index, bool shown);
