@@ -19,9 +19,11 @@
 #include "manager/forms/MainNetworkWindows.h"
 #include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/MainUnitWindows.h"
+#include "manager/forms/frmDiscovery.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmOptions.h"
 #include "manager/forms/frmSplash.h"
+#include "manager/forms/frmWizard.h"
 #include "manager/main/m_Main.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
@@ -82,6 +84,25 @@ int RunWindowProgram(int argc, char** argv) {
     main->PopupEditMenu(menu, at);
   };
   manager::RegisterHardwareForm(forms, hardware);
+
+  // The discovery window and the start-up wizard.
+  const std::string programName = program.stem().string();
+  RegisterDiscoveryForm(forms, [main, programName, folder] {
+    DiscoveryContext c;
+    c.prompt = &main->Prompt();
+    c.programName = programName;
+    c.loadTreeView = [main] { main->LoadTreeView(); };
+    c.refreshIcons = [main] { main->RefreshIcons(); };
+    c.scan.programFolder = (folder / "").string();
+    return c;
+  });
+  RegisterWizardForm(forms, [main, programName, folder] {
+    WizardContext c;
+    c.prompt = &main->Prompt();
+    c.programName = programName;
+    c.programFolder = folder;
+    return c;
+  });
 
   bool swCacheOn = false;
   std::string editGroupKey;

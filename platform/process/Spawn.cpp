@@ -38,6 +38,13 @@ SpawnResult Spawn(const std::filesystem::path& program, const std::vector<std::s
       return result;
     }
   }
+  if (options.stdinFd >= 0) {
+    if (int rc = posix_spawn_file_actions_adddup2(&actions, options.stdinFd, 0); rc != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      result.error = rc;
+      return result;
+    }
+  }
   if (options.stdoutFd >= 0) {
     if (int rc = posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1); rc != 0) {
       posix_spawn_file_actions_destroy(&actions);

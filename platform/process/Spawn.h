@@ -18,6 +18,8 @@ inline constexpr int kStillActive = 259;
 struct SpawnOptions {
   // The started program's working folder; empty keeps the caller's.
   std::filesystem::path workingFolder;
+  // When not -1, the program's standard input comes from this descriptor.
+  int stdinFd = -1;
   // When not -1, the program's standard output goes to this descriptor.
   int stdoutFd = -1;
   // The program's error output goes to /dev/null.

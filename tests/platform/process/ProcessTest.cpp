@@ -45,6 +45,25 @@ TEST(SpawnTest, ArgumentsReachTheProgramAsTheyStandWithoutAShell) {
   EXPECT_EQ(proc::TryExitCode(r.pid), -1);  // reaped once, no child any more
 }
 
+// A descriptor given as standard input is what the program reads.
+TEST(SpawnTest, StandardInputFromADescriptor) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "a b|c", 5), 5);
+  ::close(fds[1]);
+  proc::SpawnOptions options;
+  options.stdinFd = fds[0];
+  const std::string out = (dir / "out").string();
+  const proc::SpawnResult r = proc::Spawn(kSh, {"-c", "cat > '" + out + "'"}, options);
+  ::close(fds[0]);
+  ASSERT_GT(r.pid, 0);
+  while (proc::TryExitCode(r.pid) == proc::kStillActive) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ReadFile(dir / "out"), "a b|c");
+}
+
 TEST(SpawnTest, StartFailuresAreErrnoNotExitCodes) {
   TempDir dir;
   WriteFile(dir / "plain.txt", "echo hi\n");
