@@ -17,6 +17,7 @@
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainHomePage.h"
 #include "manager/forms/MainSoftwareWindows.h"
+#include "manager/forms/ToolsWindows.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/m_Main.h"
@@ -90,6 +91,7 @@ int RunWindowProgram(int argc, char** argv) {
   env.snmpBrowser = commands::CreateSnmpBrowser;
   env.wmiBrowser = commands::CreateWmiBrowser;
   RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
+  RegisterToolsWindows(forms, *main, folder);
   const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {
