@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +175,40 @@ TEST_F(Panel, service_panel_OffTheNtFamilyThePanelIsInert) {
   EXPECT_TRUE(panel.RestartServies().empty());
   EXPECT_EQ(Log(), "");
   winmsg::SetVersion({});
+}
+
+TEST_F(Panel, service_panel_LampsDrawTheirColours) {
+  SetState(kServerUnit, 4);
+  SetState(kImportUnit, 2);
+  QGroupBox frame("Lumitax Services Status");
+  frame.resize(420, 120);
+  serverLamp.setParent(&frame);
+  serverLamp.setGeometry(12, 28, 24, 18);
+  serverText.setParent(&frame);
+  serverText.setGeometry(44, 28, 360, 18);
+  importLamp.setParent(&frame);
+  importLamp.setGeometry(12, 54, 24, 18);
+  importText.setParent(&frame);
+  importText.setGeometry(44, 54, 360, 18);
+  start.setParent(&frame);
+  start.setText("Start");
+  start.setGeometry(12, 84, 90, 26);
+  stop.setParent(&frame);
+  stop.setText("Stop");
+  stop.setGeometry(110, 84, 90, 26);
+  options::ServicePanel panel(controls);
+  panel.Refresh();
+  frame.show();
+  QApplication::processEvents();
+  const QImage shot = frame.grab().toImage();
+  shot.save(QString::fromStdString((testsupport::ArtifactsDir() / "service-panel.png").string()));
+  EXPECT_EQ(QColor(shot.pixel(24, 37)), QColor(0, 192, 0));
+  EXPECT_EQ(QColor(shot.pixel(24, 63)), QColor(192, 192, 0));
+  EXPECT_EQ(importText.text(), "Lumitax Import Server Service is start-pending");
+  // The fixture owns the controls, not the frame.
+  for (QWidget* w : std::initializer_list<QWidget*>{&serverLamp, &serverText, &importLamp,
+                                                    &importText, &start, &stop})
+    w->setParent(nullptr);
 }
 
 // With systemd as PID 1: a transient unit of the test's own runs, then stops.
