@@ -132,8 +132,9 @@ void BM_Sqlite3ShellVerify(benchmark::State& state) {
   const std::string script =
       "BEGIN; DELETE FROM Messages WHERE Message IS NULL OR Message = '' OR uGUID IS NULL OR "
       "uGUID = ''; DELETE FROM CustomVal WHERE uGUID IS NULL OR uGUID = ''; UPDATE Groups SET "
-      "gGUID = " + guid + " WHERE gGUID IS NULL OR gGUID = ''; UPDATE Tabell1 SET uGUID = " +
-      guid + " WHERE uGUID IS NULL OR uGUID = ''; COMMIT;";
+      "gGUID = " +
+      guid + " WHERE gGUID IS NULL OR gGUID = ''; UPDATE Tabell1 SET uGUID = " + guid +
+      " WHERE uGUID IS NULL OR uGUID = ''; COMMIT;";
   for (auto _ : state) {
     state.PauseTiming();
     Copy("verify.mdb", "work.mdb");
