@@ -20,11 +20,13 @@
 #include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/MainUnitWindows.h"
 #include "manager/forms/frmDiscovery.h"
+#include "manager/forms/ToolsWindows.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmOptions.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/forms/frmWizard.h"
 #include "manager/main/m_Main.h"
+#include "manager/options/ServicePanel.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/ctlhost/Form.h"
@@ -124,9 +126,11 @@ int RunWindowProgram(int argc, char** argv) {
     const std::string name = main->ChildFormName(commands::Holder::kMiddle);
     return name.empty() || !main->Forms().IsFormLoaded(name) ? nullptr : main->Forms().Get(name);
   };
+  optionsContext.servicePanel = options::MakeServicePanelHook;
   manager::RegisterOptionsForm(forms, optionsContext);
   RegisterMainUnitWindows(forms, *main, &editGroupKey);
   RegisterMainNetworkWindows(forms, *main);
+  RegisterToolsWindows(forms, *main, folder);
   const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {

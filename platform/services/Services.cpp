@@ -10,6 +10,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,15 +38,25 @@ fs::path FakeDir() {
   return dir && *dir ? fs::path(dir) : fs::path();
 }
 
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A state of 3 may carry the time (ms since 1970) at which the unit has stopped.
 int FakeState(const fs::path& dir, const std::string& unit) {
   std::ifstream in(dir / (unit + ".state"));
   int state = 0;
   if (!(in >> state) || state < 1 || state > 7) return kUnknown;
+  std::int64_t stoppedAt = 0;
+  if (state == kStopPending && (in >> stoppedAt) && NowMs() >= stoppedAt) return kStopped;
   return state;
 }
 
-void FakeSet(const fs::path& dir, const std::string& unit, int state, const char* verb) {
-  fsys::WriteFileAtomic(dir / (unit + ".state"), std::to_string(state) + "\n");
+void FakeSet(const fs::path& dir, const std::string& unit, int state, const char* verb,
+             const std::string& more = {}) {
+  fsys::WriteFileAtomic(dir / (unit + ".state"), std::to_string(state) + more + "\n");
   const int fd = fsys::OpenForWrite(dir / "services.log", fsys::WriteMode::kAppend);
   if (fd < 0) return;
   const std::string line = std::string(verb) + " " + unit + "\n";
@@ -81,7 +93,9 @@ int QueryState(const std::string& unit) {
 
 bool Start(const std::string& unit) {
   const int state = QueryState(unit);
-  if (state == kUnknown || state == kRunning || state == kStartPending) return false;
+  // As the service manager: no start while the service still runs or stops.
+  if (state == kUnknown || state == kRunning || state == kStartPending || state == kStopPending)
+    return false;
   const fs::path fake = FakeDir();
   if (!fake.empty()) {
     std::ifstream in(fake / (unit + ".starts"));
@@ -98,8 +112,13 @@ int Stop(const std::string& unit) {
   if (state == kUnknown || state == kStopped) return kUnknown;
   const fs::path fake = FakeDir();
   if (!fake.empty()) {
-    // The fake stops at once but answers as the service manager does: stop pending.
-    FakeSet(fake, unit, kStopped, "stop");
+    // The fake answers as the service manager does: stop pending.
+    std::ifstream in(fake / (unit + ".stops"));
+    std::int64_t delayMs = 0;
+    if (in >> delayMs && delayMs > 0)
+      FakeSet(fake, unit, kStopPending, "stop", " " + std::to_string(NowMs() + delayMs));
+    else
+      FakeSet(fake, unit, kStopped, "stop");
     return kStopPending;
   }
   return Systemctl({"stop", "--no-block", "--", unit}, nullptr) == 0 ? kStopPending : kUnknown;

@@ -4,7 +4,8 @@
 // files there (tests): <unit>.state holds the state number, and services.log gets one line
 // "start <unit>" or "stop <unit>" for every request the fake accepts. An accepted start makes
 // the unit run at once, or take the state that <unit>.starts holds (a start still pending, or
-// a unit that stops again).
+// a unit that stops again). An accepted stop stops it at once, or, when <unit>.stops holds a
+// number of milliseconds, leaves it stop pending for that long.
 
 #include <string>
 
@@ -23,8 +24,8 @@ inline constexpr int kPaused = 7;
 // The unit's state, 0 when it is not installed or cannot be asked.
 int QueryState(const std::string& unit);
 
-// Asks for the start; true when accepted (false for a unit that is not installed or already
-// runs, or when the request is refused).
+// Asks for the start; true when accepted (false for a unit that is not installed, already
+// runs or is still stopping, or when the request is refused).
 bool Start(const std::string& unit);
 
 // Asks for the stop; the state answered (stop pending) when accepted, 0 otherwise (not

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ServicesTest : public testing::Test {
@@ -43,6 +46,17 @@ TEST_F(ServicesTest, UnknownOrMalformedUnitsAnswerZero) {
 TEST_F(ServicesTest, APausedServiceIsStoppedAndStarted) {
   testsupport::WriteFile(dir_ / "a.service.state", "7\n");
   EXPECT_EQ(svc::Stop("a.service"), svc::kStopPending);
+  EXPECT_TRUE(svc::Start("a.service"));
+  EXPECT_EQ(svc::QueryState("a.service"), svc::kRunning);
+}
+
+TEST_F(ServicesTest, ADelayedStopStaysPendingForItsTime) {
+  testsupport::WriteFile(dir_ / "a.service.stops", "300\n");
+  EXPECT_EQ(svc::Stop("a.service"), svc::kStopPending);
+  EXPECT_EQ(svc::QueryState("a.service"), svc::kStopPending);
+  EXPECT_FALSE(svc::Start("a.service")) << "no start while it stops";
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(svc::QueryState("a.service"), svc::kStopped);
   EXPECT_TRUE(svc::Start("a.service"));
   EXPECT_EQ(svc::QueryState("a.service"), svc::kRunning);
 }
