@@ -305,8 +305,8 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
   }
   if (c.kind == "ImageList") {
     // MaskColor as the file writes colours: red in the low byte.
-    const auto bgr =
-        static_cast<std::uint32_t>(p.value("MaskColor").toDouble(static_cast<double>(0xC0C0C0)));
+    const auto bgr = static_cast<std::uint32_t>(
+        p.value("MaskColor").toDouble(static_cast<double>(0xC0C0C0)));
     auto* h = new ImageListHolder(&form, qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     for (const QJsonValue& v : p.value("Images").toArray()) {
       const std::string key = v.toString().toStdString();
