@@ -117,6 +117,7 @@ frmReport2::frmReport2(ReportWindowContext context, QWidget* parent)
   Command3 = forms::ControlAs<QPushButton>(*this, "Command3");
   Command4 = forms::ControlAs<QPushButton>(*this, "Command4");
   Command5 = forms::ControlAs<QPushButton>(*this, "Command5");
+  zvBmnu[0]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("disk").toImage()));
   programs_ = std::make_unique<ui::QtKeyedList>(ListView2, sw.images);
   results_ = std::make_unique<ui::QtKeyedList>(ListView3, sw.images);
   conditions_ = std::make_unique<ui::QtKeyedList>(ListView4, sw.images);

@@ -15,6 +15,7 @@
 #include "manager/software/GroupList.h"
 #include "manager/software/UnitQueries.h"
 #include "tests/manager/software/SoftwareDb.h"
+#include "tests/manager/trees/NavigationFixture.h"
 #include "uicontrols/AnimatedChart.h"
 #include "uicontrols/zvButton.h"
 
@@ -156,7 +157,10 @@ TEST_F(oschart_window, BarsGroupsLayoutAndASelectedBar) {
   EXPECT_EQ(swwin::TopTwips(form.ActiveChart1), 397 / 15 * 15 + 15 * ((397 % 15) >= 8));
   EXPECT_NEAR(swwin::LeftTwips(form.cboGroups),
               swwin::WidthTwips(form.zvButton1) - swwin::WidthTwips(form.cboGroups) - 30, 15);
+  form.cboGroups->setCurrentIndex(0);
   form.show();
+  chart.StartTick();
+  ASSERT_TRUE(chart.AnimationDone());
   chart.SetSelectedColumn(1);
   QApplication::processEvents();
   Shot(form, "oschart_selected_bar");
@@ -333,6 +337,45 @@ TEST_F(swreports_window, SavedTextAndItsRoundTrip) {
   form.SaveReport();
   EXPECT_EQ(db_.Sql("SELECT count(*) FROM Reports"), "2");
   EXPECT_EQ(prompt_.asked().size(), 1u);
+}
+
+// Saved, then opened from the navigation tree's node: the reader restores the controls, hides
+// the pane and runs to the same grid under the report's name.
+TEST_F(swreports_window, ReopenedFromItsNodeRunsToTheSameGrid) {
+  Fill();
+  navtest::NavMain nav;
+  nav.forms.Register("frmReport2", [this] { return new frmReport2(context_); });
+  auto* form = dynamic_cast<frmReport2*>(nav.forms.Get("frmReport2"));
+  ASSERT_NE(form, nullptr);
+  Check(form->ListView1, "Workstations");
+  Check(form->ListView2, "Acme Zip");
+  Check(form->ListView2, "O'Brien Tools");
+  form->SetComboText("Combo(0)", ">");
+  form->SetValueText(0, "300");
+  form->SetComboText("Combo2", "Sales");
+  form->Combo3->setCurrentText("Computername");
+  form->AttributeChosen();
+  form->Combo4->setCurrentText("End with");
+  form->txtValue[2]->setText("a");
+  form->AddCondition();
+  form->Combo5->setCurrentIndex(1);
+  form->Command1_Click();
+  const std::string grid = Grid(form->ListView3);
+  // delta ends with "a" too but has 256 MB: memory joins with AND, the joiner only conditions.
+  EXPECT_EQ(grid, "Unitname|Acme Zip|O'Brien Tools|\nalpha||X|");
+  names_ = {"Sales tools"};
+  form->SaveReport();
+  ASSERT_EQ(nodes_.size(), 1u);
+  const std::string guid = nodes_[0].substr(0, nodes_[0].find(' '));
+  form->SetTitle("Software Report");
+  trees::ResetCriteria(*form);
+  form->Command1_Click();
+  EXPECT_NE(Grid(form->ListView3), grid);
+  trees::ReopenReport(nav, guid);
+  EXPECT_EQ(Grid(form->ListView3), grid);
+  EXPECT_EQ(form->Title(), "Sales tools (1)");
+  EXPECT_TRUE(form->PropertiesHidden());
+  EXPECT_EQ(form->Combo5->currentText().toStdString(), " OR ");
 }
 
 TEST_F(swreports_window, ExportTsvHtmlAndNo) {
