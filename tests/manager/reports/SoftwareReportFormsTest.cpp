@@ -7,11 +7,13 @@
 
 #include "common/db/DbState.h"
 #include "common/reports/Parameters.h"
+#include "common/reports/Reports.h"
 #include "common/strings/StringTables.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmReport1.h"
 #include "manager/forms/frmReport2.h"
 #include "manager/shell/m_ComDlg32.h"
+#include "manager/shell/m_ListView.h"
 #include "manager/software/GroupList.h"
 #include "manager/software/UnitQueries.h"
 #include "tests/manager/software/SoftwareDb.h"
@@ -408,6 +410,49 @@ TEST_F(swreports_window, ExportTsvHtmlAndNo) {
   EXPECT_EQ(htmlTitle, form.Title());
   SetFileDialogRunner({});
   SetListViewHtmlWriter({});
+}
+
+// The real HTML page of the result, read by Python's parser: title and every cell.
+TEST_F(swreports_window, HtmlPageReadsBack) {
+  Fill();
+  frmReport2 form(context_);
+  Check(form.ListView2, "O'Brien Tools");
+  form.Command1_Click();
+  testsupport::TempDir out;
+  SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) {
+    return std::optional<FileDialogAnswer>(FileDialogAnswer{(out.path() / "r").string(), 2});
+  });
+  // The page writer of the lists, with its "view it?" question answered No.
+  SetListViewHtmlWriter(
+      [&](QWidget*, ReportList& list, const std::string& path, const std::string& title) {
+        reports::Table table;
+        for (int c = 0; c < list.ColumnCount(); ++c) table.captions.push_back(list.HeaderText(c));
+        for (int r = 0; r < list.RowCount(); ++r) {
+          table.rows.emplace_back();
+          for (int c = 0; c < list.ColumnCount(); ++c)
+            table.rows.back().push_back(list.CellText(r, c));
+        }
+        reports::WriteListHtmlFile(path, table, reports::SplitTitle(title), prompt_,
+                                   [](const std::filesystem::path&) {});
+      });
+  form.Export();
+  SetFileDialogRunner({});
+  SetListViewHtmlWriter({});
+  const std::filesystem::path page = out.path() / "r.html";
+  ASSERT_TRUE(std::filesystem::exists(page));
+  testsupport::WriteFile(
+      out.path() / "read.py",
+      "import sys, html.parser\n"
+      "class P(html.parser.HTMLParser):\n"
+      "  cells = []\n"
+      "  def handle_data(self, d):\n"
+      "    if d.strip(): self.cells.append(d.strip())\n"
+      "p = P(); p.feed(open(sys.argv[1], encoding='utf-8', errors='replace').read())\n"
+      "print('|'.join(p.cells))\n");
+  const std::string cells = testsupport::RunCommand(
+      "python3 '" + (out.path() / "read.py").string() + "' '" + page.string() + "'");
+  EXPECT_NE(cells.find("Software Report (2)"), std::string::npos) << cells;
+  EXPECT_NE(cells.find("Unitname|O'Brien Tools|alpha|X|delta|X"), std::string::npos) << cells;
 }
 
 TEST_F(swreports_window, PaneShownAndHiddenInBothLanguages) {
