@@ -1,7 +1,6 @@
 #include "manager/reports/SoftwareQuery.h"
 
 #include <memory>
-#include <unordered_map>
 
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
@@ -13,6 +12,7 @@
 #include "platform/jet/Like.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TableDef.h"
+#include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
 
 namespace reports {
@@ -29,13 +29,6 @@ struct RestoreUnits2 {
       state.rsUnits2 = std::move(rs);
   }
 };
-
-// The program's test on RegSoftware, the one the installed-software window uses.
-std::string ProgramCondition(const std::string& program) {
-  static const std::string prefix = "Select * From Tabell1 Where ";
-  const std::string sql = software::HentDataSql(program, "");
-  return sql.substr(prefix.size());
-}
 
 }  // namespace
 
@@ -105,42 +98,47 @@ SoftwareResult RunSoftwareQuery(db::DbState& state, const SoftwareQuery& query) 
   }
   RestoreUnits2 restore{state};
 
-  // The clause on its own first: a clause the engine refuses ends the run before any program.
-  const std::string select =
-      "SELECT ID, Datamaskinnavn, UnitType, SystemStatus, ActiveState FROM Tabell1 WHERE ";
+  // One pass over the units of the clause; each program is looked for in the text as the
+  // installed-software window's query does (an entry of the name alone followed by another, the
+  // display name of an entry, or the last entry), letters without regard to case.
   std::unique_ptr<jet::Recordset> rs;
-  result.status = state.DB->OpenRecordset(select + built.where, &rs, jet::kOpenDynaset);
+  result.status = state.DB->OpenRecordset(
+      "SELECT ID, Datamaskinnavn, UnitType, SystemStatus, ActiveState, RegSoftware FROM Tabell1 "
+      "WHERE " +
+          built.where,
+      &rs, jet::kOpenDynaset);
   if (!result.status.ok()) return result;
   state.rsUnits2 = std::move(rs);
-
-  std::unordered_map<std::string, std::size_t> rowOf;
-  for (std::size_t p = 0; p < query.programs.size(); ++p) {
-    result.status = state.DB->OpenRecordset(
-        select + built.where + " And " + ProgramCondition(query.programs[p]), &rs,
-        jet::kOpenDynaset);
-    if (!result.status.ok()) return result;
-    state.rsUnits2 = std::move(rs);
-    jet::Recordset& unit = *state.rsUnits2;
-    for (; !unit.Eof(); result.status = unit.MoveNext()) {
-      if (!result.status.ok()) return result;
-      const jet::Value type = db::FieldValue(&unit, "UnitType");
-      if (!UnitTypeSelected(query.units, type)) continue;
-      const std::string key = db::FieldValue(&unit, "ID").ToText() + "@dbID";
-      auto [at, added] = rowOf.emplace(key, result.rows.size());
-      if (added) {
-        // An empty or unreadable state counts as 0, as the unit tree shows it.
-        double active = 0;
-        if (!db::FieldValue(&unit, "ActiveState").ToDouble(&active)) active = 0;
-        SoftwareRow row;
-        row.key = key;
-        row.text = db::FieldValue(&unit, "Datamaskinnavn").ToText();
-        row.icon = units::UnitTypeImageKey(type.ToText(), db::FieldValue(&unit, "SystemStatus"),
-                                           static_cast<long>(active));
-        row.marks.assign(query.programs.size(), "");
-        result.rows.push_back(std::move(row));
-      }
-      result.rows[at->second].marks[p] = "X";
+  std::vector<std::string> names;
+  for (const std::string& p : query.programs) names.push_back(";" + jet::UpperText(p));
+  const auto has = [](const std::string& text, const std::string& name) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      if (end == text.size() || text[end] == ';' || text[end] == '|') return true;
     }
+    return false;
+  };
+  jet::Recordset& unit = *state.rsUnits2;
+  for (; !unit.Eof(); result.status = unit.MoveNext()) {
+    if (!result.status.ok()) return result;
+    if (names.empty()) break;
+    const jet::Value type = db::FieldValue(&unit, "UnitType");
+    if (!UnitTypeSelected(query.units, type)) continue;
+    const std::string text = jet::UpperText(db::FieldValue(&unit, "RegSoftware").ToText());
+    SoftwareRow row;
+    row.marks.assign(names.size(), "");
+    bool any = false;
+    for (std::size_t p = 0; p < names.size(); ++p)
+      if (has(text, names[p])) row.marks[p] = "X", any = true;
+    if (!any) continue;
+    // An empty or unreadable state counts as 0, as the unit tree shows it.
+    double active = 0;
+    if (!db::FieldValue(&unit, "ActiveState").ToDouble(&active)) active = 0;
+    row.key = db::FieldValue(&unit, "ID").ToText() + "@dbID";
+    row.text = db::FieldValue(&unit, "Datamaskinnavn").ToText();
+    row.icon = units::UnitTypeImageKey(type.ToText(), db::FieldValue(&unit, "SystemStatus"),
+                                       static_cast<long>(active));
+    result.rows.push_back(std::move(row));
   }
   return result;
 }

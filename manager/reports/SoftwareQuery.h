@@ -69,8 +69,9 @@ struct SoftwareResult {
   jet::Status status;             // the error that ended the run; the rows read so far stay
 };
 
-// One query per program over the criteria; a unit with several programs is one row. rsUnits2
-// holds the queries while they run and the whole units table afterwards, on every road.
+// One pass over the units of the criteria; a unit with several programs is one row, and a
+// program matches only itself. rsUnits2 holds the query while it runs and the whole units
+// table afterwards, on every road.
 SoftwareResult RunSoftwareQuery(db::DbState& state, const SoftwareQuery& query);
 
 // The width of each program column: the list's width over the number of columns when that
