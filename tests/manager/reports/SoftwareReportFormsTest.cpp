@@ -412,6 +412,32 @@ TEST_F(swreports_window, ExportTsvHtmlAndNo) {
   SetListViewHtmlWriter({});
 }
 
+// The office suite reads the tab-separated export into the same three columns and two rows.
+TEST_F(swreports_window, TheOfficeSuiteReadsTheExport) {
+  Fill();
+  frmReport2 form(context_);
+  Check(form.ListView2, "Acme Zip");
+  Check(form.ListView2, "O'Brien Tools");
+  form.SetComboText("Combo2", "Sales");
+  form.Command1_Click();
+  testsupport::TempDir out;
+  SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) {
+    return std::optional<FileDialogAnswer>(FileDialogAnswer{(out.path() / "r").string(), 1});
+  });
+  form.Export();
+  SetFileDialogRunner({});
+  const std::string dir = out.path().string();
+  int status = 0;
+  testsupport::RunCommand("HOME='" + dir +
+                              "' soffice --headless --infilter=CSV:9,34,76 "
+                              "--convert-to csv --outdir '" +
+                              dir + "/converted' '" + dir + "/r.csv' >/dev/null 2>&1",
+                          &status);
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "converted" / "r.csv"),
+            "Unitname\tAcme Zip\tO'Brien Tools\nalpha\t\tX\ndelta\tX\tX\n")
+      << status;
+}
+
 // The real HTML page of the result, read by Python's parser: title and every cell.
 TEST_F(swreports_window, HtmlPageReadsBack) {
   Fill();
