@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -293,6 +294,14 @@ TEST_F(swquery_window, ConditionEditing) {
   EXPECT_EQ(form.ListView4->topLevelItem(0)->data(0, Qt::UserRole + 1).toString().toStdString(),
             "1709\xC2\xA4RegSoftware\xC2\xA4"
             "a@b@0");
+  // Delete acts on a press of any button, never on Enter or space.
+  form.ListView4->setCurrentItem(form.ListView4->topLevelItem(1));
+  form.Command5->setEnabled(true);
+  QTest::keyClick(form.Command5, Qt::Key_Space);
+  QTest::keyClick(form.Command5, Qt::Key_Return);
+  EXPECT_EQ(form.ListView4->topLevelItemCount(), 2);
+  QTest::mousePress(form.Command5, Qt::RightButton);
+  EXPECT_EQ(form.ListView4->topLevelItemCount(), 1);
   form.SetCheck1(2);
   form.ToggleCheck1();
   EXPECT_EQ(form.Check1->checkState(), Qt::Checked);
@@ -399,6 +408,18 @@ TEST_F(swreports_window, ExportTsvHtmlAndNo) {
   form.Export();
   const std::string tsv = testsupport::ReadFile(out.path() / "r.csv");
   EXPECT_EQ(tsv, "Unitname\tAcme Zip\tO'Brien Tools\t\r\nalpha\t\tX\t\r\ndelta\tX\tX\t\r\n\r\n");
+  // An empty result: the header line, then the empty line.
+  form.ClearList(3);
+  form.Command1_Click();
+  prompt_ = ui::ScriptedPrompt({ui::kVbYes});
+  form.SetComboText("Combo2", "IT");  // no such group: no group term, so run without programs
+  form.UncheckAll(2);
+  form.Command1_Click();
+  form.Export();
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "r.csv"), "Unitname\t\r\n\r\n");
+  testsupport::WriteFile(out.path() / "r.csv", tsv);
+  Check(form.ListView2, "Acme Zip");
+  Check(form.ListView2, "O'Brien Tools");
   // An existing file answered No is not touched.
   prompt_ = ui::ScriptedPrompt({ui::kVbNo});
   form.SetComboText("Combo2", "");
