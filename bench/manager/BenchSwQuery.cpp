@@ -22,18 +22,13 @@ namespace {
 
 const char* const kPrograms[] = {"Acme Zip", "O'Brien Tools", "Viewer"};
 
-int Units() {
-  const char* n = std::getenv("LT_BENCH_UNITS");
-  return n != nullptr ? std::atoi(n) : 20000;
-}
-
 std::string Path() {
   return (std::filesystem::temp_directory_path() / "bench_swquery.mdb").string();
 }
 
 // The generator's units, with operating systems and the three programs spread over them.
 void MakeDatabase() {
-  benchrows::WriteUnitRows(Path(), Units(), 200);
+  benchrows::WriteUnitRows(Path(), benchrows::BenchUnits(), 200);
   sqlite3* db = nullptr;
   sqlite3_open(Path().c_str(), &db);
   benchrows::Exec(
