@@ -20,6 +20,7 @@ packages=(
   python3 tinyproxy curl binutils xdg-utils
   fping systemd libcap2-bin faketime
   libreoffice-writer-nogui
+  libreoffice-calc-nogui time
   python3 tinyproxy curl binutils xdg-utils sqlitebrowser
 )
 

@@ -17,6 +17,12 @@
 
 namespace benchrows {
 
+// The number of units: LT_BENCH_UNITS, else 20 000.
+inline int BenchUnits() {
+  const char* n = std::getenv("LT_BENCH_UNITS");
+  return n != nullptr ? std::atoi(n) : 20000;
+}
+
 inline void Exec(sqlite3* db, const std::string& sql) {
   char* error = nullptr;
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {

@@ -74,6 +74,13 @@ std::vector<Kind> MakeKinds() {
          "SplitterOrientation", "LeftOffset"}),
       K("zvFormHolder", {}, false, true, G::kPlaced,
         {"ThemeBackgroundChild", "ThemeBackgroundType", "BackColor"}),
+      K("AnimatedChart", {}, false, true, G::kPlaced,
+        {"uTopMargin",       "uBottomMargin",   "uLeftMargin",     "uRightMargin",
+         "uContentBorder",   "uSelectable",     "uHotTracking",    "uSelectedColumn",
+         "uChartTitle",      "uChartSubTitle",  "uDisplayXAxis",   "uDisplayYAxis",
+         "uColorBars",       "uIntersectMajor", "uIntersectMinor", "uMaxYValue",
+         "uDisplayDescript", "uYAxisLabel",     "uXAxisLabel",     "BackColor",
+         "ForeColor",        "ActiveTheme"}),
   };
 }
 

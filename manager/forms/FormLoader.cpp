@@ -31,6 +31,7 @@
 #include "manager/shell/m_ListView.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/PropertyBag.h"
+#include "uicontrols/AnimatedChart.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
 #include "uicontrols/zvSplit.h"
@@ -275,6 +276,11 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     auto* h = new zv::zvFormHolder(parent);
     ReadBag(h, c);
     return h;
+  }
+  if (c.kind == "AnimatedChart") {
+    auto* chart = new zv::AnimatedChart(parent);
+    ReadBag(chart, c);
+    return chart;
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/frmLicense.h"
+#include "manager/forms/frmReport2.h"
 #include "manager/forms/frmSoftFilter.h"
 #include "manager/forms/frmSoftSetup.h"
 #include "manager/forms/frmSoftTotal.h"
@@ -18,6 +20,7 @@
 #include "manager/print/PrintModule.h"
 #include "manager/software/UnitQueries.h"
 #include "manager/software/m_Software.h"
+#include "manager/trees/NavigationTree.h"
 #include "manager/trees/UnitTreeClicks.h"
 #include "platform/fs/Folders.h"
 #include "uicontrols/zvFormHolder.h"
@@ -96,6 +99,16 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     return c;
   };
   RegisterSoftTotalForms(forms, context);
+  RegisterReportForms(forms, [&main, context] {
+    ReportWindowContext c;
+    c.software = context();
+    c.addReportNode = [&main](const std::string& guid, const std::string& name) {
+      if (main.MenuTree().AddNode(trees::kHomeKey, guid, name, "report2") != 0) return;
+      if (QTreeWidgetItem* node = main.MenuTree().Item(guid))
+        node->setData(0, trees::kNodeTagRole, QString(trees::kCustomReportTag));
+    };
+    return c;
+  });
   RegisterLicenseForm(forms, context);
   RegisterSoftSetupForms(
       forms,
@@ -111,9 +124,11 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     c.filter = filter.get();
     c.prompt = &main.Prompt();
     c.refreshLists = [&forms] {
-      if (!forms.IsFormLoaded("frmSoftTotalInst")) return;
-      if (auto* w = dynamic_cast<frmSoftTotalInst*>(forms.Get("frmSoftTotalInst")))
-        w->ListSoftware();
+      if (forms.IsFormLoaded("frmSoftTotalInst"))
+        if (auto* w = dynamic_cast<frmSoftTotalInst*>(forms.Get("frmSoftTotalInst")))
+          w->ListSoftware();
+      if (forms.IsFormLoaded("frmReport2"))
+        if (auto* w = dynamic_cast<frmReport2*>(forms.Get("frmReport2"))) w->ListSoftware();
     };
     return c;
   });

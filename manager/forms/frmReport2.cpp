@@ -1,0 +1,582 @@
+#include "manager/forms/frmReport2.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/db/DbState.h"
+#include "common/reports/Parameters.h"
+#include "common/reports/Reports.h"
+#include "common/units/FieldVocabulary.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/frmReport1.h"
+#include "manager/reports/UnitQueryRun.h"
+#include "manager/shell/m_ComDlg32.h"
+#include "manager/shell/m_ListView.h"
+#include "manager/shell/m_Localize.h"
+#include "manager/software/GroupList.h"
+#include "platform/jet/Recordset.h"
+#include "uicontrols/zvButton.h"
+
+namespace manager {
+namespace {
+
+using swwin::QRes;
+using swwin::Res;
+
+// The unit types in their fixed order; the saved text lists them so.
+constexpr int kUnitTypes[] = {1433, 1434, 1440, 1447, 1436, 1437, 1455, 1456, 1457, 1466, 1438};
+constexpr const char* kSeparatorRefused = "|~\xC2\xA4";
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+void AddCheckable(QTreeWidget* view) {
+  for (int i = 0; i < view->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = view->topLevelItem(i);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+  }
+}
+
+std::string KeyOf(const QTreeWidgetItem* item) {
+  return item->data(0, Qt::UserRole + 1).toString().toStdString();
+}
+
+reports::Table TableOf(const QTreeWidget* view) {
+  reports::Table table;
+  for (int c = 0; c < view->columnCount(); ++c)
+    table.captions.push_back(view->headerItem()->text(c).toStdString());
+  for (int r = 0; r < view->topLevelItemCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < view->columnCount(); ++c)
+      row.push_back(view->topLevelItem(r)->text(c).toStdString());
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+// The operator id of an operator as shown; the text itself when it is none.
+std::string OperatorId(const std::string& shown) {
+  for (int id = reports::kStartWith; id <= reports::kNotContains; ++id)
+    if (Res(id) == shown) return std::to_string(id);
+  return shown;
+}
+
+bool HasSeparator(const std::string& value, std::string_view separators) {
+  for (const std::string_view s : {std::string_view("|"), std::string_view("~"),
+                                   std::string_view("\xC2\xA4"), std::string_view(";")})
+    if (separators.find(s) != std::string_view::npos && value.find(s) != std::string::npos)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+frmReport2::frmReport2(ReportWindowContext context, QWidget* parent)
+    : ctlhost::Form("frmReport2", parent), context_(std::move(context)) {
+  SoftwareWindowContext& sw = context_.software;
+  if (sw.prompt == nullptr) sw.prompt = &ownPrompt_;
+  if (sw.catalogue == nullptr) sw.catalogue = &ownCatalogue_;
+  if (sw.filter == nullptr) sw.filter = &ownFilter_;
+  forms::LoadForm(*this);
+  swwin::StyleFrame(*this, sw.holderBackColor);
+  propertiesHidden_ = false;
+  if (const QScreen* screen = QApplication::primaryScreen())
+    move(screen->geometry().center() - rect().center());
+  LocalizeForm(*this, UIFontName());
+  zvButton1 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton1"));
+  zvButton2 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton2"));
+  zvBmnu[0] = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(0)"));
+  zvBmnu[2] = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(2)"));
+  ListView1 = forms::ControlAs<QTreeWidget>(*this, "ListView1");
+  ListView2 = forms::ControlAs<QTreeWidget>(*this, "ListView2");
+  ListView3 = forms::ControlAs<QTreeWidget>(*this, "ListView3");
+  ListView4 = forms::ControlAs<QTreeWidget>(*this, "ListView4");
+  for (int i = 0; i < 2; ++i)
+    Combo[i] = forms::ControlAs<QComboBox>(*this, "Combo(" + std::to_string(i) + ")");
+  for (int i = 0; i < 3; ++i)
+    txtValue[i] = forms::ControlAs<QLineEdit>(*this, "txtValue(" + std::to_string(i) + ")");
+  Combo1 = forms::ControlAs<QComboBox>(*this, "Combo1");
+  Combo2 = forms::ControlAs<QComboBox>(*this, "Combo2");
+  Combo3 = forms::ControlAs<QComboBox>(*this, "Combo3");
+  Combo4 = forms::ControlAs<QComboBox>(*this, "Combo4");
+  Combo5 = forms::ControlAs<QComboBox>(*this, "Combo5");
+  Check1 = forms::ControlAs<QCheckBox>(*this, "Check1");
+  Label4 = forms::ControlAs<QLabel>(*this, "Label4");
+  Command1 = forms::ControlAs<QPushButton>(*this, "Command1");
+  Command2 = forms::ControlAs<QPushButton>(*this, "Command2");
+  Command3 = forms::ControlAs<QPushButton>(*this, "Command3");
+  Command4 = forms::ControlAs<QPushButton>(*this, "Command4");
+  Command5 = forms::ControlAs<QPushButton>(*this, "Command5");
+  zvBmnu[0]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("disk").toImage()));
+  programs_ = std::make_unique<ui::QtKeyedList>(ListView2, sw.images);
+  results_ = std::make_unique<ui::QtKeyedList>(ListView3, sw.images);
+  conditions_ = std::make_unique<ui::QtKeyedList>(ListView4, sw.images);
+
+  // Unit types.
+  ListView1->clear();
+  ListView1->setHeaderLabels({QRes(300)});
+  ListView1->setColumnWidth(0, (swwin::WidthTwips(ListView1) - 100) / 15);
+  for (int id : kUnitTypes) {
+    auto* item = new QTreeWidgetItem(ListView1, {QRes(id)});
+    item->setData(0, Qt::UserRole + 1, QRes(id));
+  }
+  AddCheckable(ListView1);
+  ListView2->setHeaderLabels({QRes(1441)});
+  ListView2->setColumnWidth(0, 2 * swwin::WidthTwips(ListView2) / 15);
+  ListView3->clear();
+  ListView3->setColumnCount(0);
+  ListView4->setHeaderLabels({QRes(1715), QRes(1717), QRes(1718)});
+  for (int c = 0; c < 3; ++c)
+    ListView4->setColumnWidth(c, (swwin::WidthTwips(ListView4) / 3 - 50) / 15);
+
+  // Attributes: captions that name units-table columns, then raw column names, sorted.
+  QStringList attributes;
+  for (int id : reports::AttributeCaptionIds())
+    if (const std::string text = Res(id); !text.empty()) attributes << Q(text);
+  for (const std::string& name : reports::AttributeColumnNames()) attributes << Q(name);
+  attributes.sort(Qt::CaseInsensitive);
+  Combo3->addItem("");
+  Combo3->addItems(attributes);
+  for (QComboBox* box : Combo) box->addItems({"", "=", "<", ">"});
+  Combo1->addItems({"", "Windows CE", "Windows 95", "Windows 98", "Windows NT", "Windows 2000",
+                    "Windows XP", "Windows Server 2003", "Windows Server 2008", "Windows Vista",
+                    "Windows 7", "Netware", "Linux", "VMware ESX Server"});
+  swwin::FillGroupList(Combo2);
+  Combo4->addItems({"", "=", "<", ">", "<>", QRes(1707), QRes(1708), QRes(1709), QRes(1714)});
+  Combo5->addItems({" AND ", " OR "});
+  Combo5->setCurrentIndex(0);
+  Command1->setDefault(true);
+  Command4->setEnabled(false);
+  Command5->setEnabled(false);
+  ListSoftware();
+
+  for (QComboBox* box : {Combo[0], Combo[1], Combo1, Combo2, Combo3, Combo4, Combo5})
+    QObject::connect(box, &QComboBox::activated, this, [this, box] { unmatched_.erase(box); });
+  QObject::connect(Combo3, &QComboBox::activated, this, [this] { AttributeChosen(); });
+  QObject::connect(Combo4, &QComboBox::activated, this, [this] { AddTest(); });
+  for (QLineEdit* t : txtValue)
+    QObject::connect(t, &QLineEdit::textChanged, this, [this] { AddTest(); });
+  QObject::connect(Command4, &QPushButton::clicked, this, [this] { AddCondition(); });
+  QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  QObject::connect(Command2, &QPushButton::clicked, this, [this] { Export(); });
+  QObject::connect(Command3, &QPushButton::clicked, this, [this] { SaveReport(); });
+  QObject::connect(ListView4, &QTreeWidget::itemClicked, this,
+                   [this] { Command5->setEnabled(ListView4->topLevelItemCount() > 0); });
+  QObject::connect(ListView3, &QTreeWidget::itemDoubleClicked, this, [this] { OpenUnit(); });
+  for (int i : {0, 2}) zvBmnu[i]->Click = [this, i] { MenuButton(i); };
+  QObject::connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (ReportList* list = forms::ListViewOf(*this, "ListView2")) SortListView(*list, column, "");
+  });
+  QObject::connect(ListView3->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (ReportList* list = forms::ListViewOf(*this, "ListView3")) SortListView(*list, column, "");
+  });
+  Command5->installEventFilter(this);
+  Label4->installEventFilter(this);
+  ListView4->installEventFilter(this);
+  ListView3->viewport()->installEventFilter(this);
+  Layout();
+}
+
+void frmReport2::ListSoftware() {
+  SoftwareWindowContext& sw = context_.software;
+  const std::vector<software::UnitSoftware> none;
+  software::CatalogueEnv env;
+  env.doEvents = sw.doEvents;
+  env.setBusy = sw.setBusy;
+  std::string first;
+  programs_->Clear();
+  sw.catalogue->FillDistinctSoftwareList(*programs_, true, "", none, *sw.filter, env, &first);
+  AddCheckable(ListView2);
+  if (QTreeWidgetItem* item = programs_->Item(first)) ListView2->setCurrentItem(item);
+}
+
+QComboBox* frmReport2::ComboNamed(const std::string& name) const {
+  if (name == "Combo(0)") return Combo[0];
+  if (name == "Combo(1)") return Combo[1];
+  for (QComboBox* box : {Combo1, Combo2, Combo3, Combo4, Combo5})
+    if (box->objectName().toStdString() == name) return box;
+  return nullptr;
+}
+
+std::string frmReport2::ComboText(const QComboBox* box) const {
+  if (const auto at = unmatched_.find(box); at != unmatched_.end()) return at->second;
+  return box->currentText().toStdString();
+}
+
+QTreeWidget* frmReport2::ListNamed(int listView) const {
+  switch (listView) {
+    case 1:
+      return ListView1;
+    case 2:
+      return ListView2;
+    case 3:
+      return ListView3;
+    case 4:
+      return ListView4;
+    default:
+      return nullptr;
+  }
+}
+
+void frmReport2::CheckItem(int listView, const std::string& key) {
+  if (QTreeWidget* view = ListNamed(listView))
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      if (KeyOf(view->topLevelItem(i)) == key) view->topLevelItem(i)->setCheckState(0, Qt::Checked);
+}
+
+void frmReport2::UncheckAll(int listView) {
+  if (QTreeWidget* view = ListNamed(listView))
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      view->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+}
+
+void frmReport2::ClearList(int listView) {
+  if (listView == 3) {
+    results_->Clear();
+    ListView3->setColumnCount(0);
+  } else if (listView == 4) {
+    conditions_->Clear();
+  } else if (QTreeWidget* view = ListNamed(listView)) {
+    view->clear();
+  }
+}
+
+int frmReport2::ItemCount(int listView) const {
+  const QTreeWidget* view = ListNamed(listView);
+  return view == nullptr ? 0 : view->topLevelItemCount();
+}
+
+void frmReport2::AddCondition(const ui::ListRow& row, std::optional<int> tag) {
+  if (conditions_->AddRow(row) != 0) return;
+  if (QTreeWidgetItem* item = conditions_->Item(row.key))
+    item->setData(0, Qt::UserRole + 2, tag ? *tag : 0);
+}
+
+void frmReport2::SetListIndex(const std::string& combo, int index) {
+  if (QComboBox* box = ComboNamed(combo)) {
+    unmatched_.erase(box);
+    box->setCurrentIndex(index);
+  }
+}
+
+void frmReport2::SetComboText(const std::string& combo, const std::string& text) {
+  QComboBox* box = ComboNamed(combo);
+  if (box == nullptr) return;
+  const int at = box->findText(Q(text), Qt::MatchExactly);
+  box->setCurrentIndex(at);
+  if (at < 0)
+    unmatched_[box] = text;
+  else
+    unmatched_.erase(box);
+}
+
+void frmReport2::SetValueText(int index, const std::string& text) {
+  if (index >= 0 && index < 3) txtValue[index]->setText(Q(text));
+}
+
+void frmReport2::SetCheck1(int value) {
+  Check1->setCheckState(value == 1   ? Qt::Checked
+                        : value == 2 ? Qt::PartiallyChecked
+                                     : Qt::Unchecked);
+}
+
+void frmReport2::SetTitle(const std::string& caption) {
+  zvButton1->SetCaption(caption);
+}
+
+std::string frmReport2::Title() const {
+  return zvButton1->Caption();
+}
+
+void frmReport2::LockDrawing(bool lock) {
+  setUpdatesEnabled(!lock);
+}
+
+reports::SoftwareQuery frmReport2::Criteria(std::string* refused) const {
+  reports::SoftwareQuery q;
+  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    if (item->checkState(0) != Qt::Checked) continue;
+    for (int id : kUnitTypes)
+      if (QRes(id) == item->text(0)) q.units.unitTypes.push_back(id);
+  }
+  for (int i = 0; i < ListView4->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = ListView4->topLevelItem(i);
+    q.units.conditions.push_back({units::FieldFromCaption(item->text(0).toStdString()),
+                                  OperatorId(item->text(1).toStdString()),
+                                  item->text(2).toStdString()});
+  }
+  const std::string link = ComboText(Combo5);
+  if (link != " AND " && link != " OR ") *refused = link;
+  q.units.orJoined = link == " OR ";
+  q.units.excludeInactive = Check1->checkState() == Qt::Checked;
+  for (int i = 0; i < 2; ++i) {
+    reports::Criterion c{ComboText(Combo[i]), txtValue[i]->text().toStdString()};
+    if (c.op.empty() || c.value.empty()) continue;
+    (i == 0 ? q.units.memory : q.units.cpu) = c;
+  }
+  q.units.os = ComboText(Combo1);
+  if (const std::string group = ComboText(Combo2); !group.empty())
+    q.units.groupGuid = software::FindGroupGUID(db::Db().rsGroups.get(), group);
+  for (int i = 0; i < ListView2->topLevelItemCount(); ++i)
+    if (ListView2->topLevelItem(i)->checkState(0) == Qt::Checked)
+      q.programs.push_back(ListView2->topLevelItem(i)->text(0).toStdString());
+  return q;
+}
+
+void frmReport2::Command1_Click() {
+  SoftwareWindowContext& sw = context_.software;
+  results_->Clear();
+  db::DbState& state = db::Db();
+  if (state.DatabasePath.empty()) return;
+  if (sw.setBusy) sw.setBusy(true);
+  if (sw.doEvents) sw.doEvents();
+  ListView3->setUpdatesEnabled(false);
+  std::string refused;
+  const reports::SoftwareQuery q = Criteria(&refused);
+  ListView3->setColumnCount(0);
+  QStringList headers{QRes(274)};
+  for (const std::string& p : q.programs) headers << Q(p);
+  ListView3->setHeaderLabels(headers);
+  const int w = reports::ProgramColumnWidth(swwin::WidthTwips(ListView3), ListView3->columnCount());
+  const auto widths = [this, w] {
+    ListView3->setColumnWidth(0, 2000 / 15);
+    for (int c = 1; c < ListView3->columnCount(); ++c) ListView3->setColumnWidth(c, w / 15);
+  };
+  widths();
+
+  reports::SoftwareResult r;
+  if (refused.empty()) {
+    r = reports::RunSoftwareQuery(state, q);
+  } else {
+    r.refused = refused;
+  }
+  for (const reports::SoftwareRow& row : r.rows)
+    results_->AddRow({row.key, row.text, row.icon, row.marks});
+  ListView3->setUpdatesEnabled(true);
+  if (!r.refused.empty() || !r.status.ok()) {
+    if (sw.setBusy) sw.setBusy(false);
+    sw.prompt->MsgBox(reports::RunErrorText(r), ui::kVbCritical, "");
+    return;
+  }
+  if (ReportList* list = forms::ListViewOf(*this, "ListView3")) {
+    list->SetOrder(SortOrder::kDescending);
+    SortListView(*list, 0, "");
+  }
+  widths();  // the sort sizes the columns to their texts
+  SetTitle(reports::TitleWithCount(Title(), ListView3->topLevelItemCount()));
+  if (sw.setBusy) sw.setBusy(false);
+}
+
+void frmReport2::AttributeChosen() {
+  Combo4->clear();
+  const std::string column = units::FieldFromCaption(Combo3->currentText().toStdString());
+  const jet::Recordset* units = db::Db().rsUnits.get();
+  const int i = units == nullptr || column.empty() ? -1 : units->FieldIndex(column);
+  if (i >= 0) {
+    const jet::Field f = units->FieldInfo(i);
+    if (f.Type() == jet::kLong) {
+      Combo4->addItems({"=", "<", ">", "<>"});
+      Combo4->setProperty("Tag", "4");
+    } else if (f.IsTextual()) {
+      Combo4->addItems({"=", "<", ">", "<>", QRes(1707), QRes(1708), QRes(1709), QRes(1714)});
+      Combo4->setProperty("Tag", "10");
+    }
+  }
+  AddTest();
+}
+
+void frmReport2::AddTest() {
+  Command4->setEnabled(!Combo3->currentText().isEmpty() && !Combo4->currentText().isEmpty() &&
+                       !txtValue[2]->text().isEmpty());
+}
+
+void frmReport2::AddCondition() {
+  const std::string value = txtValue[2]->text().toStdString();
+  // The saved text has no escapes: its separators cannot stand in a value.
+  if (HasSeparator(value, kSeparatorRefused)) {
+    context_.software.prompt->MsgBox(Res(1720) + " | ~ \xC2\xA4", ui::kVbExclamation, "");
+    return;
+  }
+  const std::string shown = Combo4->currentText().toStdString();
+  std::string op;
+  for (int id = reports::kStartWith; id <= reports::kNotContains; ++id)
+    if (Res(id) == shown) op = std::to_string(id);
+  const std::string caption = Combo3->currentText().toStdString();
+  std::string attribute = caption;
+  for (int id = 200; id <= 299; ++id)
+    if (Res(id) == caption) {
+      attribute = std::to_string(id);
+      break;
+    }
+  const std::string sep(reports::kConditionPartSeparator);
+  ui::ListRow row{
+      op + sep + attribute + sep + value + "@" + std::to_string(ListView4->topLevelItemCount()),
+      caption,
+      "default",
+      {shown, value}};
+  if (conditions_->HasRow(row.key)) return;
+  AddCondition(row, Combo4->property("Tag").toString().toInt());
+}
+
+void frmReport2::DeleteCondition() {
+  if (ListView4->topLevelItemCount() == 0) return;
+  if (const QTreeWidgetItem* item = ListView4->currentItem()) conditions_->RemoveRow(KeyOf(item));
+}
+
+void frmReport2::ToggleCheck1() {
+  const int v = Check1->checkState() == Qt::Checked     ? 1
+                : Check1->checkState() == Qt::Unchecked ? 0
+                                                        : 2;
+  SetCheck1(std::abs(v - 1));
+}
+
+std::string frmReport2::Parameters(std::string* unstorable) const {
+  reports::ReportParameters p;
+  p.fieldCount = 9;
+  for (int id : kUnitTypes)
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+      if (ListView1->topLevelItem(i)->checkState(0) == Qt::Checked &&
+          ListView1->topLevelItem(i)->text(0) == QRes(id))
+        p.unitTypes.push_back(std::to_string(id));
+  for (int i = 0; i < ListView2->topLevelItemCount(); ++i)
+    if (ListView2->topLevelItem(i)->checkState(0) == Qt::Checked)
+      p.columns.push_back(KeyOf(ListView2->topLevelItem(i)));
+  p.memory = reports::Criterion{ComboText(Combo[0]), txtValue[0]->text().toStdString()};
+  p.cpu = reports::Criterion{ComboText(Combo[1]), txtValue[1]->text().toStdString()};
+  p.os = ComboText(Combo1);
+  p.group = software::FindGroupGUID(db::Db().rsGroups.get(), ComboText(Combo2)).value_or("");
+  for (int i = 0; i < ListView4->topLevelItemCount(); ++i) {
+    const std::string text = reports::ConditionFromKey(KeyOf(ListView4->topLevelItem(i)));
+    const std::vector<std::string> parts =
+        reports::SplitText(text, reports::kConditionPartSeparator);
+    if (parts.size() == 3) p.conditions.push_back({parts[0], parts[1], parts[2], text});
+  }
+  p.link = ComboText(Combo5);
+  p.excludeInactive = std::to_string(Check1->checkState() == Qt::Checked     ? 1
+                                     : Check1->checkState() == Qt::Unchecked ? 0
+                                                                             : 2);
+  if (const auto bad = reports::UnstorableValue(p)) *unstorable = *bad;
+  return reports::WriteParameters(p);
+}
+
+void frmReport2::SaveReport() {
+  std::string unstorable;
+  const std::string parameters = Parameters(&unstorable);
+  ui::Prompt& prompt = *context_.software.prompt;
+  if (!unstorable.empty()) {
+    prompt.MsgBox(Res(1720) + " " + unstorable, ui::kVbExclamation, "");
+    return;
+  }
+  reports::SaveReportEnv env;
+  env.prompt = &prompt;
+  env.askName = [this] {
+    if (context_.inputBox) return context_.inputBox(Res(1703), Res(1704));
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, QRes(1704), QRes(1703), QLineEdit::Normal, "", &ok);
+    return ok ? name.toStdString() : std::string();
+  };
+  env.addNode = context_.addReportNode;
+  reports::SaveSoftwareReport(db::Db(), parameters, env);
+}
+
+void frmReport2::Export() {
+  ReportList* list = forms::ListViewOf(*this, "ListView3");
+  if (list == nullptr) return;
+  std::string title = Title();
+  const std::string path = SaveExportDialog(this, *list, title);
+  if (path.empty()) return;
+  reports::WriteExportFile(path, reports::DelimitedText(TableOf(ListView3), '\t'),
+                           *context_.software.prompt, "");
+}
+
+void frmReport2::MenuButton(int index) {
+  if (index == 0) Export();
+  if (index == 2) HideProperties(!propertiesHidden_);
+}
+
+void frmReport2::HideProperties(bool hide) {
+  int w = swwin::WidthTwips(zvBmnu[2]);
+  if (!hide && propertiesHidden_) w -= 90;
+  if (hide && !propertiesHidden_) w += 90;
+  propertiesHidden_ = hide;
+  ListView1->setVisible(!hide);
+  ListView2->setVisible(!hide);
+  zvButton2->setVisible(!hide);
+  zvBmnu[0]->setVisible(hide);
+  zvBmnu[2]->SetMenuSeperator(hide);
+  zvBmnu[2]->SetCaption(Res(hide ? 1701 : 1702));
+  swwin::PlaceTwips(zvBmnu[2], swwin::LeftTwips(zvBmnu[2]), swwin::TopTwips(zvBmnu[2]), w,
+                    swwin::HeightTwips(zvBmnu[2]));
+  Layout();
+}
+
+void frmReport2::Layout() {
+  using namespace swwin;
+  PlaceTwips(zvButton1, 0, 50, WidthTwips(this) - 200, HeightTwips(this) - 100);
+  const int w = WidthTwips(zvButton1);
+  const int h = HeightTwips(zvButton1);
+  PlaceTwips(zvBmnu[2], w - WidthTwips(zvBmnu[2]) - 30, TopTwips(zvBmnu[2]), WidthTwips(zvBmnu[2]),
+             HeightTwips(zvBmnu[2]));
+  PlaceTwips(zvBmnu[0], LeftTwips(zvBmnu[2]) - WidthTwips(zvBmnu[0]), TopTwips(zvBmnu[0]),
+             WidthTwips(zvBmnu[0]), HeightTwips(zvBmnu[0]));
+  if (propertiesHidden_) {
+    PlaceTwips(ListView3, 10, 397, w - 20, h - 400);
+    return;
+  }
+  PlaceTwips(ListView1, 10, 397, WidthTwips(zvButton2), static_cast<int>(h / 4.5));
+  PlaceTwips(zvButton2, 20, HeightTwips(ListView1) + 400, WidthTwips(zvButton2),
+             HeightTwips(zvButton2));
+  PlaceTwips(ListView2, WidthTwips(zvButton2) + 50, 397, w - WidthTwips(ListView1) - 50,
+             HeightTwips(ListView1) + HeightTwips(zvButton2));
+  const int top = TopTwips(ListView2) + HeightTwips(ListView2);
+  PlaceTwips(ListView3, 10, top, w - 20, h - top);
+}
+
+void frmReport2::OpenUnit() {
+  if (ListView3->topLevelItemCount() == 0) return;
+  const std::optional<std::int32_t> id = software::UnitIdFromKey(swwin::SelectedKey(ListView3));
+  if (id && context_.software.selectUnit) context_.software.selectUnit(*id);
+}
+
+void frmReport2::ResultMouseUp(Qt::MouseButton button) {
+  if (button != Qt::RightButton || ListView3->topLevelItemCount() == 0) return;
+  if (context_.software.showUnitMenu) context_.software.showUnitMenu(swwin::SelectedKey(ListView3));
+}
+
+bool frmReport2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Command5 && event->type() == QEvent::MouseButtonPress) {
+    DeleteCondition();
+    return true;
+  }
+  if (watched == Command5 && event->type() == QEvent::KeyPress) return true;
+  if (watched == Label4 && event->type() == QEvent::MouseButtonRelease) ToggleCheck1();
+  if (watched == ListView4 && event->type() == QEvent::FocusOut) Command5->setEnabled(false);
+  if (watched == ListView3->viewport() && event->type() == QEvent::MouseButtonRelease)
+    ResultMouseUp(static_cast<QMouseEvent*>(event)->button());
+  return ctlhost::Form::eventFilter(watched, event);
+}
+
+void frmReport2::resizeEvent(QResizeEvent* event) {
+  ctlhost::Form::resizeEvent(event);
+  Layout();
+}
+
+void RegisterReportForms(ctlhost::FormRegistry& forms,
+                         std::function<ReportWindowContext()> context) {
+  forms.Register("frmReport1", [context] { return new frmReport1(context().software); });
+  forms.Register("frmReport2", [context] { return new frmReport2(context()); });
+}
+
+}  // namespace manager
