@@ -303,7 +303,7 @@ void frmDiscovery::StartScan() {
 
 void frmDiscovery::SaveDiscoveryJob() {
   const std::string dbFile = registry::GetRegValue(reg::kHkeyLocalMachine,
-                                                   ImportServerKey(context_.programName), "DBFile");
+                                                   registry::kImportServerKey, "DBFile");
   if (dbFile.empty()) {
     Msg(Res(1650), ui::kVbExclamation);
   } else if (text::UCase(dbFile) != text::UCase(db::Db().DatabasePath)) {

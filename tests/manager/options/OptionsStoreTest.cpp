@@ -482,8 +482,9 @@ TEST_F(OptionsStoreTest, AReadOnlyMachineRootIsNamedAndTheRestWritten) {
     stdfs::permissions(f, stdfs::perms(0666));
   // The user's own root belongs to the user.
   for (const char* name : {"user.db", "user.db-journal"})
-    if (stdfs::exists(registry_ / name))
+    if (stdfs::exists(registry_ / name)) {
       ASSERT_EQ(chown((registry_ / name).c_str(), 65534, 65534), 0) << name;
+    }
   const stdfs::path result = dir_ / "failures.txt";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -590,8 +591,9 @@ TEST(CustomSearchEditor, LoadingBackSplitsByTheLeadingMarkerOnly) {
     EXPECT_EQ(b.variable, c.boxes[3]);
     // Loaded unchanged and added again, it is refused as the same search.
     std::vector<CustomSearch> list = {{"Name", c.value}};
-    if (options::ValueOfBoxes(b))
+    if (options::ValueOfBoxes(b)) {
       EXPECT_EQ(options::AddSearch(list, b), options::AddRefusal::kDuplicate);
+    }
   }
 }
 
