@@ -84,7 +84,8 @@ TEST_F(StringTables, MissingNumbersAndTablesGiveTheEmptyText) {
   EXPECT_EQ(strings::LoadResString(strings::kManager, 99999, Language::kEnglish), "");
   EXPECT_FALSE(strings::HasResString(strings::kManager, 99999, Language::kEnglish));
   EXPECT_TRUE(strings::HasResString(strings::kAgent, 1012, Language::kNorwegian));
-  EXPECT_FALSE(strings::HasResString(strings::kManager, 1012, Language::kNorwegian));
+  EXPECT_TRUE(strings::HasResString(strings::kAgent, 101, Language::kNorwegian));
+  EXPECT_FALSE(strings::HasResString(strings::kManager, 101, Language::kNorwegian));
   EXPECT_EQ(strings::LoadResString("nosuchprogram", 100), "");
   EXPECT_EQ(strings::LoadResString(strings::kAgent, -1, Language::kEnglish), "");
 }
