@@ -16,6 +16,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainHomePage.h"
+#include "manager/forms/MainReportWindows.h"
 #include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmSplash.h"
@@ -90,7 +91,9 @@ int RunWindowProgram(int argc, char** argv) {
   env.snmpBrowser = commands::CreateSnmpBrowser;
   env.wmiBrowser = commands::CreateWmiBrowser;
   RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
-  const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
+  RegisterMainReportWindows(forms, *main);
+  const std::unique_ptr<commands::ReportServices> reports =
+      WithSystemReport(MakeMainReports(forms, *main), forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {
     std::string second;
