@@ -16,6 +16,7 @@
 #include "manager/forms/frmSoftTotal.h"
 #include "manager/main/MainWindowRules.h"
 #include "manager/software/GroupList.h"
+#include "tests/manager/trees/NavigationFixture.h"
 #include "tests/manager/units/UnitsFixture.h"
 #include "uicontrols/zvButton.h"
 
@@ -291,6 +292,39 @@ TEST_F(unitquery_window, SaveReportRowNodeAndRefusedSeparator) {
   f->ListView4->setCurrentItem(f->ListView4->topLevelItem(1));
   f->Command5_MouseDown();
   EXPECT_EQ(f->ListView4->topLevelItemCount(), 1);
+}
+
+TEST_F(unitquery_window, SavedReportReopensByTheNavigationTree) {
+  auto f = Make<manager::frmReport>();
+  Check(f->ListView1, "Servers");
+  Check(f->ListView1, "Printers");
+  Check(f->ListView2, "x274");
+  Check(f->ListView2, "x206");
+  f->Combo[0]->setCurrentIndex(3);
+  f->txtValue[0]->setText("512");
+  f->Combo3->setCurrentText("Operatingsystem");
+  f->Combo3_Click();
+  f->Combo4->setCurrentText("Contains");
+  f->txtValue[2]->setText("a@b");
+  f->Command4_Click();
+  f->Combo2->setCurrentIndex(3);
+  f->Check1->setChecked(true);
+  const std::string saved = f->ParametersText();
+  names_ = {"Test"};
+  f->Command3_Click();
+  ASSERT_EQ(nodes_.size(), 1u);
+  const std::string guid = nodes_[0].substr(0, nodes_[0].find(' '));
+  // The navigation tree's reopening, into a window of its own.
+  navtest::NavMain nav;
+  nav.forms.Register("frmReport", [this] { return new manager::frmReport(Context()); });
+  trees::ReopenReport(nav, guid);
+  auto* w = dynamic_cast<manager::frmReport*>(nav.forms.Get("frmReport"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ParametersText(), saved) << "a@b kept, the group by its gGUID";
+  EXPECT_EQ(w->Combo2->currentData().toString().toStdString(),
+            f->Combo2->currentData().toString().toStdString());
+  EXPECT_TRUE(w->PropertiesHidden());
+  EXPECT_EQ(w->Title(), "Test (0)") << "run at once: no server holds a@b";
 }
 
 TEST_F(unitquery_window, NoDatabaseStillLoads) {
