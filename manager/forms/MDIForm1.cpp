@@ -677,8 +677,13 @@ ui::KeyedTree* MDIForm1::Tree(units::UnitTreeId id) {
   }
 }
 
-ui::KeyedList* MDIForm1::List(units::UnitListId) {
-  return nullptr;
+ui::KeyedList* MDIForm1::List(units::UnitListId id) {
+  const char* name = id == units::UnitListId::kReport    ? "frmReport"
+                     : id == units::UnitListId::kReport3 ? "frmReport3"
+                                                         : nullptr;
+  if (name == nullptr || !forms_.IsFormLoaded(name)) return nullptr;
+  auto* form = dynamic_cast<units::UnitListForm*>(forms_.Get(name));
+  return form ? &form->UnitList() : nullptr;
 }
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {

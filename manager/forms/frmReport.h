@@ -18,6 +18,7 @@
 #include "common/reports/UnitCriteria.h"
 #include "common/ui/Prompt.h"
 #include "common/ui/QtKeyedViews.h"
+#include "common/units/UnitViews.h"
 #include "manager/reports/UnitQueryRun.h"
 #include "manager/trees/ReportReopen.h"
 #include "platform/ctlhost/Form.h"
@@ -47,7 +48,7 @@ struct ReportWindowContext {
   std::function<void()> closeSidePane;
 };
 
-class frmReport : public ctlhost::Form, public trees::QueryWindow {
+class frmReport : public ctlhost::Form, public trees::QueryWindow, public units::UnitListForm {
  public:
   explicit frmReport(ReportWindowContext context, QWidget* parent = nullptr);
 
@@ -66,6 +67,8 @@ class frmReport : public ctlhost::Form, public trees::QueryWindow {
   void HideProperties(bool hide) override;
   void Command1_Click() override;
   void LockDrawing(bool lock) override;
+  // units::UnitListForm: the result list.
+  ui::KeyedList& UnitList() override { return *results_; }
 
   void Command2_Click();  // export
   void Command3_Click();  // save report

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/ui/QtKeyedViews.h"
+#include "common/units/UnitViews.h"
 #include "manager/forms/frmReport.h"
 #include "platform/ctlhost/Form.h"
 
@@ -19,7 +20,7 @@ class zvButton;
 
 namespace manager {
 
-class frmReport3 : public ctlhost::Form {
+class frmReport3 : public ctlhost::Form, public units::UnitListForm {
  public:
   explicit frmReport3(ReportWindowContext context, QWidget* parent = nullptr);
 
@@ -32,7 +33,7 @@ class frmReport3 : public ctlhost::Form {
   void Layout();
 
   const std::string& FilterGroupGUID() const { return filterGroupGUID_; }
-  ui::KeyedList& UnitList() { return *units_; }
+  ui::KeyedList& UnitList() override { return *units_; }
   const com::DispatchTable& Table() const override;
 
   zv::zvButton* zvButton1;

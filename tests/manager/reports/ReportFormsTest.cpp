@@ -120,6 +120,21 @@ class ReportForms : public unitstest::UnitsTest {
     }
     return out;
   }
+  // The saved-report example: servers and printers, two columns, memory > 512, one condition
+  // "Contains" on the operating system.
+  static void Example(manager::frmReport& f, const char* value) {
+    Check(f.ListView1, "Servers");
+    Check(f.ListView1, "Printers");
+    Check(f.ListView2, "x274");
+    Check(f.ListView2, "x206");
+    f.Combo[0]->setCurrentIndex(3);
+    f.txtValue[0]->setText("512");
+    f.Combo3->setCurrentText("Operatingsystem");
+    f.Combo3_Click();
+    f.Combo4->setCurrentText("Contains");
+    f.txtValue[2]->setText(value);
+    f.Command4_Click();
+  }
   static void Shot(QWidget& f, const std::string& name) {
     f.show();
     QApplication::processEvents();
@@ -256,17 +271,7 @@ TEST_F(unitquery_window, GoldenTsvExport) {
 
 TEST_F(unitquery_window, SaveReportRowNodeAndRefusedSeparator) {
   auto f = Make<manager::frmReport>();
-  Check(f->ListView1, "Servers");
-  Check(f->ListView1, "Printers");
-  Check(f->ListView2, "x274");
-  Check(f->ListView2, "x206");
-  f->Combo[0]->setCurrentIndex(3);
-  f->txtValue[0]->setText("512");
-  f->Combo3->setCurrentText("Operatingsystem");
-  f->Combo3_Click();
-  f->Combo4->setCurrentText("Contains");
-  f->txtValue[2]->setText("SP2");
-  f->Command4_Click();
+  Example(*f, "SP2");
   f->Check1->setChecked(true);
   EXPECT_EQ(f->ParametersText(),
             "1434;1436|x274;x206|>;512|;|||1709\xC2\xA4"
@@ -296,17 +301,7 @@ TEST_F(unitquery_window, SaveReportRowNodeAndRefusedSeparator) {
 
 TEST_F(unitquery_window, SavedReportReopensByTheNavigationTree) {
   auto f = Make<manager::frmReport>();
-  Check(f->ListView1, "Servers");
-  Check(f->ListView1, "Printers");
-  Check(f->ListView2, "x274");
-  Check(f->ListView2, "x206");
-  f->Combo[0]->setCurrentIndex(3);
-  f->txtValue[0]->setText("512");
-  f->Combo3->setCurrentText("Operatingsystem");
-  f->Combo3_Click();
-  f->Combo4->setCurrentText("Contains");
-  f->txtValue[2]->setText("a@b");
-  f->Command4_Click();
+  Example(*f, "a@b");
   f->Combo2->setCurrentIndex(3);
   f->Check1->setChecked(true);
   const std::string saved = f->ParametersText();
