@@ -128,8 +128,8 @@ QueryResult RunUnitQuery(db::DbState& state, const UnitCriteria& criteria,
   state.rsUnits2 = std::move(rs);
   jet::Recordset& unit = *state.rsUnits2;
   // The moves read the fields the rows need, not the units' long lists.
-  std::vector<std::string> names = {"ID", "UnitType", "ActiveState", "SystemStatus",
-                                    "Datamaskinnavn", "uGUID"};
+  std::vector<std::string> names = {"ID",           "UnitType",       "ActiveState",
+                                    "SystemStatus", "Datamaskinnavn", "uGUID"};
   for (std::size_t i = 1; i < columns.size(); ++i)
     names.push_back(columns[i].tag.find("UserValue") != std::string::npos
                         ? columns[i].tag
