@@ -1,12 +1,15 @@
 #include "common/reports/Reports.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
+#include "base/text/Cp1252.h"
 #include "common/strings/StringTables.h"
 #include "platform/fs/Files.h"
+#include "platform/process/Spawn.h"
 
 namespace reports {
 
@@ -111,10 +114,38 @@ std::vector<std::string> SplitTitle(const std::string& title) {
   return lines;
 }
 
-bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
-                       const std::vector<std::string>& titleLines, ui::Prompt& prompt,
-                       const std::function<void(const std::filesystem::path&)>& open) {
-  if (int err = fsys::WriteFileAtomic(path, ListHtml(table, titleLines)); err != 0) {
+std::string SystemReportHtml(const std::vector<CaptionValue>& rows) {
+  std::string out =
+      "<title>Zenvolta Lumitax Report</title>\r\n<p align=\"center\">\r\n<font "
+      "face=\"Tahoma\"><strong><big><big>Zenvolta Lumitax System "
+      "Report</big></big></strong></font></p>\r\n<table border=\"0\" cellpadding=\"0\" "
+      "cellspacing=\"0\" style=\"border-collapse: collapse\" bordercolor=\"#111111\" "
+      "width=\"100%\" height=\"77\">\r\n  <tr>\r\n    <td width=\"100%\" colspan=\"2\" "
+      "height=\"25\" bgcolor=\"#4A7AC9\"><p align=\"center\"><font\r\n    "
+      "color=\"#FFFFFF\" face=\"Tahoma\"><b>System Informasjon</b></font></td>\r\n  "
+      "</tr>\r\n  <tr>\r\n    <td width=\"35%\" height=\"15\" align=\"right\" "
+      "valign=\"top\"></td>\r\n    <td width=\"65%\" height=\"15\" "
+      "valign=\"top\"></td>\r\n  </tr>\r\n";
+  for (const CaptionValue& row : rows) {
+    out +=
+        "  <tr>\r\n    <td width=\"35%\" height=\"25\" align=\"right\" valign=\"top\">"
+        "<font size=\"2\" face=\"Tahoma\">";
+    if (!row.caption.empty()) out += "<b>" + HtmlEscape(row.caption) + ":&nbsp&nbsp&nbsp; </b>";
+    out +=
+        "</font></td>\r\n    <td width=\"65%\" height=\"25\" valign=\"top\"><font "
+        "size=\"2\" face=\"Tahoma\">" +
+        HtmlEscape(row.value) + "</font></td>\r\n  </tr>\r\n";
+  }
+  out += "</table>\r\n\r\n";
+  return out;
+}
+
+namespace {
+
+bool WritePage(const std::filesystem::path& path, const std::string& page, ui::Prompt& prompt,
+               const std::function<void(const std::filesystem::path&)>& open) {
+  // Pages are 8-bit text in the code page, as every text file of the manager.
+  if (int err = fsys::WriteFileAtomic(path, text::Utf8ToCp1252(page)); err != 0) {
     prompt.MsgBox(path.string() + ": " + std::generic_category().message(err), ui::kVbCritical, "");
     return false;
   }
@@ -124,6 +155,29 @@ bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
     open(path);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteSystemReportHtmlFile(const std::filesystem::path& path,
+                               const std::vector<CaptionValue>& rows, ui::Prompt& prompt,
+                               const std::function<void(const std::filesystem::path&)>& open) {
+  return WritePage(path, SystemReportHtml(rows), prompt, open);
+}
+
+int OpenInViewer(const std::filesystem::path& page) {
+  const std::filesystem::path opener = proc::FindOnPath("xdg-open");
+  if (opener.empty()) return ENOENT;
+  const proc::SpawnResult started = proc::Spawn(opener, {page.string()});
+  if (started.pid < 0) return started.error;
+  proc::ReapWhenEnded(started.pid);
+  return 0;
+}
+
+bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
+                       const std::vector<std::string>& titleLines, ui::Prompt& prompt,
+                       const std::function<void(const std::filesystem::path&)>& open) {
+  return WritePage(path, ListHtml(table, titleLines), prompt, open);
 }
 
 bool WriteExportFile(const std::filesystem::path& path, const std::string& text, ui::Prompt& prompt,

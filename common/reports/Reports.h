@@ -42,6 +42,24 @@ bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
                        const std::vector<std::string>& titleLines, ui::Prompt& prompt,
                        const std::function<void(const std::filesystem::path&)>& open);
 
+// The "System Report" page of a caption and value list (the unit window's data list): a spacer
+// row, then one row per pair; an empty caption gets an empty cell. Lines end with CR LF, the
+// text with one more.
+struct CaptionValue {
+  std::string caption;
+  std::string value;
+};
+std::string SystemReportHtml(const std::vector<CaptionValue>& rows);
+
+// Writes the page whole, then asks (string 1460) and on Yes calls open, as WriteListHtmlFile.
+bool WriteSystemReportHtmlFile(const std::filesystem::path& path,
+                               const std::vector<CaptionValue>& rows, ui::Prompt& prompt,
+                               const std::function<void(const std::filesystem::path&)>& open);
+
+// Hands a written page to the desktop's opener (xdg-open found on PATH), the path as its one
+// argument and no shell between; 0, or the errno of the failed start.
+int OpenInViewer(const std::filesystem::path& page);
+
 // Writes text to path, asking first (string 416, Yes/No) when the file exists: No writes
 // nothing. The text is written whole under a temporary name and renamed over the file; a
 // failure shows the file and the system's text in a critical box. True when written.

@@ -24,6 +24,13 @@ enum class UnitListId {
   kSoftTotalInst,  // frmSoftTotalInst.ListView2
 };
 
+// A window whose unit list the lists above name; the main window finds it by the form's name.
+class UnitListForm {
+ public:
+  virtual ~UnitListForm() = default;
+  virtual ui::KeyedList& UnitList() = 0;
+};
+
 class UnitViews {
  public:
   virtual ~UnitViews() = default;

@@ -39,20 +39,7 @@ bool Toggle(Call& call, OptionItem item, const char* valueName) {
 
 // The program on PATH, as the shell would find it; empty when there is none.
 std::filesystem::path OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string dirs = path;
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::filesystem::path candidate =
-        std::filesystem::path(dirs.substr(start, end - start)) / program;
-    std::error_code ec;
-    if (end > start && std::filesystem::is_regular_file(candidate, ec)) return candidate;
-    start = end + 1;
-  }
-  return {};
+  return proc::FindOnPath(program);
 }
 
 }  // namespace

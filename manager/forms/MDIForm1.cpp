@@ -690,10 +690,17 @@ ui::KeyedTree* MDIForm1::Tree(units::UnitTreeId id) {
 
 ui::KeyedList* MDIForm1::List(units::UnitListId id) {
   // Asking never loads a window.
-  const char* name = id == units::UnitListId::kListUnits ? "frmListUnits" : nullptr;
+  if (id == units::UnitListId::kListUnits) {
+    if (!forms_.IsFormLoaded("frmListUnits")) return nullptr;
+    auto* form = dynamic_cast<units::ShownUnitsForm*>(forms_.Get("frmListUnits"));
+    return form != nullptr ? form->ShownList() : nullptr;
+  }
+  const char* name = id == units::UnitListId::kReport    ? "frmReport"
+                     : id == units::UnitListId::kReport3 ? "frmReport3"
+                                                         : nullptr;
   if (name == nullptr || !forms_.IsFormLoaded(name)) return nullptr;
-  auto* form = dynamic_cast<units::ShownUnitsForm*>(forms_.Get(name));
-  return form != nullptr ? form->ShownList() : nullptr;
+  auto* form = dynamic_cast<units::UnitListForm*>(forms_.Get(name));
+  return form ? &form->UnitList() : nullptr;
 }
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {

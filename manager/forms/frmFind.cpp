@@ -40,6 +40,13 @@ std::string UnitResultTree::SelectedKey() const {
   return swwin::SelectedKey(view_);
 }
 
+std::vector<std::string> UnitResultTree::Keys() const {
+  std::vector<std::string> keys;
+  for (int i = 0; i < view_->topLevelItemCount(); ++i)
+    keys.push_back(view_->topLevelItem(i)->data(0, ui::kKeyRole).toString().toStdString());
+  return keys;
+}
+
 void UnitResultTree::Open() {
   if (view_->topLevelItemCount() == 0) return;
   const long id = units::UnitIdOfKey(SelectedKey());

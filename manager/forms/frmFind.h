@@ -23,8 +23,9 @@ class zvButton;
 
 namespace manager {
 
-// A result tree of unit hits keyed "<ID>@dbID": a press selects the hit under the mouse, so
-// that the pop-up acts on the hit clicked; a double click opens the selected hit.
+// The result tree of the find and duplicate panes, unit hits keyed "<ID>@dbID": a press
+// selects the hit under the mouse, so that the pop-up acts on the hit clicked; a double click
+// opens the selected hit.
 class UnitResultTree : public QObject {
  public:
   UnitResultTree(QTreeWidget* view, const ui::ImageList* images,
@@ -32,6 +33,7 @@ class UnitResultTree : public QObject {
                  std::function<void(const std::string& key)> menu);
   ui::QtKeyedTree& Tree() { return tree_; }
   std::string SelectedKey() const;
+  std::vector<std::string> Keys() const;  // the top-level hits in order
   void Open();
   void MouseUp(Qt::MouseButton button);
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,6 +17,7 @@
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/MainHomePage.h"
 #include "manager/forms/MainNetworkWindows.h"
+#include "manager/forms/MainReportWindows.h"
 #include "manager/forms/MainSoftwareWindows.h"
 #include "manager/forms/MainUnitWindows.h"
 #include "manager/forms/frmDiscovery.h"
@@ -131,7 +132,9 @@ int RunWindowProgram(int argc, char** argv) {
   RegisterMainUnitWindows(forms, *main, &editGroupKey);
   RegisterMainNetworkWindows(forms, *main);
   RegisterToolsWindows(forms, *main, folder);
-  const std::unique_ptr<commands::ReportServices> reports = MakeMainReports(forms, *main);
+  RegisterMainReportWindows(forms, *main);
+  const std::unique_ptr<commands::ReportServices> reports =
+      WithSystemReport(MakeMainReports(forms, *main), forms, *main);
   env.reports = reports.get();
   main->executeCommand = [&env](const std::string& text, std::string& key) {
     std::string second;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "common/db/m_DB.h"
 #include "common/units/FieldVocabulary.h"
@@ -17,22 +18,40 @@ namespace {
 constexpr const char* kWholeUnits = "SELECT * FROM Tabell1";
 constexpr const char* kWholeCustomValues = "SELECT * FROM CustomVal";
 
-using CustomValues = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
+// The shown custom values of every unit by uGUID without case; the first row of a uGUID counts.
+struct CustomValues {
+  std::vector<std::string> tags;  // the shown columns' tags, in the order of the values
+  std::unordered_map<std::string, std::vector<std::string>> rows;
+};
 
-// Every unit's custom values by uGUID without case; the first row of a uGUID counts.
+std::vector<int> FieldsOf(const jet::Recordset& rs, const std::vector<std::string>& names) {
+  std::vector<int> fields;
+  for (const std::string& n : names)
+    if (const int i = rs.FieldIndex(n); i >= 0) fields.push_back(i);
+  return fields;
+}
+
 jet::Status ReadCustomValues(db::DbState& state, CustomValues* out) {
   std::unique_ptr<jet::Recordset> rs;
   jet::Status s = state.DB->OpenRecordset(kWholeCustomValues, &rs, jet::kOpenDynaset);
   if (!s.ok()) return s;
+  std::vector<int> wanted;
+  for (const std::string& tag : out->tags) wanted.push_back(rs->FieldIndex("CustomValue" + tag));
+  // Only the key and the shown values are read of each row.
+  std::vector<int> read = FieldsOf(*rs, {"uGUID"});
+  for (int i : wanted)
+    if (i >= 0) read.push_back(i);
+  rs->SetReadFields(read);
   for (; !rs->Eof(); rs->MoveNext()) {
     const std::string guid = jet::UpperText(db::FieldValue(rs.get(), "uGUID").ToText());
-    if (out->contains(guid)) continue;
-    auto& values = (*out)[guid];
-    for (int i = 0; i < rs->FieldCount(); ++i) {
+    if (out->rows.contains(guid)) continue;
+    std::vector<std::string>& values = out->rows[guid];
+    for (int i : wanted) {
       jet::Value v;
-      if (rs->GetValue(i, &v).ok()) values[jet::UpperText(rs->FieldInfo(i).Name())] = v.ToText();
+      values.push_back(i >= 0 && rs->GetValue(i, &v).ok() ? v.ToText() : std::string());
     }
   }
+  rs->SetReadFields({});
   state.rsCustomVal = std::move(rs);
   return jet::Status();
 }
@@ -43,10 +62,9 @@ std::string Cell(const jet::Recordset& unit, const QueryColumn& column, const Cu
   if (column.tag.find("UserValue") != std::string::npos) {
     v = CustomSearchCell(db::FieldValue(&unit, column.tag).ToText());
   } else if (!column.tag.empty()) {
-    if (const auto row = custom.find(guid); row != custom.end())
-      if (const auto at = row->second.find(jet::UpperText("CustomValue" + column.tag));
-          at != row->second.end())
-        v = at->second;
+    if (const auto row = custom.rows.find(guid); row != custom.rows.end())
+      for (std::size_t i = 0; i < custom.tags.size(); ++i)
+        if (custom.tags[i] == column.tag) v = row->second[i];
   } else {
     v = db::FieldValue(&unit, units::FieldFromCaption(column.caption)).ToText();
   }
@@ -97,10 +115,11 @@ QueryResult RunUnitQuery(db::DbState& state, const UnitCriteria& criteria,
   } restore{state};
 
   CustomValues custom;
-  bool customShown = false;
   for (std::size_t i = 1; i < columns.size(); ++i)
-    customShown |= !columns[i].tag.empty() && columns[i].tag.find("UserValue") == std::string::npos;
-  if (customShown && !(result.status = ReadCustomValues(state, &custom)).ok()) return result;
+    if (!columns[i].tag.empty() && columns[i].tag.find("UserValue") == std::string::npos)
+      custom.tags.push_back(columns[i].tag);
+  if (!custom.tags.empty() && !(result.status = ReadCustomValues(state, &custom)).ok())
+    return result;
 
   std::unique_ptr<jet::Recordset> rs;
   result.status = state.DB->OpenRecordset(std::string(kWholeUnits) + " WHERE " + built.where, &rs,
@@ -108,6 +127,14 @@ QueryResult RunUnitQuery(db::DbState& state, const UnitCriteria& criteria,
   if (!result.status.ok()) return result;
   state.rsUnits2 = std::move(rs);
   jet::Recordset& unit = *state.rsUnits2;
+  // The moves read the fields the rows need, not the units' long lists.
+  std::vector<std::string> names = {"ID",           "UnitType",       "ActiveState",
+                                    "SystemStatus", "Datamaskinnavn", "uGUID"};
+  for (std::size_t i = 1; i < columns.size(); ++i)
+    names.push_back(columns[i].tag.find("UserValue") != std::string::npos
+                        ? columns[i].tag
+                        : units::FieldFromCaption(columns[i].caption));
+  unit.SetReadFields(FieldsOf(unit, names));
   for (; !unit.Eof(); result.status = unit.MoveNext()) {
     if (!result.status.ok()) return result;
     const jet::Value type = db::FieldValue(&unit, "UnitType");

@@ -133,6 +133,7 @@ void ReopenReport(NavigationHost& host, const std::string& key) {
     });
   if (p.group)
     Try([&] {
+      if (w->SelectGroupByGuid(*p.group)) return;
       jet::Recordset* groups = state.rsGroups.get();
       if (groups != nullptr && groups->FindFirst("[gGUID] = " + jet::QuoteLiteral(*p.group)).ok() &&
           !groups->NoMatch())

@@ -30,6 +30,12 @@ class QueryWindow {
   virtual void SetListIndex(const std::string& combo, int index) = 0;
   virtual void SetComboText(const std::string& combo, const std::string& text) = 0;
   virtual void SetValueText(int index, const std::string& text) = 0;  // txtValue(index)
+  // Combo2 by the gGUID its entries hold; false when the window has no such entry (the
+  // group is then chosen by name).
+  virtual bool SelectGroupByGuid(const std::string& gGUID) {
+    (void)gGUID;
+    return false;
+  }
   virtual void SetCheck1(int value) = 0;
   virtual void SetTitle(const std::string& caption) = 0;  // zvButton1.Caption
   virtual void HideProperties(bool hide) = 0;

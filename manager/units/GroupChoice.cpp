@@ -1,31 +1,10 @@
 #include "manager/units/GroupChoice.h"
 
-#include <algorithm>
-
 #include "common/db/m_DB.h"
 #include "manager/software/GroupList.h"
 #include "platform/jet/Recordset.h"
-#include "platform/jet/TextCompare.h"
 
 namespace units {
-
-std::vector<GroupEntry> GroupEntries(jet::Recordset* rsGroups, bool sorted) {
-  std::vector<GroupEntry> entries;
-  if (rsGroups != nullptr) {
-    if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
-    for (; !rsGroups->Eof(); rsGroups->MoveNext()) {
-      entries.push_back(
-          {db::FieldValue(rsGroups, "Name").ToText(), db::FieldValue(rsGroups, "gGUID").ToText()});
-    }
-  }
-  if (sorted) {
-    std::stable_sort(entries.begin(), entries.end(), [](const GroupEntry& a, const GroupEntry& b) {
-      return jet::CompareText(a.name, b.name) < 0;
-    });
-  }
-  entries.insert(entries.begin(), GroupEntry{});
-  return entries;
-}
 
 bool GroupExists(jet::Recordset* rsGroups, const std::string& gGUID) {
   if (rsGroups == nullptr || gGUID.empty()) return false;

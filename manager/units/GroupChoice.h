@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "common/units/GroupChoices.h"
+
 namespace jet {
 class Recordset;
 }
 
 namespace units {
 
-struct GroupEntry {
-  std::string name;   // the entry's text
-  std::string gGUID;  // "" for the empty entry (all groups)
-};
+// An entry's gGUID is "" for the empty entry (all groups).
+using GroupEntry = GroupChoice;
 
-// The empty entry, then every row of rsGroups (in its order, or sorted by name without regard
-// to case); the empty entry alone when no database is open.
-std::vector<GroupEntry> GroupEntries(jet::Recordset* rsGroups, bool sorted);
+inline std::vector<GroupEntry> GroupEntries(jet::Recordset* rsGroups, bool sorted) {
+  return GroupChoices(rsGroups, sorted);
+}
 
 // Whether rsGroups still holds a row of that gGUID.
 bool GroupExists(jet::Recordset* rsGroups, const std::string& gGUID);

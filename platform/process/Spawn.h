@@ -37,6 +37,10 @@ struct SpawnResult {
 SpawnResult Spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
                   const SpawnOptions& options = {});
 
+// The program on PATH as the shell would find it (the first regular file of that name); empty
+// when there is none.
+std::filesystem::path FindOnPath(const std::string& program);
+
 // The exit code of a started process when it has ended (and it is then reaped), else
 // kStillActive. A process ended by a signal answers 128 + the signal's number; -1 when `pid` is
 // no child of this process (already reaped, or never started).

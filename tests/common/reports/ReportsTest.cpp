@@ -1,6 +1,11 @@
 #include "common/reports/Reports.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "base/text/Cp1252.h"
 
 #include "common/strings/StringTables.h"
 #include "tests/support/TestSupport.h"
@@ -171,6 +176,126 @@ TEST_F(ExportFile, AFailedWriteShowsFileAndReason) {
   EXPECT_EQ(prompt.asked()[0].style, ui::kVbCritical);
   EXPECT_EQ(prompt.asked()[0].text, (folder / "list.csv").string() + ": Not a directory");
   EXPECT_EQ(testsupport::ReadFile(folder), "kept");
+}
+
+}  // namespace
+}  // namespace reports
+
+namespace reports {
+namespace {
+
+// Python's own HTML parser reads the page: start and end tags balance (void tags aside) and
+// the character data, joined, is returned.
+std::string ParsedText(const std::filesystem::path& page) {
+  const std::filesystem::path script = page.parent_path() / "parse.py";
+  testsupport::WriteFile(script,
+                         "import sys, html.parser\n"
+                         "class P(html.parser.HTMLParser):\n"
+                         "  def __init__(s):\n"
+                         "    super().__init__(convert_charrefs=True); s.stack=[]; s.text=[]\n"
+                         "  def handle_starttag(s, t, a): s.stack.append(t)\n"
+                         "  def handle_endtag(s, t):\n"
+                         "    while t != 'p' and s.stack and s.stack[-1] == 'p': s.stack.pop()\n"
+                         "    assert s.stack and s.stack.pop() == t, t\n"
+                         "  def handle_data(s, d):\n"
+                         "    d = d.strip(' \\r\\n\\t')\n"
+                         "    if d: s.text.append(d)\n"
+                         "p = P(); p.feed(open(sys.argv[1], encoding='cp1252').read()); p.close()\n"
+                         "assert not p.stack, p.stack\n"
+                         "sys.stdout.buffer.write('|'.join(p.text).encode('utf-8'))\n");
+  return testsupport::RunCommand("python3 '" + script.string() + "' '" + page.string() + "'");
+}
+
+TEST_F(ExportFile, SystemReportGoldenAndParsed) {
+  const std::vector<CaptionValue> rows = {
+      {"Unitname", "<script>alert(1)</script>"}, {"", "a&b\"c"}, {"Bruker", "\xC3\x98yvind"}};
+  const std::string page = SystemReportHtml(rows);
+  const std::string golden =
+      "<title>Zenvolta Lumitax Report</title>\r\n"
+      "<p align=\"center\">\r\n"
+      "<font face=\"Tahoma\"><strong><big><big>Zenvolta Lumitax System "
+      "Report</big></big></strong></font></p>\r\n"
+      "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: "
+      "collapse\" bordercolor=\"#111111\" width=\"100%\" height=\"77\">\r\n"
+      "  <tr>\r\n"
+      "    <td width=\"100%\" colspan=\"2\" height=\"25\" bgcolor=\"#4A7AC9\"><p "
+      "align=\"center\"><font\r\n"
+      "    color=\"#FFFFFF\" face=\"Tahoma\"><b>System Informasjon</b></font></td>\r\n"
+      "  </tr>\r\n"
+      "  <tr>\r\n"
+      "    <td width=\"35%\" height=\"15\" align=\"right\" valign=\"top\"></td>\r\n"
+      "    <td width=\"65%\" height=\"15\" valign=\"top\"></td>\r\n"
+      "  </tr>\r\n"
+      "  <tr>\r\n"
+      "    <td width=\"35%\" height=\"25\" align=\"right\" valign=\"top\"><font size=\"2\" "
+      "face=\"Tahoma\"><b>Unitname:&nbsp&nbsp&nbsp; </b></font></td>\r\n"
+      "    <td width=\"65%\" height=\"25\" valign=\"top\"><font size=\"2\" "
+      "face=\"Tahoma\">&lt;script&gt;alert(1)&lt;/script&gt;</font></td>\r\n"
+      "  </tr>\r\n"
+      "  <tr>\r\n"
+      "    <td width=\"35%\" height=\"25\" align=\"right\" valign=\"top\"><font size=\"2\" "
+      "face=\"Tahoma\"></font></td>\r\n"
+      "    <td width=\"65%\" height=\"25\" valign=\"top\"><font size=\"2\" "
+      "face=\"Tahoma\">a&amp;b&quot;c</font></td>\r\n"
+      "  </tr>\r\n"
+      "  <tr>\r\n"
+      "    <td width=\"35%\" height=\"25\" align=\"right\" valign=\"top\"><font size=\"2\" "
+      "face=\"Tahoma\"><b>Bruker:&nbsp&nbsp&nbsp; </b></font></td>\r\n"
+      "    <td width=\"65%\" height=\"25\" valign=\"top\"><font size=\"2\" "
+      "face=\"Tahoma\">\xC3\x98yvind</font></td>\r\n"
+      "  </tr>\r\n"
+      "</table>\r\n\r\n";
+  EXPECT_EQ(page, golden);
+  const auto path = dir_.path() / "a b $(x);.html";
+  ui::ScriptedPrompt no({ui::kVbNo});
+  ASSERT_TRUE(WriteSystemReportHtmlFile(path, rows, no, {}));
+  EXPECT_EQ(testsupport::ReadFile(path), text::Utf8ToCp1252(golden)) << "written in cp1252";
+  EXPECT_EQ(ParsedText(path),
+            "Zenvolta Lumitax Report|Zenvolta Lumitax System Report|System Informasjon|"
+            "Unitname:\xC2\xA0\xC2\xA0\xC2\xA0|<script>alert(1)</script>|a&b\"c|"
+            "Bruker:\xC2\xA0\xC2\xA0\xC2\xA0|\xC3\x98yvind");
+  // An empty list: the heading and spacer rows, closed.
+  const std::string empty = SystemReportHtml({});
+  EXPECT_TRUE(empty.ends_with("valign=\"top\"></td>\r\n  </tr>\r\n</table>\r\n\r\n")) << empty;
+}
+
+TEST_F(ExportFile, ListPagesParseWithTheListsTexts) {
+  for (int columns : {1, 3, 8}) {
+    Table t;
+    for (int c = 0; c < columns; ++c) t.captions.push_back("C" + std::to_string(c));
+    if (columns == 3) t.rows = {{"<script>alert(1)</script>", "a&b\"c", " x"}};
+    const auto path = dir_.path() / ("list" + std::to_string(columns) + ".html");
+    ui::ScriptedPrompt no({ui::kVbNo});
+    ASSERT_TRUE(WriteListHtmlFile(path, t, {"Unit report (1)"}, no, {}));
+    std::string want = "Zenvolta Lumitax Report|Unit report (1)";
+    for (const std::string& c : t.captions) want += "|" + c;
+    if (columns == 3) want += "|<script>alert(1)</script>|a&b\"c|x";
+    EXPECT_EQ(ParsedText(path), want) << columns;
+  }
+}
+
+TEST_F(ExportFile, TheViewerGetsThePathAsOneArgumentOnlyAfterYes) {
+  // A stub opener first on PATH logs its arguments, one a line.
+  const auto bin = dir_.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto log = dir_.path() / "argv.log";
+  testsupport::WriteFile(
+      bin / "xdg-open",
+      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log.string() + "'\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  const auto page = dir_.path() / "a b $(x);.html";
+  const auto open = [](const std::filesystem::path& p) { EXPECT_EQ(OpenInViewer(p), 0); };
+  ui::ScriptedPrompt no({ui::kVbNo});
+  ASSERT_TRUE(WriteSystemReportHtmlFile(page, {{"A", "1"}}, no, open));
+  ui::ScriptedPrompt yes({ui::kVbYes});
+  ASSERT_TRUE(WriteSystemReportHtmlFile(page, {{"A", "1"}}, yes, open));
+  for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i) usleep(10000);
+  usleep(50000);
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(testsupport::ReadFile(log), page.string() + "\n") << "one argument, once";
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "x")) << "nothing ran through a shell";
 }
 
 }  // namespace
