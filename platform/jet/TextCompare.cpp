@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/text/Cp1252.h"
@@ -162,6 +163,15 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::string UpperText(std::string_view s) {
+  // Plain ASCII, by far the common case, without the round trip through code points.
+  if (std::all_of(s.begin(), s.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(s);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return out;
+  }
   std::u32string u = text::Utf8ToU32(s);
   for (char32_t& c : u) c = text::UpperChar(c);
   return text::U32ToUtf8(u);

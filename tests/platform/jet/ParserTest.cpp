@@ -59,6 +59,7 @@ TEST(LikeTest, NamesAndTextsCompareWithoutRegardToCase) {
   EXPECT_EQ(jet::CompareText("", ""), 0);
   EXPECT_LT(jet::CompareText("", "a"), 0);
   EXPECT_EQ(jet::UpperText("bø æble"), "BØ ÆBLE");
+  EXPECT_EQ(jet::UpperText("az AZ 09 [`{~"), "AZ AZ 09 [`{~");  // ASCII alone: letters only
 }
 
 struct ParseCase {
