@@ -77,23 +77,10 @@ class UnitIndex {
   std::unordered_map<long, jet::Bookmark> marks_;
 };
 
-// The IDs of the rows of Tabell1 among ids (numbers only, so nothing of a text reaches the SQL).
-std::set<long> StoredIds(jet::Database& db, const std::string& inList) {
-  std::set<long> out;
-  std::unique_ptr<jet::Recordset> rs;
-  if (!db.OpenRecordset("SELECT ID FROM Tabell1 WHERE ID IN (" + inList + ")", &rs,
-                        jet::kOpenDynaset)
-           .ok())
-    return out;
-  jet::Value v;
-  for (; !rs->Eof(); rs->MoveNext())
-    if (rs->GetValue(0, &v).ok()) out.insert(LongOf(v));
-  return out;
-}
-
 // Stores one field of each found unit in one transaction, a few hundred units a statement;
 // literal is the value as an SQL literal, which the engine binds. A failed statement rolls
-// all back. alsoRead and eachUnit go to the index's pass, before anything changes.
+// all back. alsoRead and eachUnit go to the index's pass, before anything changes. The pass
+// runs inside the transaction, which holds the write lock, so each unit found is stored.
 StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& targets,
                       const char* field, const std::string& literal,
                       const std::vector<const char*>& alsoRead = {},
@@ -119,24 +106,15 @@ StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& 
         if (const long id = UnitIdOfKey(*k); id != 0 && index.Find(id)) found.push_back(id);
   }
   constexpr std::size_t kBatch = 500;
-  std::set<long> gone;  // found in the recordset but no longer stored
   std::set<long> seen;
   std::vector<long> batch;
   auto flush = [&]() -> jet::Status {
     if (batch.empty()) return jet::Status();
     std::string in;
-    for (long id : batch) in += (in.empty() ? "" : ", ") + std::to_string(id);
-    long affected = 0;
-    const jet::Status s = db.Execute(
-        std::string("UPDATE Tabell1 SET ") + field + " = " + literal + " WHERE ID IN (" + in + ")",
-        &affected);
-    if (s.ok() && affected != static_cast<long>(batch.size())) {
-      const std::set<long> stored = StoredIds(db, in);
-      for (long id : batch)
-        if (!stored.count(id)) gone.insert(id);
-    }
+    for (long id : batch) in += (in.empty() ? "" : ", ") + std::to_string(id);  // numbers only
     batch.clear();
-    return s;
+    return db.Execute(std::string("UPDATE Tabell1 SET ") + field + " = " + literal +
+                      " WHERE ID IN (" + in + ")");
   };
   jet::Status s;
   for (long id : found) {
@@ -151,8 +129,7 @@ StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& 
     result.status = s;
     return result;
   }
-  for (long id : found)
-    if (!gone.count(id)) result.changed.push_back(id);
+  result.changed = std::move(found);
   return result;
 }
 
