@@ -1,6 +1,7 @@
 #include "manager/units/StaleUnits.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -42,19 +43,27 @@ std::string TextOf(const jet::Value& v) {
 }
 
 // Where each unit stands in rsUnits, read in one pass, so that a command over many units does
-// not search the recordset once per unit.
+// not search the recordset once per unit. The pass reads ID and the fields named in alsoRead
+// alone; eachUnit is called on the first row of each ID.
 class UnitIndex {
  public:
-  explicit UnitIndex(jet::Recordset& rs) : rs_(rs) {
+  explicit UnitIndex(jet::Recordset& rs, const std::vector<const char*>& alsoRead = {},
+                     const std::function<void(long id, const jet::Recordset&)>& eachUnit = {})
+      : rs_(rs) {
     const int field = rs.FieldIndex("ID");
+    std::vector<int> fields{field};
+    for (const char* name : alsoRead) fields.push_back(rs.FieldIndex(name));
+    if (field >= 0) rs.SetReadFields(fields);
     rs.MoveFirst();
     jet::Value v;
     for (; !rs.Eof(); rs.MoveNext()) {
       jet::Bookmark b = 0;
       if (field < 0 || !rs.GetValue(field, &v).ok() || !rs.GetBookmark(&b).ok()) continue;
       const long id = LongOf(v);
-      if (id != 0) marks_.emplace(id, b);  // the first row of an ID, as a find gives
+      // the first row of an ID, as a find gives
+      if (id != 0 && marks_.emplace(id, b).second && eachUnit) eachUnit(id, rs);
     }
+    rs.SetReadFields({});
   }
   // Puts rsUnits on the unit; false when there is none.
   bool Find(long id) {
@@ -68,37 +77,59 @@ class UnitIndex {
   std::unordered_map<long, jet::Bookmark> marks_;
 };
 
-// Stores one field of each found unit in one transaction, a savepoint per unit.
+// Stores one field of each found unit in one transaction, a few hundred units a statement;
+// literal is the value as an SQL literal, which the engine binds. A failed statement rolls
+// all back. alsoRead and eachUnit go to the index's pass, before anything changes. The pass
+// runs inside the transaction, which holds the write lock, so each unit found is stored.
 StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& targets,
-                      const char* field, const jet::Value& value) {
+                      const char* field, const std::string& literal,
+                      const std::vector<const char*>& alsoRead = {},
+                      const std::function<void(long id, const jet::Recordset&)>& eachUnit = {}) {
   StaleResult result;
   jet::Recordset* rs = targets.data.rsUnits ? targets.data.rsUnits->get() : nullptr;
   if (rs == nullptr || targets.data.DB == nullptr) {
     result.noUnits = true;
     return result;
   }
-  jet::Transaction all(*targets.data.DB);
+  jet::Database& db = *targets.data.DB;
+  jet::Transaction all(db);
   if (!all.Started().ok()) {
     result.status = all.Started();
     return result;
   }
-  UnitIndex index(*rs);
-  for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
-    if (index.empty()) {
-      result.noUnits = true;
-      break;
-    }
-    const long id = UnitIdOfKey(*k);
-    if (id == 0 || !index.Find(id)) continue;
-    // One field of one row: its update is whole or nothing of itself, as a savepoint makes it.
-    if (rs->Edit().ok() && rs->SetValue(field, value).ok() && rs->Update().ok()) {
-      result.changed.push_back(id);
-    } else if (rs->EditMode() != jet::kEditNone) {
-      rs->CancelUpdate();
-    }
+  std::vector<long> found;
+  {
+    UnitIndex index(*rs, alsoRead, eachUnit);
+    if (index.empty() && !keys.empty()) result.noUnits = true;
+    if (!index.empty())
+      for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+        if (const long id = UnitIdOfKey(*k); id != 0 && index.Find(id)) found.push_back(id);
   }
-  result.status = all.Commit();
-  if (!result.status.ok()) result.changed.clear();
+  constexpr std::size_t kBatch = 500;
+  std::set<long> seen;
+  std::vector<long> batch;
+  auto flush = [&]() -> jet::Status {
+    if (batch.empty()) return jet::Status();
+    std::string in;
+    for (long id : batch) in += (in.empty() ? "" : ", ") + std::to_string(id);  // numbers only
+    batch.clear();
+    return db.Execute(std::string("UPDATE Tabell1 SET ") + field + " = " + literal +
+                      " WHERE ID IN (" + in + ")");
+  };
+  jet::Status s;
+  for (long id : found) {
+    if (!seen.insert(id).second) continue;
+    batch.push_back(id);
+    if (batch.size() == kBatch && !(s = flush()).ok()) break;
+  }
+  if (s.ok()) s = flush();
+  if (s.ok()) s = all.Commit();
+  if (!s.ok()) {
+    all.Rollback();
+    result.status = s;
+    return result;
+  }
+  result.changed = std::move(found);
   return result;
 }
 
@@ -196,7 +227,7 @@ std::vector<ui::ListRow> ListStaleUnits(jet::Recordset& rsUnits, const StaleCrit
 }
 
 StaleResult SetUnitsInactive(const std::vector<std::string>& keys, const StaleTargets& targets) {
-  StaleResult result = StoreEach(keys, targets, "ActiveState", jet::Value::Long(0));
+  StaleResult result = StoreEach(keys, targets, "ActiveState", "0");
   if (!result.status.ok()) return result;
   jet::Recordset& rs = **targets.data.rsUnits;
   UnitIndex index(rs);
@@ -215,17 +246,25 @@ StaleResult SetUnitsInactive(const std::vector<std::string>& keys, const StaleTa
 
 StaleResult MoveUnitsToGroup(const std::vector<std::string>& keys, const std::string& gGUID,
                              const StaleTargets& targets) {
-  StaleResult result = StoreEach(keys, targets, "gGUID", jet::Value::Text(gGUID));
-  if (!result.status.ok()) return result;
-  jet::Recordset& rs = **targets.data.rsUnits;
-  UnitIndex index(rs);
   ui::KeyedTree* tree = targets.views ? targets.views->Tree(UnitTreeId::kUnits) : nullptr;
+  // The nodes are read while the rows are at hand: the move changes none of their fields.
+  std::set<long> wanted;
+  if (tree != nullptr)
+    for (const std::string& k : keys) wanted.insert(UnitIdOfKey(k));
+  std::unordered_map<long, UnitNode> nodes;
+  StaleResult result = StoreEach(keys, targets, "gGUID", jet::QuoteLiteral(gGUID),
+                                 {"Datamaskinnavn", "UnitType", "SystemStatus", "ActiveState"},
+                                 [&](long id, const jet::Recordset& rs) {
+                                   if (wanted.count(id)) nodes.emplace(id, UnitNodeOf(rs));
+                                 });
+  if (!result.status.ok()) return result;
   for (long id : result.changed) {
     if (targets.cache != nullptr) {
       if (auto entry = targets.cache->Item(std::to_string(id))) entry->gGUID = gGUID;
     }
-    if (tree == nullptr || !index.Find(id)) continue;
-    MoveUnitToGroupNode(*tree, UnitNodeOf(rs), gGUID);
+    const auto node = nodes.find(id);
+    if (tree == nullptr || node == nodes.end()) continue;
+    MoveUnitToGroupNode(*tree, node->second, gGUID);
   }
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -191,6 +192,41 @@ TEST_F(staleunits_db, MoveIntoAGroupWithoutANodeStillStores) {
   EXPECT_EQ(db_.Sql("SELECT gGUID FROM Tabell1"), "{X}");
   EXPECT_FALSE(views_.tree.HasNode(Key(1)));
   EXPECT_FALSE(views_.tree.HasNode("workstation-{A}"));
+}
+
+// Many units go a few hundred a statement; a key given twice, a unit gone from the file since
+// the list was read and one never stored change nothing else, and only stored units count.
+TEST_F(staleunits_db, MoveOfManyUnitsCountsOnlyTheStoredOnes) {
+  db_.Sql(
+      "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<1201) INSERT INTO "
+      "Tabell1 (ID, Datamaskinnavn, UnitType, ActiveState, gGUID) SELECT i, 'pc-' || i, 'PC', 1, "
+      "'{A}' FROM k");
+  db_.Open();
+  ui::MemoryTree& t = views_.tree;
+  for (const char* g : {"{A}", "{B}"}) t.AddNode("", g, g, "group");
+  t.AddNode("{A}", "workstation-{A}", "Workstations", "workstation");
+  for (long id : {7, 1200, 1201}) t.AddNode("workstation-{A}", Key(id), "u", "workstation");
+  cache_.Add("7")->gGUID = "{A}";
+  std::vector<std::string> keys;
+  for (long id = 1; id <= 1201; ++id) keys.push_back(Key(id));
+  keys.push_back(Key(7));
+  keys.push_back(Key(5000));
+  db::Db().rsUnits->MoveLast();
+  db_.Sql("DELETE FROM Tabell1 WHERE ID = 1201");
+
+  const auto r = units::MoveUnitsToGroup(keys, "{B}", Targets());
+  ASSERT_TRUE(r.status.ok()) << r.status.Description();
+  EXPECT_EQ(r.changed.size(), 1201u);  // 1..1200, 7 twice
+  EXPECT_EQ(r.changed.front(), 7);
+  EXPECT_EQ(std::count(r.changed.begin(), r.changed.end(), 1201L), 0);
+  EXPECT_EQ(db_.Sql("SELECT gGUID, COUNT(*) FROM Tabell1 GROUP BY gGUID"), "{B}|1200");
+  EXPECT_EQ(cache_.Item("7")->gGUID, "{B}");
+  // Nodes of units the tree lacked are added, as a single move does.
+  const std::vector<std::string> moved = t.Children("workstation-{B}");
+  EXPECT_EQ(moved.size(), 1200u);
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), Key(7)), 1);
+  EXPECT_EQ(t.Find(Key(12))->text, "pc-12");
+  EXPECT_EQ(t.Children("workstation-{A}"), std::vector<std::string>{Key(1201)});
 }
 
 TEST_F(staleunits_db, DeleteTakesUnitsWithTheirRows) {
