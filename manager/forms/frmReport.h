@@ -68,6 +68,7 @@ class frmReport : public QueryWindowForm, public units::UnitListForm {
   std::string ParametersText() const;
   reports::ReportParameters Parameters() const;
 
+  // zvBmnu(0) and zvBmnu(2) under the names this window has always had.
   zv::zvButton*& zvBmnu0 = zvBmnu[0];
   zv::zvButton*& zvBmnu2 = zvBmnu[2];
 
