@@ -100,7 +100,7 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
   };
   RegisterSoftTotalForms(forms, context);
   RegisterReportForms(forms, [&main, context] {
-    ReportWindowContext c;
+    SoftwareReportContext c;
     c.software = context();
     c.addReportNode = [&main](const std::string& guid, const std::string& name) {
       if (main.MenuTree().AddNode(trees::kHomeKey, guid, name, "report2") != 0) return;

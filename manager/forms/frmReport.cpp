@@ -3,8 +3,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QResizeEvent>
 
 #include "base/text/Cp1252.h"
 #include "common/db/DbState.h"
@@ -26,11 +24,9 @@
 namespace manager {
 namespace {
 
-using swwin::HeightTwips;
 using swwin::PlaceTwips;
 using swwin::QRes;
 using swwin::Res;
-using swwin::TopTwips;
 using swwin::WidthTwips;
 
 constexpr int kTagRole = ui::kNodeTagRole;  // a list item's Tag
@@ -67,7 +63,9 @@ std::string StoredCondition(const std::string& key) {
 }  // namespace
 
 frmReport::frmReport(ReportWindowContext context, QWidget* parent)
-    : ctlhost::Form("frmReport", parent), context_(std::move(context)) {
+    : QueryWindowForm("frmReport", parent), context_(std::move(context)) {
+  checkFirstOnly_ = true;
+  showUnitMenu_ = context_.showUnitMenu;
   Load();
 }
 
@@ -77,60 +75,12 @@ ui::Prompt& frmReport::Boxes() {
   return *ownPrompt_;
 }
 
-QComboBox* frmReport::ComboNamed(const std::string& name) const {
-  if (name == "Combo(0)") return Combo[0];
-  if (name == "Combo(1)") return Combo[1];
-  if (name == "Combo1") return Combo1;
-  if (name == "Combo2") return Combo2;
-  if (name == "Combo3") return Combo3;
-  if (name == "Combo4") return Combo4;
-  if (name == "Combo5") return Combo5;
-  return nullptr;
-}
-
-QTreeWidget* frmReport::List(int listView) const {
-  switch (listView) {
-    case 1:
-      return ListView1;
-    case 2:
-      return ListView2;
-    case 3:
-      return ListView3;
-    case 4:
-      return ListView4;
-    default:
-      return nullptr;
-  }
-}
-
 void frmReport::Load() {
   forms::LoadForm(*this);
   swwin::StyleFrame(*this, context_.holderBackColor);
   propertiesHidden_ = false;
   LocalizeForm(*this, UIFontName());
-  zvButton1 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton1"));
-  zvButton2 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton2"));
-  zvBmnu0 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(0)"));
-  zvBmnu2 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(2)"));
-  for (int i = 1; i <= 4; ++i) {
-    QTreeWidget*& list = i == 1 ? ListView1 : i == 2 ? ListView2 : i == 3 ? ListView3 : ListView4;
-    list = forms::ControlAs<QTreeWidget>(*this, "ListView" + std::to_string(i));
-  }
-  for (int i = 0; i < 2; ++i)
-    Combo[i] = forms::ControlAs<QComboBox>(*this, "Combo(" + std::to_string(i) + ")");
-  for (int i = 0; i < 3; ++i)
-    txtValue[i] = forms::ControlAs<QLineEdit>(*this, "txtValue(" + std::to_string(i) + ")");
-  Combo1 = forms::ControlAs<QComboBox>(*this, "Combo1");
-  Combo2 = forms::ControlAs<QComboBox>(*this, "Combo2");
-  Combo3 = forms::ControlAs<QComboBox>(*this, "Combo3");
-  Combo4 = forms::ControlAs<QComboBox>(*this, "Combo4");
-  Combo5 = forms::ControlAs<QComboBox>(*this, "Combo5");
-  Check1 = forms::ControlAs<QCheckBox>(*this, "Check1");
-  Command1 = forms::ControlAs<QPushButton>(*this, "Command1");
-  Command2 = forms::ControlAs<QPushButton>(*this, "Command2");
-  Command3 = forms::ControlAs<QPushButton>(*this, "Command3");
-  Command4 = forms::ControlAs<QPushButton>(*this, "Command4");
-  Command5 = forms::ControlAs<QPushButton>(*this, "Command5");
+  FindControls();
   if (zvButton2) {
     QPalette p = Check1->palette();
     p.setColor(QPalette::Window, zvButton2->palette().color(QPalette::Window));
@@ -195,7 +145,7 @@ void frmReport::Load() {
   QObject::connect(Combo4, &QComboBox::activated, this, [this] { EnableAdd(); });
   for (QLineEdit* t : txtValue)
     QObject::connect(t, &QLineEdit::textChanged, this, [this] { EnableAdd(); });
-  if (auto* label = forms::Control(*this, "Label4"); label) label->installEventFilter(this);
+  if (Label4) Label4->installEventFilter(this);
   QObject::connect(ListView4, &QTreeWidget::itemClicked, this, [this] {
     if (ListView4->topLevelItemCount() > 0) Command5->setEnabled(true);
   });
@@ -215,38 +165,6 @@ void frmReport::Load() {
 
 // trees::QueryWindow
 
-void frmReport::CheckItem(int listView, const std::string& key) {
-  QTreeWidget* list = List(listView);
-  if (list == nullptr) return;
-  for (int i = 0; i < list->topLevelItemCount(); ++i)
-    if (S(list->topLevelItem(i)->data(0, kKeyRole).toString()) == key) {
-      list->topLevelItem(i)->setCheckState(0, Qt::Checked);
-      return;
-    }
-}
-
-void frmReport::UncheckAll(int listView) {
-  if (QTreeWidget* list = List(listView))
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      list->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-}
-
-void frmReport::ClearList(int listView) {
-  if (listView == 3) {
-    results_->Clear();
-    ListView3->setColumnCount(0);
-  } else if (listView == 4) {
-    conditions_->Clear();
-  } else if (QTreeWidget* list = List(listView)) {
-    list->clear();
-  }
-}
-
-int frmReport::ItemCount(int listView) const {
-  QTreeWidget* list = List(listView);
-  return list ? list->topLevelItemCount() : 0;
-}
-
 void frmReport::AddCondition(const ui::ListRow& row, std::optional<int> tag) {
   if (conditions_->AddRow(row) != 0) return;
   if (QTreeWidgetItem* item = ListView4->topLevelItem(ListView4->topLevelItemCount() - 1))
@@ -263,70 +181,13 @@ void frmReport::SetComboText(const std::string& combo, const std::string& text) 
     if (const int at = box->findText(Q(text), Qt::MatchExactly); at >= 0) box->setCurrentIndex(at);
 }
 
-void frmReport::SetValueText(int index, const std::string& text) {
-  if (index >= 0 && index < 3) txtValue[index]->setText(Q(text));
-}
-
 bool frmReport::SelectGroupByGuid(const std::string& gGUID) {
   return units::SelectGroupGuid(Combo2, gGUID);
 }
 
-void frmReport::SetCheck1(int value) {
-  Check1->setCheckState(value == 1   ? Qt::Checked
-                        : value == 2 ? Qt::PartiallyChecked
-                                     : Qt::Unchecked);
-}
-
-void frmReport::SetTitle(const std::string& caption) {
-  if (zvButton1) zvButton1->SetCaption(caption);
-}
-
-std::string frmReport::Title() const {
-  return zvButton1 ? zvButton1->Caption() : std::string();
-}
-
-void frmReport::LockDrawing(bool lock) {
-  setUpdatesEnabled(!lock);
-}
-
-void frmReport::HideProperties(bool hide) {
-  if (!zvBmnu2) return;
-  int w = WidthTwips(zvBmnu2);
-  if (!hide && propertiesHidden_) w -= 90;
-  if (hide && !propertiesHidden_) w += 90;
-  propertiesHidden_ = hide;
-  ListView1->setVisible(!hide);
-  ListView2->setVisible(!hide);
-  if (zvButton2) zvButton2->setVisible(!hide);
-  if (zvBmnu0) zvBmnu0->setVisible(hide);
-  zvBmnu2->SetMenuSeperator(hide);
-  zvBmnu2->SetCaption(Res(hide ? 1701 : 1702));
-  PlaceTwips(zvBmnu2, swwin::LeftTwips(zvBmnu2), TopTwips(zvBmnu2), w, HeightTwips(zvBmnu2));
-  Layout();
-}
-
 void frmReport::Layout() {
-  if (!zvButton1) return;
-  PlaceTwips(zvButton1, 0, 50, WidthTwips(this) - 200, HeightTwips(this) - 100);
-  const int bw = WidthTwips(zvButton1), bh = HeightTwips(zvButton1);
-  if (zvBmnu2) {
-    PlaceTwips(zvBmnu2, bw - WidthTwips(zvBmnu2) - 30, TopTwips(zvBmnu2), WidthTwips(zvBmnu2),
-               HeightTwips(zvBmnu2));
-    if (zvBmnu0)
-      PlaceTwips(zvBmnu0, swwin::LeftTwips(zvBmnu2) - WidthTwips(zvBmnu0), TopTwips(zvBmnu0),
-                 WidthTwips(zvBmnu0), HeightTwips(zvBmnu0));
-  }
-  if (propertiesHidden_) {
-    PlaceTwips(ListView3, 10, 397, bw - 20, bh - 400);
-    return;
-  }
-  const int paneW = WidthTwips(zvButton2), paneH = HeightTwips(zvButton2);
-  PlaceTwips(ListView1, 10, 397, paneW, static_cast<int>(bh / 4.5));
-  const int lv1W = WidthTwips(ListView1), lv1H = HeightTwips(ListView1);
-  PlaceTwips(zvButton2, 20, lv1H + 400, paneW, paneH);
-  PlaceTwips(ListView2, paneW + 50, 397, bw - lv1W - 50, paneH + lv1H);
-  const int bottom = TopTwips(ListView2) + HeightTwips(ListView2);
-  PlaceTwips(ListView3, 10, bottom, bw - 20, bh - bottom);
+  QueryWindowForm::Layout();
+  if (!zvButton1 || propertiesHidden_) return;
   // The one column of each check list is the list's width less 100 twips.
   for (QTreeWidget* list : {ListView1, ListView2})
     list->setColumnWidth(0, std::max((WidthTwips(list) - 100) / 15, 10));
@@ -444,14 +305,7 @@ void frmReport::Command1_Click() {
     headers.push_back({c.caption, w > 1500 ? static_cast<int>(w) : 1500});
   results_->SetColumns(headers);
   for (const reports::QueryRow& r : result.rows) results_->AddRow({r.key, r.text, r.icon, r.cells});
-  if (result.status.ok()) {
-    if (ReportList* list = forms::ListViewOf(*this, "ListView3")) {
-      list->SetOrder(SortOrder::kDescending);
-      SortListView(*list, 0, "");
-    }
-    SetTitle(
-        reports::TitleWithCount(Title(), static_cast<std::size_t>(ListView3->topLevelItemCount())));
-  }
+  if (result.status.ok()) SortResults();
   ListView3->setUpdatesEnabled(true);
   if (context_.hourglass) context_.hourglass(false);
   // Every error that ends a run is shown, the engine's syntax error (3145) too.
@@ -540,11 +394,6 @@ void frmReport::OpenUnit() {
   if (id != 0 && context_.selectUnit) context_.selectUnit(static_cast<std::int32_t>(id));
 }
 
-void frmReport::ListMouseUp(Qt::MouseButton button) {
-  if (button != Qt::RightButton || ListView3->topLevelItemCount() == 0) return;
-  if (context_.showUnitMenu) context_.showUnitMenu(swwin::SelectedKey(ListView3));
-}
-
 void frmReport::keyPressEvent(QKeyEvent* event) {
   // Get Data is the default button: Enter that no control took presses it.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -552,11 +401,6 @@ void frmReport::keyPressEvent(QKeyEvent* event) {
     return;
   }
   ctlhost::Form::keyPressEvent(event);
-}
-
-void frmReport::resizeEvent(QResizeEvent* event) {
-  ctlhost::Form::resizeEvent(event);
-  Layout();
 }
 
 bool frmReport::eventFilter(QObject* watched, QEvent* event) {
@@ -567,15 +411,8 @@ bool frmReport::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == ListView3->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    ListMouseUp(static_cast<QMouseEvent*>(event)->button());
-  } else if (watched == ListView4 && event->type() == QEvent::FocusIn) {
-    Command5->setEnabled(false);
-  } else if (watched == forms::Control(*this, "Label4") &&
-             event->type() == QEvent::MouseButtonRelease) {
-    Check1->setCheckState(Check1->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-  }
-  return ctlhost::Form::eventFilter(watched, event);
+  if (watched == ListView4 && event->type() == QEvent::FocusIn) Command5->setEnabled(false);
+  return QueryWindowForm::eventFilter(watched, event);
 }
 
 void RegisterReportForm(ctlhost::FormRegistry& forms,

@@ -3,10 +3,6 @@
 // criteria, Get Data into the result list, the export and the save as a custom report. The
 // navigation tree reopens saved reports into it through trees::QueryWindow.
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -17,15 +13,9 @@
 #include "common/reports/Parameters.h"
 #include "common/reports/UnitCriteria.h"
 #include "common/ui/Prompt.h"
-#include "common/ui/QtKeyedViews.h"
 #include "common/units/UnitViews.h"
+#include "manager/forms/QueryWindowForm.h"
 #include "manager/reports/UnitQueryRun.h"
-#include "manager/trees/ReportReopen.h"
-#include "platform/ctlhost/Form.h"
-
-namespace zv {
-class zvButton;
-}
 
 namespace manager {
 
@@ -48,25 +38,16 @@ struct ReportWindowContext {
   std::function<void()> closeSidePane;
 };
 
-class frmReport : public ctlhost::Form, public trees::QueryWindow, public units::UnitListForm {
+class frmReport : public QueryWindowForm, public units::UnitListForm {
  public:
   explicit frmReport(ReportWindowContext context, QWidget* parent = nullptr);
 
   // trees::QueryWindow
-  void CheckItem(int listView, const std::string& key) override;
-  void UncheckAll(int listView) override;
-  void ClearList(int listView) override;
-  int ItemCount(int listView) const override;
   void AddCondition(const ui::ListRow& row, std::optional<int> tag) override;
   void SetListIndex(const std::string& combo, int index) override;
   void SetComboText(const std::string& combo, const std::string& text) override;
-  void SetValueText(int index, const std::string& text) override;
   bool SelectGroupByGuid(const std::string& gGUID) override;
-  void SetCheck1(int value) override;
-  void SetTitle(const std::string& caption) override;
-  void HideProperties(bool hide) override;
   void Command1_Click() override;
-  void LockDrawing(bool lock) override;
   // units::UnitListForm: the result list.
   ui::KeyedList& UnitList() override { return *results_; }
 
@@ -77,8 +58,8 @@ class frmReport : public ctlhost::Form, public trees::QueryWindow, public units:
   void Combo3_Click();
   void EnableAdd();
   void OpenUnit();
-  void ListMouseUp(Qt::MouseButton button);
-  void Layout();
+  void ListMouseUp(Qt::MouseButton button) { ResultMouseUp(button); }
+  void Layout() override;
 
   // The criteria and shown columns of the controls as the run takes them.
   reports::UnitCriteria Criteria() const;
@@ -86,46 +67,20 @@ class frmReport : public ctlhost::Form, public trees::QueryWindow, public units:
   // The nine fields as Save report stores them.
   std::string ParametersText() const;
   reports::ReportParameters Parameters() const;
-  std::string Title() const;
-  bool PropertiesHidden() const { return propertiesHidden_; }
-  QComboBox* ComboNamed(const std::string& name) const;
 
-  zv::zvButton* zvButton1;
-  zv::zvButton* zvButton2;
-  zv::zvButton* zvBmnu0;
-  zv::zvButton* zvBmnu2;
-  QTreeWidget* ListView1;
-  QTreeWidget* ListView2;
-  QTreeWidget* ListView3;
-  QTreeWidget* ListView4;
-  QComboBox* Combo[2];
-  QComboBox* Combo1;
-  QComboBox* Combo2;
-  QComboBox* Combo3;
-  QComboBox* Combo4;
-  QComboBox* Combo5;
-  QLineEdit* txtValue[3];
-  QCheckBox* Check1;
-  QPushButton* Command1;
-  QPushButton* Command2;
-  QPushButton* Command3;
-  QPushButton* Command4;
-  QPushButton* Command5;
+  // zvBmnu(0) and zvBmnu(2) under the names this window has always had.
+  zv::zvButton*& zvBmnu0 = zvBmnu[0];
+  zv::zvButton*& zvBmnu2 = zvBmnu[2];
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Load();
-  QTreeWidget* List(int listView) const;
   ui::Prompt& Boxes();
   ReportWindowContext context_;
   std::unique_ptr<ui::Prompt> ownPrompt_;
-  std::unique_ptr<ui::QtKeyedList> results_;
-  std::unique_ptr<ui::QtKeyedList> conditions_;
-  bool propertiesHidden_ = false;
 };
 
 // Registers frmReport by name.

@@ -4,8 +4,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QMouseEvent>
-#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -81,42 +79,20 @@ bool HasSeparator(const std::string& value, std::string_view separators) {
 
 }  // namespace
 
-frmReport2::frmReport2(ReportWindowContext context, QWidget* parent)
-    : ctlhost::Form("frmReport2", parent), context_(std::move(context)) {
+frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
+    : QueryWindowForm("frmReport2", parent), context_(std::move(context)) {
   SoftwareWindowContext& sw = context_.software;
   if (sw.prompt == nullptr) sw.prompt = &ownPrompt_;
   if (sw.catalogue == nullptr) sw.catalogue = &ownCatalogue_;
   if (sw.filter == nullptr) sw.filter = &ownFilter_;
+  showUnitMenu_ = sw.showUnitMenu;
   forms::LoadForm(*this);
   swwin::StyleFrame(*this, sw.holderBackColor);
   propertiesHidden_ = false;
   if (const QScreen* screen = QApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
   LocalizeForm(*this, UIFontName());
-  zvButton1 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton1"));
-  zvButton2 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton2"));
-  zvBmnu[0] = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(0)"));
-  zvBmnu[2] = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(2)"));
-  ListView1 = forms::ControlAs<QTreeWidget>(*this, "ListView1");
-  ListView2 = forms::ControlAs<QTreeWidget>(*this, "ListView2");
-  ListView3 = forms::ControlAs<QTreeWidget>(*this, "ListView3");
-  ListView4 = forms::ControlAs<QTreeWidget>(*this, "ListView4");
-  for (int i = 0; i < 2; ++i)
-    Combo[i] = forms::ControlAs<QComboBox>(*this, "Combo(" + std::to_string(i) + ")");
-  for (int i = 0; i < 3; ++i)
-    txtValue[i] = forms::ControlAs<QLineEdit>(*this, "txtValue(" + std::to_string(i) + ")");
-  Combo1 = forms::ControlAs<QComboBox>(*this, "Combo1");
-  Combo2 = forms::ControlAs<QComboBox>(*this, "Combo2");
-  Combo3 = forms::ControlAs<QComboBox>(*this, "Combo3");
-  Combo4 = forms::ControlAs<QComboBox>(*this, "Combo4");
-  Combo5 = forms::ControlAs<QComboBox>(*this, "Combo5");
-  Check1 = forms::ControlAs<QCheckBox>(*this, "Check1");
-  Label4 = forms::ControlAs<QLabel>(*this, "Label4");
-  Command1 = forms::ControlAs<QPushButton>(*this, "Command1");
-  Command2 = forms::ControlAs<QPushButton>(*this, "Command2");
-  Command3 = forms::ControlAs<QPushButton>(*this, "Command3");
-  Command4 = forms::ControlAs<QPushButton>(*this, "Command4");
-  Command5 = forms::ControlAs<QPushButton>(*this, "Command5");
+  FindControls();
   zvBmnu[0]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("disk").toImage()));
   programs_ = std::make_unique<ui::QtKeyedList>(ListView2, sw.images);
   results_ = std::make_unique<ui::QtKeyedList>(ListView3, sw.images);
@@ -200,60 +176,9 @@ void frmReport2::ListSoftware() {
   if (QTreeWidgetItem* item = programs_->Item(first)) ListView2->setCurrentItem(item);
 }
 
-QComboBox* frmReport2::ComboNamed(const std::string& name) const {
-  if (name == "Combo(0)") return Combo[0];
-  if (name == "Combo(1)") return Combo[1];
-  for (QComboBox* box : {Combo1, Combo2, Combo3, Combo4, Combo5})
-    if (box->objectName().toStdString() == name) return box;
-  return nullptr;
-}
-
 std::string frmReport2::ComboText(const QComboBox* box) const {
   if (const auto at = unmatched_.find(box); at != unmatched_.end()) return at->second;
   return box->currentText().toStdString();
-}
-
-QTreeWidget* frmReport2::ListNamed(int listView) const {
-  switch (listView) {
-    case 1:
-      return ListView1;
-    case 2:
-      return ListView2;
-    case 3:
-      return ListView3;
-    case 4:
-      return ListView4;
-    default:
-      return nullptr;
-  }
-}
-
-void frmReport2::CheckItem(int listView, const std::string& key) {
-  if (QTreeWidget* view = ListNamed(listView))
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-      if (KeyOf(view->topLevelItem(i)) == key) view->topLevelItem(i)->setCheckState(0, Qt::Checked);
-}
-
-void frmReport2::UncheckAll(int listView) {
-  if (QTreeWidget* view = ListNamed(listView))
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-      view->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-}
-
-void frmReport2::ClearList(int listView) {
-  if (listView == 3) {
-    results_->Clear();
-    ListView3->setColumnCount(0);
-  } else if (listView == 4) {
-    conditions_->Clear();
-  } else if (QTreeWidget* view = ListNamed(listView)) {
-    view->clear();
-  }
-}
-
-int frmReport2::ItemCount(int listView) const {
-  const QTreeWidget* view = ListNamed(listView);
-  return view == nullptr ? 0 : view->topLevelItemCount();
 }
 
 void frmReport2::AddCondition(const ui::ListRow& row, std::optional<int> tag) {
@@ -278,28 +203,6 @@ void frmReport2::SetComboText(const std::string& combo, const std::string& text)
     unmatched_[box] = text;
   else
     unmatched_.erase(box);
-}
-
-void frmReport2::SetValueText(int index, const std::string& text) {
-  if (index >= 0 && index < 3) txtValue[index]->setText(Q(text));
-}
-
-void frmReport2::SetCheck1(int value) {
-  Check1->setCheckState(value == 1   ? Qt::Checked
-                        : value == 2 ? Qt::PartiallyChecked
-                                     : Qt::Unchecked);
-}
-
-void frmReport2::SetTitle(const std::string& caption) {
-  zvButton1->SetCaption(caption);
-}
-
-std::string frmReport2::Title() const {
-  return zvButton1->Caption();
-}
-
-void frmReport2::LockDrawing(bool lock) {
-  setUpdatesEnabled(!lock);
 }
 
 reports::SoftwareQuery frmReport2::Criteria(std::string* refused) const {
@@ -369,12 +272,8 @@ void frmReport2::Command1_Click() {
     sw.prompt->MsgBox(reports::RunErrorText(r), ui::kVbCritical, "");
     return;
   }
-  if (ReportList* list = forms::ListViewOf(*this, "ListView3")) {
-    list->SetOrder(SortOrder::kDescending);
-    SortListView(*list, 0, "");
-  }
+  SortResults();
   widths();  // the sort sizes the columns to their texts
-  SetTitle(reports::TitleWithCount(Title(), ListView3->topLevelItemCount()));
   if (sw.setBusy) sw.setBusy(false);
 }
 
@@ -432,13 +331,6 @@ void frmReport2::AddCondition() {
 void frmReport2::DeleteCondition() {
   if (ListView4->topLevelItemCount() == 0) return;
   if (const QTreeWidgetItem* item = ListView4->currentItem()) conditions_->RemoveRow(KeyOf(item));
-}
-
-void frmReport2::ToggleCheck1() {
-  const int v = Check1->checkState() == Qt::Checked     ? 1
-                : Check1->checkState() == Qt::Unchecked ? 0
-                                                        : 2;
-  SetCheck1(std::abs(v - 1));
 }
 
 std::string frmReport2::Parameters(std::string* unstorable) const {
@@ -506,53 +398,10 @@ void frmReport2::MenuButton(int index) {
   if (index == 2) HideProperties(!propertiesHidden_);
 }
 
-void frmReport2::HideProperties(bool hide) {
-  int w = swwin::WidthTwips(zvBmnu[2]);
-  if (!hide && propertiesHidden_) w -= 90;
-  if (hide && !propertiesHidden_) w += 90;
-  propertiesHidden_ = hide;
-  ListView1->setVisible(!hide);
-  ListView2->setVisible(!hide);
-  zvButton2->setVisible(!hide);
-  zvBmnu[0]->setVisible(hide);
-  zvBmnu[2]->SetMenuSeperator(hide);
-  zvBmnu[2]->SetCaption(Res(hide ? 1701 : 1702));
-  swwin::PlaceTwips(zvBmnu[2], swwin::LeftTwips(zvBmnu[2]), swwin::TopTwips(zvBmnu[2]), w,
-                    swwin::HeightTwips(zvBmnu[2]));
-  Layout();
-}
-
-void frmReport2::Layout() {
-  using namespace swwin;
-  PlaceTwips(zvButton1, 0, 50, WidthTwips(this) - 200, HeightTwips(this) - 100);
-  const int w = WidthTwips(zvButton1);
-  const int h = HeightTwips(zvButton1);
-  PlaceTwips(zvBmnu[2], w - WidthTwips(zvBmnu[2]) - 30, TopTwips(zvBmnu[2]), WidthTwips(zvBmnu[2]),
-             HeightTwips(zvBmnu[2]));
-  PlaceTwips(zvBmnu[0], LeftTwips(zvBmnu[2]) - WidthTwips(zvBmnu[0]), TopTwips(zvBmnu[0]),
-             WidthTwips(zvBmnu[0]), HeightTwips(zvBmnu[0]));
-  if (propertiesHidden_) {
-    PlaceTwips(ListView3, 10, 397, w - 20, h - 400);
-    return;
-  }
-  PlaceTwips(ListView1, 10, 397, WidthTwips(zvButton2), static_cast<int>(h / 4.5));
-  PlaceTwips(zvButton2, 20, HeightTwips(ListView1) + 400, WidthTwips(zvButton2),
-             HeightTwips(zvButton2));
-  PlaceTwips(ListView2, WidthTwips(zvButton2) + 50, 397, w - WidthTwips(ListView1) - 50,
-             HeightTwips(ListView1) + HeightTwips(zvButton2));
-  const int top = TopTwips(ListView2) + HeightTwips(ListView2);
-  PlaceTwips(ListView3, 10, top, w - 20, h - top);
-}
-
 void frmReport2::OpenUnit() {
   if (ListView3->topLevelItemCount() == 0) return;
   const std::optional<std::int32_t> id = software::UnitIdFromKey(swwin::SelectedKey(ListView3));
   if (id && context_.software.selectUnit) context_.software.selectUnit(*id);
-}
-
-void frmReport2::ResultMouseUp(Qt::MouseButton button) {
-  if (button != Qt::RightButton || ListView3->topLevelItemCount() == 0) return;
-  if (context_.software.showUnitMenu) context_.software.showUnitMenu(swwin::SelectedKey(ListView3));
 }
 
 bool frmReport2::eventFilter(QObject* watched, QEvent* event) {
@@ -561,20 +410,12 @@ bool frmReport2::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == Command5 && event->type() == QEvent::KeyPress) return true;
-  if (watched == Label4 && event->type() == QEvent::MouseButtonRelease) ToggleCheck1();
   if (watched == ListView4 && event->type() == QEvent::FocusOut) Command5->setEnabled(false);
-  if (watched == ListView3->viewport() && event->type() == QEvent::MouseButtonRelease)
-    ResultMouseUp(static_cast<QMouseEvent*>(event)->button());
-  return ctlhost::Form::eventFilter(watched, event);
-}
-
-void frmReport2::resizeEvent(QResizeEvent* event) {
-  ctlhost::Form::resizeEvent(event);
-  Layout();
+  return QueryWindowForm::eventFilter(watched, event);
 }
 
 void RegisterReportForms(ctlhost::FormRegistry& forms,
-                         std::function<ReportWindowContext()> context) {
+                         std::function<SoftwareReportContext()> context) {
   forms.Register("frmReport1", [context] { return new frmReport1(context().software); });
   forms.Register("frmReport2", [context] { return new frmReport2(context()); });
 }

@@ -106,7 +106,7 @@ class ReportWindows : public testing::Test {
   ui::ScriptedPrompt prompt_;
   software::Catalogue catalogue_;
   software::SoftwareFilterState filter_;
-  ReportWindowContext context_;
+  SoftwareReportContext context_;
   std::vector<std::string> menus_, names_, nodes_;
   std::vector<std::int32_t> opened_;
 };
