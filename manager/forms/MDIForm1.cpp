@@ -913,6 +913,18 @@ bool MDIForm1::ShowOnlyUnitsWithData() const {
   return OptionChecked(commands::OptionItem::kShowValidItems);
 }
 
+void MDIForm1::PopupUnitMenu(const std::string& key) {
+  SetMenuTag(trees::PopupMenu::kUnit, key);
+  Popup(trees::PopupMenu::kUnit);
+}
+
+QColor MDIForm1::HolderColor() {
+  zv::zvFormHolder* h = FormHolder(1);
+  if (h == nullptr) return Qt::white;
+  const std::uint32_t bgr = TranslateColor(h->BackColor());
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
 void MDIForm1::PopupEditMenu(cEditMenu& menu, const QPoint& at) {
   editMenu_ = &menu;
   if (QAction* a = Menu("cMenuTop"); a && a->menu()) a->menu()->popup(at);

@@ -4,6 +4,7 @@
 // icons, localises the window, reads the display options, opens the last database, hosts the
 // home page and runs the start-up checks.
 
+#include <QColor>
 #include <QPointer>
 
 #include <cstdint>
@@ -98,6 +99,10 @@ class MDIForm1 : public ctlhost::Form,
   zv::zvButton* Button(const std::string& key) const;
   // The "Unit" popup's opening (click of mnu(7)).
   void OpenUnitPopup();
+  // The "Unit" popup at the mouse for the unit of that node key (its Tag).
+  void PopupUnitMenu(const std::string& key);
+  // zvFormHolder1's back colour, which the hosted windows take; white without the holder.
+  QColor HolderColor();
   void mnuEventList_Click(int index);
   // The edit pop-up (cMenuTop) at a screen point, its items acting through menu (the global
   // EditMenu, kept until the next pop-up); the second form binds the window's own object.

@@ -13,12 +13,7 @@
 namespace manager {
 
 void RegisterMainNetworkWindows(ctlhost::FormRegistry& forms, MDIForm1& main) {
-  const auto holderBack = [&main] {
-    zv::zvFormHolder* h = main.FormHolder(1);
-    if (h == nullptr) return QColor(Qt::white);
-    const std::uint32_t bgr = TranslateColor(h->BackColor());
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  };
+  const auto holderBack = [&main] { return main.HolderColor(); };
   RegisterMultiPingForm(forms, [&main] {
     MultiPingContext c;
     c.tvwUnits = &main.UnitTreeWidget();

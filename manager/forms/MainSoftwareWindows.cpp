@@ -68,14 +68,8 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     SoftwareWindowContext c;
     c.prompt = &main.Prompt();
     c.images = forms::ImageListOf(main, "ilsZV16");
-    if (zv::zvFormHolder* h = main.FormHolder(1)) {
-      const std::uint32_t bgr = TranslateColor(h->BackColor());
-      c.holderBackColor = QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-    }
-    c.showUnitMenu = [&main](const std::string& key) {
-      main.SetMenuTag(trees::PopupMenu::kUnit, key);
-      main.Popup(trees::PopupMenu::kUnit);
-    };
+    c.holderBackColor = main.HolderColor();
+    c.showUnitMenu = [&main](const std::string& key) { main.PopupUnitMenu(key); };
     c.selectUnit = [&main](std::int32_t id) { trees::SelectUnitByDbID(main, id); };
     c.printWithDialog = [&main](print::Printable& form) {
       print::QtPrintDialog dialog(&main);

@@ -26,10 +26,7 @@ namespace manager {
 namespace {
 
 QColor HolderBackColor(MDIForm1& main) {
-  zv::zvFormHolder* h = main.FormHolder(1);
-  if (h == nullptr) return Qt::white;
-  const std::uint32_t bgr = TranslateColor(h->BackColor());
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  return main.HolderColor();
 }
 
 // A modal window is loaded afresh for each showing: once hidden it unloads, after the caller
@@ -56,8 +53,7 @@ W* UnloadOnHide(W* form) {
 }
 
 void ShowUnitMenu(MDIForm1& main, const std::string& tag) {
-  main.SetMenuTag(trees::PopupMenu::kUnit, tag);
-  main.Popup(trees::PopupMenu::kUnit);
+  main.PopupUnitMenu(tag);
 }
 
 std::string PickGroup(ctlhost::FormRegistry& forms) {
