@@ -21,7 +21,7 @@ class TestSnmpBrowser : public testsupport::NullSnmpBrowser {
 
 class TestWmiBrowser : public testsupport::NullWmiBrowser {
  public:
-  TestWmiBrowser() { hostName = "."; }
+  TestWmiBrowser() { hostName.assign(1, '.'); }  // gcc 12 warns falsely on = "."
   void Connect() override { hostName = "connected:" + hostName; }
 };
 

@@ -237,7 +237,9 @@ TEST_F(LocalProviderTest, FurtherCategories) {
   for (const Case& c : cases) {
     const auto found = Of("root\\cimv2", c.cls);
     ASSERT_EQ(found.size(), c.count) << c.cls;
-    if (c.property) EXPECT_EQ(found[0].Get(c.property).ToText(), c.text) << c.cls;
+    if (c.property) {
+      EXPECT_EQ(found[0].Get(c.property).ToText(), c.text) << c.cls;
+    }
   }
   EXPECT_EQ(Of("root\\cimv2", "Win32_CacheMemory")[1].Get("Purpose").ToText(), "L2 Cache");
   EXPECT_EQ(Of("root\\cimv2", "Win32_Environment")[1].Get("Name").ToText(), "LANG");
