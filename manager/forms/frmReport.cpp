@@ -315,14 +315,7 @@ void frmReport::Command1_Click() {
 }
 
 void frmReport::Command2_Click() {
-  reports::Table table;
-  const int columns = ListView3->columnCount();
-  for (int c = 0; c < columns; ++c) table.captions.push_back(S(ListView3->headerItem()->text(c)));
-  for (int r = 0; r < ListView3->topLevelItemCount(); ++r) {
-    std::vector<std::string> row;
-    for (int c = 0; c < columns; ++c) row.push_back(S(ListView3->topLevelItem(r)->text(c)));
-    table.rows.push_back(std::move(row));
-  }
+  const reports::Table table = swwin::TableOf(ListView3);
   std::string title = Title();
   const std::string path = context_.saveExport ? context_.saveExport(this, ListView3, title) : "";
   if (path.empty()) return;

@@ -49,19 +49,6 @@ std::string KeyOf(const QTreeWidgetItem* item) {
   return item->data(0, Qt::UserRole + 1).toString().toStdString();
 }
 
-reports::Table TableOf(const QTreeWidget* view) {
-  reports::Table table;
-  for (int c = 0; c < view->columnCount(); ++c)
-    table.captions.push_back(view->headerItem()->text(c).toStdString());
-  for (int r = 0; r < view->topLevelItemCount(); ++r) {
-    std::vector<std::string> row;
-    for (int c = 0; c < view->columnCount(); ++c)
-      row.push_back(view->topLevelItem(r)->text(c).toStdString());
-    table.rows.push_back(std::move(row));
-  }
-  return table;
-}
-
 // The operator id of an operator as shown; the text itself when it is none.
 std::string OperatorId(const std::string& shown) {
   for (int id = reports::kStartWith; id <= reports::kNotContains; ++id)
@@ -389,7 +376,7 @@ void frmReport2::Export() {
   std::string title = Title();
   const std::string path = SaveExportDialog(this, *list, title);
   if (path.empty()) return;
-  reports::WriteExportFile(path, reports::DelimitedText(TableOf(ListView3), '\t'),
+  reports::WriteExportFile(path, reports::DelimitedText(swwin::TableOf(ListView3), '\t'),
                            *context_.software.prompt, "");
 }
 

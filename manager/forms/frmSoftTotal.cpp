@@ -54,6 +54,19 @@ void FillGroupList(QComboBox* box) {
   }
 }
 
+reports::Table TableOf(const QTreeWidget* view) {
+  reports::Table table;
+  for (int c = 0; c < view->columnCount(); ++c)
+    table.captions.push_back(view->headerItem()->text(c).toStdString());
+  for (int r = 0; r < view->topLevelItemCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < view->columnCount(); ++c)
+      row.push_back(view->topLevelItem(r)->text(c).toStdString());
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
 std::string SelectedKey(const QTreeWidget* list) {
   const QTreeWidgetItem* item = list->currentItem();
   if (item == nullptr || !item->isSelected()) return {};

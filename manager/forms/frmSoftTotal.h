@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/reports/Reports.h"
 #include "common/ui/MessageBoxPrompt.h"
 #include "common/ui/Prompt.h"
 #include "common/ui/QtKeyedViews.h"
@@ -68,6 +69,8 @@ QString QRes(int id);
 void FillGroupList(QComboBox* box);
 // The program's first-column key and texts of the selected row; "" for none.
 std::string SelectedKey(const QTreeWidget* list);
+// The list as it stands on the screen, for an export: captions, then the rows in their order.
+reports::Table TableOf(const QTreeWidget* view);
 // The frame panel's colours and caption font, as the window files set them.
 void StyleFrame(QWidget& form, const QColor& back);
 }  // namespace swwin

@@ -18,26 +18,6 @@
 
 namespace manager {
 
-namespace {
-
-// The list as it stands on the screen: captions, then the rows in their present order.
-reports::Table TableOf(const QTreeWidget* view) {
-  reports::Table table;
-  const QTreeWidgetItem* header = view->headerItem();
-  for (int c = 0; c < view->columnCount(); ++c) {
-    table.captions.push_back(header->text(c).toStdString());
-  }
-  for (int r = 0; r < view->topLevelItemCount(); ++r) {
-    const QTreeWidgetItem* item = view->topLevelItem(r);
-    std::vector<std::string> row;
-    for (int c = 0; c < view->columnCount(); ++c) row.push_back(item->text(c).toStdString());
-    table.rows.push_back(std::move(row));
-  }
-  return table;
-}
-
-}  // namespace
-
 frmSoftTotalInst::frmSoftTotalInst(SoftwareWindowContext context, QWidget* parent)
     : ctlhost::Form("frmSoftTotalInst", parent),
       context_(std::move(context)),
@@ -195,7 +175,7 @@ void frmSoftTotalInst::Export(QTreeWidget* view, const std::vector<std::string>&
   for (const std::string& line : titleLines) title += (title.empty() ? "" : "<br>") + line;
   const std::string path = SaveExportDialog(this, *list, title);
   if (path.empty()) return;
-  reports::WriteExportFile(path, reports::DelimitedText(TableOf(view), ';'), *context_.prompt, "");
+  reports::WriteExportFile(path, reports::DelimitedText(swwin::TableOf(view), ';'), *context_.prompt, "");
 }
 
 void frmSoftTotalInst::ExportPrograms() {
