@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The demo's folders and the steps that run.sh, show-manager.sh and walk.sh share. Sourced.
 #
 # LT_BUILD_DIR (default build) and LT_DEMO_DIR (default <build>/demo) move the folders.
@@ -51,7 +52,10 @@ demo_import() {
   "$dist/importserver/Intakvo" || return 1
   tail -n +"$((lines + 1))" "$log" | tr -d '\r'
   remaining=$(find "$share" -maxdepth 1 -iname '*.dat' | wc -l)
-  [ "$remaining" -eq 0 ] || { echo "$remaining DAT file(s) were not imported; see $log" >&2; return 1; }
+  if [ "$remaining" -ne 0 ]; then
+    echo "$remaining DAT file(s) were not imported; see $log" >&2
+    return 1
+  fi
 }
 
 # What a second start of the manager finds: the demo database as the last one, the program's

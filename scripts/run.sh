@@ -8,6 +8,7 @@
 # LT_BUILD_DIR (default build) and LT_DEMO_DIR (default <build>/demo) move the folders.
 set -euo pipefail
 
+# shellcheck source=scripts/demo-common.sh
 source "$(dirname "$0")/demo-common.sh"
 
 step() { printf '\n== %s\n' "$*"; }

@@ -7,6 +7,7 @@
 #   bash scripts/show-manager.sh
 set -euo pipefail
 
+# shellcheck source=scripts/demo-common.sh
 source "$(dirname "$0")/demo-common.sh"
 shot=$demo/manager.png
 

@@ -10,7 +10,10 @@
 #   LANG=nb_NO.UTF-8 bash scripts/walk.sh      (the same in Norwegian)
 set -uo pipefail
 
+# shellcheck source=scripts/demo-common.sh
 source "$(dirname "$0")/demo-common.sh"
+# The programs' windows go to the X servers of xvfb-run, never to the caller's display.
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 case ${LANG:-} in
   nb* | no* | nn*) language=nb ;;
@@ -50,6 +53,7 @@ step() {
     printf '%s: ok\n' "$name"
   elif [ $code -eq 3 ]; then
     printf '%s: skipped: %s\n' "$name" "$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)"
+    echo "$name" >>"$work/skipped"
   else
     printf '%s: FAILED: %s (see %s)\n' "$name" "$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)" \
       "${log#"$root"/}"
@@ -129,9 +133,11 @@ fresh_database() {
   demo_database || why "the demo database could not be made"
 }
 
-# The computer the text report names, and the first unit of the database (this PC's).
+# The computer the text report names (in English or Norwegian), and the database's first unit,
+# this PC's.
 report_name() {
-  tr -d '\r' <"$work/report.txt" 2>/dev/null | sed -n 's/^Computername \.*//p' | head -n 1
+  tr -d '\r' <"$work/report.txt" 2>/dev/null |
+    sed -En 's/^(Computername|Datamaskinnavn) \.*//p' | head -n 1
 }
 this_unit() {
   sqlite3 "$db" 'SELECT "Datamaskinnavn" FROM "Tabell1" ORDER BY "ID" LIMIT 1' 2>/dev/null
@@ -151,7 +157,8 @@ agent_text_report() {
   local report=$work/report.txt
   agent "$dist/agent/lumitax" "/TXT:$report" || why "the agent ended with exit code $?"
   [ -f "$report" ] || why "the agent wrote no $report"
-  head -c 23 "$report" | grep -q '^Report from Lumitax v\. ' || why "$report has no report header"
+  head -n 1 "$report" | grep -Eq '^(Report from|Utskrift fra) Lumitax v\. ' ||
+    why "$report has no report header"
   [ -n "$(report_name)" ] || why "$report names no computer"
   echo "the report names the computer $(report_name)"
 }
@@ -227,7 +234,7 @@ sysLocation Lab rack 1
 sysContact admin@example.test
 sysServices 72
 EOF
-  MIBS= MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=$conf/persist ip netns exec "$lab-h3" \
+  MIBS='' MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=$conf/persist ip netns exec "$lab-h3" \
     snmpd -f -Lo -C -c "$conf/snmpd.conf" -p "$conf/snmpd.pid" "udp:$found_ip:161" \
     >"$conf/snmpd.log" 2>&1 &
   background+=($!)
@@ -251,7 +258,7 @@ discovery() {
 # The update server of the updater's tests, serving a list signed with a key of the walk's own
 # that offers one file this PC lacks; the machine's settings name the server and the key.
 update_server() {
-  local site=$work/update body sig list digest
+  local site=$work/update sig list digest
   rm -rf "$site" && mkdir -p "$site/web/lists" "$site/web/update/files" || return 1
   openssl genpkey -algorithm ed25519 -out "$site/key.pem" 2>/dev/null &&
     openssl pkey -in "$site/key.pem" -pubout -out "$site/pub.pem" || why "no Ed25519 key"
@@ -320,6 +327,7 @@ click() {
 }
 # Clicks at x, y of a window.
 click_in() {
+  # shellcheck disable=SC2034  # the eval sets them all
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
   xdotool mousemove $((X + $2)) $((Y + $3))
@@ -360,7 +368,7 @@ main_window() {
     click_in "$news" 547 409 # Lukk
     wait_for 50 no_window '^Oppdateringsinformasjon$' || why "the news window stays"
   fi
-  click 238 117
+  click 238 117 # Root
   xdotool key asterisk
   sleep 1
   shot main-window
@@ -475,7 +483,7 @@ manager_windows() {
 }
 
 if [ "${1:-}" = --on-display ]; then
-  # Inside xvfb-run: one function, its reason to fail in on-display.why.
+  # Inside xvfb-run: one function; its reason to fail is the last line it wrote.
   "$2"
   exit
 fi
@@ -499,5 +507,12 @@ step "4 updater in check mode" updater_check
 demo_manager_settings >/dev/null
 export this_pc discovered failed
 xvfb-run -a -s "$xscreen" bash "$0" --on-display manager_windows || failed=1
-if [ $failed -eq 0 ]; then echo "walk: every step ok"; else echo "walk: a step failed"; fi
+skipped=$(cat "$work/skipped" 2>/dev/null | wc -l)
+if [ $failed -ne 0 ]; then
+  echo "walk: a step failed"
+elif [ "$skipped" -gt 0 ]; then
+  echo "walk: every step ok but $skipped skipped"
+else
+  echo "walk: every step ok"
+fi
 exit $failed
