@@ -490,8 +490,11 @@ fi
 
 # ---- the walk ----------------------------------------------------------------------------------
 
-rm -rf "$work" && mkdir -p "$work/logs"
+rm -rf "$work" && mkdir -p "$work/logs" && mkdir -m 700 "$work/run"
 demo_environment
+# A runtime folder of the walk's own: the programs' instance locks are not those of the user's
+# own runs.
+export XDG_RUNTIME_DIR=$work/run
 echo "The walk of the suite ($language), screenshots in ${screens#"$root"/}"
 step "0 setup and build" setup_and_build
 step "0 fresh demo database" fresh_database
