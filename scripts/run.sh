@@ -8,11 +8,8 @@
 # LT_BUILD_DIR (default build) and LT_DEMO_DIR (default <build>/demo) move the folders.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${LT_BUILD_DIR:-$root/build}
-demo=${LT_DEMO_DIR:-$build/demo}
-share=$demo/share
-db=$share/Lumitax.mdb
+# shellcheck source=scripts/demo-common.sh
+source "$(dirname "$0")/demo-common.sh"
 
 step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'run: %s\n' "$*" >&2; exit 1; }
@@ -21,46 +18,23 @@ step "Setting up the Debian packages"
 bash "$root/scripts/setup.sh"
 
 step "Building"
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target Intakvo manager zvEventMsg lt_empty_database lt_macvendor_db \
-  lt_regset
-dist=$build/dist
+demo_build Intakvo manager zvEventMsg lt_empty_database lt_macvendor_db lt_regset
 if ! cmake --build "$build" --target lumitax; then
   fail "the agent program (lumitax) does not build yet, so there is no DAT file to import"
 fi
 [ -x "$dist/agent/lumitax" ] || fail "the agent program $dist/agent/lumitax is missing"
 
-# The demo keeps its settings and events in its own folder, not in the machine's.
-export ZENVOLTA_REGISTRY_DIR=$demo/registry
-export ZENVOLTA_EVENTLOG_FILE=$demo/events.log
-mkdir -p "$share" "$ZENVOLTA_REGISTRY_DIR"
+demo_environment
 
 step "Demo database $db"
-if [ ! -f "$db" ]; then
-  cp "$dist/manager/Lumitax.mdb" "$db"
-  echo "a copy of the supplied empty database"
-fi
-"$dist/manager/lt_regset" machine 'Software\Zenvolta\Manager\ImportServer' DBFile "$db"
-"$dist/manager/lt_regset" machine 'Software\Zenvolta\Manager\ImportServer' LogLevel -d 2
-"$dist/manager/manager" /dbCheck </dev/null
-echo "brought to the current schema by: manager /dbCheck"
+demo_database || fail "the demo database could not be made"
 
 step "Agent run on this PC into $share"
 "$dist/agent/lumitax" "$share" </dev/null || fail "the agent run failed (exit code $?)"
-mapfile -t dats < <(find "$share" -maxdepth 1 -iname '*.dat')
-[ ${#dats[@]} -gt 0 ] || fail "the agent wrote no DAT file into $share"
-printf 'wrote %s\n' "${dats[@]##*/}"
-# The import server leaves files younger than two minutes to their writer; date them back.
-touch -d '-10 minutes' "${dats[@]}"
+demo_age_dats || fail "the agent wrote no DAT file into $share"
 
 step "Import server run"
-log=$dist/importserver/Intakvo.log
-lines=0
-[ -f "$log" ] && lines=$(wc -l <"$log")
-"$dist/importserver/Intakvo"
-tail -n +"$((lines + 1))" "$log" | tr -d '\r'
-remaining=$(find "$share" -maxdepth 1 -iname '*.dat' | wc -l)
-[ "$remaining" -eq 0 ] || fail "$remaining DAT file(s) were not imported; see $log"
+demo_import || fail "the import server run failed"
 
 step "The unit in the database"
 sqlite3 -header -column "$db" \

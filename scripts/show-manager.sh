@@ -7,20 +7,14 @@
 #   bash scripts/show-manager.sh
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${LT_BUILD_DIR:-$root/build}
-demo=${LT_DEMO_DIR:-$build/demo}
-db=$demo/share/Lumitax.mdb
+# shellcheck source=scripts/demo-common.sh
+source "$(dirname "$0")/demo-common.sh"
 shot=$demo/manager.png
 
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$root/scripts/run.sh"
 
 export ZENVOLTA_REGISTRY_DIR=$demo/registry
-dist=$build/dist
-regset=$build/dist/manager/lt_regset
-"$regset" user 'Software\Zenvolta\manager' LastFile "$db"
-"$regset" user 'Software\Zenvolta\manager' ProgFile "$(echo "$dist/manager/manager.EXE" | tr a-z A-Z)"
-"$regset" user 'Software\Zenvolta\Updalink' 1 "$(date +%Y%m%d)"
+demo_manager_settings
 
 printf '\n== The manager on an X server of its own\n'
 export LT_DIST=$dist LT_SHOT=$shot LT_DB=$db
