@@ -38,6 +38,27 @@ const Field& FieldAt(const std::vector<Field>& fields, int index) {
   return fields[static_cast<std::size_t>(index)];
 }
 
+// Column c of the statement's row as a field of that type, as a recordset reads it; Null and
+// texts, nearly every value of a pass, without going through the column accessors twice.
+void ReadColumn(sqlite3_stmt* s, int c, int type, Value* out) {
+  sqlite3_value* v = sqlite3_column_value(s, c);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      if (!out->IsNull()) *out = Value();
+      return;
+    case SQLITE_TEXT:
+      if (type != kDate) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out->AssignText(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  detail::ColumnValueInto(s, c, type, out);
+}
+
 }  // namespace
 
 // The connection is held, so that a closed database answers 3420 rather than crashing.
@@ -135,13 +156,8 @@ Status TableReader::Next(bool* row) {
   s.bookmark = sqlite3_column_int64(stmt, 0);
   int column = 1;
   for (int i : s.read) {
-    Value& v = s.row[static_cast<std::size_t>(i)];
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
-      if (!v.IsNull()) v = Value();
-    } else {
-      detail::ColumnValueInto(stmt, column, s.table.fields[static_cast<std::size_t>(i)].Type(), &v);
-    }
-    ++column;
+    const std::size_t f = static_cast<std::size_t>(i);
+    ReadColumn(stmt, column++, s.table.fields[f].Type(), &s.row[f]);
   }
   *row = true;
   return Status();
@@ -149,6 +165,10 @@ Status TableReader::Next(bool* row) {
 
 Bookmark TableReader::RowBookmark() const {
   return s_->bookmark;
+}
+
+const std::vector<Value>& TableReader::Row() const {
+  return s_->row;
 }
 
 const Value& TableReader::At(int index) const {
@@ -163,7 +183,9 @@ struct TableWriter::State {
   std::vector<Value> defaults;
   // The row in hand: the values set (their storage reused row after row) and which they are.
   std::vector<Value> buffer;
-  std::vector<char> changed;
+  std::string mask;      // '1' for each field set
+  std::vector<int> set;  // the fields set
+  std::vector<int> requiredWithoutDefault;
   Value converted;
   bool adding = true;
   Bookmark editKey = 0;
@@ -175,7 +197,7 @@ struct TableWriter::State {
   // New rows held, of one set of fields (heldKey): the values set of each, in field order.
   std::vector<std::vector<Value>> held;
   std::size_t heldRows = 0;
-  std::string heldKey;
+  std::string heldMask;
   Bookmark firstHeld = 0;
   // The bookmark the next new row takes; 0 until it is read from the file.
   Bookmark next = 0;
@@ -208,7 +230,12 @@ Status TableWriter::Open(Database& db, std::string_view table) {
     s_->defaults.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
   }
   s_->buffer.resize(n);
-  s_->changed.assign(n, 0);
+  s_->mask.assign(n, '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    const Field& f = s_->table.fields[i];
+    if (f.Required() && !f.IsCounter() && s_->defaults[i].IsNull())
+      s_->requiredWithoutDefault.push_back(static_cast<int>(i));
+  }
   return Status();
 }
 
@@ -224,13 +251,15 @@ int TableWriter::FieldIndex(std::string_view name) const {
 
 void TableWriter::AddNew() {
   s_->adding = true;
-  s_->changed.assign(s_->changed.size(), 0);
+  s_->mask.assign(s_->mask.size(), '0');
+  s_->set.clear();
 }
 
 void TableWriter::Edit(Bookmark b) {
   s_->adding = false;
   s_->editKey = b;
-  s_->changed.assign(s_->changed.size(), 0);
+  s_->mask.assign(s_->mask.size(), '0');
+  s_->set.clear();
 }
 
 Status TableWriter::SetValue(int index, const Value& v) {
@@ -240,18 +269,27 @@ Status TableWriter::SetValue(int index, const Value& v) {
   if (index < 0 || index >= FieldCount()) return Status::Error(kItemNotFound);
   const Field& f = s.table.fields[static_cast<std::size_t>(index)];
   if (f.IsCounter()) return Status::Error(kFieldNotUpdatable);
-  // Converted aside, so that a refused value leaves the row as it was.
-  st = detail::ConvertForField(f, v, &s.converted);
+  Value& slot = s.buffer[static_cast<std::size_t>(index)];
+  if (f.IsTextual() && v.kind() == Value::Kind::kText) {
+    // A text is checked before it is stored: a refused one leaves the slot as it was.
+    st = detail::ConvertForField(f, v, &slot);
+  } else {
+    // Converted aside, so that a refused value leaves the row as it was.
+    st = detail::ConvertForField(f, v, &s.converted);
+    if (st.ok()) std::swap(slot, s.converted);
+  }
   if (!st.ok()) return st;
-  std::swap(s.buffer[static_cast<std::size_t>(index)], s.converted);
-  s.changed[static_cast<std::size_t>(index)] = 1;
+  if (s.mask[static_cast<std::size_t>(index)] != '1') {
+    s.mask[static_cast<std::size_t>(index)] = '1';
+    s.set.push_back(index);
+  }
   return Status();
 }
 
 const Value* TableWriter::Pending(int index) const {
   if (index < 0 || index >= FieldCount()) return nullptr;
   const std::size_t i = static_cast<std::size_t>(index);
-  if (s_->changed[i]) return &s_->buffer[i];
+  if (s_->mask[i] == '1') return &s_->buffer[i];
   return s_->adding ? &s_->defaults[i] : nullptr;
 }
 
@@ -342,7 +380,8 @@ Status TableWriter::State::Flush() {
   if (heldRows == 0) return Status();
   const std::size_t rows = heldRows;
   heldRows = 0;
-  key = heldKey;
+  key.assign(1, 'I');
+  key += heldMask;
   sqlite3_stmt* stmt = nullptr;
   Status st = Statement(rows, &stmt);
   if (!st.ok()) return st;
@@ -371,14 +410,12 @@ Status TableWriter::State::WriteEdit(Bookmark* written) {
     if (!st.ok()) return st;
   }
   key.assign(1, 'U');
-  for (char c : changed) key.push_back(c ? '1' : '0');
+  key += mask;
   sqlite3_stmt* stmt = nullptr;
   Status st = Statement(1, &stmt);
   if (!st.ok()) return st;
   int bound = 0;
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    if (changed[i]) detail::BindValue(stmt, ++bound, buffer[i]);
-  }
+  for (int i : set) detail::BindValue(stmt, ++bound, buffer[static_cast<std::size_t>(i)]);
   sqlite3_bind_int64(stmt, bound + 1, editKey);
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
@@ -395,23 +432,18 @@ Status TableWriter::Update(Bookmark* written) {
   if (!st.ok()) return st;
   st = s.conn->CheckWritable();
   if (!st.ok()) return st;
-  const std::size_t n = s.table.fields.size();
-  std::size_t values = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Field& f = s.table.fields[i];
-    if (!s.changed[i]) {
-      if (s.adding && f.Required() && !f.IsCounter() && s.defaults[i].IsNull())
-        return Status::Error(kRequiredNull, f.Name());
-      continue;
-    }
-    ++values;
-    const Value& v = s.buffer[i];
+  // In field order, the order of the statements' columns.
+  std::sort(s.set.begin(), s.set.end());
+  for (int i : s.set) {
+    const Field& f = s.table.fields[static_cast<std::size_t>(i)];
+    const Value& v = s.buffer[static_cast<std::size_t>(i)];
     if (f.Required() && v.IsNull()) return Status::Error(kRequiredNull, f.Name());
     if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText &&
         v.AsText().empty()) {
       return Status::Error(kZeroLength, f.Name());
     }
   }
+  const std::size_t values = s.set.size();
   if (!s.adding) {
     if (values == 0) {
       if (written != nullptr) *written = s.editKey;
@@ -419,9 +451,11 @@ Status TableWriter::Update(Bookmark* written) {
     }
     return s.WriteEdit(written);
   }
-  s.key.assign(1, 'I');
-  for (char c : s.changed) s.key.push_back(c ? '1' : '0');
-  if (s.heldRows > 0 && s.key != s.heldKey) {
+  for (int i : s.requiredWithoutDefault) {
+    if (s.mask[static_cast<std::size_t>(i)] != '1')
+      return Status::Error(kRequiredNull, s.table.fields[static_cast<std::size_t>(i)].Name());
+  }
+  if (s.heldRows > 0 && s.mask != s.heldMask) {
     st = s.Flush();
     if (!st.ok()) return st;
   }
@@ -430,16 +464,15 @@ Status TableWriter::Update(Bookmark* written) {
     if (!st.ok()) return st;
   }
   if (s.heldRows == 0) {
-    s.heldKey = s.key;
+    s.heldMask = s.mask;
     s.firstHeld = s.next;
   }
   if (s.held.size() <= s.heldRows) s.held.emplace_back();
   std::vector<Value>& row = s.held[s.heldRows++];
   row.resize(values);
   // The values move to the held row; the storage they leave is the next row's.
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (s.changed[i]) std::swap(row[j++], s.buffer[i]);
+  for (std::size_t j = 0; j < values; ++j) {
+    std::swap(row[j], s.buffer[static_cast<std::size_t>(s.set[j])]);
   }
   if (written != nullptr) *written = s.next;
   ++s.next;

@@ -40,6 +40,8 @@ class TableReader {
   Bookmark RowBookmark() const;
   // A field of the current row as a recordset gives it; Null for fields not read.
   const Value& At(int index) const;
+  // The current row's fields, in field order (for passes over many of them).
+  const std::vector<Value>& Row() const;
 
   struct State;
 
