@@ -293,9 +293,10 @@ class Merge {
         if (hooks_.unitSkipped) hooks_.unitSkipped(row);
         continue;
       }
-      Known merged;
+      // A found unit's record is changed in place; an added one's goes in once written.
+      added_ = Known();
+      Known& merged = b >= 0 ? known_[b] : added_;
       if (b >= 0) {
-        merged = known_[b];
         dst.Edit(b);
       } else {
         dst.AddNew();
@@ -324,7 +325,7 @@ class Merge {
       jet::Bookmark written = 0;
       if (!Check(step, row, dst.Update(&written))) return;
       index.Put(written, merged.keys);
-      known_[written] = std::move(merged);
+      if (b < 0) known_.emplace(written, std::move(added_));
       ++result_.written[static_cast<size_t>(step)];
     }
     if (result_.ok) Check(step, row, dst.Flush());
@@ -337,6 +338,7 @@ class Merge {
   MergeResult result_;
   std::unordered_map<std::string, std::string> guids_;  // source uGUID -> the unit's uGUID
   std::unordered_map<jet::Bookmark, Known> known_;
+  Known added_;
   std::string upper_;
   jet::Value text_;
 };
