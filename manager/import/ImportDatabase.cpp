@@ -234,6 +234,7 @@ class Merge {
     long n = 0;
     if (!Check(step, 0, units.Count(&n))) return false;
     known_.reserve(static_cast<std::size_t>(2 * n + 16));
+    index->Prepare(static_cast<std::size_t>(2 * n + 16));
     std::string scratch;
     while (true) {
       bool more = false;
