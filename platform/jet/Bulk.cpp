@@ -194,7 +194,7 @@ struct TableWriter::State {
   std::string key;
   std::vector<std::pair<std::string, detail::StmtPtr>> stmts;
   std::size_t last = 0;
-  // New rows held, of one set of fields (heldKey): the values set of each, in field order.
+  // New rows held, of one set of fields (heldMask): the values set of each, in field order.
   std::vector<std::vector<Value>> held;
   std::size_t heldRows = 0;
   std::string heldMask;
