@@ -40,6 +40,10 @@ class UnitIndex {
   // Reads every row of the recordset (which is left at its end).
   jet::Status Build(jet::Recordset& units);
   bool Built() const { return built_; }
+  // Room for that many units, for an index filled by Put; only before the first.
+  void Prepare(std::size_t units) {
+    if (units_.empty()) Reserve(units);
+  }
 
   // The bookmark of the first row whose columns equal the values, or -1.
   std::int64_t Find(Search search, std::string_view a, std::string_view b = {}) const;

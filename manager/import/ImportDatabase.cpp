@@ -8,9 +8,9 @@
 
 #include "common/db/m_DB.h"
 #include "common/import/UnitIndex.h"
+#include "platform/jet/Bulk.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
-#include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
 
 namespace manager {
@@ -25,16 +25,18 @@ bool Equal(std::string_view a, std::string_view b) {
   return import::UpperKey(a) == import::UpperKey(b);
 }
 
-std::string TextOf(const jet::Recordset& rs, int index) {
-  jet::Value v;
-  if (index < 0 || !rs.GetValue(index, &v).ok()) return {};
-  return v.ToText();
+// A value as text (Null: the empty text), without a copy when it is one.
+std::string_view TextOf(const jet::Value& v, std::string* scratch) {
+  if (v.kind() == jet::Value::Kind::kText) return v.AsText();
+  if (v.IsNull()) return {};
+  *scratch = v.ToText();
+  return *scratch;
 }
 
 // Source field -> target field, for the columns both have (names without regard to case).
 using FieldMap = std::vector<std::pair<int, int>>;
 
-FieldMap MapFields(const jet::Recordset& src, const jet::Recordset& dst, MergeStep step,
+FieldMap MapFields(const jet::TableReader& src, const jet::TableWriter& dst, MergeStep step,
                    bool withGroups) {
   FieldMap map;
   for (int i = 0; i < src.FieldCount(); ++i) {
@@ -50,6 +52,17 @@ FieldMap MapFields(const jet::Recordset& src, const jet::Recordset& dst, MergeSt
     if (t >= 0) map.emplace_back(i, t);
   }
   return map;
+}
+
+// The identity columns of a unit, in the order of kIdentity.
+constexpr const char* kIdentity[] = {"MAC", "Datamaskinnavn", "IPAdr", "IPHost", "User"};
+constexpr int kIdentities = 5;
+
+std::string* KeyText(import::UnitKeys& k, int i, bool** has) {
+  std::string* texts[kIdentities] = {&k.mac, &k.name, &k.ip, &k.host, &k.user};
+  bool* flags[kIdentities] = {&k.hasMac, &k.hasName, &k.hasIp, &k.hasHost, &k.hasUser};
+  *has = flags[i];
+  return texts[i];
 }
 
 class Merge {
@@ -82,72 +95,80 @@ class Merge {
     return false;
   }
 
+  // The source is read in one pass over the fields the step uses; the target is written
+  // through bound statements and never read back: the transaction's write lock keeps others
+  // out, and what the steps need of the target's rows is held from one read before them.
   void Step(MergeStep step) {
     const char* table = kTables[static_cast<int>(step)];
-    std::unique_ptr<jet::Recordset> src;
+    jet::TableReader src;
     // A table the source lacks is passed over, as the window disabled its box.
-    if (!src_.OpenRecordset(std::string("SELECT * FROM ") + table, &src, jet::kOpenDynaset).ok()) {
-      return;
-    }
-    std::unique_ptr<jet::Recordset> dst;
-    if (!Check(
-            step, 0,
-            dst_.OpenRecordset(std::string("SELECT * FROM ") + table, &dst, jet::kOpenDynaset))) {
-      return;
-    }
-    const FieldMap fields = MapFields(*src, *dst, step, steps_[0]);
+    if (!src.Open(src_, table).ok()) return;
+    jet::TableWriter dst;
+    if (!Check(step, 0, dst.Open(dst_, table))) return;
+    const FieldMap fields = MapFields(src, dst, step, steps_[0]);
+    std::vector<int> read;
+    for (const auto& [from, to] : fields) read.push_back(from);
+    for (const char* name : {"uGUID", "gGUID", "rGUID"}) read.push_back(src.FieldIndex(name));
     if (step == MergeStep::kUnits) {
-      Units(*src, *dst, fields);
+      for (const char* name : kIdentity) read.push_back(src.FieldIndex(name));
+    }
+    src.SetReadFields(read);
+    long total = 0;
+    if (!Check(step, 0, src.Count(&total))) return;
+    if (step == MergeStep::kUnits) {
+      Units(src, dst, fields, total);
     } else {
-      Rows(step, *src, *dst, fields);
+      Rows(step, src, dst, fields, total);
     }
   }
 
-  // Copies the mapped non-null values of the current source row into the target's edit.
-  bool Copy(MergeStep step, long row, const jet::Recordset& src, jet::Recordset& dst,
+  // The next source row: false at the end or on a failure.
+  bool Next(MergeStep step, long row, jet::TableReader& src) {
+    bool more = false;
+    return Check(step, row + 1, src.Next(&more)) && more;
+  }
+
+  // Copies the mapped non-null values of the current source row into the target's row.
+  bool Copy(MergeStep step, long row, const jet::TableReader& src, jet::TableWriter& dst,
             const FieldMap& fields) {
+    const std::vector<jet::Value>& values = src.Row();
     for (const auto& [from, to] : fields) {
-      // One value for the whole merge: its text's storage is reused field after field.
-      jet::Value& v = value_;
-      if (!Check(step, row, src.GetValue(from, &v))) return false;
+      const jet::Value& v = values[static_cast<std::size_t>(from)];
       if (v.IsNull()) continue;
       if (!Check(step, row, dst.SetValue(to, v))) return false;
     }
     return true;
   }
 
-  long Count(jet::Recordset& src) {
-    if (src.Eof()) return 0;
-    src.MoveLast();
-    const long n = src.RecordCount();
-    src.MoveFirst();
-    return n;
+  // A text into the target's field, through one value whose storage is reused.
+  bool SetText(MergeStep step, long row, jet::TableWriter& dst, int field, std::string_view t) {
+    text_.AssignText(t.data(), t.size());
+    return Check(step, row, dst.SetValue(field, text_));
   }
 
   void Progress(MergeStep step, long row, long rows) {
     if (hooks_.progress) hooks_.progress(step, row, rows);
   }
 
-  // The target rows of a key column, by the key as the engine compares it, read through a
-  // recordset of that column alone (its bookmarks are the table's).
+  // The target rows of a key column, by the key as the engine compares it.
   bool KeyMap(MergeStep step, const char* key,
               std::unordered_map<std::string, jet::Bookmark>* out) {
-    std::unique_ptr<jet::Recordset> keys;
-    if (!Check(step, 0,
-               dst_.OpenRecordset(
-                   std::string("SELECT [") + key + "] FROM " + kTables[static_cast<int>(step)],
-                   &keys, jet::kOpenDynaset))) {
-      return false;
+    jet::TableReader keys;
+    if (!Check(step, 0, keys.Open(dst_, kTables[static_cast<int>(step)]))) return false;
+    const int k = keys.FieldIndex(key);
+    keys.SetReadFields({k});
+    bool more = false;
+    std::string scratch;
+    while (true) {
+      if (!Check(step, 0, keys.Next(&more))) return false;
+      if (!more) return true;
+      import::UpperKey(TextOf(keys.At(k), &scratch), &upper_);
+      out->try_emplace(upper_, keys.RowBookmark());  // the first row wins
     }
-    for (; !keys->Eof(); keys->MoveNext()) {
-      jet::Bookmark b = 0;
-      if (!Check(step, 0, keys->GetBookmark(&b))) return false;
-      out->try_emplace(import::UpperKey(TextOf(*keys, 0)), b);  // the first row wins
-    }
-    return true;
   }
 
-  void Rows(MergeStep step, jet::Recordset& src, jet::Recordset& dst, const FieldMap& fields) {
+  void Rows(MergeStep step, jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields,
+            long total) {
     const char* key = kKeys[static_cast<int>(step)];
     const int srcKey = key ? src.FieldIndex(key) : -1;
     const int dstKey = key ? dst.FieldIndex(key) : -1;
@@ -156,69 +177,104 @@ class Merge {
     const bool unitRows = step == MergeStep::kCustomValues || step == MergeStep::kMessages;
     const int srcGuid = unitRows ? src.FieldIndex("uGUID") : -1;
     const int dstGuid = unitRows ? dst.FieldIndex("uGUID") : -1;
-    const long total = Count(src);
+    std::string scratch, keyScratch;
     long row = 0;
-    for (; !src.Eof(); src.MoveNext()) {
+    while (Next(step, row, src)) {
       ++row;
       Progress(step, row, total);
       // The rows of a unit follow it to the unit it was merged into.
-      std::string guid = TextOf(src, srcGuid);
+      std::string_view guid = TextOf(src.At(srcGuid), &scratch);
       bool remapped = false;
-      if (auto it = guids_.find(import::UpperKey(guid)); srcGuid >= 0 && it != guids_.end()) {
-        guid = it->second;
-        remapped = true;
-      }
-      std::string k = step == MergeStep::kCustomValues ? guid : TextOf(src, srcKey);
-      auto found = dstKey >= 0 ? rows.find(import::UpperKey(k)) : rows.end();
-      if (found != rows.end()) {
-        if (!Check(step, row, dst.SetBookmark(found->second)) || !Check(step, row, dst.Edit())) {
-          return;
+      if (srcGuid >= 0 && !guids_.empty()) {
+        import::UpperKey(guid, &upper_);
+        if (auto it = guids_.find(upper_); it != guids_.end()) {
+          guid = it->second;
+          remapped = true;
         }
-      } else if (!Check(step, row, dst.AddNew())) {
-        return;
+      }
+      auto found = rows.end();
+      if (dstKey >= 0) {
+        import::UpperKey(
+            step == MergeStep::kCustomValues ? guid : TextOf(src.At(srcKey), &keyScratch), &upper_);
+        found = rows.find(upper_);
+      }
+      if (found != rows.end()) {
+        dst.Edit(found->second);
+      } else {
+        dst.AddNew();
       }
       if (!Copy(step, row, src, dst, fields)) return;
-      if (remapped && dstGuid >= 0 && !Check(step, row, dst.SetValue(dstGuid, jet::Value(guid)))) {
-        return;
-      }
-      if (!Check(step, row, dst.Update())) return;
-      if (found == rows.end() && dstKey >= 0) rows.emplace(import::UpperKey(k), dst.LastModified());
+      if (remapped && dstGuid >= 0 && !SetText(step, row, dst, dstGuid, guid)) return;
+      jet::Bookmark written = 0;
+      if (!Check(step, row, dst.Update(&written))) return;
+      if (found == rows.end() && dstKey >= 0) rows.emplace(upper_, written);
       ++result_.written[static_cast<size_t>(step)];
+    }
+    if (result_.ok) Check(step, row, dst.Flush());
+  }
+
+  // A unit row of the target as the merge last left it: its uGUID and its identity.
+  struct Known {
+    std::string guid;
+    import::UnitKeys keys;
+  };
+
+  // The target's units, in the index and in known_.
+  bool ReadUnits(import::UnitIndex* index) {
+    constexpr MergeStep step = MergeStep::kUnits;
+    jet::TableReader units;
+    if (!Check(step, 0, units.Open(dst_, "Tabell1"))) return false;
+    int columns[kIdentities];
+    std::vector<int> read;
+    for (int i = 0; i < kIdentities; ++i)
+      read.push_back(columns[i] = units.FieldIndex(kIdentity[i]));
+    const int guid = units.FieldIndex("uGUID");
+    read.push_back(guid);
+    units.SetReadFields(read);
+    long n = 0;
+    if (!Check(step, 0, units.Count(&n))) return false;
+    known_.reserve(static_cast<std::size_t>(2 * n + 16));
+    index->Prepare(static_cast<std::size_t>(2 * n + 16));
+    std::string scratch;
+    while (true) {
+      bool more = false;
+      if (!Check(step, 0, units.Next(&more))) return false;
+      if (!more) return true;
+      Known k;
+      for (int i = 0; i < kIdentities; ++i) {
+        const jet::Value& v = units.At(columns[i]);
+        bool* has = nullptr;
+        std::string* text = KeyText(k.keys, i, &has);
+        *has = !v.IsNull();
+        if (*has) *text = TextOf(v, &scratch);
+      }
+      k.guid = TextOf(units.At(guid), &scratch);
+      index->Put(units.RowBookmark(), k.keys);
+      known_.emplace(units.RowBookmark(), std::move(k));
     }
   }
 
-  void Units(jet::Recordset& src, jet::Recordset& dst, const FieldMap& fields) {
+  void Units(jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields, long total) {
     constexpr MergeStep step = MergeStep::kUnits;
     import::UnitIndex index;
-    const import::KeyColumns keys = import::UnitIndex::ColumnsOf(dst);
-    {
-      // The identity columns the lookup uses (the serial number takes no part), alone; the
-      // bookmarks are the table's.
-      std::string sql;
-      for (const char* c : {"MAC", "Datamaskinnavn", "IPAdr", "IPHost", "User"}) {
-        if (dst.FieldIndex(c) >= 0)
-          sql += (sql.empty() ? "SELECT [" : ", [") + std::string(c) + "]";
-      }
-      std::unique_ptr<jet::Recordset> identities;
-      if (!Check(step, 0,
-                 dst_.OpenRecordset(sql.empty() ? "SELECT * FROM Tabell1" : sql + " FROM Tabell1",
-                                    &identities, jet::kOpenDynaset)) ||
-          !Check(step, 0, index.Build(*identities))) {
-        return;
-      }
+    if (!ReadUnits(&index)) return;
+    int s[kIdentities], d[kIdentities];
+    for (int i = 0; i < kIdentities; ++i) {
+      s[i] = src.FieldIndex(kIdentity[i]);
+      d[i] = dst.FieldIndex(kIdentity[i]);
     }
-    const int sMac = src.FieldIndex("MAC"), sName = src.FieldIndex("Datamaskinnavn"),
-              sIp = src.FieldIndex("IPAdr"), sHost = src.FieldIndex("IPHost"),
-              sUser = src.FieldIndex("User"), sGuid = src.FieldIndex("uGUID");
+    const int sGuid = src.FieldIndex("uGUID");
     const int dGuid = dst.FieldIndex("uGUID"), dDate = dst.FieldIndex("Datoversjon");
     const std::string now = hooks_.now ? hooks_.now() : std::string();
-    const long total = Count(src);
+    std::string scratch[kIdentities + 1];
+    std::string pending;
     long row = 0;
-    for (; !src.Eof(); src.MoveNext()) {
+    while (Next(step, row, src)) {
       ++row;
       Progress(step, row, total);
-      const std::string mac = TextOf(src, sMac), name = TextOf(src, sName), ip = TextOf(src, sIp),
-                        host = TextOf(src, sHost), user = TextOf(src, sUser);
+      std::string_view id[kIdentities];
+      for (int i = 0; i < kIdentities; ++i) id[i] = TextOf(src.At(s[i]), &scratch[i]);
+      const std::string_view mac = id[0], name = id[1], ip = id[2], host = id[3], user = id[4];
       std::int64_t b = -1;
       if (!mac.empty()) {
         b = index.Find(import::Search::kMac, mac);
@@ -238,28 +294,42 @@ class Merge {
         if (hooks_.unitSkipped) hooks_.unitSkipped(row);
         continue;
       }
-      const bool found = b >= 0;
-      if (found) {
-        if (!Check(step, row, dst.SetBookmark(b)) || !Check(step, row, dst.Edit())) return;
-      } else if (!Check(step, row, dst.AddNew())) {
-        return;
+      // A found unit's record is changed in place; an added one's goes in once written.
+      added_ = Known();
+      Known& merged = b >= 0 ? known_[b] : added_;
+      if (b >= 0) {
+        dst.Edit(b);
+      } else {
+        dst.AddNew();
       }
-      const std::string own = found ? TextOf(dst, dGuid) : std::string();
+      const std::string own = std::move(merged.guid);
       if (!Copy(step, row, src, dst, fields)) return;
-      const std::string theirs = TextOf(src, sGuid);
+      const std::string_view theirs = TextOf(src.At(sGuid), &scratch[kIdentities]);
       if (dGuid >= 0) {
         // A found unit keeps its identity, and the source's rows of the unit follow it.
-        std::string guid = !own.empty() ? own : !theirs.empty() ? theirs : db::NewGUID();
-        if (guid != own && !Check(step, row, dst.SetValue(dGuid, jet::Value(guid)))) return;
-        if (!theirs.empty() && !Equal(theirs, guid)) guids_[import::UpperKey(theirs)] = guid;
+        merged.guid = !own.empty() ? own : !theirs.empty() ? std::string(theirs) : db::NewGUID();
+        if (merged.guid != own && !SetText(step, row, dst, dGuid, merged.guid)) return;
+        if (!theirs.empty() && !Equal(theirs, merged.guid))
+          guids_[import::UpperKey(theirs)] = merged.guid;
       }
-      if (dDate >= 0 && !Check(step, row, dst.SetValue(dDate, jet::Value(now)))) return;
-      import::UnitKeys k = import::UnitIndex::KeysOf(dst, keys);
-      k.hasSerial = false;
-      if (!Check(step, row, dst.Update())) return;
-      index.Put(found ? b : dst.LastModified(), std::move(k));
+      if (dDate >= 0 && !SetText(step, row, dst, dDate, now)) return;
+      // The row's identity once written: what was set, else what it held.
+      for (int i = 0; i < kIdentities; ++i) {
+        const jet::Value* v = dst.Pending(d[i]);
+        if (v == nullptr) continue;
+        bool* has = nullptr;
+        std::string* text = KeyText(merged.keys, i, &has);
+        *has = !v->IsNull();
+        text->clear();
+        if (*has) *text = TextOf(*v, &pending);
+      }
+      jet::Bookmark written = 0;
+      if (!Check(step, row, dst.Update(&written))) return;
+      index.Put(written, merged.keys);
+      if (b < 0) known_.emplace(written, std::move(added_));
       ++result_.written[static_cast<size_t>(step)];
     }
+    if (result_.ok) Check(step, row, dst.Flush());
   }
 
   jet::Database& src_;
@@ -268,7 +338,10 @@ class Merge {
   const MergeHooks& hooks_;
   MergeResult result_;
   std::unordered_map<std::string, std::string> guids_;  // source uGUID -> the unit's uGUID
-  jet::Value value_;
+  std::unordered_map<jet::Bookmark, Known> known_;
+  Known added_;
+  std::string upper_;
+  jet::Value text_;
 };
 
 }  // namespace

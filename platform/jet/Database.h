@@ -49,6 +49,8 @@ class Database {
  private:
   friend class Workspace;
   friend class Transaction;
+  friend class TableReader;
+  friend class TableWriter;
   explicit Database(std::shared_ptr<detail::Connection> c);
   std::shared_ptr<detail::Connection> conn_;
   std::string name_;

@@ -1,0 +1,492 @@
+#include "platform/jet/Bulk.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/jet/Connection.h"
+#include "platform/jet/Convert.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Schema.h"
+#include "platform/jet/TextCompare.h"
+
+namespace jet {
+namespace {
+
+using detail::Op;
+using detail::Quote;
+
+Status LoadNamedTable(const detail::Connection& c, std::string_view name,
+                      detail::TableSchema* out) {
+  const Status s = detail::LoadTable(c, name, out);
+  if (s.Number() == kItemNotFound) return Status::Error(kNoSuchTable, std::string(name));
+  return s;
+}
+
+int FieldIndexIn(const std::vector<Field>& fields, std::string_view name) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (SameName(fields[i].Name(), name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const Field& FieldAt(const std::vector<Field>& fields, int index) {
+  static const Field kNone;
+  if (index < 0 || index >= static_cast<int>(fields.size())) return kNone;
+  return fields[static_cast<std::size_t>(index)];
+}
+
+// Column c of the statement's row as a field of that type, as a recordset reads it; Null and
+// texts, nearly every value of a pass, without going through the column accessors twice.
+void ReadColumn(sqlite3_stmt* s, int c, int type, Value* out) {
+  sqlite3_value* v = sqlite3_column_value(s, c);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      if (!out->IsNull()) *out = Value();
+      return;
+    case SQLITE_TEXT:
+      if (type != kDate) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out->AssignText(p, static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  detail::ColumnValueInto(s, c, type, out);
+}
+
+}  // namespace
+
+// The connection is held, so that a closed database answers 3420 rather than crashing.
+struct TableReader::State {
+  std::shared_ptr<detail::Connection> conn;
+  detail::TableSchema table;
+  std::vector<int> read;  // fields the statement reads, in its column order
+  detail::StmtPtr stmt;
+  bool done = false;
+  Bookmark bookmark = 0;
+  std::vector<Value> row;
+
+  Status CheckOpen() const {
+    if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
+    return Status();
+  }
+};
+
+TableReader::TableReader() : s_(std::make_unique<State>()) {}
+TableReader::~TableReader() = default;
+
+Status TableReader::Open(Database& db, std::string_view table) {
+  *s_ = State();
+  if (!db.IsOpen()) return Status::Error(kObjectInvalid);
+  Status st = LoadNamedTable(*db.conn_, table, &s_->table);
+  if (!st.ok()) return st;
+  s_->conn = db.conn_;
+  s_->row.resize(s_->table.fields.size());
+  for (std::size_t i = 0; i < s_->table.fields.size(); ++i) {
+    s_->table.fields[i].SetOrdinalPosition(static_cast<int>(i));
+    s_->read.push_back(static_cast<int>(i));
+  }
+  return Status();
+}
+
+int TableReader::FieldCount() const {
+  return static_cast<int>(s_->table.fields.size());
+}
+const Field& TableReader::FieldInfo(int index) const {
+  return FieldAt(s_->table.fields, index);
+}
+int TableReader::FieldIndex(std::string_view name) const {
+  return FieldIndexIn(s_->table.fields, name);
+}
+
+void TableReader::SetReadFields(const std::vector<int>& fields) {
+  s_->read.clear();
+  std::vector<char> wanted(s_->table.fields.size(), fields.empty() ? 1 : 0);
+  for (int i : fields) {
+    if (i >= 0 && i < FieldCount()) wanted[static_cast<std::size_t>(i)] = 1;
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i]) s_->read.push_back(static_cast<int>(i));
+  }
+  s_->stmt.reset();
+  s_->done = false;
+}
+
+Status TableReader::Count(long* out) const {
+  *out = 0;
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  detail::StmtPtr s;
+  st = s_->conn->Prepare("SELECT count(*) FROM " + Quote(s_->table.name), Op::kRead, &s);
+  if (!st.ok()) return st;
+  const int rc = sqlite3_step(s.get());
+  if (rc != SQLITE_ROW) return s_->conn->Error(rc, Op::kRead, s_->table.name);
+  *out = static_cast<long>(sqlite3_column_int64(s.get(), 0));
+  return Status();
+}
+
+Status TableReader::Next(bool* row) {
+  *row = false;
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  if (s.done) return Status();
+  if (!s.stmt) {
+    std::string sql = "SELECT rowid";
+    for (int i : s.read) sql += ", " + Quote(s.table.fields[static_cast<std::size_t>(i)].Name());
+    st = s.conn->Prepare(sql + " FROM " + Quote(s.table.name) + " ORDER BY rowid", Op::kRead,
+                         &s.stmt);
+    if (!st.ok()) return st;
+  }
+  sqlite3_stmt* stmt = s.stmt.get();
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) {
+    // The statement ends its read of the file here rather than when the reader goes.
+    s.stmt.reset();
+    if (rc != SQLITE_DONE) return s.conn->Error(rc, Op::kRead, s.table.name);
+    s.done = true;
+    for (Value& v : s.row) v = Value();
+    return Status();
+  }
+  s.bookmark = sqlite3_column_int64(stmt, 0);
+  int column = 1;
+  for (int i : s.read) {
+    const std::size_t f = static_cast<std::size_t>(i);
+    ReadColumn(stmt, column++, s.table.fields[f].Type(), &s.row[f]);
+  }
+  *row = true;
+  return Status();
+}
+
+Bookmark TableReader::RowBookmark() const {
+  return s_->bookmark;
+}
+
+const std::vector<Value>& TableReader::Row() const {
+  return s_->row;
+}
+
+const Value& TableReader::At(int index) const {
+  static const Value kNull;
+  if (index < 0 || index >= FieldCount()) return kNull;
+  return s_->row[static_cast<std::size_t>(index)];
+}
+
+struct TableWriter::State {
+  std::shared_ptr<detail::Connection> conn;
+  detail::TableSchema table;
+  std::vector<Value> defaults;
+  // The row in hand: the values set (their storage reused row after row) and which they are.
+  std::vector<Value> buffer;
+  std::string mask;      // '1' for each field set
+  std::vector<int> set;  // the fields set
+  std::vector<int> requiredWithoutDefault;
+  Value converted;
+  bool adding = true;
+  Bookmark editKey = 0;
+  // The statement of each kind, set of fields written and count of rows; the last one is kept
+  // at hand, as a pass mostly writes rows of one shape.
+  std::string key;
+  std::vector<std::pair<std::string, detail::StmtPtr>> stmts;
+  std::size_t last = 0;
+  // New rows held, of one set of fields (heldMask): the values set of each, in field order.
+  std::vector<std::vector<Value>> held;
+  std::size_t heldRows = 0;
+  std::string heldMask;
+  Bookmark firstHeld = 0;
+  // The bookmark the next new row takes; 0 until it is read from the file.
+  Bookmark next = 0;
+
+  Status CheckOpen() const {
+    if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
+    return Status();
+  }
+  // The statement of key for rows rows (edits: one).
+  Status Statement(std::size_t rows, sqlite3_stmt** out);
+  Status NextBookmark();
+  Status WriteEdit(Bookmark* written);
+  Status Flush();
+};
+
+TableWriter::TableWriter() : s_(std::make_unique<State>()) {}
+TableWriter::~TableWriter() = default;
+
+Status TableWriter::Open(Database& db, std::string_view table) {
+  *s_ = State();
+  if (!db.IsOpen()) return Status::Error(kObjectInvalid);
+  if (db.conn_->ReadOnly()) return Status::Error(kReadOnly);
+  Status st = LoadNamedTable(*db.conn_, table, &s_->table);
+  if (!st.ok()) return st;
+  s_->conn = db.conn_;
+  const std::size_t n = s_->table.fields.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Field& f = s_->table.fields[i];
+    f.SetOrdinalPosition(static_cast<int>(i));
+    s_->defaults.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
+  }
+  s_->buffer.resize(n);
+  s_->mask.assign(n, '0');
+  for (std::size_t i = 0; i < n; ++i) {
+    const Field& f = s_->table.fields[i];
+    if (f.Required() && !f.IsCounter() && s_->defaults[i].IsNull())
+      s_->requiredWithoutDefault.push_back(static_cast<int>(i));
+  }
+  return Status();
+}
+
+int TableWriter::FieldCount() const {
+  return static_cast<int>(s_->table.fields.size());
+}
+const Field& TableWriter::FieldInfo(int index) const {
+  return FieldAt(s_->table.fields, index);
+}
+int TableWriter::FieldIndex(std::string_view name) const {
+  return FieldIndexIn(s_->table.fields, name);
+}
+
+void TableWriter::AddNew() {
+  s_->adding = true;
+  s_->mask.assign(s_->mask.size(), '0');
+  s_->set.clear();
+}
+
+void TableWriter::Edit(Bookmark b) {
+  s_->adding = false;
+  s_->editKey = b;
+  s_->mask.assign(s_->mask.size(), '0');
+  s_->set.clear();
+}
+
+Status TableWriter::SetValue(int index, const Value& v) {
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  if (index < 0 || index >= FieldCount()) return Status::Error(kItemNotFound);
+  const Field& f = s.table.fields[static_cast<std::size_t>(index)];
+  if (f.IsCounter()) return Status::Error(kFieldNotUpdatable);
+  Value& slot = s.buffer[static_cast<std::size_t>(index)];
+  if (f.IsTextual() && v.kind() == Value::Kind::kText) {
+    // A text is checked before it is stored: a refused one leaves the slot as it was.
+    st = detail::ConvertForField(f, v, &slot);
+  } else {
+    // Converted aside, so that a refused value leaves the row as it was.
+    st = detail::ConvertForField(f, v, &s.converted);
+    if (st.ok()) std::swap(slot, s.converted);
+  }
+  if (!st.ok()) return st;
+  if (s.mask[static_cast<std::size_t>(index)] != '1') {
+    s.mask[static_cast<std::size_t>(index)] = '1';
+    s.set.push_back(index);
+  }
+  return Status();
+}
+
+const Value* TableWriter::Pending(int index) const {
+  if (index < 0 || index >= FieldCount()) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(index);
+  if (s_->mask[i] == '1') return &s_->buffer[i];
+  return s_->adding ? &s_->defaults[i] : nullptr;
+}
+
+Status TableWriter::State::Statement(std::size_t rows, sqlite3_stmt** out) {
+  key.push_back(':');
+  key += std::to_string(rows);
+  if (last < stmts.size() && stmts[last].first == key) {
+    *out = stmts[last].second.get();
+    return Status();
+  }
+  for (last = 0; last < stmts.size(); ++last) {
+    if (stmts[last].first == key) {
+      *out = stmts[last].second.get();
+      return Status();
+    }
+  }
+  std::string sql;
+  int n = 0;
+  // The kind comes from the key: held rows are written also while an edit is in hand.
+  const bool insert = key[0] == 'I';
+  const auto written = [this](std::size_t i) { return key[i + 1] == '1'; };
+  if (insert) {
+    std::string cols;
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+      if (!written(i)) continue;
+      cols += (n > 0 ? ", " : "") + Quote(table.fields[i].Name());
+      ++n;
+    }
+    if (n == 0) {
+      sql = "INSERT INTO " + Quote(table.name) + " DEFAULT VALUES";
+    } else {
+      sql = "INSERT INTO " + Quote(table.name) + " (" + cols + ") VALUES ";
+      for (std::size_t r = 0; r < rows; ++r) {
+        sql += r > 0 ? ", (" : "(";
+        for (int c = 0; c < n; ++c) {
+          sql += (c > 0 ? ", ?" : "?") + std::to_string(r * static_cast<std::size_t>(n) + c + 1);
+        }
+        sql += ")";
+      }
+    }
+  } else {
+    sql = "UPDATE " + Quote(table.name) + " SET ";
+    for (std::size_t i = 0; i < table.fields.size(); ++i) {
+      if (!written(i)) continue;
+      sql += (n > 0 ? ", " : "") + Quote(table.fields[i].Name()) + " = ?" + std::to_string(n + 1);
+      ++n;
+    }
+    sql += " WHERE rowid = ?" + std::to_string(n + 1);
+  }
+  detail::StmtPtr stmt;
+  Status st = conn->Prepare(sql, Op::kWrite, &stmt);
+  if (!st.ok()) return st;
+  *out = stmt.get();
+  stmts.emplace_back(key, std::move(stmt));
+  last = stmts.size() - 1;
+  return Status();
+}
+
+namespace {
+
+// New rows written by one statement at most, and its bound values at most.
+constexpr std::size_t kHeldRows = 64;
+constexpr std::size_t kHeldValues = 16000;
+
+}  // namespace
+
+Status TableWriter::State::NextBookmark() {
+  // A new row takes the number after the largest the table holds, or, for a counter, after
+  // the largest it ever held; nobody else adds rows while the caller's transaction runs.
+  detail::StmtPtr s;
+  Status st = conn->Prepare("SELECT max(rowid) FROM " + Quote(table.name), Op::kRead, &s);
+  if (!st.ok()) return st;
+  int rc = sqlite3_step(s.get());
+  if (rc != SQLITE_ROW) return conn->Error(rc, Op::kRead, table.name);
+  Bookmark largest = sqlite3_column_int64(s.get(), 0);
+  if (table.CounterField() >= 0 &&
+      conn->Prepare("SELECT seq FROM sqlite_sequence WHERE name = ?1", Op::kRead, &s).ok()) {
+    sqlite3_bind_text(s.get(), 1, table.name.data(), static_cast<int>(table.name.size()),
+                      SQLITE_STATIC);
+    rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) largest = std::max<Bookmark>(largest, sqlite3_column_int64(s.get(), 0));
+  }
+  next = largest + 1;
+  return Status();
+}
+
+Status TableWriter::State::Flush() {
+  if (heldRows == 0) return Status();
+  const std::size_t rows = heldRows;
+  heldRows = 0;
+  key.assign(1, 'I');
+  key += heldMask;
+  sqlite3_stmt* stmt = nullptr;
+  Status st = Statement(rows, &stmt);
+  if (!st.ok()) return st;
+  int bound = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (const Value& v : held[r]) detail::BindValue(stmt, ++bound, v);
+  }
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE) return conn->Error(rc, Op::kWrite, table.name);
+  conn->NoteWrite();
+  // The bookmarks handed out must be the rows' own.
+  const Bookmark lastRow = firstHeld + static_cast<Bookmark>(rows) - 1;
+  if (sqlite3_changes(conn->Handle()) != static_cast<int>(rows) ||
+      sqlite3_last_insert_rowid(conn->Handle()) != lastRow) {
+    next = 0;
+    return Status::Error(kInvalidOperation, table.name);
+  }
+  return Status();
+}
+
+Status TableWriter::State::WriteEdit(Bookmark* written) {
+  // The held rows first when the row is one of them.
+  if (heldRows > 0 && editKey >= firstHeld) {
+    Status st = Flush();
+    if (!st.ok()) return st;
+  }
+  key.assign(1, 'U');
+  key += mask;
+  sqlite3_stmt* stmt = nullptr;
+  Status st = Statement(1, &stmt);
+  if (!st.ok()) return st;
+  int bound = 0;
+  for (int i : set) detail::BindValue(stmt, ++bound, buffer[static_cast<std::size_t>(i)]);
+  sqlite3_bind_int64(stmt, bound + 1, editKey);
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE) return conn->Error(rc, Op::kWrite, table.name);
+  conn->NoteWrite();
+  if (sqlite3_changes(conn->Handle()) == 0) return Status::Error(kRecordDeleted);
+  if (written != nullptr) *written = editKey;
+  return Status();
+}
+
+Status TableWriter::Update(Bookmark* written) {
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  st = s.conn->CheckWritable();
+  if (!st.ok()) return st;
+  // In field order, the order of the statements' columns.
+  std::sort(s.set.begin(), s.set.end());
+  for (int i : s.set) {
+    const Field& f = s.table.fields[static_cast<std::size_t>(i)];
+    const Value& v = s.buffer[static_cast<std::size_t>(i)];
+    if (f.Required() && v.IsNull()) return Status::Error(kRequiredNull, f.Name());
+    if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText &&
+        v.AsText().empty()) {
+      return Status::Error(kZeroLength, f.Name());
+    }
+  }
+  const std::size_t values = s.set.size();
+  if (!s.adding) {
+    if (values == 0) {
+      if (written != nullptr) *written = s.editKey;
+      return Status();
+    }
+    return s.WriteEdit(written);
+  }
+  for (int i : s.requiredWithoutDefault) {
+    if (s.mask[static_cast<std::size_t>(i)] != '1')
+      return Status::Error(kRequiredNull, s.table.fields[static_cast<std::size_t>(i)].Name());
+  }
+  if (s.heldRows > 0 && s.mask != s.heldMask) {
+    st = s.Flush();
+    if (!st.ok()) return st;
+  }
+  if (s.next == 0) {
+    st = s.NextBookmark();
+    if (!st.ok()) return st;
+  }
+  if (s.heldRows == 0) {
+    s.heldMask = s.mask;
+    s.firstHeld = s.next;
+  }
+  if (s.held.size() <= s.heldRows) s.held.emplace_back();
+  std::vector<Value>& row = s.held[s.heldRows++];
+  row.resize(values);
+  // The values move to the held row; the storage they leave is the next row's.
+  for (std::size_t j = 0; j < values; ++j) {
+    std::swap(row[j], s.buffer[static_cast<std::size_t>(s.set[j])]);
+  }
+  if (written != nullptr) *written = s.next;
+  ++s.next;
+  if (s.heldRows >= kHeldRows || s.heldRows * std::max<std::size_t>(values, 1) >= kHeldValues ||
+      values == 0) {
+    return s.Flush();
+  }
+  return Status();
+}
+
+Status TableWriter::Flush() {
+  Status st = s_->CheckOpen();
+  if (!st.ok()) return st;
+  return s_->Flush();
+}
+
+}  // namespace jet

@@ -1,0 +1,232 @@
+// Whole-table passes: the reader's rows and values against a recordset's, the writer's new
+// rows (held and written together), edits, refusals and numbering, inside transactions.
+
+#include "platform/jet/Bulk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+#include "tests/platform/jet/JetTestSupport.h"
+
+namespace {
+
+using jet::Value;
+
+class BulkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(jettest::MakeUnits(ws_, path_, {"MAC", "Name", "OS"}, &db_).ok());
+    jet::TableDef td = db_->CreateTableDef("Facts");
+    jet::Field name = td.CreateField("Name", jet::kText, 5);
+    name.SetRequired(true);
+    ASSERT_TRUE(td.AppendField(name).ok());
+    ASSERT_TRUE(td.AppendField(td.CreateField("Count", jet::kLong)).ok());
+    jet::Field level = td.CreateField("Level", jet::kLong);
+    level.SetDefaultValue("7");
+    ASSERT_TRUE(td.AppendField(level).ok());
+    ASSERT_TRUE(td.AppendField(td.CreateField("Seen", jet::kDate)).ok());
+    ASSERT_TRUE(td.AppendField(td.CreateField("Note", jet::kMemo)).ok());
+    ASSERT_TRUE(db_->AppendTableDef(td).ok());
+  }
+
+  // Every row of the table as a recordset reads it: the bookmark and the values.
+  std::vector<std::pair<jet::Bookmark, std::vector<Value>>> Rows(const char* table) {
+    std::unique_ptr<jet::Recordset> rs;
+    EXPECT_TRUE(db_->OpenRecordset(std::string("SELECT * FROM ") + table, &rs).ok());
+    std::vector<std::pair<jet::Bookmark, std::vector<Value>>> out;
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      jet::Bookmark b = 0;
+      rs->GetBookmark(&b);
+      std::vector<Value> row;
+      for (int i = 0; i < rs->FieldCount(); ++i) {
+        Value v;
+        rs->GetValue(i, &v);
+        row.push_back(v);
+      }
+      out.emplace_back(b, row);
+    }
+    return out;
+  }
+
+  testsupport::TempDir dir_;
+  std::string path_ = (dir_ / "bulk.mdb").string();
+  jet::Workspace ws_;
+  std::unique_ptr<jet::Database> db_;
+};
+
+TEST_F(BulkTest, TheReaderGivesTheRowsARecordsetGivesInStoredOrder) {
+  std::unique_ptr<jet::Recordset> rs;
+  ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Facts", &rs).ok());
+  ASSERT_TRUE(
+      jettest::AddRow(*rs, {Value("a"), Value(1), Value(),
+                            Value::FromDate(jet::MakeDate(2026, 12, 1, 8, 30)), Value("long text")})
+          .ok());
+  ASSERT_TRUE(jettest::AddRow(*rs, {Value("b"), Value()}).ok());
+  ASSERT_TRUE(jettest::AddRow(*rs, {Value("c"), Value(3)}).ok());
+  ASSERT_TRUE(db_->Execute("DELETE FROM Facts WHERE Name = 'b'").ok());
+  const auto expected = Rows("Facts");
+  ASSERT_EQ(expected.size(), 2u);
+
+  jet::TableReader r;
+  ASSERT_TRUE(r.Open(*db_, "facts").ok());
+  ASSERT_EQ(r.FieldCount(), 5);
+  EXPECT_EQ(r.FieldInfo(r.FieldIndex("SEEN")).Type(), jet::kDate);
+  EXPECT_EQ(r.FieldIndex("Nothing"), -1);
+  long count = 0;
+  ASSERT_TRUE(r.Count(&count).ok());
+  EXPECT_EQ(count, 2);
+  for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{0, 3}}) {
+    r.SetReadFields(fields);
+    for (const auto& [bookmark, values] : expected) {
+      bool row = false;
+      ASSERT_TRUE(r.Next(&row).ok());
+      ASSERT_TRUE(row);
+      EXPECT_EQ(r.RowBookmark(), bookmark);
+      for (int i = 0; i < r.FieldCount(); ++i) {
+        const bool read = fields.empty() || i == 0 || i == 3;
+        EXPECT_EQ(r.At(i), read ? values[static_cast<size_t>(i)] : Value()) << i;
+      }
+    }
+    bool row = true;
+    ASSERT_TRUE(r.Next(&row).ok());
+    EXPECT_FALSE(row);
+    ASSERT_TRUE(r.Next(&row).ok());
+    EXPECT_FALSE(row);
+  }
+  EXPECT_EQ(r.Open(*db_, "Missing").Number(), jet::kNoSuchTable);
+}
+
+TEST_F(BulkTest, NewRowsAreHeldAndWrittenTogetherUnderTheBookmarksGiven) {
+  // Rows added and deleted before: the counter goes on after the largest it gave.
+  std::unique_ptr<jet::Recordset> rs;
+  ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
+  for (const char* mac : {"m1", "m2", "m3"}) ASSERT_TRUE(jettest::AddRow(*rs, {Value(mac)}).ok());
+  ASSERT_TRUE(db_->Execute("DELETE FROM Tabell1 WHERE MAC = 'm3'").ok());
+
+  jet::Transaction t(*db_);
+  jet::TableWriter w;
+  ASSERT_TRUE(w.Open(*db_, "Tabell1").ok());
+  const int mac = w.FieldIndex("mac"), os = w.FieldIndex("OS");
+  std::vector<jet::Bookmark> given;
+  for (int i = 0; i < 150; ++i) {
+    w.AddNew();
+    ASSERT_TRUE(w.SetValue(mac, Value("n" + std::to_string(i))).ok());
+    // Rows of two shapes, so that the held rows are written at each change of shape too.
+    if (i % 50 == 0) {
+      ASSERT_TRUE(w.SetValue(os, Value("odd")).ok());
+    }
+    jet::Bookmark b = 0;
+    ASSERT_TRUE(w.Update(&b).ok());
+    given.push_back(b);
+  }
+  // An edit of a held row writes the held rows first.
+  w.Edit(given[149]);
+  ASSERT_TRUE(w.SetValue(os, Value("last")).ok());
+  ASSERT_TRUE(w.Update().ok());
+  w.AddNew();
+  ASSERT_TRUE(w.SetValue(mac, Value("end")).ok());
+  ASSERT_TRUE(w.Update().ok());
+  ASSERT_TRUE(w.Flush().ok());
+  ASSERT_TRUE(t.Commit().ok());
+
+  const auto rows = Rows("Tabell1");
+  ASSERT_EQ(rows.size(), 153u);
+  EXPECT_EQ(given.front(), 4);
+  for (size_t i = 0; i < given.size(); ++i) {
+    const auto& [bookmark, values] = rows[i + 2];
+    EXPECT_EQ(bookmark, given[i]);
+    EXPECT_EQ(values[3].ToText(), std::to_string(given[i]));  // the counter is the bookmark
+    EXPECT_EQ(values[0].ToText(), "n" + std::to_string(i));
+    EXPECT_EQ(values[2].ToText(), i == 149 ? "last" : i % 50 == 0 ? "odd" : "");
+  }
+  EXPECT_EQ(rows.back().second[0].ToText(), "end");
+}
+
+TEST_F(BulkTest, TheWriterChecksValuesAsARecordsetDoes) {
+  jet::TableWriter w;
+  ASSERT_TRUE(w.Open(*db_, "Facts").ok());
+  const int name = w.FieldIndex("Name"), count = w.FieldIndex("Count"),
+            level = w.FieldIndex("Level");
+  w.AddNew();
+  EXPECT_EQ(w.Pending(level)->AsLong(), 7);  // a new row's default
+  EXPECT_EQ(w.Update().Number(), jet::kRequiredNull);
+  ASSERT_TRUE(w.SetValue(name, Value("ok")).ok());
+  // Refused values leave the row as it was.
+  EXPECT_EQ(w.SetValue(name, Value("too long")).Number(), jet::kFieldTooSmall);
+  EXPECT_EQ(w.SetValue(count, Value("x")).Number(), jet::kConversionError);
+  EXPECT_EQ(w.Pending(name)->AsText(), "ok");
+  ASSERT_TRUE(w.SetValue(count, Value("12")).ok());
+  EXPECT_EQ(w.Pending(count)->AsLong(), 12);
+  jet::Bookmark b = 0;
+  ASSERT_TRUE(w.Update(&b).ok());
+  ASSERT_TRUE(w.Flush().ok());
+
+  // An edit leaves the fields it does not set, and refuses an empty text where none is allowed.
+  w.Edit(b);
+  EXPECT_EQ(w.Pending(level), nullptr);
+  ASSERT_TRUE(w.SetValue(name, Value("")).ok());
+  EXPECT_EQ(w.Update().Number(), jet::kZeroLength);
+  w.Edit(b);
+  ASSERT_TRUE(w.SetValue(level, Value(2)).ok());
+  ASSERT_TRUE(w.Update().ok());
+  auto rows = Rows("Facts");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].second[0], Value("ok"));
+  EXPECT_EQ(rows[0].second[1], Value(12));
+  EXPECT_EQ(rows[0].second[2], Value(2));
+
+  ASSERT_TRUE(db_->Execute("DELETE FROM Facts").ok());
+  w.Edit(b);
+  ASSERT_TRUE(w.SetValue(level, Value(3)).ok());
+  EXPECT_EQ(w.Update().Number(), jet::kRecordDeleted);
+  EXPECT_EQ(w.SetValue(-1, Value(3)).Number(), jet::kItemNotFound);
+}
+
+// Rolled back, a transaction takes the written rows along; rows still held are not written;
+// recordsets of the file read its rows again after the writer's changes.
+TEST_F(BulkTest, WritesFollowTheTransactionAndOpenRecordsetsSeeThem) {
+  std::unique_ptr<jet::Recordset> rs;
+  ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
+  ASSERT_TRUE(jettest::AddRow(*rs, {Value("m1"), Value("before")}).ok());
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  {
+    jet::Transaction t(*db_);
+    jet::TableWriter w;
+    ASSERT_TRUE(w.Open(*db_, "Tabell1").ok());
+    w.AddNew();
+    ASSERT_TRUE(w.SetValue(0, Value("m2")).ok());
+    ASSERT_TRUE(w.Update().ok());
+    ASSERT_TRUE(w.Flush().ok());
+    w.Edit(1);
+    ASSERT_TRUE(w.SetValue(1, Value("during")).ok());
+    ASSERT_TRUE(w.Update().ok());
+    ASSERT_TRUE(rs->Edit().ok());
+    Value v;
+    ASSERT_TRUE(rs->GetValue(1, &v).ok());
+    EXPECT_EQ(v, Value("during"));
+    ASSERT_TRUE(rs->CancelUpdate().ok());
+    EXPECT_EQ(Rows("Tabell1").size(), 2u);
+  }
+  {
+    jet::TableWriter w;
+    ASSERT_TRUE(w.Open(*db_, "Tabell1").ok());
+    w.AddNew();
+    ASSERT_TRUE(w.SetValue(0, Value("never")).ok());
+    ASSERT_TRUE(w.Update().ok());
+  }
+  const auto rows = Rows("Tabell1");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].second[1], Value("before"));
+
+  std::unique_ptr<jet::Database> readOnly;
+  jet::Workspace other;
+  ASSERT_TRUE(other.OpenDatabase(path_, &readOnly, false, true).ok());
+  jet::TableWriter w;
+  EXPECT_EQ(w.Open(*readOnly, "Tabell1").Number(), jet::kReadOnly);
+}
+
+}  // namespace
