@@ -18,6 +18,68 @@ function(lt_add_subdirs)
   endforeach()
 endfunction()
 
+# Precompiled headers: four shared ones, each compiled once and reused by every target of its
+# kind, as most of a compile here is spent in the standard library, Qt and GoogleTest headers.
+# A header is reused only under the compile settings it was made with, so every object is
+# built -fPIC (Qt asks that of its users anyway) and a target takes the Qt ones only when it
+# names Qt6::Widgets itself. A target whose settings differ otherwise (a definition that the
+# headers test) sets DISABLE_PRECOMPILE_HEADERS. g++ only; other compilers build without.
+# g++ 12 forgets libstdc++'s own "#pragma GCC diagnostic" when it loads a precompiled header,
+# so std::string's known false -Warray-bounds and -Wstringop-overread warnings appear there:
+# the code avoids the forms that raise them (std::string(a).append(b) for std::string(a) + b).
+option(LT_PCH "Compile the common headers once (g++)" ON)
+set(LT_USE_PCH FALSE)
+if(LT_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(LT_USE_PCH TRUE)
+endif()
+
+# lt_precompiled_headers(): makes the shared headers; called once the packages are found.
+function(lt_precompiled_headers)
+  if(NOT LT_USE_PCH)
+    return()
+  endif()
+  set(std <algorithm> <array> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+          <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view>
+          <unordered_map> <utility> <vector>)
+  set(qt <QApplication> <QCheckBox> <QComboBox> <QEvent> <QHeaderView> <QImage> <QKeyEvent>
+         <QLabel> <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPointer> <QPushButton>
+         <QScreen> <QString> <QTimer> <QTreeWidget> <QWidget>)
+  set(gtest <gmock/gmock.h> <gtest/gtest.h>)
+  set(source ${CMAKE_BINARY_DIR}/lt_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The precompiled headers' carrier: it compiles to nothing.\n")
+  endif()
+  add_library(lt_pch_std OBJECT ${source})
+  add_library(lt_pch_qt OBJECT ${source})
+  target_precompile_headers(lt_pch_std PRIVATE ${std})
+  target_precompile_headers(lt_pch_qt PRIVATE ${std} ${qt})
+  target_link_libraries(lt_pch_qt PRIVATE Qt6::Widgets)
+  if(TARGET GTest::gmock)
+    add_library(lt_pch_test OBJECT ${source})
+    add_library(lt_pch_qttest OBJECT ${source})
+    target_precompile_headers(lt_pch_test PRIVATE ${std} ${gtest})
+    target_precompile_headers(lt_pch_qttest PRIVATE ${std} ${qt} ${gtest})
+    target_link_libraries(lt_pch_test PRIVATE GTest::gmock)
+    target_link_libraries(lt_pch_qttest PRIVATE Qt6::Widgets GTest::gmock)
+  endif()
+endfunction()
+
+# lt_use_pch(target kind ...libraries): the target reuses lt_pch_<kind>, or lt_pch_qt<kind>
+# when it links Qt6::Widgets itself.
+function(lt_use_pch target kind)
+  if(NOT LT_USE_PCH)
+    return()
+  endif()
+  set(name ${kind})
+  if("Qt6::Widgets" IN_LIST ARGN)
+    set(name qt${kind})
+    if(kind STREQUAL "std")
+      set(name qt)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM lt_pch_${name})
+endfunction()
+
 # lt_library(NAME name SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 # A static library whose headers are included from the project root ("common/text/Cp1252.h").
 function(lt_library)
@@ -25,6 +87,7 @@ function(lt_library)
   add_library(${A_NAME} STATIC ${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_LIBS})
+  lt_use_pch(${A_NAME} std ${A_PUBLIC_LIBS} ${A_LIBS})
 endfunction()
 
 # lt_stamp_version(target): after each link, adds the suite's version (the project version, four
@@ -55,6 +118,7 @@ function(lt_program)
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  lt_use_pch(${A_NAME} std ${A_LIBS})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LT_DIST_DIR}/${A_FOLDER})
   if(A_OUTPUT_NAME)
     set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
@@ -72,6 +136,11 @@ function(lt_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} lt_testsupport GTest::gmock GTest::gtest_main)
+  set(qt_app "")
+  if(LT_QT_WIDGETS_TEST_APP IN_LIST A_SOURCES)
+    set(qt_app Qt6::Widgets)
+  endif()
+  lt_use_pch(${A_NAME} test ${A_LIBS} ${qt_app})
   # The environment travels as an "env" launcher: a list-valued ENVIRONMENT property does not
   # survive the hand-over to the discovery script.
   set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
@@ -97,6 +166,7 @@ function(lt_bench)
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark)
+  lt_use_pch(${A_NAME} std ${A_LIBS})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -108,7 +108,7 @@ std::string WMIBrowserCore::GetRegSoftware() {
   }
   std::string out;
   for (const std::string& name : names) {
-    const std::string key = std::string(kUninstall) + "\\" + name + "\\";
+    const std::string key = std::string(kUninstall).append("\\").append(name).append("\\");
     std::string display;
     if (m.RegProvider->GetStringValue(kLocalMachine, key, "DisplayName", &display) != 0 ||
         display.empty()) {

@@ -66,9 +66,10 @@ void DeviceWalkStep(AgentState& state) {
   long last = registry::EnumRegKeys(reg::kHkeyDynData, kConfigManager, names);
   if (last >= static_cast<long>(names.size())) last = static_cast<long>(names.size()) - 1;
   for (long i = 0; i <= last; ++i) {
-    ReadRegValue(state, reg::kHkeyDynData,
-                 std::string(kConfigManager) + "\\" + names[static_cast<std::size_t>(i)],
-                 "HardWareKey");
+    ReadRegValue(
+        state, reg::kHkeyDynData,
+        std::string(kConfigManager).append("\\").append(names[static_cast<std::size_t>(i)]),
+        "HardWareKey");
     std::string hardwareKey;
     if (state.Form1.RegValueText.empty() || !RegTextOf(state, &hardwareKey)) continue;
     ReadRegValue(state, reg::kHkeyLocalMachine, "Enum\\" + hardwareKey, "Class");

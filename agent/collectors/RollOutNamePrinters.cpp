@@ -50,7 +50,7 @@ void PrintersStep(AgentState& state) {
   if (last == kKeyNotOpened) return;
   for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
     const std::string& name = names[static_cast<std::size_t>(i)];
-    ReadRegValue(state, reg::kHkeyLocalMachine, std::string(kPrintersKey) + "\\" + name,
+    ReadRegValue(state, reg::kHkeyLocalMachine, std::string(kPrintersKey).append("\\").append(name),
                  "Printer Driver");
     const std::string& raw = state.Form1.RegValueText;
     // A driver value that is not a text (no terminating NUL) is left out.

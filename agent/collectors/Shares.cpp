@@ -35,7 +35,8 @@ void Windows9xShares(AgentState& state) {
   if (last == kKeyNotOpened) return;
   for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
     const std::string& name = names[static_cast<std::size_t>(i)];
-    ReadRegValue(state, reg::kHkeyLocalMachine, std::string(kLanManKey) + "\\" + name, "Path");
+    ReadRegValue(state, reg::kHkeyLocalMachine, std::string(kLanManKey).append("\\").append(name),
+                 "Path");
     state.Info[41] = dat::Variant(InfoText(state, 41) + Entry(name, RegText(state)));
   }
 }

@@ -44,7 +44,7 @@ void Win9xBranch(AgentState& state) {
   const long last = registry::EnumRegKeys(reg::kHkeyLocalMachine, kMediaWave, names);
   for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
     ReadRegValue(state, reg::kHkeyLocalMachine,
-                 std::string(kMediaWave) + "\\" + names[static_cast<std::size_t>(i)],
+                 std::string(kMediaWave).append("\\").append(names[static_cast<std::size_t>(i)]),
                  "SOFTWAREKEY");
     std::string key;
     if (!RegTextOf(state, &key) || key.empty()) continue;

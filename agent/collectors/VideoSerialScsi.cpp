@@ -80,7 +80,8 @@ void ScsiStep(AgentState& state) {
   long lastPort = -1;
   const auto ports = SubKeys(kScsi, &lastPort);
   for (long p = 0; p <= lastPort; ++p) {
-    const std::string portKey = std::string(kScsi) + "\\" + ports[static_cast<std::size_t>(p)];
+    const std::string portKey =
+        std::string(kScsi).append("\\").append(ports[static_cast<std::size_t>(p)]);
     std::string text;
     Read(state, portKey, "Driver");
     if (Present(state) && RegTextOf(state, &text)) {

@@ -134,7 +134,7 @@ int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* wi
       if (windows) {
         windows->ErrorMSG(kBadFolderText);
       } else {
-        Tell(std::string(kBadFolderText) + " (" + cl.argument + ")");
+        Tell(std::string(kBadFolderText).append(" (").append(cl.argument).append(")"));
       }
       return 1;
     }

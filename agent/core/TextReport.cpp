@@ -64,7 +64,7 @@ std::string ReportText(const std::vector<ListRow>& rows) {
                     std::to_string(ProgramMinorVersion()) + " " + kMakersMark + kCrLf;
   out += text::FormatDate(now, text::DateForm::kLongDate, locale) + "  " +
          text::FormatDate(now, text::DateForm::kLongTime, locale) + kCrLf;
-  out += std::string(53, '_') + kCrLf + kCrLf;
+  out.append(53, '_').append(kCrLf).append(kCrLf);
   for (const ListRow& row : rows) {
     if (row.text.empty()) {
       out += text::Space(kLabelWidth);

@@ -160,7 +160,7 @@ void BM_LumitaxSameCategories(benchmark::State& state) {
 
 void BM_FusionInventorySameCategories(benchmark::State& state) {
   const fs::path& r = Work().root;
-  Measure(state, std::string("fusioninventory-inventory ") + kPeerSameCategories,
+  Measure(state, std::string("fusioninventory-inventory ").append(kPeerSameCategories),
           {"/usr/bin/fusioninventory-inventory", kPeerSameCategories}, PeerEnvironment(),
           r / "temp/inventory-same.xml");
 }
@@ -179,7 +179,7 @@ void BM_LumitaxDeviceCategories(benchmark::State& state) {
 
 void BM_FusionInventoryDeviceCategories(benchmark::State& state) {
   const fs::path& r = Work().root;
-  Measure(state, std::string("fusioninventory-inventory ") + kPeerDeviceCategories,
+  Measure(state, std::string("fusioninventory-inventory ").append(kPeerDeviceCategories),
           {"/usr/bin/fusioninventory-inventory", kPeerDeviceCategories}, PeerEnvironment(),
           r / "temp/inventory-devices.xml");
 }
@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const auto& results = Results();
   const auto same = results.find("lumitax (SoftInfo=1, SNMPAgent=0)");
-  const auto peer = results.find(std::string("fusioninventory-inventory ") + kPeerSameCategories);
+  const auto peer =
+      results.find(std::string("fusioninventory-inventory ").append(kPeerSameCategories));
   if (same != results.end() && peer != results.end() && same->second.runs && peer->second.runs) {
     const double a = same->second.seconds / same->second.runs;
     const double p = peer->second.seconds / peer->second.runs;
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
   }
   const auto devices = results.find(kAgentDevices);
   const auto devicePeer =
-      results.find(std::string("fusioninventory-inventory ") + kPeerDeviceCategories);
+      results.find(std::string("fusioninventory-inventory ").append(kPeerDeviceCategories));
   if (devices != results.end() && devicePeer != results.end() && devices->second.runs &&
       devicePeer->second.runs) {
     const double a = devices->second.seconds / devices->second.runs;

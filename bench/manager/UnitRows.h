@@ -35,7 +35,7 @@ inline void WriteUnitRows(const std::string& path, int units, int groups) {
   std::filesystem::remove(path);
   schema::Schema s;
   std::string error;
-  if (!schema::LoadSchema(std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema", &s,
+  if (!schema::LoadSchema(std::string(LT_SOURCE_DIR).append("/resources/schema/Lumitax.schema"), &s,
                           &error) ||
       !schema::WriteDatabase(s, path, schema::WriteOptions()).ok()) {
     std::fprintf(stderr, "schema: %s\n", error.c_str());

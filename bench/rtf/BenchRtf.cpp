@@ -80,7 +80,8 @@ struct PaneFixture {
     const std::string path = (dir / "Lumitax.mdb").string();
     schema::Schema s;
     std::string error;
-    schema::LoadSchema(std::string(LT_SOURCE_DIR) + "/resources/schema/Lumitax.schema", &s, &error);
+    schema::LoadSchema(std::string(LT_SOURCE_DIR).append("/resources/schema/Lumitax.schema"), &s,
+                       &error);
     schema::WriteDatabase(s, path, {});
     ws.OpenDatabase(path, &db);
     jet::Transaction tx(*db);

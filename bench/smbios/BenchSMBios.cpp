@@ -34,7 +34,7 @@ smbiosfixture::Table LargeTable() {
   t.Add(all[0].type, all[0].fields, all[0].strings);
   for (std::size_t i = 1; t.structures().size() < 98; i = i % (all.size() - 1) + 1) {
     auto strings = all[i].strings;
-    strings.push_back(std::string(660, 'a' + static_cast<char>(i % 26)));
+    strings.emplace_back(660, 'a' + static_cast<char>(i % 26));
     t.Add(all[i].type, all[i].fields, strings);
   }
   while (t.Bytes().size() > 0xFFFF) {

@@ -77,7 +77,8 @@ std::vector<Answer> ParseRecords(const std::string& text) {
 }
 
 std::vector<Answer> LoadRecording() {
-  FILE* p = popen((std::string("gzip -dc ") + kRecording + " 2>/dev/null").c_str(), "r");
+  FILE* p =
+      popen((std::string("gzip -dc ").append(kRecording).append(" 2>/dev/null")).c_str(), "r");
   if (!p) return {};
   std::string text;
   char buf[65536];

@@ -109,8 +109,10 @@ const char* const kModes[] = {"800x600",   "1024x768",  "1280x1024",
                               "1600x1200", "1680x1050", "1920x1080"};
 
 std::string File(int i) {
-  return std::string(LT_SOURCE_DIR) + "/tests/wmibrowser/fixtures/edid/kernel-" + kModes[i] +
-         ".bin";
+  return std::string(LT_SOURCE_DIR)
+      .append("/tests/wmibrowser/fixtures/edid/kernel-")
+      .append(kModes[i])
+      .append(".bin");
 }
 
 std::string HexOf(const std::string& path) {

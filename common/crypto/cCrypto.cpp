@@ -40,9 +40,12 @@ crypto::CipherAlgorithm CipherOf(int n) {
 }
 
 std::string NoProviderText() {
-  return std::string("Unable to get a handle to key containers...\r\n") +
-         "Check your registry for the following names:\r\n" + std::string(kBaseName) + "\r\n" +
-         std::string(kEnhancedName) + "\r\n" + "Without them, Crypto won't work.";
+  std::string text =
+      "Unable to get a handle to key containers...\r\n"
+      "Check your registry for the following names:\r\n";
+  text.append(kBaseName).append("\r\n").append(kEnhancedName).append("\r\n");
+  text += "Without them, Crypto won't work.";
+  return text;
 }
 
 int HexDigit(char c) {

@@ -40,7 +40,7 @@ bool WriteFilterConfig(const std::filesystem::path& file, const std::vector<Filt
 
 bool WriteFilterSwitches(bool on, bool includeOnly, std::string* error) {
   if (long rc = registry::CreateRegKey(kManagerKey, reg::kHkeyCurrentUser); rc != 0) {
-    if (error != nullptr) *error = std::string(kManagerKey) + ": " + std::to_string(rc);
+    if (error != nullptr) *error = std::string(kManagerKey).append(": ").append(std::to_string(rc));
     return false;
   }
   for (const auto& [name, value] :

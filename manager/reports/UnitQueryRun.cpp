@@ -122,8 +122,8 @@ QueryResult RunUnitQuery(db::DbState& state, const UnitCriteria& criteria,
     return result;
 
   std::unique_ptr<jet::Recordset> rs;
-  result.status = state.DB->OpenRecordset(std::string(kWholeUnits) + " WHERE " + built.where, &rs,
-                                          jet::kOpenDynaset);
+  result.status = state.DB->OpenRecordset(
+      std::string(kWholeUnits).append(" WHERE ").append(built.where), &rs, jet::kOpenDynaset);
   if (!result.status.ok()) return result;
   state.rsUnits2 = std::move(rs);
   jet::Recordset& unit = *state.rsUnits2;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <string>
 
 #include "common/ui/QtKeyedViews.h"
@@ -24,7 +25,7 @@ std::string ImageOf(const QTreeWidgetItem* item) {
                          : std::string();
 }
 bool IsUnitKey(const std::string& key) {
-  return key.find('@') != std::string::npos;
+  return std::find(key.begin(), key.end(), '@') != key.end();
 }
 
 // The unit's ID of a key ("17@dbID"): the digits before the first "@"; 0 when they are none.

@@ -83,7 +83,7 @@ bool AppendToSink(const char* file, const std::string& line) {
 }  // namespace
 
 std::string SourceKeyPath(std::string_view source) {
-  return std::string(kEventLogApplicationKey) + "\\" + std::string(source);
+  return std::string(kEventLogApplicationKey).append("\\").append(source);
 }
 
 EventSourceHandle RegisterEventSource(std::string_view source) {

@@ -311,7 +311,9 @@ TEST(chart_axis, SkyGridlinesAndBands) {
     const int lower = 300 - 25 * band;
     EXPECT_TRUE(Between(c.Pixel(281, lower - 5), 0xE3EFFF, 0xC9E0FF)) << band;
     EXPECT_TRUE(Between(c.Pixel(281, lower - 20), 0xB7D6FF, 0xBEDAFF)) << band;
-    if (band < 9) EXPECT_TRUE(Between(c.Pixel(281, lower - 35), 0x9EBEE6, 0xB9D2EF)) << band;
+    if (band < 9) {
+      EXPECT_TRUE(Between(c.Pixel(281, lower - 35), 0x9EBEE6, 0xB9D2EF)) << band;
+    }
   }
   EXPECT_TRUE(Between(c.Pixel(281, 290), 0x9EBEE6, 0xB9D2EF));
   EXPECT_DOUBLE_EQ(c.chart->IntersectMajor(), 10);

@@ -101,7 +101,7 @@ PredictFailure : b = true
 
 TEST_F(HealthSoftwareTest, InstalledSoftwareFromTheUninstallKey) {
   UseFixtureText("@namespace root\\default\n@class root\\default StdRegProv\n");
-  const std::string k = std::string(kUninstall) + "\\";
+  const std::string k = std::string(kUninstall).append("\\");
   SetRegValue(k + "a-plain", "DisplayName", reg::kRegSz, "Plain");
   SetRegValue(k + "b-full", "DisplayName", reg::kRegSz, "Full");
   SetRegValue(k + "b-full", "DisplayVersion", reg::kRegSz, "1.2");

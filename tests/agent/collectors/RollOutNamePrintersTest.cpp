@@ -70,8 +70,8 @@ TEST_F(RollOut, PrintersOfTheSystemWithTheirDrivers) {
 }
 
 TEST_F(RollOut, PrinterWhoseDriverIsNoTextIsLeftOut) {
-  SetText(std::string(kPrinters) + "\\Laser", "Printer Driver", "PCL6");
-  SetDword(std::string(kPrinters) + "\\Odd", "Printer Driver", 7);
+  SetText(std::string(kPrinters).append("\\Laser"), "Printer Driver", "PCL6");
+  SetDword(std::string(kPrinters).append("\\Odd"), "Printer Driver", 7);
   agent::PrintersStep(state);
   EXPECT_EQ(Slot(36), ";Laser (Driver: PCL6)");
 }

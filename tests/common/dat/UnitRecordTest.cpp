@@ -77,7 +77,7 @@ TEST(UnitRecord, CutMembersAreTextsOfAtMost248Characters) {
   Sources s;
   s.info[12] = std::string(300, 'd');        // Display: cut
   s.info[22] = std::string(300, 'h');        // HDC: whole
-  s.info[17] = std::string(250, 'n') + "ø";  // cut counts characters
+  s.info[17] = std::string(250, 'n').append("ø");  // cut counts characters
   s.info[56] = Variant::Long(42);            // AssetTag: converted to text
   s.info[25] = Variant::Long(7);             // MaskinType: copied as it is
   UnitRecord r;

@@ -5,6 +5,7 @@
 #include <utmpx.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "platform/netapi/NetWksta.h"
@@ -55,7 +56,9 @@ TEST(HostLookup, RemoteUserName) {
   std::string first;
   setutxent();
   while (const utmpx* u = getutxent()) {
-    if (u->ut_type == USER_PROCESS && first.empty()) first = u->ut_user;
+    // ut_user is not NUL-terminated when the name fills it.
+    if (u->ut_type == USER_PROCESS && first.empty())
+      first.assign(u->ut_user, strnlen(u->ut_user, sizeof u->ut_user));
   }
   endutxent();
   if (!first.empty() && first.back() == '$') first.clear();

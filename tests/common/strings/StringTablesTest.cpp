@@ -117,8 +117,11 @@ TEST(StringTableFiles, GeneratorRefusesBrokenFiles) {
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
-    std::string cmd =
-        std::string(tool) + " " + (dir / "out.cpp").string() + " " + (dir / "t.en.txt").string();
+    std::string cmd = std::string(tool)
+                          .append(" ")
+                          .append((dir / "out.cpp").string())
+                          .append(" ")
+                          .append((dir / "t.en.txt").string());
     testsupport::WriteFile(dir / "t.en.txt", c.en);
     if (c.no != nullptr) {
       testsupport::WriteFile(dir / "t.no.txt", c.no);

@@ -154,7 +154,9 @@ TEST_F(CustomValuesTest, TooLongAndLockedSavesFailWithoutWriting) {
 
   // Null columns load as empty texts.
   ASSERT_TRUE(
-      db_->Execute(std::string("INSERT INTO CustomVal (uGUID) VALUES ('") + kGuid + "')").ok());
+      db_->Execute(
+             std::string("INSERT INTO CustomVal (uGUID) VALUES ('").append(kGuid).append("')"))
+          .ok());
   const CustomValues loaded = Load();
   EXPECT_TRUE(loaded.found);
   EXPECT_EQ(loaded.values[1], "");

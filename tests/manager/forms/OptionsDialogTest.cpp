@@ -385,9 +385,11 @@ TEST_F(OptionsDialogTest, PicturesOfEveryTab) {
       // The client area of 8805 x 5490 twips.
       EXPECT_EQ(image.width(), 587);
       EXPECT_EQ(image.height(), 366);
-      const std::string name = std::string("frmOptions-") +
-                               (language == Language::kEnglish ? "en" : "no") + "-tab" +
-                               std::to_string(tab) + ".png";
+      const std::string name = std::string("frmOptions-")
+                                   .append(language == Language::kEnglish ? "en" : "no")
+                                   .append("-tab")
+                                   .append(std::to_string(tab))
+                                   .append(".png");
       EXPECT_TRUE(
           image.save(QString::fromStdString((testsupport::ArtifactsDir() / name).string())));
     }

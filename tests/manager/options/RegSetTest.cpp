@@ -16,8 +16,8 @@ using testsupport::TempDir;
 int RegSet(const std::string& args, std::string* err = nullptr) {
   reg::CloseRegistry();
   int status = -1;
-  const std::string out =
-      testsupport::RunCommand(std::string(LT_REGSET) + " " + args + " 2>&1", &status);
+  const std::string out = testsupport::RunCommand(
+      std::string(LT_REGSET).append(" ").append(args).append(" 2>&1"), &status);
   if (err) *err = out;
   return status;
 }

@@ -129,7 +129,7 @@ TEST_F(Panel, service_panel_ButtonsStopAndStartBothOneRefusalSilent) {
 TEST_F(Panel, service_panel_RestartAwaitsASlowStopWhileTheWindowLives) {
   SetState(kServerUnit, 4);
   SetState(kImportUnit, 4);
-  testsupport::WriteFile(dir_ / (std::string(kImportUnit) + ".stops"), "3000\n");
+  testsupport::WriteFile(dir_ / (std::string(kImportUnit).append(".stops")), "3000\n");
   options::ServicePanel panel(controls);
   int ticks = 0;
   QTimer other;
@@ -150,13 +150,13 @@ TEST_F(Panel, service_panel_RestartAwaitsASlowStopWhileTheWindowLives) {
 TEST_F(Panel, service_panel_ARefusedStartIsNamedAMissingServiceIsNot) {
   SetState(kImportUnit, 4);
   // The import server stops again at once after its start; the server is not installed.
-  testsupport::WriteFile(dir_ / (std::string(kImportUnit) + ".starts"), "1\n");
+  testsupport::WriteFile(dir_ / (std::string(kImportUnit).append(".starts")), "1\n");
   options::ServicePanel panel(controls);
   EXPECT_EQ(panel.RestartServies(), std::vector<std::string>{services::kImportService});
   // A stop that outlasts the wait: the start comes too early and is refused.
   SetState(kImportUnit, 4);
-  std::filesystem::remove(dir_ / (std::string(kImportUnit) + ".starts"));
-  testsupport::WriteFile(dir_ / (std::string(kImportUnit) + ".stops"), "5000\n");
+  std::filesystem::remove(dir_ / (std::string(kImportUnit).append(".starts")));
+  testsupport::WriteFile(dir_ / (std::string(kImportUnit).append(".stops")), "5000\n");
   panel.SetRestartLimits(50, 300);
   EXPECT_EQ(panel.RestartServies(), std::vector<std::string>{services::kImportService});
 }

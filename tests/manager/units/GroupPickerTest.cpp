@@ -87,10 +87,10 @@ TEST_F(findunits_grouppicker, Screenshots) {
     EXPECT_EQ(f->TreeView1->topLevelItem(2)->text(0).toStdString(), "<b>Bergen</b>");
     QApplication::processEvents();
     const QImage shot = f->grab().toImage();
-    shot.save(
-        QString::fromStdString((testsupport::ArtifactsDir() /
-                                (std::string("frmBrowseTreeview-") + (en ? "en" : "no") + ".png"))
-                                   .string()));
+    shot.save(QString::fromStdString(
+        (testsupport::ArtifactsDir() /
+         (std::string("frmBrowseTreeview-").append(en ? "en" : "no").append(".png")))
+            .string()));
     // OK stands left of Cancel at the bottom.
     EXPECT_LT(f->Command1->x(), f->Command2->x());
     EXPECT_EQ(f->Command1->y(), f->Command2->y());

@@ -127,7 +127,7 @@ TEST(ParserTest, LiteralsKeepTheirValues) {
   // Deep nesting is refused, not followed down the stack.
   std::string deep(5000, '(');
   EXPECT_FALSE(jet::sql::ParseCriteria(deep + "1", &e).ok());
-  EXPECT_FALSE(jet::sql::ParseCriteria(std::string(5000, '-') + "1", &e).ok());
+  EXPECT_FALSE(jet::sql::ParseCriteria(std::string(5000, '-').append("1"), &e).ok());
   std::string nots;
   for (int i = 0; i < 5000; ++i) nots += "Not ";
   EXPECT_FALSE(jet::sql::ParseCriteria(nots + "x", &e).ok());

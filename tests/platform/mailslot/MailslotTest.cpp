@@ -16,7 +16,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 
 TEST(mailslot, NetbiosNamesAndTheDatagramLayout) {
   EXPECT_EQ(mailslot::EncodeNetbiosName("pc1", 0),
-            std::string("\x20") + "FAEDDBCACACACACACACACACACACACAAA" + std::string(1, '\0'));
+            std::string("\x20").append("FAEDDBCACACACACACACACACACACACAAA").append(1, '\0'));
   EXPECT_EQ(mailslot::EncodeNetbiosName("*", 0).substr(1, 4), "CKAA");
   mailslot::Datagram d;
   d.id = 0x1234;

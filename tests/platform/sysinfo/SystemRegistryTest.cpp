@@ -69,12 +69,12 @@ TEST_F(SystemRegistry, PrintQueuesWithTheirDrivers) {
   ASSERT_EQ(names.size(), 3u);
   std::string data;
   std::uint32_t type = 0;
-  ASSERT_TRUE(
-      Read(std::string(sysinfo::kPrintersKey) + "\\Label;Writer)", "Printer Driver", &data, &type));
+  ASSERT_TRUE(Read(std::string(sysinfo::kPrintersKey).append("\\Label;Writer)"), "Printer Driver",
+                   &data, &type));
   EXPECT_EQ(data, std::string("Zebra ZPL Label Printer\0", 24));
   // A queue without a make and model has no driver value.
-  EXPECT_FALSE(
-      Read(std::string(sysinfo::kPrintersKey) + "\\Raw_Queue", "Printer Driver", &data, &type));
+  EXPECT_FALSE(Read(std::string(sysinfo::kPrintersKey).append("\\Raw_Queue"), "Printer Driver",
+                    &data, &type));
 }
 
 TEST_F(SystemRegistry, ViewsCannotBeWritten) {

@@ -24,15 +24,15 @@ TEST(StdRegProv, TheFiveCalls) {
   testsupport::TempDir dir;
   testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", dir.path().c_str());
   reg::CloseRegistry();
-  const std::string app = std::string(kKey) + "\\zlib1g";
+  const std::string app = std::string(kKey).append("\\zlib1g");
   Set(app, "DisplayName", reg::kRegSz, std::string("zlib\xE6", 5) + std::string(1, '\0'));
   Set(app, "SystemComponent", reg::kRegDword, std::string("\x01\x00\x00\x00", 4));
   Set(app, "Blob", reg::kRegBinary, std::string("\x00\xFF", 2));
-  Set(std::string(kKey) + "\\bash", "DisplayName", reg::kRegSz, "bash");
+  Set(std::string(kKey).append("\\bash"), "DisplayName", reg::kRegSz, "bash");
 
   wmi::StdRegProv p;
   std::vector<std::string> names;
-  ASSERT_EQ(p.EnumKey(reg::kHkeyLocalMachine, std::string(kKey) + "\\", &names), 0);
+  ASSERT_EQ(p.EnumKey(reg::kHkeyLocalMachine, std::string(kKey).append("\\"), &names), 0);
   EXPECT_EQ(names, (std::vector<std::string>{"bash", "zlib1g"}));
   std::vector<std::int32_t> types;
   ASSERT_EQ(p.EnumValues(reg::kHkeyLocalMachine, app, &names, &types), 0);
