@@ -71,6 +71,9 @@ struct TableReader::State {
   // Wide tables mostly hold values in a few of their columns.
   std::vector<int> dense, sparse;
   detail::StmtPtr stmt, lookup;
+  // The statement a change of the dense fields ended, kept on its row until the next one has
+  // stepped: a statement in progress keeps the pass within one read of the file.
+  detail::StmtPtr previous;
   bool done = false;
   bool started = false;  // bookmark is the last row read
   Bookmark bookmark = 0;
@@ -124,6 +127,7 @@ void TableReader::SetReadFields(const std::vector<int>& fields) {
   }
   s_->stmt.reset();
   s_->lookup.reset();
+  s_->previous.reset();
   s_->done = false;
   s_->started = false;
 }
@@ -223,6 +227,7 @@ Status TableReader::Next(bool* row) {
   }
   sqlite3_stmt* stmt = s.stmt.get();
   const int rc = sqlite3_step(stmt);
+  s.previous.reset();
   if (rc != SQLITE_ROW) {
     // The statement ends its read of the file here rather than when the reader goes.
     s.stmt.reset();
@@ -245,7 +250,7 @@ Status TableReader::Next(bool* row) {
     st = s.ReadSparse(&moved);
     if (!st.ok()) return st;
     // The rest through a statement that reads the fields now dense.
-    if (moved) s.stmt.reset();
+    if (moved) s.previous = std::move(s.stmt);
   }
   *row = true;
   return Status();

@@ -4,6 +4,7 @@
 #include "platform/jet/Bulk.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -143,6 +144,25 @@ TEST_F(BulkTest, TheReaderGivesValuesThatFirstAppearInLaterRows) {
   for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{2, 4}}) {
     ExpectPass(r, fields, expected);
   }
+
+  // The pass is one read of the file, also across a row where a field first holds a value
+  // ("d"): another writer waits for its end.
+  r.SetReadFields({});
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  const char* insert = "INSERT INTO Facts (Name) VALUES ('x')";
+  bool row = false;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(r.Next(&row).ok());
+    ASSERT_TRUE(row);
+  }
+  EXPECT_EQ(r.At(4), Value("note"));
+  EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_BUSY);
+  int rest = 0;
+  while (r.Next(&row).ok() && row) ++rest;
+  EXPECT_EQ(rest, 4);
+  EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
 }
 
 TEST_F(BulkTest, NewRowsAreHeldAndWrittenTogetherUnderTheBookmarksGiven) {
