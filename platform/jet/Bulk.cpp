@@ -65,11 +65,22 @@ void ReadColumn(sqlite3_stmt* s, int c, int type, Value* out) {
 struct TableReader::State {
   std::shared_ptr<detail::Connection> conn;
   detail::TableSchema table;
-  std::vector<int> read;  // fields the statement reads, in its column order
-  detail::StmtPtr stmt;
+  // The fields read, split by what the rows seen held: dense ones (a value in some row seen)
+  // are read from every row; sparse ones (Null in every row seen) are only tested, and read
+  // by a second statement on a row where one of them holds a value, which makes them dense.
+  // Wide tables mostly hold values in a few of their columns.
+  std::vector<int> dense, sparse;
+  detail::StmtPtr stmt, lookup;
+  // The statement a change of the dense fields ended, kept on its row until the next one has
+  // stepped: a statement in progress keeps the pass within one read of the file.
+  detail::StmtPtr previous;
   bool done = false;
+  bool started = false;  // bookmark is the last row read
   Bookmark bookmark = 0;
   std::vector<Value> row;
+
+  Status Prepare();
+  Status ReadSparse(bool* moved);
 
   Status CheckOpen() const {
     if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
@@ -89,7 +100,7 @@ Status TableReader::Open(Database& db, std::string_view table) {
   s_->row.resize(s_->table.fields.size());
   for (std::size_t i = 0; i < s_->table.fields.size(); ++i) {
     s_->table.fields[i].SetOrdinalPosition(static_cast<int>(i));
-    s_->read.push_back(static_cast<int>(i));
+    s_->sparse.push_back(static_cast<int>(i));
   }
   return Status();
 }
@@ -105,16 +116,20 @@ int TableReader::FieldIndex(std::string_view name) const {
 }
 
 void TableReader::SetReadFields(const std::vector<int>& fields) {
-  s_->read.clear();
+  s_->dense.clear();
+  s_->sparse.clear();
   std::vector<char> wanted(s_->table.fields.size(), fields.empty() ? 1 : 0);
   for (int i : fields) {
     if (i >= 0 && i < FieldCount()) wanted[static_cast<std::size_t>(i)] = 1;
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (wanted[i]) s_->read.push_back(static_cast<int>(i));
+    if (wanted[i]) s_->sparse.push_back(static_cast<int>(i));
   }
   s_->stmt.reset();
+  s_->lookup.reset();
+  s_->previous.reset();
   s_->done = false;
+  s_->started = false;
 }
 
 Status TableReader::Count(long* out) const {
@@ -130,6 +145,76 @@ Status TableReader::Count(long* out) const {
   return Status();
 }
 
+// The rows after the last read: rowid, the dense fields, and whether a sparse one holds a
+// value.
+Status TableReader::State::Prepare() {
+  std::string sql = "SELECT rowid";
+  for (int i : dense) sql += ", " + Quote(table.fields[static_cast<std::size_t>(i)].Name());
+  if (!sparse.empty()) {
+    // coalesce takes a bounded number of arguments: the tests go in groups.
+    constexpr std::size_t kGroup = 100;
+    sql += ", ";
+    for (std::size_t g = 0; g < sparse.size(); g += kGroup) {
+      if (g > 0) sql += " OR ";
+      const std::size_t end = std::min(sparse.size(), g + kGroup);
+      sql += end - g > 1 ? "coalesce(" : "(";
+      for (std::size_t k = g; k < end; ++k) {
+        if (k > g) sql += ", ";
+        sql += Quote(table.fields[static_cast<std::size_t>(sparse[k])].Name());
+      }
+      sql += ") IS NOT NULL";
+    }
+  }
+  sql += " FROM " + Quote(table.name);
+  if (started) sql += " WHERE rowid > ?1";
+  Status st = conn->Prepare(sql + " ORDER BY rowid", Op::kRead, &stmt);
+  if (!st.ok()) return st;
+  if (started) sqlite3_bind_int64(stmt.get(), 1, bookmark);
+  return Status();
+}
+
+// Reads the sparse fields of the current row; those holding a value become dense.
+Status TableReader::State::ReadSparse(bool* moved) {
+  *moved = false;
+  if (!lookup) {
+    std::string sql = "SELECT ";
+    for (std::size_t k = 0; k < sparse.size(); ++k) {
+      sql += (k > 0 ? ", " : "") + Quote(table.fields[static_cast<std::size_t>(sparse[k])].Name());
+    }
+    Status st =
+        conn->Prepare(sql + " FROM " + Quote(table.name) + " WHERE rowid = ?1", Op::kRead, &lookup);
+    if (!st.ok()) return st;
+  }
+  sqlite3_stmt* l = lookup.get();
+  sqlite3_bind_int64(l, 1, bookmark);
+  const int rc = sqlite3_step(l);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(l);
+    if (rc == SQLITE_DONE) return Status::Error(kRecordDeleted, table.name);
+    return conn->Error(rc, Op::kRead, table.name);
+  }
+  std::vector<int> still;
+  for (std::size_t k = 0; k < sparse.size(); ++k) {
+    const int f = sparse[k];
+    if (sqlite3_column_type(l, static_cast<int>(k)) == SQLITE_NULL) {
+      still.push_back(f);
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(f);
+    ReadColumn(l, static_cast<int>(k), table.fields[i].Type(), &row[i]);
+    dense.push_back(f);
+    *moved = true;
+  }
+  sqlite3_reset(l);
+  if (*moved) {
+    // In field order, the order the statement reads them.
+    std::sort(dense.begin(), dense.end());
+    sparse.swap(still);
+    lookup.reset();
+  }
+  return Status();
+}
+
 Status TableReader::Next(bool* row) {
   *row = false;
   State& s = *s_;
@@ -137,27 +222,35 @@ Status TableReader::Next(bool* row) {
   if (!st.ok()) return st;
   if (s.done) return Status();
   if (!s.stmt) {
-    std::string sql = "SELECT rowid";
-    for (int i : s.read) sql += ", " + Quote(s.table.fields[static_cast<std::size_t>(i)].Name());
-    st = s.conn->Prepare(sql + " FROM " + Quote(s.table.name) + " ORDER BY rowid", Op::kRead,
-                         &s.stmt);
+    st = s.Prepare();
     if (!st.ok()) return st;
   }
   sqlite3_stmt* stmt = s.stmt.get();
   const int rc = sqlite3_step(stmt);
+  s.previous.reset();
   if (rc != SQLITE_ROW) {
     // The statement ends its read of the file here rather than when the reader goes.
     s.stmt.reset();
+    s.lookup.reset();
     if (rc != SQLITE_DONE) return s.conn->Error(rc, Op::kRead, s.table.name);
     s.done = true;
     for (Value& v : s.row) v = Value();
     return Status();
   }
   s.bookmark = sqlite3_column_int64(stmt, 0);
+  s.started = true;
   int column = 1;
-  for (int i : s.read) {
+  for (int i : s.dense) {
     const std::size_t f = static_cast<std::size_t>(i);
     ReadColumn(stmt, column++, s.table.fields[f].Type(), &s.row[f]);
+  }
+  // Sparse fields are Null in every row read so far, so the row holds Null in them already.
+  if (!s.sparse.empty() && sqlite3_column_int(stmt, column) != 0) {
+    bool moved = false;
+    st = s.ReadSparse(&moved);
+    if (!st.ok()) return st;
+    // The rest through a statement that reads the fields now dense.
+    if (moved) s.previous = std::move(s.stmt);
   }
   *row = true;
   return Status();

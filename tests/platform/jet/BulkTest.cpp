@@ -4,7 +4,9 @@
 #include "platform/jet/Bulk.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,31 @@ class BulkTest : public ::testing::Test {
     return out;
   }
 
+  // A pass of the reader over those fields (none: all) gives the rows expected, the other
+  // fields Null, and then no more rows.
+  using Rowset = std::vector<std::pair<jet::Bookmark, std::vector<Value>>>;
+  static void ExpectPass(jet::TableReader& r, const std::vector<int>& fields,
+                         const Rowset& expected) {
+    r.SetReadFields(fields);
+    for (const auto& [bookmark, values] : expected) {
+      bool row = false;
+      ASSERT_TRUE(r.Next(&row).ok());
+      ASSERT_TRUE(row);
+      EXPECT_EQ(r.RowBookmark(), bookmark);
+      for (int i = 0; i < r.FieldCount(); ++i) {
+        const bool read =
+            fields.empty() || std::find(fields.begin(), fields.end(), i) != fields.end();
+        EXPECT_EQ(r.At(i), read ? values[static_cast<size_t>(i)] : Value())
+            << "row " << bookmark << " field " << i;
+      }
+    }
+    bool row = true;
+    ASSERT_TRUE(r.Next(&row).ok());
+    EXPECT_FALSE(row);
+    ASSERT_TRUE(r.Next(&row).ok());
+    EXPECT_FALSE(row);
+  }
+
   testsupport::TempDir dir_;
   std::string path_ = (dir_ / "bulk.mdb").string();
   jet::Workspace ws_;
@@ -80,24 +107,62 @@ TEST_F(BulkTest, TheReaderGivesTheRowsARecordsetGivesInStoredOrder) {
   ASSERT_TRUE(r.Count(&count).ok());
   EXPECT_EQ(count, 2);
   for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{0, 3}}) {
-    r.SetReadFields(fields);
-    for (const auto& [bookmark, values] : expected) {
-      bool row = false;
-      ASSERT_TRUE(r.Next(&row).ok());
-      ASSERT_TRUE(row);
-      EXPECT_EQ(r.RowBookmark(), bookmark);
-      for (int i = 0; i < r.FieldCount(); ++i) {
-        const bool read = fields.empty() || i == 0 || i == 3;
-        EXPECT_EQ(r.At(i), read ? values[static_cast<size_t>(i)] : Value()) << i;
-      }
-    }
-    bool row = true;
-    ASSERT_TRUE(r.Next(&row).ok());
-    EXPECT_FALSE(row);
-    ASSERT_TRUE(r.Next(&row).ok());
-    EXPECT_FALSE(row);
+    ExpectPass(r, fields, expected);
   }
   EXPECT_EQ(r.Open(*db_, "Missing").Number(), jet::kNoSuchTable);
+}
+
+// The reader tests the fields Null in every row before and reads them once one holds a
+// value: values that first appear late, in one row alone or in the last row are all read.
+TEST_F(BulkTest, TheReaderGivesValuesThatFirstAppearInLaterRows) {
+  std::unique_ptr<jet::Recordset> rs;
+  ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Facts", &rs).ok());
+  const Value seen = Value::FromDate(jet::MakeDate(2026, 12, 2, 9, 0));
+  const std::vector<std::vector<Value>> rows = {
+      {Value("a")},
+      {Value("b")},
+      {Value("c"), Value(2)},
+      {Value("d"), Value(), Value(), Value(), Value("note")},
+      {Value("e")},
+      {Value("f"), Value(4), Value(), seen, Value("later")},
+      {Value("g"), Value(), Value()},
+      {Value("h"), Value(), Value(9)},
+  };
+  for (const auto& row : rows) {
+    ASSERT_TRUE(rs->AddNew().ok());
+    for (std::size_t i = 0; i < row.size(); ++i)
+      ASSERT_TRUE(rs->SetValue(static_cast<int>(i), row[i]).ok());
+    ASSERT_TRUE(rs->Update().ok());
+  }
+  // Level takes its default on every row but the last, whose Null is written over it.
+  ASSERT_TRUE(db_->Execute("UPDATE Facts SET Level = NULL WHERE Name <> 'h'").ok());
+  const auto expected = Rows("Facts");
+  ASSERT_EQ(expected.size(), rows.size());
+
+  jet::TableReader r;
+  ASSERT_TRUE(r.Open(*db_, "Facts").ok());
+  for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{2, 4}}) {
+    ExpectPass(r, fields, expected);
+  }
+
+  // The pass is one read of the file, also across a row where a field first holds a value
+  // ("d"): another writer waits for its end.
+  r.SetReadFields({});
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  const char* insert = "INSERT INTO Facts (Name) VALUES ('x')";
+  bool row = false;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(r.Next(&row).ok());
+    ASSERT_TRUE(row);
+  }
+  EXPECT_EQ(r.At(4), Value("note"));
+  EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_BUSY);
+  int rest = 0;
+  while (r.Next(&row).ok() && row) ++rest;
+  EXPECT_EQ(rest, 4);
+  EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
 }
 
 TEST_F(BulkTest, NewRowsAreHeldAndWrittenTogetherUnderTheBookmarksGiven) {
