@@ -55,7 +55,7 @@ long WriteClassEntries(std::uint32_t root, std::string_view progId, std::string_
   // A path the code page cannot hold would come back as another path.
   const std::string pathBytes = text::Utf8ToCp1252(libraryPath);
   if (text::Cp1252ToUtf8(pathBytes) != libraryPath) return reg::kErrorInvalidData;
-  const std::string clsKey = std::string(kClasses) + "CLSID\\" + std::string(classId);
+  const std::string clsKey = std::string(kClasses).append("CLSID\\").append(classId);
   long st = WriteDefault(root, clsKey + "\\InprocServer32", pathBytes);
   if (st == reg::kErrorSuccess) st = WriteDefault(root, clsKey + "\\ProgID", std::string(progId));
   if (st == reg::kErrorSuccess) {
@@ -66,7 +66,7 @@ long WriteClassEntries(std::uint32_t root, std::string_view progId, std::string_
 }
 
 void RemoveClassEntries(std::uint32_t root, std::string_view progId, std::string_view classId) {
-  const std::string clsKey = std::string(kClasses) + "CLSID\\" + std::string(classId);
+  const std::string clsKey = std::string(kClasses).append("CLSID\\").append(classId);
   const std::string progKey = std::string(kClasses) + std::string(progId);
   for (const std::string& k :
        {clsKey + "\\InprocServer32", clsKey + "\\ProgID", clsKey, progKey + "\\CLSID", progKey}) {
@@ -84,7 +84,7 @@ bool LookUpProgId(std::string_view progId, ClassId* classId, std::string* librar
     }
     std::string path;
     if (!ClassIdFromText(clsText, classId) ||
-        !ReadDefault(root, std::string(kClasses) + "CLSID\\" + clsText + "\\InprocServer32",
+        !ReadDefault(root, std::string(kClasses).append("CLSID\\").append(clsText).append("\\InprocServer32"),
                      &path)) {
       return false;
     }

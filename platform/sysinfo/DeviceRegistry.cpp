@@ -342,7 +342,7 @@ long MountDeviceRegistry() {
   // A driver's key holds other values on Windows; only its Enum key is answered here.
   for (const std::string& driver : StorageDrivers()) {
     if (driver.find('\\') != std::string::npos) continue;
-    const std::string key = std::string(kServicesKey) + "\\" + driver + "\\Enum";
+    const std::string key = std::string(kServicesKey).append("\\").append(driver).append("\\Enum");
     const long st = reg::MountProvider(key, ServiceEnumProvider(driver));
     if (st != reg::kErrorSuccess) return st;
     ServiceMounts().push_back(key);

@@ -239,7 +239,7 @@ void Product(std::vector<Object>* out) {
   std::vector<std::string> keys;
   if (reg.EnumKey(reg::kHkeyLocalMachine, kUninstall, &keys) != 0) return;
   for (const std::string& key : keys) {
-    const std::string path = std::string(kUninstall) + "\\" + key;
+    const std::string path = std::string(kUninstall).append("\\").append(key);
     std::string name, version, vendor, location;
     if (reg.GetStringValue(reg::kHkeyLocalMachine, path, "DisplayName", &name) != 0 ||
         name.empty()) {
