@@ -363,7 +363,8 @@ void MDIForm1::WireMenus() {
   if (zv::zvButton* frame = Button("zvBfr2")) frame->Resize = [this] { LayoutUnitPane(); };
   if (zv::zvButton* bar = Button("zvBToolbar"))
     bar->ThemeChange = [this](com::Value&, std::int32_t&) { SetMenuC(); };
-  // The toolbar's pictures.
+  // The toolbar's pictures, drawn at the 16 pixels of their image lists: the control's own
+  // 32 would push a caption past the button's right edge.
   static const std::pair<const char*, const char*> kPictures[] = {
       {"zvBmnu(0)", "open"}, {"zvBmnu(1)", "delete"},     {"zvBmnu(3)", "print"},
       {"zvBmnu(2)", "find"}, {"zvBmnu(6)", "properties"}, {"zvBmnu(4)", "discovery"},
@@ -371,8 +372,10 @@ void MDIForm1::WireMenus() {
   for (const auto& [button, key] : kPictures) {
     ui::ImageList* list = forms::ImageListOf(*this, "imlToolbarIcons");
     if (list && !list->Has(key)) list = forms::ImageListOf(*this, "ilsZV16");
-    if (zv::zvButton* b = Button(button); b && list && list->Has(key))
+    if (zv::zvButton* b = Button(button); b && list && list->Has(key)) {
+      b->SetPictureSize(zv::zvButton::size16x16);
       b->SetPicture(ctlhost::StdPicture::FromImage(list->Image(key)));
+    }
   }
   if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))
     connect(timer, &QTimer::timeout, this, [this] {
