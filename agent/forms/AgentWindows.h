@@ -7,8 +7,8 @@
 #include <string>
 
 #include "agent/core/RunWindows.h"
-#include "agent/forms/BoxPrompt.h"
 #include "agent/forms/Form2.h"
+#include "common/ui/MessageBoxPrompt.h"
 
 namespace agent {
 class Form5Window;
@@ -41,7 +41,7 @@ class AgentWindows : public agent::RunWindows {
   void UnloadForms();
   agent::AgentState& state_;
   Form2Services viewerServices_;
-  BoxPrompt prompt_;
+  ui::MessageBoxPrompt prompt_;
   std::unique_ptr<SoftwareRows> softwareRows_;
   Form1* form1_ = nullptr;
   Form2* form2_ = nullptr;

@@ -16,7 +16,6 @@
 #include "agent/core/TextReport.h"
 #include "agent/exchange/SaveInfo.h"
 #include "agent/forms/AgentImages.h"
-#include "agent/forms/BoxPrompt.h"
 #include "agent/forms/Centre.h"
 #include "agent/forms/ComDlg32.h"
 #include "agent/forms/Form4.h"
@@ -29,6 +28,7 @@
 #include "common/controls/m_zvControl.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
+#include "common/ui/MessageBoxPrompt.h"
 #include "common/ui/QtKeyedViews.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
@@ -187,7 +187,7 @@ std::string ViewerCaption(int major, int minor, int revision) {
 Form2::Form2(agent::AgentState& state, Form2Services services)
     : ctlhost::Form("Form2"), state_(state), services_(std::move(services)) {
   if (!services_.prompt) {
-    ownPrompt_ = std::make_unique<BoxPrompt>(this);
+    ownPrompt_ = std::make_unique<ui::MessageBoxPrompt>(this);
     services_.prompt = ownPrompt_.get();
   }
   if (!services_.saveDialog) {

@@ -1,6 +1,10 @@
 #include "common/ui/MessageBoxPrompt.h"
 
+#include <QAbstractButton>
+
 #include <vector>
+
+#include "common/strings/StringTables.h"
 
 namespace ui {
 namespace {
@@ -24,11 +28,35 @@ std::vector<QMessageBox::StandardButton> Buttons(int style) {
 
 }  // namespace
 
+QString StandardButtonText(QMessageBox::StandardButton button) {
+  // English and Norwegian, as the platform's own boxes label them.
+  static const struct {
+    QMessageBox::StandardButton button;
+    const char* english;
+    const char* norwegian;
+  } kTexts[] = {
+      {QMessageBox::Ok, "OK", "OK"},
+      {QMessageBox::Cancel, "Cancel", "Avbryt"},
+      {QMessageBox::Abort, "&Abort", "&Avbryt"},
+      {QMessageBox::Retry, "&Retry", "&Prøv igjen"},
+      {QMessageBox::Ignore, "&Ignore", "&Ignorer"},
+      {QMessageBox::Yes, "&Yes", "&Ja"},
+      {QMessageBox::No, "&No", "&Nei"},
+  };
+  const bool norwegian = strings::CurrentLanguage() == strings::Language::kNorwegian;
+  for (const auto& t : kTexts)
+    if (t.button == button) return QString::fromUtf8(norwegian ? t.norwegian : t.english);
+  return {};
+}
+
 void ApplyMsgBoxStyle(QMessageBox& box, int style) {
   const std::vector<QMessageBox::StandardButton> buttons = Buttons(style);
   QMessageBox::StandardButtons set;
   for (QMessageBox::StandardButton b : buttons) set |= b;
   box.setStandardButtons(set);
+  for (QMessageBox::StandardButton b : buttons) box.button(b)->setText(StandardButtonText(b));
+  box.setTextFormat(Qt::PlainText);
+  if (style & kVbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   switch (style & 0x70) {
     case kVbCritical:
       box.setIcon(QMessageBox::Critical);

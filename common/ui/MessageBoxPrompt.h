@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes of the controls' windows: the buttons, icon and default button that the
-// style asks for, and the answer the user gives.
+// Message boxes of the programs' windows: the buttons, icon and default button that the style
+// asks for, and the answer the user gives.
 
 #include <QMessageBox>
 
@@ -19,9 +19,11 @@ class MessageBoxPrompt : public Prompt {
   QWidget* parent_;
 };
 
-// Sets the box's buttons, icon and default button as the style asks (an unknown button set is
-// OK alone).
+// Sets the box's buttons with their texts in the program's language, its icon and default
+// button as the style asks (an unknown button set is OK alone); the text is plain.
 void ApplyMsgBoxStyle(QMessageBox& box, int style);
+// The text of a standard button in the program's language, "&" before its access key.
+QString StandardButtonText(QMessageBox::StandardButton button);
 // The answer number of a pressed button; closing the box answers Cancel where the box has one,
 // else OK (or No for Yes/No).
 int MsgBoxAnswer(QMessageBox::StandardButton pressed, int style);

@@ -20,6 +20,8 @@ constexpr int kVbQuestion = 32;
 constexpr int kVbExclamation = 48;
 constexpr int kVbInformation = 64;
 constexpr int kVbDefaultButton2 = 256;
+// Above every other window, as a box of the whole system is.
+constexpr int kVbSystemModal = 4096;
 
 constexpr int kVbOk = 1;
 constexpr int kVbCancel = 2;

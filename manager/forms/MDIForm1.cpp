@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -25,6 +24,7 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/MessageBoxPrompt.h"
 #include "hookmenu/zvMenuControl.h"
 #include "manager/commands/Forms.h"
 #include "manager/forms/FormLoader.h"
@@ -37,8 +37,8 @@
 #include "manager/trees/NavigationCommands.h"
 #include "manager/trees/RecentUnits.h"
 #include "manager/trees/RefreshIcons.h"
-#include "manager/unitviews/ShowUnit.h"
 #include "manager/units/ShownUnits.h"
+#include "manager/unitviews/ShowUnit.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
 #include "platform/menu/Menu.h"
@@ -98,36 +98,7 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& tit
     }
     return next_ < answers_.size() ? answers_[next_++] : SafeAnswer(style);
   }
-  const int buttons = style & 0x7;
-  QMessageBox box(owner_);
-  box.setWindowTitle(QString::fromStdString(title));
-  box.setText(QString::fromStdString(text));
-  const int icon = style & 0x70;
-  box.setIcon(icon == ui::kVbCritical      ? QMessageBox::Critical
-              : icon == ui::kVbQuestion    ? QMessageBox::Question
-              : icon == ui::kVbExclamation ? QMessageBox::Warning
-              : icon == ui::kVbInformation ? QMessageBox::Information
-                                           : QMessageBox::NoIcon);
-  if (buttons == ui::kVbYesNo || buttons == ui::kVbYesNoCancel) {
-    box.addButton(QMessageBox::Yes);
-    box.addButton(QMessageBox::No);
-    if (buttons == ui::kVbYesNoCancel) box.addButton(QMessageBox::Cancel);
-  } else if (buttons == ui::kVbOkCancel) {
-    box.addButton(QMessageBox::Ok);
-    box.addButton(QMessageBox::Cancel);
-  } else {
-    box.addButton(QMessageBox::Ok);
-  }
-  switch (box.exec()) {
-    case QMessageBox::Yes:
-      return ui::kVbYes;
-    case QMessageBox::No:
-      return ui::kVbNo;
-    case QMessageBox::Cancel:
-      return ui::kVbCancel;
-    default:
-      return ui::kVbOk;
-  }
+  return ui::MessageBoxPrompt(owner_).MsgBox(text, style, title);
 }
 
 MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
@@ -363,7 +334,8 @@ void MDIForm1::WireMenus() {
   if (zv::zvButton* frame = Button("zvBfr2")) frame->Resize = [this] { LayoutUnitPane(); };
   if (zv::zvButton* bar = Button("zvBToolbar"))
     bar->ThemeChange = [this](com::Value&, std::int32_t&) { SetMenuC(); };
-  // The toolbar's pictures.
+  // The toolbar's pictures, drawn at the 16 pixels of their image lists: the control's own
+  // 32 would push a caption past the button's right edge.
   static const std::pair<const char*, const char*> kPictures[] = {
       {"zvBmnu(0)", "open"}, {"zvBmnu(1)", "delete"},     {"zvBmnu(3)", "print"},
       {"zvBmnu(2)", "find"}, {"zvBmnu(6)", "properties"}, {"zvBmnu(4)", "discovery"},
@@ -371,8 +343,10 @@ void MDIForm1::WireMenus() {
   for (const auto& [button, key] : kPictures) {
     ui::ImageList* list = forms::ImageListOf(*this, "imlToolbarIcons");
     if (list && !list->Has(key)) list = forms::ImageListOf(*this, "ilsZV16");
-    if (zv::zvButton* b = Button(button); b && list && list->Has(key))
+    if (zv::zvButton* b = Button(button); b && list && list->Has(key)) {
+      b->SetPictureSize(zv::zvButton::size16x16);
       b->SetPicture(ctlhost::StdPicture::FromImage(list->Image(key)));
+    }
   }
   if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))
     connect(timer, &QTimer::timeout, this, [this] {

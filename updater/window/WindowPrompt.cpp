@@ -1,14 +1,13 @@
 #include "updater/window/WindowPrompt.h"
 
-#include <QMessageBox>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "common/ui/MessageBoxPrompt.h"
 
 namespace updalink {
 
 int WindowPrompt::MsgBox(const std::string& text, int style, const std::string& title) {
-  const bool yesNo = (style & 7) == ui::kVbYesNo;
   if (const char* log = std::getenv("ZENVOLTA_PROMPT_LOG")) {
     if (std::FILE* f = std::fopen(log, "a")) {
       std::fprintf(f, "%d|%s|%s\n", style, title.c_str(), text.c_str());
@@ -18,14 +17,7 @@ int WindowPrompt::MsgBox(const std::string& text, int style, const std::string& 
     if (answer && *answer) return std::atoi(answer);
     return ui::TerminalPrompt::UnattendedAnswer(style);
   }
-  const QString t = QString::fromStdString(title), s = QString::fromStdString(text);
-  if (yesNo) {
-    QMessageBox box(QMessageBox::Question, t, s, QMessageBox::Yes | QMessageBox::No);
-    if (style & 4096) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    return box.exec() == QMessageBox::Yes ? ui::kVbYes : ui::kVbNo;
-  }
-  QMessageBox::information(nullptr, t, s);
-  return ui::kVbOk;
+  return ui::MessageBoxPrompt().MsgBox(text, style, title);
 }
 
 }  // namespace updalink

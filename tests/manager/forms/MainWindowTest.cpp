@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -388,6 +391,43 @@ TEST_P(mainmenu_tree, TreeShortcutsAndHiddenRows) {
 INSTANTIATE_TEST_SUITE_P(Languages, mainmenu_tree,
                          ::testing::Values(strings::Language::kEnglish,
                                            strings::Language::kNorwegian));
+
+// The toolbar's captioned buttons show their whole caption on one line beside a 16-pixel
+// picture: the drawn ink of the caption is as wide as the text and ends inside the frame.
+TEST_P(mainmenu_tree, ToolbarCaptionsFitTheirButtons) {
+  strings::SetLanguageOverride(GetParam());
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  for (int index : {2, 4, 8}) {
+    zv::zvButton* b = f->Button("zvBmnu(" + std::to_string(index) + ")");
+    ASSERT_NE(b, nullptr);
+    SCOPED_TRACE(b->Caption());
+    b->Refresh();
+    const gdi::Rect p = b->pictureRect(), c = b->captionRect();
+    EXPECT_EQ(p.right - p.left, 16);
+    EXPECT_EQ(p.bottom - p.top, 16);
+    EXPECT_GE(c.left, p.right);
+    // Inside the inner face, which ends 4 pixels before the button's right edge.
+    EXPECT_LE(c.right, b->width() - 4);
+    const QFontMetrics metrics(b->Font().ToQFont());
+    EXPECT_LT(c.bottom - c.top, 2 * metrics.height()) << "the caption wraps";
+    // The caption's ink, black or the grey of a disabled button: the dark pixels of the inner
+    // face right of the picture.
+    const QImage face = b->BackImage();
+    int left = b->width(), right = -1, top = b->height(), bottom = -1;
+    for (int y = 4; y < b->height() - 3; ++y)
+      for (int x = p.right; x < b->width() - 3; ++x)
+        if (qGray(face.pixel(x, y)) < 170) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    const int text = metrics.horizontalAdvance(QString::fromStdString(b->Caption()));
+    EXPECT_GE(right - left + 1, text - 2) << "the caption is cut";
+    EXPECT_LT(bottom - top, metrics.height()) << "the caption takes two lines";
+  }
+  f->EndApplication();
+}
 
 // The last database has a group and three units: the load builds the tree under the type
 // folders, writes the counts into the status bar, and the fast-seek box opens a unit by name.
