@@ -34,10 +34,30 @@ int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
+    AddTop(item);
+  }
+  items_.emplace(key, item);
+  return 0;
+}
+
+void QtKeyedTree::AddTop(QTreeWidgetItem* item) {
+  if (detached_ != nullptr) {
+    detached_->addChild(item);
+  } else {
     view_->addTopLevelItem(item);
   }
-  items_[key] = item;
-  return 0;
+}
+
+void QtKeyedTree::Detach() {
+  if (detached_ != nullptr) return;
+  detached_ = std::make_unique<QTreeWidgetItem>();
+  detached_->addChildren(view_->invisibleRootItem()->takeChildren());
+}
+
+void QtKeyedTree::Attach() {
+  if (detached_ == nullptr) return;
+  const std::unique_ptr<QTreeWidgetItem> holder = std::move(detached_);
+  view_->addTopLevelItems(holder->takeChildren());
 }
 
 void QtKeyedTree::Forget(QTreeWidgetItem* item) {
@@ -73,7 +93,7 @@ int QtKeyedTree::MoveNode(const std::string& key, const std::string& newParentKe
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
-    view_->addTopLevelItem(item);
+    AddTop(item);
   }
   return 0;
 }
@@ -87,7 +107,8 @@ int QtKeyedTree::SetNodeImage(const std::string& key, const std::string& image) 
 
 std::string QtKeyedTree::ParentKey(const std::string& key) const {
   const QTreeWidgetItem* item = Item(key);
-  return item != nullptr && item->parent() != nullptr ? KeyOf(item->parent()) : std::string();
+  const QTreeWidgetItem* parent = item != nullptr ? item->parent() : nullptr;
+  return parent != nullptr && parent != detached_.get() ? KeyOf(parent) : std::string();
 }
 
 long QtKeyedTree::ChildCount(const std::string& key) const {
@@ -97,6 +118,7 @@ long QtKeyedTree::ChildCount(const std::string& key) const {
 
 void QtKeyedTree::Clear() {
   items_.clear();
+  if (detached_ != nullptr) qDeleteAll(detached_->takeChildren());
   view_->clear();
 }
 
@@ -107,6 +129,12 @@ void QtKeyedTree::SetTopLevelSorted(bool sorted) {
 
 std::string QtKeyedTree::NodeImage(const std::string& key) const {
   return ImageOf(Item(key));
+}
+
+bool QtKeyedTree::NodeImageDiffers(const std::string& key, const std::string& image) const {
+  const QTreeWidgetItem* item = Item(key);
+  return item != nullptr &&
+         !QAnyStringView::equal(item->data(0, kImageKeyRole).toString(), QUtf8StringView(image));
 }
 
 QTreeWidgetItem* QtKeyedTree::Item(const std::string& key) const {

@@ -5,8 +5,9 @@
 
 #include <QTreeWidget>
 
-#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "common/ui/ImageList.h"
 #include "common/ui/KeyedTree.h"
@@ -34,13 +35,26 @@ class QtKeyedTree : public KeyedTree {
   void Clear() override;
   void SetTopLevelSorted(bool sorted) override;
   std::string NodeImage(const std::string& key) const override;
+  bool NodeImageDiffers(const std::string& key, const std::string& image) const override;
   QTreeWidgetItem* Item(const std::string& key) const;
+  // Room for this many nodes without rehashing the key index.
+  void Reserve(std::size_t nodes) { items_.reserve(nodes); }
+
+  // From Detach to Attach the top-level nodes wait outside the view, and the nodes under them
+  // with them: adding, moving, removing and re-imaging a node then costs the view nothing, and
+  // Attach gives it the whole level in one insertion. The view's own top level moves out too.
+  void Detach();
+  void Attach();
+  // The holder of the waiting top-level nodes while detached, else null.
+  QTreeWidgetItem* DetachedTop() const { return detached_.get(); }
 
  private:
   void Forget(QTreeWidgetItem* item);
+  void AddTop(QTreeWidgetItem* item);
   QTreeWidget* view_;
   const ImageList* images_;
-  std::map<std::string, QTreeWidgetItem*> items_;
+  std::unordered_map<std::string, QTreeWidgetItem*> items_;
+  std::unique_ptr<QTreeWidgetItem> detached_;
 };
 
 // A list in report mode: the text in the first column, the sub-items in the next ones.
@@ -70,7 +84,7 @@ class QtKeyedList : public KeyedList {
   }
   QTreeWidget* view_;
   const ImageList* images_;
-  std::map<std::string, QTreeWidgetItem*> items_;
+  std::unordered_map<std::string, QTreeWidgetItem*> items_;
   bool refuseUnknown_ = false;
 };
 
