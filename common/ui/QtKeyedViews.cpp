@@ -8,9 +8,10 @@ std::string KeyOf(const QTreeWidgetItem* item) {
   return item->data(0, kKeyRole).toString().toStdString();
 }
 
-void SetImage(QTreeWidgetItem* item, const ImageList* images, const std::string& key) {
+void SetImage(QTreeWidgetItem* item, const ImageList* images, ImageKeyTexts& texts,
+              const std::string& key) {
   item->setIcon(0, images != nullptr ? images->Icon(key) : QIcon());
-  item->setData(0, kImageKeyRole, QString::fromStdString(key));
+  item->setData(0, kImageKeyRole, texts.Text(key));
 }
 
 std::string ImageOf(const QTreeWidgetItem* item) {
@@ -19,24 +20,36 @@ std::string ImageOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
+QString ImageKeyTexts::Text(const std::string& key) {
+  if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+  QString text = QString::fromStdString(key);
+  if (texts_.size() < kMaxKeys) texts_.emplace(key, text);
+  return text;
+}
+
 int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
                          const std::string& text, const std::string& image) {
-  if (items_.count(key)) return kErrKeyNotUnique;
+  // The key's place is taken first and given back when the parent is missing.
+  const auto [slot, added] = items_.try_emplace(key, nullptr);
+  if (!added) return kErrKeyNotUnique;
   QTreeWidgetItem* parent = nullptr;
   if (!parentKey.empty()) {
     parent = Item(parentKey);
-    if (parent == nullptr) return kErrElementNotFound;
+    if (parent == nullptr) {
+      items_.erase(slot);
+      return kErrElementNotFound;
+    }
   }
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(text));
   item->setData(0, kKeyRole, QString::fromStdString(key));
-  SetImage(item, images_, image);
+  SetImage(item, images_, imageTexts_, image);
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
     AddTop(item);
   }
-  items_.emplace(key, item);
+  slot->second = item;
   return 0;
 }
 
@@ -101,7 +114,7 @@ int QtKeyedTree::MoveNode(const std::string& key, const std::string& newParentKe
 int QtKeyedTree::SetNodeImage(const std::string& key, const std::string& image) {
   QTreeWidgetItem* item = Item(key);
   if (item == nullptr) return kErrElementNotFound;
-  SetImage(item, images_, image);
+  SetImage(item, images_, imageTexts_, image);
   return 0;
 }
 
@@ -153,7 +166,7 @@ int QtKeyedList::AddRow(const ListRow& row) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(row.text));
   item->setData(0, kKeyRole, QString::fromStdString(row.key));
-  SetImage(item, images_, row.smallIcon);
+  SetImage(item, images_, imageTexts_, row.smallIcon);
   for (std::size_t i = 0; i < row.subItems.size(); ++i) {
     item->setText(static_cast<int>(i) + 1, QString::fromStdString(row.subItems[i]));
   }
@@ -173,7 +186,7 @@ int QtKeyedList::RemoveRow(const std::string& key) {
 int QtKeyedList::SetSmallIcon(const std::string& key, const std::string& icon) {
   QTreeWidgetItem* item = Item(key);
   if (item == nullptr || !KnownImage(icon)) return kErrElementNotFound;
-  SetImage(item, images_, icon);
+  SetImage(item, images_, imageTexts_, icon);
   return 0;
 }
 

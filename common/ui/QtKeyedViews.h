@@ -21,6 +21,17 @@ inline constexpr int kImageKeyRole = Qt::UserRole + 2;  // the item's image key
 inline constexpr int kNodeTagRole = Qt::UserRole + 3;   // a navigation node's Tag
 inline constexpr int kSortedRole = Qt::UserRole + 4;    // the children were sorted
 
+// The texts of the image keys a view shows, one shared string per key, so that a node's image
+// costs no conversion and no storage of its own.
+class ImageKeyTexts {
+ public:
+  QString Text(const std::string& key);
+
+ private:
+  static constexpr std::size_t kMaxKeys = 512;  // beyond: converted each time
+  std::unordered_map<std::string, QString> texts_;
+};
+
 class QtKeyedTree : public KeyedTree {
  public:
   QtKeyedTree(QTreeWidget* view, const ImageList* images) : view_(view), images_(images) {}
@@ -53,6 +64,7 @@ class QtKeyedTree : public KeyedTree {
   void AddTop(QTreeWidgetItem* item);
   QTreeWidget* view_;
   const ImageList* images_;
+  ImageKeyTexts imageTexts_;
   std::unordered_map<std::string, QTreeWidgetItem*> items_;
   std::unique_ptr<QTreeWidgetItem> detached_;
 };
@@ -84,6 +96,7 @@ class QtKeyedList : public KeyedList {
   }
   QTreeWidget* view_;
   const ImageList* images_;
+  ImageKeyTexts imageTexts_;
   std::unordered_map<std::string, QTreeWidgetItem*> items_;
   bool refuseUnknown_ = false;
 };
