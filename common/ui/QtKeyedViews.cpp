@@ -29,17 +29,19 @@ QString ImageKeyTexts::Text(const std::string& key) {
 
 int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
                          const std::string& text, const std::string& image) {
-  // The key's place is taken first and given back when the parent is missing.
-  const auto [slot, added] = items_.try_emplace(key, nullptr);
-  if (!added) return kErrKeyNotUnique;
+  if (items_.count(key)) return kErrKeyNotUnique;
   QTreeWidgetItem* parent = nullptr;
   if (!parentKey.empty()) {
     parent = Item(parentKey);
-    if (parent == nullptr) {
-      items_.erase(slot);
-      return kErrElementNotFound;
-    }
+    if (parent == nullptr) return kErrElementNotFound;
   }
+  return AddNodeUnder(parent, key, text, image);
+}
+
+int QtKeyedTree::AddNodeUnder(QTreeWidgetItem* parent, const std::string& key,
+                              const std::string& text, const std::string& image) {
+  const auto [slot, added] = items_.try_emplace(key, nullptr);
+  if (!added) return kErrKeyNotUnique;
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(text));
   item->setData(0, kKeyRole, QString::fromStdString(key));

@@ -37,6 +37,10 @@ class QtKeyedTree : public KeyedTree {
   QtKeyedTree(QTreeWidget* view, const ImageList* images) : view_(view), images_(images) {}
   int AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
               const std::string& image) override;
+  // The same under a parent already found (an item of this tree; null: the top level), for
+  // builds that add many nodes under a few parents.
+  int AddNodeUnder(QTreeWidgetItem* parent, const std::string& key, const std::string& text,
+                   const std::string& image);
   int RemoveNode(const std::string& key) override;
   int MoveNode(const std::string& key, const std::string& newParentKey) override;
   int SetNodeImage(const std::string& key, const std::string& image) override;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "common/db/DbState.h"
@@ -208,6 +209,11 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       }
     }
 
+    // The folders by key, looked up once each: units never take a folder's key, and no
+    // folder goes before the pass ends.
+    std::vector<QTreeWidgetItem*> typeFolders;
+    for (const std::string& t : typeKeys) typeFolders.push_back(tree.Item(t));
+    std::unordered_map<std::string, QTreeWidgetItem*> parents;
     jet::Value idValue, typeValue, groupValue, nameValue, softwareValue;
     std::string typeText, groupText, nameText, softwareText;  // where a value is not a text
     std::string key, cacheKey, parent;                        // kept from row to row
@@ -230,18 +236,18 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       const std::string& name = TextOf(read(fName, &nameValue), &nameText);
       const std::string& typeKey = typeKeys[type];
       if (split) {
-        const std::string* under = &typeKey;
+        QTreeWidgetItem* under = nullptr;
         if (!gGUID.empty()) {
           parent.assign(typeKey).append("-").append(gGUID);
-          under = &parent;
+          auto [at, fresh] = parents.try_emplace(parent, nullptr);
+          if (fresh) at->second = tree.Item(parent);
+          under = at->second;
         }
         // A group without its row puts the unit under the root folder of its type.
-        if (tree.AddNode(*under, key, name, typeKey) == ui::kErrElementNotFound &&
-            under != &typeKey) {
-          tree.AddNode(typeKey, key, name, typeKey);
-        }
+        if (under == nullptr) under = typeFolders[type];
+        if (under != nullptr) tree.AddNodeUnder(under, key, name, typeKey);
       } else {
-        tree.AddNode("", key, name, typeKey);
+        tree.AddNodeUnder(nullptr, key, name, typeKey);
       }
       const std::string& software = TextOf(read(fSoftware, &softwareValue), &softwareText);
       if (!software.empty()) {

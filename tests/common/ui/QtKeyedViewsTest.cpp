@@ -89,7 +89,9 @@ TEST(QtKeyedTree, DetachedNodesShowAtAttach) {
   EXPECT_FALSE(tree.HasNode("old"));
   EXPECT_EQ(tree.DetachedTop()->childCount(), 0);
   for (const char* k : {"b", "a", "c"}) ASSERT_EQ(tree.AddNode("", k, k, "grp"), 0);
-  ASSERT_EQ(tree.AddNode("a", "1@dbID", "one", "pc"), 0);
+  ASSERT_EQ(tree.AddNodeUnder(tree.Item("a"), "1@dbID", "one", "pc"), 0);
+  EXPECT_EQ(tree.AddNodeUnder(tree.Item("b"), "1@dbID", "again", "pc"), kErrKeyNotUnique);
+  EXPECT_EQ(tree.ChildCount("b"), 0);
   EXPECT_EQ(tree.RemoveNode("c"), 0);
   EXPECT_EQ(tree.SetNodeImage("1@dbID", "pc-ok"), 0);
   EXPECT_EQ(view.topLevelItemCount(), 0);
