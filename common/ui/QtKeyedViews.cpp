@@ -40,19 +40,26 @@ int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
 
 int QtKeyedTree::AddNodeUnder(QTreeWidgetItem* parent, const std::string& key,
                               const std::string& text, const std::string& image) {
-  const auto [slot, added] = items_.try_emplace(key, nullptr);
-  if (!added) return kErrKeyNotUnique;
-  auto* item = new QTreeWidgetItem;
-  item->setText(0, QString::fromStdString(text));
-  item->setData(0, kKeyRole, QString::fromStdString(key));
-  SetImage(item, images_, imageTexts_, image);
+  QTreeWidgetItem* item = NewNode(key, text, image);
+  if (item == nullptr) return kErrKeyNotUnique;
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
     AddTop(item);
   }
-  slot->second = item;
   return 0;
+}
+
+QTreeWidgetItem* QtKeyedTree::NewNode(const std::string& key, const std::string& text,
+                                      const std::string& image) {
+  const auto [slot, added] = items_.try_emplace(key, nullptr);
+  if (!added) return nullptr;
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromStdString(text));
+  item->setData(0, kKeyRole, QString::fromStdString(key));
+  SetImage(item, images_, imageTexts_, image);
+  slot->second = item;
+  return item;
 }
 
 void QtKeyedTree::AddTop(QTreeWidgetItem* item) {
@@ -77,6 +84,7 @@ void QtKeyedTree::Attach() {
 
 void QtKeyedTree::Forget(QTreeWidgetItem* item) {
   for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
+  last_ = nullptr;
   items_.erase(KeyOf(item));
 }
 
@@ -132,6 +140,7 @@ long QtKeyedTree::ChildCount(const std::string& key) const {
 }
 
 void QtKeyedTree::Clear() {
+  last_ = nullptr;
   items_.clear();
   if (detached_ != nullptr) qDeleteAll(detached_->takeChildren());
   view_->clear();
@@ -153,8 +162,11 @@ bool QtKeyedTree::NodeImageDiffers(const std::string& key, const std::string& im
 }
 
 QTreeWidgetItem* QtKeyedTree::Item(const std::string& key) const {
+  if (last_ != nullptr && last_->first == key) return last_->second;
   auto it = items_.find(key);
-  return it == items_.end() ? nullptr : it->second;
+  if (it == items_.end()) return nullptr;
+  last_ = &*it;
+  return it->second;
 }
 
 QtKeyedList::QtKeyedList(QTreeWidget* view, const ImageList* images)

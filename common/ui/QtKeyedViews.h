@@ -41,6 +41,11 @@ class QtKeyedTree : public KeyedTree {
   // builds that add many nodes under a few parents.
   int AddNodeUnder(QTreeWidgetItem* parent, const std::string& key, const std::string& text,
                    const std::string& image);
+  // A node under this key that no parent holds yet, or null (and nothing added) when the key
+  // is taken. The caller gives it to an item of this tree, or to DetachedTop, before anything
+  // else reads the tree: many children then go to their parent at once.
+  QTreeWidgetItem* NewNode(const std::string& key, const std::string& text,
+                           const std::string& image);
   int RemoveNode(const std::string& key) override;
   int MoveNode(const std::string& key, const std::string& newParentKey) override;
   int SetNodeImage(const std::string& key, const std::string& image) override;
@@ -70,6 +75,8 @@ class QtKeyedTree : public KeyedTree {
   const ImageList* images_;
   ImageKeyTexts imageTexts_;
   std::unordered_map<std::string, QTreeWidgetItem*> items_;
+  // The entry found last: a test of a node and the write after it look the key up once.
+  mutable const std::pair<const std::string, QTreeWidgetItem*>* last_ = nullptr;
   std::unique_ptr<QTreeWidgetItem> detached_;
 };
 

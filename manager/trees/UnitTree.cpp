@@ -1,5 +1,6 @@
 #include "manager/trees/UnitTree.h"
 
+#include <QByteArrayView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -79,6 +80,64 @@ QList<QTreeWidgetItem*> SortedByText(const QList<QTreeWidgetItem*>& items) {
 void SortDetachedChildren(QTreeWidgetItem* parent) {
   parent->addChildren(SortedByText(parent->takeChildren()));
 }
+
+// The units of the pass wait for their parents: each parent takes its units at once, already
+// in the order of their texts, and the closing sort finds them in place.
+class WaitingUnits {
+ public:
+  WaitingUnits() = default;
+  // Units made on a road out of the pass still reach their parents.
+  ~WaitingUnits() { GiveToParents(); }
+  WaitingUnits(const WaitingUnits&) = delete;
+  WaitingUnits& operator=(const WaitingUnits&) = delete;
+
+  void Add(ui::QtKeyedTree& tree, QTreeWidgetItem* parent, const std::string& key,
+           const std::string& text, const std::string& image) {
+    QTreeWidgetItem* item = tree.NewNode(key, text, image);
+    if (item == nullptr) return;  // a key taken skips the unit
+    const auto [at, fresh] = index_.try_emplace(parent, lists_.size());
+    if (fresh) lists_.push_back({parent, {}});
+    // The text as the sort reads it back from the node, which differs only where it is not
+    // UTF-8.
+    lists_[at->second].units.emplace_back(
+        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8()
+            ? text
+            : item->text(0).toStdString(),
+        item);
+  }
+  void GiveToParents() {
+    for (List& list : lists_) {
+      std::stable_sort(list.units.begin(), list.units.end(), [](const auto& a, const auto& b) {
+        return jet::CompareText(a.first, b.first) < 0;
+      });
+      QList<QTreeWidgetItem*> items;
+      items.reserve(static_cast<qsizetype>(list.units.size()));
+      for (const auto& unit : list.units) items.append(unit.second);
+      list.parent->addChildren(items);
+      given_.emplace(list.parent, std::move(items));
+    }
+    lists_.clear();
+    index_.clear();
+  }
+  // The parent holds the units it was given, as given, and nothing else.
+  bool InOrder(QTreeWidgetItem* parent) const {
+    const auto it = given_.find(parent);
+    if (it == given_.end() || parent->childCount() != it->second.size()) return false;
+    for (qsizetype i = 0; i < it->second.size(); ++i) {
+      if (parent->child(static_cast<int>(i)) != it->second[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct List {
+    QTreeWidgetItem* parent;
+    std::vector<std::pair<std::string, QTreeWidgetItem*>> units;  // text to sort by, node
+  };
+  std::vector<List> lists_;
+  std::unordered_map<QTreeWidgetItem*, std::size_t> index_;
+  std::unordered_map<QTreeWidgetItem*, QList<QTreeWidgetItem*>> given_;
+};
 
 // Shows a detached tree's nodes on every road out of the build.
 class AttachOnExit {
@@ -181,6 +240,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   cache.Reserve(static_cast<std::size_t>(rows));
   // The whole build stands outside the view until it is sorted: the view takes it at once.
   AttachOnExit attach(tree);
+  WaitingUnits waiting;
   {
     UpdateGuard lock(view);
     tree.Clear();
@@ -245,9 +305,9 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
         }
         // A group without its row puts the unit under the root folder of its type.
         if (under == nullptr) under = typeFolders[type];
-        if (under != nullptr) tree.AddNodeUnder(under, key, name, typeKey);
+        if (under != nullptr) waiting.Add(tree, under, key, name, typeKey);
       } else {
-        tree.AddNodeUnder(nullptr, key, name, typeKey);
+        waiting.Add(tree, tree.DetachedTop(), key, name, typeKey);
       }
       const std::string& software = TextOf(read(fSoftware, &softwareValue), &softwareText);
       if (!software.empty()) {
@@ -258,6 +318,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
         if (!group.IsNull()) entry->gGUID = gGUID;
       }
     }
+    waiting.GiveToParents();
     // rsUnits reads whole rows again from its first, as the requery left it.
     rs->SetReadFields({});
     if (!ownQuery && total > 0) rs->MoveFirst();
@@ -284,7 +345,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   {
     UpdateGuard lock(view);
     QTreeWidgetItem* top = tree.DetachedTop();
-    SortDetachedChildren(top);
+    if (!waiting.InOrder(top)) SortDetachedChildren(top);
     view.setProperty(kSortedTopProperty, true);
     std::vector<QTreeWidgetItem*> todo;
     for (int i = 0; i < top->childCount(); ++i) todo.push_back(top->child(i));
@@ -292,7 +353,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       QTreeWidgetItem* item = todo.back();
       todo.pop_back();
       if (item->childCount() == 0) continue;
-      SortDetachedChildren(item);
+      if (!waiting.InOrder(item)) SortDetachedChildren(item);
       item->setData(0, kSortedRole, true);
       for (int i = 0; i < item->childCount(); ++i) todo.push_back(item->child(i));
     }
