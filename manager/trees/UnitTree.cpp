@@ -277,7 +277,9 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
     jet::Value idValue, typeValue, groupValue, nameValue, softwareValue;
     std::string typeText, groupText, nameText, softwareText;  // where a value is not a text
     std::string key, cacheKey, parent;                        // kept from row to row
+    // The row's own values where they can be looked at, a copy only where they cannot.
     const auto read = [&](int field, jet::Value* v) -> const jet::Value& {
+      if (const jet::Value* own = rs->PeekValue(field)) return *own;
       if (field < 0 || !rs->GetValue(field, v).ok()) *v = jet::Value();
       return *v;
     };
