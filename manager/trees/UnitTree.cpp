@@ -313,8 +313,10 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       }
       const std::string& software = TextOf(read(fSoftware, &softwareValue), &softwareText);
       if (!software.empty()) {
-        std::shared_ptr<software::clsSWCacheVal> entry = cache.Item(cacheKey);
-        if (entry == nullptr) entry = cache.Add(cacheKey);
+        // Added unless the key is there; a taken key's entry is the one stored before.
+        const long before = cache.count();
+        std::shared_ptr<software::clsSWCacheVal> entry = cache.Add(cacheKey);
+        if (cache.count() == before) entry = cache.Item(cacheKey);
         entry->Key = cacheKey;
         entry->Value = software;
         if (!group.IsNull()) entry->gGUID = gGUID;
