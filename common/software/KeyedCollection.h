@@ -2,10 +2,12 @@
 // An ordered collection of shared entries under text keys, with the platform collection's
 // rules: keys compared exactly, positions counted from 1, enumeration in insertion order.
 
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,11 +60,24 @@ class KeyedCollection {
   }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
+  // Room for this many entries without growing.
+  void Reserve(std::size_t n) {
+    keys_.reserve(n);
+    entries_.reserve(n);
+    index_.reserve(n);
+  }
 
  private:
+  // Looks a key up by its text's view, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
+  };
   std::vector<std::string> keys_;
   std::vector<Entry> entries_;
-  std::map<std::string, Entry, std::less<>> index_;
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> index_;
 };
 
 }  // namespace software

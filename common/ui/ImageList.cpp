@@ -47,8 +47,10 @@ QImage ImageList::Image(const std::string& key) const {
 }
 
 QIcon ImageList::Icon(const std::string& key) const {
+  if (auto cached = icons_.find(key); cached != icons_.end()) return cached->second;
   auto it = images_.find(key);
-  return it == images_.end() ? QIcon() : QIcon(QPixmap::fromImage(it->second));
+  if (it == images_.end()) return QIcon();
+  return icons_.emplace(key, QIcon(QPixmap::fromImage(it->second))).first->second;
 }
 
 }  // namespace ui

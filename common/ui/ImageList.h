@@ -34,6 +34,8 @@ class ImageList {
  private:
   QRgb mask_;
   std::map<std::string, QImage> images_;
+  // One icon per key, made at its first use: a key's image never changes once added.
+  mutable std::map<std::string, QIcon, std::less<>> icons_;
   std::vector<std::string> keys_;
 };
 

@@ -48,6 +48,10 @@ class KeyedTree {
     (void)key;
     return {};
   }
+  // The node is there and shows another image than this one.
+  virtual bool NodeImageDiffers(const std::string& key, const std::string& image) const {
+    return HasNode(key) && NodeImage(key) != image;
+  }
 };
 
 // A report-view column: its header and width in twips.

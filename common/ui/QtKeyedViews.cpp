@@ -8,9 +8,10 @@ std::string KeyOf(const QTreeWidgetItem* item) {
   return item->data(0, kKeyRole).toString().toStdString();
 }
 
-void SetImage(QTreeWidgetItem* item, const ImageList* images, const std::string& key) {
+void SetImage(QTreeWidgetItem* item, const ImageList* images, ImageKeyTexts& texts,
+              const std::string& key) {
   item->setIcon(0, images != nullptr ? images->Icon(key) : QIcon());
-  item->setData(0, kImageKeyRole, QString::fromStdString(key));
+  item->setData(0, kImageKeyRole, texts.Text(key));
 }
 
 std::string ImageOf(const QTreeWidgetItem* item) {
@@ -18,6 +19,13 @@ std::string ImageOf(const QTreeWidgetItem* item) {
 }
 
 }  // namespace
+
+QString ImageKeyTexts::Text(const std::string& key) {
+  if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+  QString text = QString::fromStdString(key);
+  if (texts_.size() < kMaxKeys) texts_.emplace(key, text);
+  return text;
+}
 
 int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
                          const std::string& text, const std::string& image) {
@@ -27,21 +35,56 @@ int QtKeyedTree::AddNode(const std::string& parentKey, const std::string& key,
     parent = Item(parentKey);
     if (parent == nullptr) return kErrElementNotFound;
   }
-  auto* item = new QTreeWidgetItem;
-  item->setText(0, QString::fromStdString(text));
-  item->setData(0, kKeyRole, QString::fromStdString(key));
-  SetImage(item, images_, image);
+  return AddNodeUnder(parent, key, text, image);
+}
+
+int QtKeyedTree::AddNodeUnder(QTreeWidgetItem* parent, const std::string& key,
+                              const std::string& text, const std::string& image) {
+  QTreeWidgetItem* item = NewNode(key, text, image);
+  if (item == nullptr) return kErrKeyNotUnique;
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
+    AddTop(item);
+  }
+  return 0;
+}
+
+QTreeWidgetItem* QtKeyedTree::NewNode(const std::string& key, const std::string& text,
+                                      const std::string& image) {
+  const auto [slot, added] = items_.try_emplace(key, nullptr);
+  if (!added) return nullptr;
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, QString::fromStdString(text));
+  item->setData(0, kKeyRole, QString::fromStdString(key));
+  SetImage(item, images_, imageTexts_, image);
+  slot->second = item;
+  return item;
+}
+
+void QtKeyedTree::AddTop(QTreeWidgetItem* item) {
+  if (detached_ != nullptr) {
+    detached_->addChild(item);
+  } else {
     view_->addTopLevelItem(item);
   }
-  items_[key] = item;
-  return 0;
+}
+
+void QtKeyedTree::Detach() {
+  if (detached_ != nullptr) return;
+  detached_ = std::make_unique<QTreeWidgetItem>();
+  detached_->addChildren(view_->invisibleRootItem()->takeChildren());
+}
+
+void QtKeyedTree::Attach() {
+  if (detached_ == nullptr) return;
+  const std::unique_ptr<QTreeWidgetItem> holder = std::move(detached_);
+  view_->addTopLevelItems(holder->takeChildren());
 }
 
 void QtKeyedTree::Forget(QTreeWidgetItem* item) {
   for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
+  last_ = nullptr;
   items_.erase(KeyOf(item));
 }
 
@@ -73,7 +116,7 @@ int QtKeyedTree::MoveNode(const std::string& key, const std::string& newParentKe
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
-    view_->addTopLevelItem(item);
+    AddTop(item);
   }
   return 0;
 }
@@ -81,13 +124,14 @@ int QtKeyedTree::MoveNode(const std::string& key, const std::string& newParentKe
 int QtKeyedTree::SetNodeImage(const std::string& key, const std::string& image) {
   QTreeWidgetItem* item = Item(key);
   if (item == nullptr) return kErrElementNotFound;
-  SetImage(item, images_, image);
+  SetImage(item, images_, imageTexts_, image);
   return 0;
 }
 
 std::string QtKeyedTree::ParentKey(const std::string& key) const {
   const QTreeWidgetItem* item = Item(key);
-  return item != nullptr && item->parent() != nullptr ? KeyOf(item->parent()) : std::string();
+  const QTreeWidgetItem* parent = item != nullptr ? item->parent() : nullptr;
+  return parent != nullptr && parent != detached_.get() ? KeyOf(parent) : std::string();
 }
 
 long QtKeyedTree::ChildCount(const std::string& key) const {
@@ -96,7 +140,9 @@ long QtKeyedTree::ChildCount(const std::string& key) const {
 }
 
 void QtKeyedTree::Clear() {
+  last_ = nullptr;
   items_.clear();
+  if (detached_ != nullptr) qDeleteAll(detached_->takeChildren());
   view_->clear();
 }
 
@@ -109,9 +155,18 @@ std::string QtKeyedTree::NodeImage(const std::string& key) const {
   return ImageOf(Item(key));
 }
 
+bool QtKeyedTree::NodeImageDiffers(const std::string& key, const std::string& image) const {
+  const QTreeWidgetItem* item = Item(key);
+  return item != nullptr &&
+         !QAnyStringView::equal(item->data(0, kImageKeyRole).toString(), QUtf8StringView(image));
+}
+
 QTreeWidgetItem* QtKeyedTree::Item(const std::string& key) const {
+  if (last_ != nullptr && last_->first == key) return last_->second;
   auto it = items_.find(key);
-  return it == items_.end() ? nullptr : it->second;
+  if (it == items_.end()) return nullptr;
+  last_ = &*it;
+  return it->second;
 }
 
 QtKeyedList::QtKeyedList(QTreeWidget* view, const ImageList* images)
@@ -125,7 +180,7 @@ int QtKeyedList::AddRow(const ListRow& row) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(row.text));
   item->setData(0, kKeyRole, QString::fromStdString(row.key));
-  SetImage(item, images_, row.smallIcon);
+  SetImage(item, images_, imageTexts_, row.smallIcon);
   for (std::size_t i = 0; i < row.subItems.size(); ++i) {
     item->setText(static_cast<int>(i) + 1, QString::fromStdString(row.subItems[i]));
   }
@@ -145,7 +200,7 @@ int QtKeyedList::RemoveRow(const std::string& key) {
 int QtKeyedList::SetSmallIcon(const std::string& key, const std::string& icon) {
   QTreeWidgetItem* item = Item(key);
   if (item == nullptr || !KnownImage(icon)) return kErrElementNotFound;
-  SetImage(item, images_, icon);
+  SetImage(item, images_, imageTexts_, icon);
   return 0;
 }
 

@@ -5,8 +5,9 @@
 
 #include <QTreeWidget>
 
-#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "common/ui/ImageList.h"
 #include "common/ui/KeyedTree.h"
@@ -20,11 +21,31 @@ inline constexpr int kImageKeyRole = Qt::UserRole + 2;  // the item's image key
 inline constexpr int kNodeTagRole = Qt::UserRole + 3;   // a navigation node's Tag
 inline constexpr int kSortedRole = Qt::UserRole + 4;    // the children were sorted
 
+// The texts of the image keys a view shows, one shared string per key, so that a node's image
+// costs no conversion and no storage of its own.
+class ImageKeyTexts {
+ public:
+  QString Text(const std::string& key);
+
+ private:
+  static constexpr std::size_t kMaxKeys = 512;  // beyond: converted each time
+  std::unordered_map<std::string, QString> texts_;
+};
+
 class QtKeyedTree : public KeyedTree {
  public:
   QtKeyedTree(QTreeWidget* view, const ImageList* images) : view_(view), images_(images) {}
   int AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
               const std::string& image) override;
+  // The same under a parent already found (an item of this tree; null: the top level), for
+  // builds that add many nodes under a few parents.
+  int AddNodeUnder(QTreeWidgetItem* parent, const std::string& key, const std::string& text,
+                   const std::string& image);
+  // A node under this key that no parent holds yet, or null (and nothing added) when the key
+  // is taken. The caller gives it to an item of this tree, or to DetachedTop, before anything
+  // else reads the tree: many children then go to their parent at once.
+  QTreeWidgetItem* NewNode(const std::string& key, const std::string& text,
+                           const std::string& image);
   int RemoveNode(const std::string& key) override;
   int MoveNode(const std::string& key, const std::string& newParentKey) override;
   int SetNodeImage(const std::string& key, const std::string& image) override;
@@ -34,13 +55,29 @@ class QtKeyedTree : public KeyedTree {
   void Clear() override;
   void SetTopLevelSorted(bool sorted) override;
   std::string NodeImage(const std::string& key) const override;
+  bool NodeImageDiffers(const std::string& key, const std::string& image) const override;
   QTreeWidgetItem* Item(const std::string& key) const;
+  // Room for this many nodes without rehashing the key index.
+  void Reserve(std::size_t nodes) { items_.reserve(nodes); }
+
+  // From Detach to Attach the top-level nodes wait outside the view, and the nodes under them
+  // with them: adding, moving, removing and re-imaging a node then costs the view nothing, and
+  // Attach gives it the whole level in one insertion. The view's own top level moves out too.
+  void Detach();
+  void Attach();
+  // The holder of the waiting top-level nodes while detached, else null.
+  QTreeWidgetItem* DetachedTop() const { return detached_.get(); }
 
  private:
   void Forget(QTreeWidgetItem* item);
+  void AddTop(QTreeWidgetItem* item);
   QTreeWidget* view_;
   const ImageList* images_;
-  std::map<std::string, QTreeWidgetItem*> items_;
+  ImageKeyTexts imageTexts_;
+  std::unordered_map<std::string, QTreeWidgetItem*> items_;
+  // The entry found last: a test of a node and the write after it look the key up once.
+  mutable const std::pair<const std::string, QTreeWidgetItem*>* last_ = nullptr;
+  std::unique_ptr<QTreeWidgetItem> detached_;
 };
 
 // A list in report mode: the text in the first column, the sub-items in the next ones.
@@ -70,7 +107,8 @@ class QtKeyedList : public KeyedList {
   }
   QTreeWidget* view_;
   const ImageList* images_;
-  std::map<std::string, QTreeWidgetItem*> items_;
+  ImageKeyTexts imageTexts_;
+  std::unordered_map<std::string, QTreeWidgetItem*> items_;
   bool refuseUnknown_ = false;
 };
 

@@ -22,7 +22,7 @@ std::optional<units::UnitListId> HostedList(const std::string& form) {
 }
 
 void SetIfDiffers(ui::KeyedTree* tree, const std::string& key, const std::string& image) {
-  if (tree != nullptr && tree->HasNode(key) && tree->NodeImage(key) != image) {
+  if (tree != nullptr && tree->NodeImageDiffers(key, image)) {
     tree->SetNodeImage(key, image);
   }
 }

@@ -1,10 +1,13 @@
 #include "manager/trees/UnitTree.h"
 
+#include <QByteArrayView>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "common/db/DbState.h"
@@ -55,12 +58,10 @@ UpdateGuard::~UpdateGuard() {
   view_.setUpdatesEnabled(was_);
 }
 
-void SortChildren(QTreeWidget& view, QTreeWidgetItem* parent) {
-  QList<QTreeWidgetItem*> items = parent != nullptr ? parent->takeChildren() : [&] {
-    QList<QTreeWidgetItem*> top;
-    while (view.topLevelItemCount() > 0) top.append(view.takeTopLevelItem(0));
-    return top;
-  }();
+namespace {
+
+// The items in the order of their texts, letters without case, ties as they stand.
+QList<QTreeWidgetItem*> SortedByText(const QList<QTreeWidgetItem*>& items) {
   // Each text converted once, not at every comparison.
   std::vector<std::pair<std::string, QTreeWidgetItem*>> v;
   v.reserve(static_cast<std::size_t>(items.size()));
@@ -71,11 +72,93 @@ void SortChildren(QTreeWidget& view, QTreeWidgetItem* parent) {
   QList<QTreeWidgetItem*> sorted;
   sorted.reserve(items.size());
   for (const auto& [text, item] : v) sorted.append(item);
+  return sorted;
+}
+
+// Sorts the children of an item that stands outside any view (or of the holder of a detached
+// top level): no model to tell.
+void SortDetachedChildren(QTreeWidgetItem* parent) {
+  parent->addChildren(SortedByText(parent->takeChildren()));
+}
+
+// The units of the pass wait for their parents: each parent takes its units at once, already
+// in the order of their texts, and the closing sort finds them in place.
+class WaitingUnits {
+ public:
+  WaitingUnits() = default;
+  // Units made on a road out of the pass still reach their parents.
+  ~WaitingUnits() { GiveToParents(); }
+  WaitingUnits(const WaitingUnits&) = delete;
+  WaitingUnits& operator=(const WaitingUnits&) = delete;
+
+  void Add(ui::QtKeyedTree& tree, QTreeWidgetItem* parent, const std::string& key,
+           const std::string& text, const std::string& image) {
+    QTreeWidgetItem* item = tree.NewNode(key, text, image);
+    if (item == nullptr) return;  // a key taken skips the unit
+    const auto [at, fresh] = index_.try_emplace(parent, lists_.size());
+    if (fresh) lists_.push_back({parent, {}});
+    // The text as the sort reads it back from the node, which differs only where it is not
+    // UTF-8.
+    lists_[at->second].units.emplace_back(
+        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8()
+            ? text
+            : item->text(0).toStdString(),
+        item);
+  }
+  void GiveToParents() {
+    for (List& list : lists_) {
+      std::stable_sort(list.units.begin(), list.units.end(), [](const auto& a, const auto& b) {
+        return jet::CompareText(a.first, b.first) < 0;
+      });
+      QList<QTreeWidgetItem*> items;
+      items.reserve(static_cast<qsizetype>(list.units.size()));
+      for (const auto& unit : list.units) items.append(unit.second);
+      list.parent->addChildren(items);
+      given_.emplace(list.parent, std::move(items));
+    }
+    lists_.clear();
+    index_.clear();
+  }
+  // The parent holds the units it was given, as given, and nothing else.
+  bool InOrder(QTreeWidgetItem* parent) const {
+    const auto it = given_.find(parent);
+    if (it == given_.end() || parent->childCount() != it->second.size()) return false;
+    for (qsizetype i = 0; i < it->second.size(); ++i) {
+      if (parent->child(static_cast<int>(i)) != it->second[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct List {
+    QTreeWidgetItem* parent;
+    std::vector<std::pair<std::string, QTreeWidgetItem*>> units;  // text to sort by, node
+  };
+  std::vector<List> lists_;
+  std::unordered_map<QTreeWidgetItem*, std::size_t> index_;
+  std::unordered_map<QTreeWidgetItem*, QList<QTreeWidgetItem*>> given_;
+};
+
+// Shows a detached tree's nodes on every road out of the build.
+class AttachOnExit {
+ public:
+  explicit AttachOnExit(ui::QtKeyedTree& tree) : tree_(tree) {}
+  ~AttachOnExit() { tree_.Attach(); }
+  AttachOnExit(const AttachOnExit&) = delete;
+  AttachOnExit& operator=(const AttachOnExit&) = delete;
+
+ private:
+  ui::QtKeyedTree& tree_;
+};
+
+}  // namespace
+
+void SortChildren(QTreeWidget& view, QTreeWidgetItem* parent) {
   if (parent != nullptr) {
-    parent->addChildren(sorted);
+    parent->addChildren(SortedByText(parent->takeChildren()));
     parent->setData(0, kSortedRole, true);
   } else {
-    view.addTopLevelItems(sorted);
+    view.addTopLevelItems(SortedByText(view.invisibleRootItem()->takeChildren()));
     view.setProperty(kSortedTopProperty, true);
   }
 }
@@ -153,15 +236,24 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   std::array<long, 11> counts{};
   long total = 0;
   cache = software::clsSWCache();
+  const long rows = std::max(0L, rs->RecordCount());
+  cache.Reserve(static_cast<std::size_t>(rows));
+  // The whole build stands outside the view until it is sorted: the view takes it at once.
+  AttachOnExit attach(tree);
+  WaitingUnits waiting;
   {
     UpdateGuard lock(view);
     tree.Clear();
+    tree.Detach();
+    tree.Reserve(static_cast<std::size_t>(rows) + (groups.size() + 1) * (types.size() + 1));
     view.setProperty(kSortedTopProperty, false);
     view.setSortingEnabled(false);
     view.setRootIsDecorated(split);
     std::vector<std::string> folderTexts;
+    std::vector<std::string> typeKeys;
     for (const units::UnitTypeInfo& t : types) {
       folderTexts.push_back(strings::LoadResString("manager", t.folderCaption));
+      typeKeys.emplace_back(t.key);
     }
     if (split) {
       tree.AddNode("", kRootKey, "Root", "root");
@@ -169,62 +261,80 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
         // A duplicate or empty group key skips that step only.
         if (tree.AddNode(kRootKey, groups[g], groupNames[g], "grp") != 0) continue;
         for (std::size_t i = 0; i < types.size(); ++i) {
-          tree.AddNode(groups[g], std::string(types[i].key) + "-" + groups[g], folderTexts[i],
-                       types[i].key);
+          tree.AddNode(groups[g], typeKeys[i] + "-" + groups[g], folderTexts[i], typeKeys[i]);
         }
       }
       for (std::size_t i = 0; i < types.size(); ++i) {
-        tree.AddNode(kRootKey, types[i].key, folderTexts[i], types[i].key);
+        tree.AddNode(kRootKey, typeKeys[i], folderTexts[i], typeKeys[i]);
       }
     }
 
+    // The folders by key, looked up once each: units never take a folder's key, and no
+    // folder goes before the pass ends.
+    std::vector<QTreeWidgetItem*> typeFolders;
+    for (const std::string& t : typeKeys) typeFolders.push_back(tree.Item(t));
+    std::unordered_map<std::string, QTreeWidgetItem*> parents;
     jet::Value idValue, typeValue, groupValue, nameValue, softwareValue;
-    std::string scratch;
+    std::string typeText, groupText, nameText, softwareText;  // where a value is not a text
+    std::string key, cacheKey, parent;                        // kept from row to row
+    // The row's own values where they can be looked at, a copy only where they cannot.
     const auto read = [&](int field, jet::Value* v) -> const jet::Value& {
+      if (const jet::Value* own = rs->PeekValue(field)) return *own;
       if (field < 0 || !rs->GetValue(field, v).ok()) *v = jet::Value();
       return *v;
     };
     for (; !rs->Eof(); rs->MoveNext()) {
       ++total;
-      const std::size_t type = units::UnitTypeIndex(TextOf(read(fType, &typeValue), &scratch));
+      const std::size_t type = units::UnitTypeIndex(TextOf(read(fType, &typeValue), &typeText));
       ++counts[type];
       const jet::Value& id = read(fId, &idValue);
-      const std::string key = UnitNodeKey(id.IsNull() ? 0 : id.AsLong());
+      char digits[24];
+      const auto [end, ec] =
+          std::to_chars(digits, digits + sizeof digits, id.IsNull() ? 0L : id.AsLong());
+      cacheKey.assign(digits, ec == std::errc() ? end : digits);
+      key.assign(cacheKey).append("@dbID");
       const jet::Value& group = read(fGroup, &groupValue);
-      const std::string gGUID = TextOf(group, &scratch);
-      const std::string name = TextOf(read(fName, &nameValue), &scratch);
-      const char* typeKey = types[type].key;
+      const std::string& gGUID = TextOf(group, &groupText);
+      const std::string& name = TextOf(read(fName, &nameValue), &nameText);
+      const std::string& typeKey = typeKeys[type];
       if (split) {
-        std::string parent = gGUID.empty() ? typeKey : std::string(typeKey) + "-" + gGUID;
-        // A group without its row puts the unit under the root folder of its type.
-        if (!tree.HasNode(parent)) parent = typeKey;
-        tree.AddNode(parent, key, name, typeKey);
-      } else {
-        tree.AddNode("", key, name, typeKey);
-      }
-      const std::string& software = TextOf(read(fSoftware, &softwareValue), &scratch);
-      if (!software.empty()) {
-        const std::string cacheKey = key.substr(0, key.find('@'));
-        if (cache.Item(cacheKey) == nullptr) cache.Add(cacheKey);
-        if (auto entry = cache.Item(cacheKey)) {
-          entry->Key = cacheKey;
-          entry->Value = software;
-          if (!group.IsNull()) entry->gGUID = gGUID;
+        QTreeWidgetItem* under = nullptr;
+        if (!gGUID.empty()) {
+          parent.assign(typeKey).append("-").append(gGUID);
+          auto [at, fresh] = parents.try_emplace(parent, nullptr);
+          if (fresh) at->second = tree.Item(parent);
+          under = at->second;
         }
+        // A group without its row puts the unit under the root folder of its type.
+        if (under == nullptr) under = typeFolders[type];
+        if (under != nullptr) waiting.Add(tree, under, key, name, typeKey);
+      } else {
+        waiting.Add(tree, tree.DetachedTop(), key, name, typeKey);
+      }
+      const std::string& software = TextOf(read(fSoftware, &softwareValue), &softwareText);
+      if (!software.empty()) {
+        // Added unless the key is there; a taken key's entry is the one stored before.
+        const long before = cache.count();
+        std::shared_ptr<software::clsSWCacheVal> entry = cache.Add(cacheKey);
+        if (cache.count() == before) entry = cache.Item(cacheKey);
+        entry->Key = cacheKey;
+        entry->Value = software;
+        if (!group.IsNull()) entry->gGUID = gGUID;
       }
     }
+    waiting.GiveToParents();
     // rsUnits reads whole rows again from its first, as the requery left it.
     rs->SetReadFields({});
     if (!ownQuery && total > 0) rs->MoveFirst();
     host.SetStatusPanel(1, strings::LoadResString("manager", 302) + " " + std::to_string(total));
 
     if (split && total > 0) {
-      for (const units::UnitTypeInfo& t : types) {
-        if (tree.HasNode(t.key) && tree.ChildCount(t.key) == 0) tree.RemoveNode(t.key);
+      for (const std::string& t : typeKeys) {
+        if (tree.HasNode(t) && tree.ChildCount(t) == 0) tree.RemoveNode(t);
       }
       for (const std::string& g : groups) {
-        for (const units::UnitTypeInfo& t : types) {
-          const std::string folder = std::string(t.key) + "-" + g;
+        for (const std::string& t : typeKeys) {
+          const std::string folder = t + "-" + g;
           if (tree.HasNode(folder) && tree.ChildCount(folder) == 0) tree.RemoveNode(folder);
         }
       }
@@ -238,16 +348,20 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   host.RefreshIcons();
   {
     UpdateGuard lock(view);
-    SortChildren(view, nullptr);
+    QTreeWidgetItem* top = tree.DetachedTop();
+    if (!waiting.InOrder(top)) SortDetachedChildren(top);
+    view.setProperty(kSortedTopProperty, true);
     std::vector<QTreeWidgetItem*> todo;
-    for (int i = 0; i < view.topLevelItemCount(); ++i) todo.push_back(view.topLevelItem(i));
+    for (int i = 0; i < top->childCount(); ++i) todo.push_back(top->child(i));
     while (!todo.empty()) {
       QTreeWidgetItem* item = todo.back();
       todo.pop_back();
       if (item->childCount() == 0) continue;
-      SortChildren(view, item);
+      if (!waiting.InOrder(item)) SortDetachedChildren(item);
+      item->setData(0, kSortedRole, true);
       for (int i = 0; i < item->childCount(); ++i) todo.push_back(item->child(i));
     }
+    tree.Attach();
     if (QTreeWidgetItem* root = tree.Item(kRootKey)) root->setExpanded(true);
   }
   host.BuildSoftwareIndex();

@@ -743,6 +743,14 @@ int Recordset::FieldIndex(std::string_view name) const {
   return -1;
 }
 
+const Value* Recordset::PeekValue(int index) const {
+  if (!s_->CheckOpen().ok() || index < 0 || index >= FieldCount()) return nullptr;
+  if (s_->editMode != kEditNone) return &s_->buffer[index];
+  if (s_->currentDeleted || s_->bof || s_->eof) return nullptr;
+  if (s_->currentPartial && !s_->readFields[index]) return nullptr;
+  return &s_->current[index];
+}
+
 Status Recordset::GetValue(int index, Value* out) const {
   Status st = s_->CheckOpen();
   if (!st.ok()) return st;

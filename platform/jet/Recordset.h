@@ -57,6 +57,9 @@ class Recordset {
   Status GetValue(std::string_view name, Value* out) const;
   // The value, or Null on any error (for callers that treat both alike).
   Value ValueOrNull(std::string_view name) const;
+  // The value as GetValue gives it, without a copy: valid until the recordset moves or
+  // changes. Null where GetValue would fail or have to read the row first.
+  const Value* PeekValue(int index) const;
   Status SetValue(int index, const Value& v);
   Status SetValue(std::string_view name, const Value& v);
   // For a pass that reads a few fields of many rows: moves read these fields alone, and a

@@ -7,11 +7,16 @@
 namespace ui {
 namespace {
 
-// The same calls on the Qt tree and on the in-memory one give the same answers.
-TEST(QtKeyedTree, AnswersAsTheMemoryTreeDoes) {
+// The same calls on the Qt tree and on the in-memory one give the same answers, also while
+// the Qt tree is built apart from its view.
+class QtKeyedTreeBoth : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QtKeyedTreeBoth, AnswersAsTheMemoryTreeDoes) {
+  const bool detached = GetParam();
   QTreeWidget view;
   QtKeyedTree qt(&view, nullptr);
   MemoryTree memory;
+  if (detached) qt.Detach();
   struct Call {
     const char* op;
     std::string a, b;
@@ -30,6 +35,10 @@ TEST(QtKeyedTree, AnswersAsTheMemoryTreeDoes) {
       {"remove", "42@dbID", "", kErrElementNotFound},
       {"image", "g1", "pc-ok", 0},
       {"image", "g2", "pc-ok", kErrElementNotFound},
+      {"add", "", "g3", 0},
+      {"add", "g3", "7@dbID", 0},
+      {"move", "g1", "g3", 0},
+      {"move", "g1", "", 0},
   };
   for (const Call& c : calls) {
     SCOPED_TRACE(std::string(c.op) + " " + c.a + " " + c.b);
@@ -44,9 +53,59 @@ TEST(QtKeyedTree, AnswersAsTheMemoryTreeDoes) {
     }
     EXPECT_EQ(qt.HasNode("42@dbID"), memory.HasNode("42@dbID"));
     EXPECT_EQ(qt.ChildCount("g1"), memory.ChildCount("g1"));
+    for (const char* key : {"g1", "g3", "7@dbID"}) {
+      EXPECT_EQ(qt.ParentKey(key), memory.ParentKey(key)) << key;
+      for (const char* image : {"", "pc-ok"}) {
+        EXPECT_EQ(qt.NodeImageDiffers(key, image), memory.NodeImageDiffers(key, image))
+            << key << " " << image;
+      }
+    }
+    EXPECT_EQ(view.topLevelItemCount(),
+              detached ? 0 : static_cast<int>(memory.Children("").size()));
   }
-  EXPECT_EQ(view.topLevelItemCount(), 1);
+  qt.Attach();
+  ASSERT_EQ(memory.Children(""), (std::vector<std::string>{"g3", "g1"}));
+  ASSERT_EQ(view.topLevelItemCount(), 2);
+  EXPECT_EQ(view.topLevelItem(0)->data(0, kKeyRole).toString(), QStringLiteral("g3"));
+  EXPECT_EQ(view.topLevelItem(1)->data(0, kKeyRole).toString(), QStringLiteral("g1"));
+  EXPECT_EQ(qt.Item("7@dbID")->parent(), view.topLevelItem(0));
+  EXPECT_EQ(qt.Item("7@dbID")->treeWidget(), &view);
   EXPECT_FALSE(qt.HasNode("42@dbID"));  // went with its removed parent
+  EXPECT_EQ(qt.DetachedTop(), nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(QtKeyedTree, QtKeyedTreeBoth, ::testing::Bool());
+
+// Detaching takes the shown nodes along; Clear drops the waiting ones; Attach shows what was
+// built in its order, and a second Attach does nothing.
+TEST(QtKeyedTree, DetachedNodesShowAtAttach) {
+  QTreeWidget view;
+  QtKeyedTree tree(&view, nullptr);
+  ASSERT_EQ(tree.AddNode("", "old", "old", ""), 0);
+  tree.Detach();
+  EXPECT_EQ(view.topLevelItemCount(), 0);
+  EXPECT_TRUE(tree.HasNode("old"));
+  EXPECT_EQ(tree.DetachedTop()->childCount(), 1);
+  tree.Clear();
+  EXPECT_FALSE(tree.HasNode("old"));
+  EXPECT_EQ(tree.DetachedTop()->childCount(), 0);
+  for (const char* k : {"b", "a", "c"}) ASSERT_EQ(tree.AddNode("", k, k, "grp"), 0);
+  ASSERT_EQ(tree.AddNodeUnder(tree.Item("a"), "1@dbID", "one", "pc"), 0);
+  EXPECT_EQ(tree.AddNodeUnder(tree.Item("b"), "1@dbID", "again", "pc"), kErrKeyNotUnique);
+  EXPECT_EQ(tree.ChildCount("b"), 0);
+  EXPECT_EQ(tree.RemoveNode("c"), 0);
+  EXPECT_EQ(tree.SetNodeImage("1@dbID", "pc-ok"), 0);
+  EXPECT_EQ(view.topLevelItemCount(), 0);
+  tree.Attach();
+  tree.Attach();
+  ASSERT_EQ(view.topLevelItemCount(), 2);
+  EXPECT_EQ(view.topLevelItem(0)->text(0), QStringLiteral("b"));
+  EXPECT_EQ(view.topLevelItem(1)->text(0), QStringLiteral("a"));
+  EXPECT_EQ(view.topLevelItem(1)->child(0)->data(0, kImageKeyRole).toString(),
+            QStringLiteral("pc-ok"));
+  EXPECT_EQ(tree.ParentKey("1@dbID"), "a");
+  EXPECT_EQ(tree.ParentKey("a"), "");
+  view.topLevelItem(1)->setExpanded(true);
+  EXPECT_TRUE(view.topLevelItem(1)->isExpanded());
 }
 
 TEST(QtKeyedList, RowsByKeyWithPlainTexts) {

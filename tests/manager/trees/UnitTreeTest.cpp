@@ -108,6 +108,10 @@ TEST_F(unittree_build, SortIsCaselessAndStable) {
   AddUnit(3, "ALPHA", "PC");
   AddUnit(4, "alpha", "PC");
   AddUnit(5, "ærø", "PC");
+  AddUnit(6, "ÿy", "PC");
+  // Bytes that are no UTF-8 sort as the node shows them (U+FFFD), not as the bytes they were.
+  AddUnit(7, "bytes", "PC");
+  Shell("UPDATE Tabell1 SET Datamaskinnavn=CAST(X'C941' AS TEXT) WHERE ID=7");
   OpenDb();
   main_.split = false;
   trees::LoadTreeView(main_, cache_);
@@ -115,7 +119,9 @@ TEST_F(unittree_build, SortIsCaselessAndStable) {
   for (int i = 0; i < main_.widget.topLevelItemCount(); ++i) {
     order.push_back(main_.widget.topLevelItem(i)->text(0).toStdString());
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"ALPHA", "alpha", "beta", "Ærø", "ærø"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"ALPHA", "alpha", "beta", "Ærø", "ærø", "ÿy",
+                                             "\xEF\xBF\xBD"
+                                             "A"}));
 }
 
 }  // namespace

@@ -400,9 +400,19 @@ TEST_F(RecordsetTest, ReadFieldsGiveTheSameValuesAsWholeRows) {
   rs->SetReadFields({mac});
   std::vector<std::string> seen, expected;
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    // A field of the set is there to look at; one outside it waits to be read.
+    const Value* peeked = rs->PeekValue(mac);
+    Value got;
+    ASSERT_TRUE(rs->GetValue(mac, &got).ok());
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(*peeked, got);
+    EXPECT_EQ(rs->PeekValue(user), nullptr);
+    EXPECT_EQ(rs->PeekValue(-1), nullptr);
+    EXPECT_EQ(rs->PeekValue(rs->FieldCount()), nullptr);
     // Every other row asks for a field outside the set.
     seen.push_back(Text(*rs, "MAC") + (seen.size() % 2 ? "|" + Text(*rs, "User") : ""));
   }
+  EXPECT_EQ(rs->PeekValue(mac), nullptr);  // at the end: no current record
   for (whole->MoveFirst(); !whole->Eof(); whole->MoveNext()) {
     expected.push_back(Text(*whole, "MAC") +
                        (expected.size() % 2 ? "|" + Text(*whole, "User") : ""));
@@ -421,6 +431,8 @@ TEST_F(RecordsetTest, ReadFieldsGiveTheSameValuesAsWholeRows) {
   ASSERT_TRUE(rs->Edit().ok());
   EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
   ASSERT_TRUE(rs->SetValue(mac, Value("00:00:00:00:00:00")).ok());
+  ASSERT_NE(rs->PeekValue(mac), nullptr);  // an edit shows its buffer
+  EXPECT_EQ(*rs->PeekValue(mac), Value("00:00:00:00:00:00"));
   ASSERT_TRUE(rs->Update().ok());
   EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
   EXPECT_EQ(Text(*rs, "MAC"), "00:00:00:00:00:00");
