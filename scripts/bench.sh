@@ -67,9 +67,13 @@ run() {
     if [ "$kind" != text ]; then
       cmd+=("--benchmark_out=$out/$name.json" "--benchmark_out_format=json")
     fi
-    local envs=(env -u DISPLAY QT_QPA_PLATFORM=offscreen)
+    # A temporary folder of its own: several benches make files of fixed names there, which
+    # would meet another run's, and not all of them delete theirs.
+    local tmp
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/lt-bench.XXXXXX")
+    local envs=(env -u DISPLAY QT_QPA_PLATFORM=offscreen TMPDIR="$tmp")
     if [ "$kind" = xvfb ]; then
-      envs=(env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24")
+      envs=(env -u QT_QPA_PLATFORM TMPDIR="$tmp" xvfb-run -a -s "-screen 0 1280x1024x24")
     fi
     printf '%-24s ' "$name"
     local t0=$SECONDS rc
@@ -82,6 +86,7 @@ run() {
     else
       echo ok >"$status"
     fi
+    rm -rf "$tmp"
     echo "$((SECONDS - t0))s $(cat "$status")"
   fi
 }
