@@ -342,8 +342,9 @@ pairs("bench_jet", [
     ("scan of every field", "BM_ScanAllFields_Layer", "plain SQLite", "BM_ScanAllFields_Plain",
      "≤ 2×"),
     ("%s AddNew" % adds, "BM_AddNew10000_Layer", "plain SQLite", "BM_AddNew10000_Plain", "≤ 2×"),
-    ("%s AddNew, one transaction" % adds, "BM_AddNew10000_LayerOneTransaction", "plain SQLite",
-     "BM_AddNew10000_Plain", "≤ 2×"),
+    # The peer commits each row: the layer's one transaction has no like-for-like peer.
+    ("%s AddNew, one transaction" % adds, "BM_AddNew10000_LayerOneTransaction", "", None,
+     "reported"),
     ("copy by INSERT … SELECT", "BM_CopyTableInsertSelect_Layer", "", None, "")])
 pairs("bench_homepage", [
     ("counts, 20 000 units", "BM_HomePageCounts", "sqlite3 shell", "BM_Sqlite3ShellCounts", "≤ 2×"),
@@ -445,7 +446,7 @@ def counter_walk(name, label, run, target):
                  fmt_ms(b.get("snmpwalk_ms")), "%.2f×" % b["ratio"], target))
 
 counter_walk("bench_snmp", "walk of MIB-2", "BM_WalkMib2BesideSnmpwalk", "≤ 1×")
-pairs("bench_snmp", [("encode+decode, a message of 1 000 000", "BM_EncodeDecode", "", None, "")])
+pairs("bench_snmp", [("encode+decode, per message of 1 000 000", "BM_EncodeDecode", "", None, "")])
 counter_walk("bench_snmp_control", "AddHost", "BM_AddHostBesideSnmpwalk", "≤ 1.2×")
 pairs("bench_snmp_control", [
     ("GetDataFile, 5 000 nodes", "BM_GetDataFile5000", "", None, "< 100 ms"),
