@@ -2,6 +2,9 @@
 
 #include "wmibrowser/WMIHealth.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "common/text/VbFormat.h"
 #include "wmibrowser/DecodeWMIValue.h"
 #include "wmibrowser/EDID.h"
@@ -101,10 +104,9 @@ std::string WMIBrowserCore::GetRegSoftware() {
   if (!m.RegProvider) return {};
   std::vector<std::string> found, names;
   m.RegProvider->EnumKey(kLocalMachine, kUninstall, &found);
+  std::unordered_set<std::string_view> seen;
   for (const std::string& n : found) {
-    bool seen = false;
-    for (const std::string& k : names) seen = seen || k == n;
-    if (!seen) names.push_back(n);
+    if (seen.insert(n).second) names.push_back(n);
   }
   std::string out;
   for (const std::string& name : names) {

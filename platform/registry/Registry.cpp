@@ -229,18 +229,11 @@ std::vector<std::string> MountChildren(int root, const std::vector<std::string>&
 
 long ProviderPath(const Mount& m, const std::vector<std::string>& parts, std::string* path) {
   path->clear();
+  std::string child;
   for (std::size_t i = m.fold.size(); i < parts.size(); ++i) {
-    const std::string want = FoldName(parts[i]);
-    bool found = false;
-    for (const auto& child : m.provider->SubKeys(*path)) {
-      if (FoldName(child) == want) {
-        if (!path->empty()) *path += "\\";
-        *path += child;
-        found = true;
-        break;
-      }
-    }
-    if (!found) return kErrorFileNotFound;
+    if (!m.provider->FindSubKey(*path, parts[i], &child)) return kErrorFileNotFound;
+    if (!path->empty()) *path += "\\";
+    *path += child;
   }
   return kErrorSuccess;
 }
@@ -383,7 +376,6 @@ std::vector<std::string> ChildNames(RegistryStore* store, int root, const Locati
                                     const std::vector<std::string>& full, long* st) {
   std::vector<std::string> names;
   *st = kErrorSuccess;
-  if (loc.kind == Kind::kProvided) return loc.mount->provider->SubKeys(loc.providerPath);
   if (loc.kind == Kind::kStored) *st = store->SubKeyNames(loc.id, &names);
   std::vector<std::string> fold = FoldAll(names);
   for (const auto& child : MountChildren(root, FoldAll(full))) {
@@ -404,15 +396,11 @@ std::vector<std::string> ChildNames(RegistryStore* store, int root, const Locati
 
 long ProvidedValue(const Location& loc, std::string_view name, std::uint32_t* type,
                    std::string* data) {
-  const std::string want = FoldName(name);
-  for (const auto& v : loc.mount->provider->Values(loc.providerPath)) {
-    if (FoldName(v.name) == want) {
-      *type = v.type;
-      *data = v.data;
-      return kErrorSuccess;
-    }
-  }
-  return kErrorFileNotFound;
+  RegistryProvider::Value v;
+  if (!loc.mount->provider->FindValue(loc.providerPath, name, &v)) return kErrorFileNotFound;
+  *type = v.type;
+  *data = std::move(v.data);
+  return kErrorSuccess;
 }
 
 long OpenKey(HKey key, std::string_view subKey, std::uint32_t access, HKey* result) {
@@ -440,6 +428,36 @@ long OpenKey(HKey key, std::string_view subKey, std::uint32_t access, HKey* resu
 }
 
 }  // namespace
+
+bool RegistryProvider::FindSubKey(std::string_view path, std::string_view name,
+                                  std::string* found) const {
+  const std::string want = FoldName(name);
+  for (auto& child : SubKeys(path)) {
+    if (FoldName(child) == want) {
+      *found = std::move(child);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RegistryProvider::FindValue(std::string_view path, std::string_view name, Value* value) const {
+  const std::string want = FoldName(name);
+  for (auto& v : Values(path)) {
+    if (FoldName(v.name) == want) {
+      *value = std::move(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RegistryProvider::SubKeyAt(std::string_view path, std::size_t index, std::string* name) const {
+  std::vector<std::string> names = SubKeys(path);
+  if (index >= names.size()) return false;
+  *name = std::move(names[index]);
+  return true;
+}
 
 long RegOpenKeyEx(HKey key, std::string_view subKey, std::uint32_t /*options*/,
                   std::uint32_t access, HKey* result) {
@@ -784,6 +802,8 @@ long RegEnumKeyEx(HKey key, std::uint32_t index, char* name, std::uint32_t* name
   if (st == kErrorSuccess) {
     if (loc.kind == Kind::kStored && MountChildren(c.handle.root, FoldAll(full)).empty()) {
       st = c.store->SubKeyAt(loc.id, index, &child);
+    } else if (loc.kind == Kind::kProvided) {
+      if (!loc.mount->provider->SubKeyAt(loc.providerPath, index, &child)) st = kErrorNoMoreItems;
     } else {
       auto names = ChildNames(c.store, c.handle.root, loc, full, &st);
       if (st == kErrorSuccess) {

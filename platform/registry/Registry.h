@@ -116,6 +116,13 @@ class RegistryProvider {
   // The names of the subkeys of a key below the mount point.
   virtual std::vector<std::string> SubKeys(std::string_view path) const = 0;
   virtual std::vector<Value> Values(std::string_view path) const = 0;
+  // The lookups the layer makes at every call, here through SubKeys and Values; a provider of
+  // many keys answers them from an index instead. Names match without regard to case.
+  // *found gets the provider's own name of the subkey of path named `name`.
+  virtual bool FindSubKey(std::string_view path, std::string_view name, std::string* found) const;
+  virtual bool FindValue(std::string_view path, std::string_view name, Value* value) const;
+  // The index-th of SubKeys(path); false past its end.
+  virtual bool SubKeyAt(std::string_view path, std::size_t index, std::string* name) const;
 };
 
 // Every value of an open key in one read, so that a writer's change is seen whole or not at all.
@@ -129,8 +136,7 @@ long RegReplaceValues(HKey key, const std::vector<std::string>& deleteNames,
 // replaces it, a null provider removes it.
 long MountProvider(std::string_view keyPath, std::shared_ptr<RegistryProvider> provider);
 // The same at a key path of another root: the machine root or kHkeyDynData.
-long MountProvider(HKey root, std::string_view keyPath,
-                   std::shared_ptr<RegistryProvider> provider);
+long MountProvider(HKey root, std::string_view keyPath, std::shared_ptr<RegistryProvider> provider);
 
 // Where the layer reports failed writes and unreadable files (one line each); stderr unless
 // set. Null restores stderr. The sink is called with the layer locked and must not call it.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "base/text/Cp1252.h"
@@ -128,18 +129,23 @@ struct Reset {
 }  // namespace
 
 std::string FoldName(std::string_view name) {
+  // Each byte's upper-cased form, worked out once: lookups fold names at every call.
+  static const auto kUpper = [] {
+    std::array<char, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+      char32_t up = text::UpperChar(text::Cp1252ToCodePoint(static_cast<std::uint8_t>(i)));
+      int b = text::CodePointToCp1252(up);
+      table[i] = static_cast<char>(b >= 0 ? b : i);
+    }
+    return table;
+  }();
   std::string out(name);
-  for (char& c : out) {
-    char32_t up = text::UpperChar(text::Cp1252ToCodePoint(static_cast<std::uint8_t>(c)));
-    int b = text::CodePointToCp1252(up);
-    if (b >= 0) c = static_cast<char>(b);
-  }
+  for (char& c : out) c = kUpper[static_cast<std::uint8_t>(c)];
   return out;
 }
 
 std::unique_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& file, bool machine,
-                                                   bool create, long* status,
-                                                   bool privateFile) {
+                                                   bool create, long* status, bool privateFile) {
   std::unique_ptr<RegistryStore> store(new RegistryStore);
   store->file_ = file;
   *status = kErrorSuccess;

@@ -13,10 +13,12 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "base/text/Ascii.h"
 #include "base/text/Cp1252.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/sysinfo/SysRoot.h"
 
 namespace sysinfo {
@@ -180,34 +182,58 @@ class Uninstall : public reg::RegistryProvider {
     return keys;
   }
   std::vector<Value> Values(std::string_view path) const override {
-    for (const auto& p : Programs()) {
-      if (p.name != path) continue;
-      std::vector<Value> values;
-      auto add = [&](const char* name, const std::string& utf8) {
-        if (!utf8.empty()) {
-          values.push_back({name, reg::kRegSz, text::Utf8ToCp1252(utf8) + std::string(1, '\0')});
-        }
-      };
-      add("DisplayName", p.name);
-      add("DisplayVersion", p.version);
-      add("Publisher", p.publisher);
-      return values;
-    }
-    return {};
+    std::vector<Value> values;
+    const InstalledProgram* p = Program(path);
+    if (!p) return values;
+    auto add = [&](const char* name, const std::string& utf8) {
+      if (!utf8.empty()) {
+        values.push_back({name, reg::kRegSz, text::Utf8ToCp1252(utf8) + std::string(1, '\0')});
+      }
+    };
+    add("DisplayName", p->name);
+    add("DisplayVersion", p->version);
+    add("Publisher", p->publisher);
+    return values;
+  }
+  bool FindSubKey(std::string_view path, std::string_view name, std::string* found) const override {
+    if (!path.empty()) return false;
+    Programs();
+    const auto it = byFoldedName_.find(reg::FoldName(name));
+    if (it == byFoldedName_.end()) return false;
+    *found = programs_[it->second].name;
+    return true;
+  }
+  bool SubKeyAt(std::string_view path, std::size_t index, std::string* name) const override {
+    if (!path.empty() || index >= Programs().size()) return false;
+    *name = programs_[index].name;
+    return true;
   }
 
  private:
+  // The program of a subkey path as SubKeys names it.
+  const InstalledProgram* Program(std::string_view path) const {
+    Programs();
+    const auto it = byName_.find(path);
+    return it == byName_.end() ? nullptr : &programs_[it->second];
+  }
   const std::vector<InstalledProgram>& Programs() const {
     std::call_once(once_, [this] {
       programs_ = ReadInstalledPrograms();
       // Subkeys are listed by name, as the registry lists its own.
       std::sort(programs_.begin(), programs_.end(),
                 [](const auto& a, const auto& b) { return a.name < b.name; });
+      for (std::size_t i = 0; i < programs_.size(); ++i) {
+        byName_.emplace(programs_[i].name, i);
+        byFoldedName_.emplace(reg::FoldName(programs_[i].name), i);  // the first of equals
+      }
     });
     return programs_;
   }
   mutable std::once_flag once_;
   mutable std::vector<InstalledProgram> programs_;
+  // Indexes into programs_, so that each of the layer's calls finds its key at once.
+  mutable std::map<std::string_view, std::size_t> byName_;
+  mutable std::unordered_map<std::string, std::size_t> byFoldedName_;
 };
 
 }  // namespace

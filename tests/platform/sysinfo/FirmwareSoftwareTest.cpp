@@ -18,10 +18,10 @@
 namespace {
 
 namespace stdfs = std::filesystem;
-using testsupport::ReadFile;
-using testsupport::RunCommand;
 using sysinfotest::Read;
 using sysinfotest::SubKeys;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -194,6 +194,14 @@ TEST_F(Views, UninstallKeyOfTheFixture) {
   for (const char* absent : {"InstallLocation", "ParentDisplayName", "ReleaseType",
                              "SystemComponent", "InstallDate", "EstimatedSize"}) {
     EXPECT_FALSE(Read(key, absent, &data, &type)) << absent;
+  }
+  // Keys and values are found whatever their case, and only whole names match.
+  const std::string upper = std::string(sysinfo::kUninstallKey) + "\\LIBGTEST-DEV:AMD64";
+  ASSERT_TRUE(Read(upper, "displayversion", &data, &type));
+  EXPECT_EQ(data, std::string("1.12.1-0.2\0", 11));
+  for (const char* missing : {"\\cmak", "\\cmake2", "\\cmake\\sub", "\\libgtest-dev"}) {
+    EXPECT_FALSE(Read(std::string(sysinfo::kUninstallKey) + missing, "DisplayName", &data, &type))
+        << missing;
   }
 }
 
