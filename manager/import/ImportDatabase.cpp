@@ -131,13 +131,7 @@ class Merge {
   // Copies the mapped non-null values of the current source row into the target's row.
   bool Copy(MergeStep step, long row, const jet::TableReader& src, jet::TableWriter& dst,
             const FieldMap& fields) {
-    const std::vector<jet::Value>& values = src.Row();
-    for (const auto& [from, to] : fields) {
-      const jet::Value& v = values[static_cast<std::size_t>(from)];
-      if (v.IsNull()) continue;
-      if (!Check(step, row, dst.SetValue(to, v))) return false;
-    }
-    return true;
+    return Check(step, row, dst.SetValues(src.Row(), fields));
   }
 
   // A text into the target's field, through one value whose storage is reused.

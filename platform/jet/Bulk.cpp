@@ -379,6 +379,38 @@ Status TableWriter::SetValue(int index, const Value& v) {
   return Status();
 }
 
+Status TableWriter::SetValues(const std::vector<Value>& row,
+                              const std::vector<std::pair<int, int>>& fields) {
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  const int n = FieldCount();
+  for (const auto& [from, to] : fields) {
+    if (from < 0 || static_cast<std::size_t>(from) >= row.size())
+      return Status::Error(kItemNotFound);
+    const Value& v = row[static_cast<std::size_t>(from)];
+    if (v.IsNull()) continue;
+    const Field* f = to >= 0 && to < n ? &s.table.fields[static_cast<std::size_t>(to)] : nullptr;
+    // Nearly every value is a text into a text or memo field no shorter than the text: it
+    // needs no conversion and cannot be refused, so it is stored as it is; the others are
+    // converted and checked as SetValue does.
+    if (f == nullptr || !f->IsTextual() || v.kind() != Value::Kind::kText ||
+        (f->Type() == kText && f->Size() > 0 &&
+         v.AsText().size() > static_cast<std::size_t>(f->Size()))) {
+      st = SetValue(to, v);
+      if (!st.ok()) return st;
+      continue;
+    }
+    const std::size_t i = static_cast<std::size_t>(to);
+    s.buffer[i].AssignText(v.AsText().data(), v.AsText().size());
+    if (s.mask[i] != '1') {
+      s.mask[i] = '1';
+      s.set.push_back(to);
+    }
+  }
+  return Status();
+}
+
 const Value* TableWriter::Pending(int index) const {
   if (index < 0 || index >= FieldCount()) return nullptr;
   const std::size_t i = static_cast<std::size_t>(index);
