@@ -369,7 +369,7 @@ Status TableWriter::SetValue(int index, const Value& v) {
   } else {
     // Converted aside, so that a refused value leaves the row as it was.
     st = detail::ConvertForField(f, v, &s.converted);
-    if (st.ok()) std::swap(slot, s.converted);
+    if (st.ok()) slot.Swap(s.converted);
   }
   if (!st.ok()) return st;
   if (s.mask[static_cast<std::size_t>(index)] != '1') {
@@ -597,7 +597,7 @@ Status TableWriter::Update(Bookmark* written) {
   row.resize(values);
   // The values move to the held row; the storage they leave is the next row's.
   for (std::size_t j = 0; j < values; ++j) {
-    std::swap(row[j], s.buffer[static_cast<std::size_t>(s.set[j])]);
+    row[j].Swap(s.buffer[static_cast<std::size_t>(s.set[j])]);
   }
   if (written != nullptr) *written = s.next;
   ++s.next;
