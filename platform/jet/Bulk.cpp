@@ -274,8 +274,8 @@ struct TableWriter::State {
   std::shared_ptr<detail::Connection> conn;
   detail::TableSchema table;
   std::vector<Value> defaults;
-  // The row in hand: the values set (their storage reused row after row) and which they are.
-  std::vector<Value> buffer;
+  // The row in hand is held[heldRows], a value for each field (their storage reused row after
+  // row); the mask tells which are set.
   std::string mask;      // '1' for each field set
   std::vector<int> set;  // the fields set
   std::vector<int> requiredWithoutDefault;
@@ -287,10 +287,12 @@ struct TableWriter::State {
   std::string key;
   std::vector<std::pair<std::string, detail::StmtPtr>> stmts;
   std::size_t last = 0;
-  // New rows held, of one set of fields (heldMask): the values set of each, in field order.
+  // New rows held, of one set of fields (heldMask, heldSet in field order), then the row in
+  // hand: it is where its values are set, so that holding it moves none of them.
   std::vector<std::vector<Value>> held;
   std::size_t heldRows = 0;
   std::string heldMask;
+  std::vector<int> heldSet;
   Bookmark firstHeld = 0;
   // The bookmark the next new row takes; 0 until it is read from the file.
   Bookmark next = 0;
@@ -299,11 +301,14 @@ struct TableWriter::State {
     if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
     return Status();
   }
+  std::vector<Value>& Current() { return held[heldRows]; }
+  const std::vector<Value>& Current() const { return held[heldRows]; }
   // The statement of key for rows rows (edits: one).
   Status Statement(std::size_t rows, sqlite3_stmt** out);
   Status NextBookmark();
   Status WriteEdit(Bookmark* written);
   Status Flush();
+  Status WriteHeld(std::size_t rows);
 };
 
 TableWriter::TableWriter() : s_(std::make_unique<State>()) {}
@@ -322,7 +327,7 @@ Status TableWriter::Open(Database& db, std::string_view table) {
     f.SetOrdinalPosition(static_cast<int>(i));
     s_->defaults.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
   }
-  s_->buffer.resize(n);
+  s_->held.emplace_back(n);
   s_->mask.assign(n, '0');
   for (std::size_t i = 0; i < n; ++i) {
     const Field& f = s_->table.fields[i];
@@ -362,7 +367,7 @@ Status TableWriter::SetValue(int index, const Value& v) {
   if (index < 0 || index >= FieldCount()) return Status::Error(kItemNotFound);
   const Field& f = s.table.fields[static_cast<std::size_t>(index)];
   if (f.IsCounter()) return Status::Error(kFieldNotUpdatable);
-  Value& slot = s.buffer[static_cast<std::size_t>(index)];
+  Value& slot = s.Current()[static_cast<std::size_t>(index)];
   if (f.IsTextual() && v.kind() == Value::Kind::kText) {
     // A text is checked before it is stored: a refused one leaves the slot as it was.
     st = detail::ConvertForField(f, v, &slot);
@@ -402,7 +407,7 @@ Status TableWriter::SetValues(const std::vector<Value>& row,
       continue;
     }
     const std::size_t i = static_cast<std::size_t>(to);
-    s.buffer[i].AssignText(v.AsText().data(), v.AsText().size());
+    s.Current()[i].AssignText(v.AsText().data(), v.AsText().size());
     if (s.mask[i] != '1') {
       s.mask[i] = '1';
       s.set.push_back(to);
@@ -414,7 +419,7 @@ Status TableWriter::SetValues(const std::vector<Value>& row,
 const Value* TableWriter::Pending(int index) const {
   if (index < 0 || index >= FieldCount()) return nullptr;
   const std::size_t i = static_cast<std::size_t>(index);
-  if (s_->mask[i] == '1') return &s_->buffer[i];
+  if (s_->mask[i] == '1') return &s_->Current()[i];
   return s_->adding ? &s_->defaults[i] : nullptr;
 }
 
@@ -505,6 +510,13 @@ Status TableWriter::State::Flush() {
   if (heldRows == 0) return Status();
   const std::size_t rows = heldRows;
   heldRows = 0;
+  const Status st = WriteHeld(rows);
+  // The row in hand (or the next) goes first.
+  std::swap(held[0], held[rows]);
+  return st;
+}
+
+Status TableWriter::State::WriteHeld(std::size_t rows) {
   key.assign(1, 'I');
   key += heldMask;
   sqlite3_stmt* stmt = nullptr;
@@ -512,7 +524,8 @@ Status TableWriter::State::Flush() {
   if (!st.ok()) return st;
   int bound = 0;
   for (std::size_t r = 0; r < rows; ++r) {
-    for (const Value& v : held[r]) detail::BindValue(stmt, ++bound, v);
+    const std::vector<Value>& row = held[r];
+    for (int i : heldSet) detail::BindValue(stmt, ++bound, row[static_cast<std::size_t>(i)]);
   }
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
@@ -540,7 +553,8 @@ Status TableWriter::State::WriteEdit(Bookmark* written) {
   Status st = Statement(1, &stmt);
   if (!st.ok()) return st;
   int bound = 0;
-  for (int i : set) detail::BindValue(stmt, ++bound, buffer[static_cast<std::size_t>(i)]);
+  const std::vector<Value>& row = Current();
+  for (int i : set) detail::BindValue(stmt, ++bound, row[static_cast<std::size_t>(i)]);
   sqlite3_bind_int64(stmt, bound + 1, editKey);
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
@@ -561,7 +575,7 @@ Status TableWriter::Update(Bookmark* written) {
   std::sort(s.set.begin(), s.set.end());
   for (int i : s.set) {
     const Field& f = s.table.fields[static_cast<std::size_t>(i)];
-    const Value& v = s.buffer[static_cast<std::size_t>(i)];
+    const Value& v = s.Current()[static_cast<std::size_t>(i)];
     if (f.Required() && v.IsNull()) return Status::Error(kRequiredNull, f.Name());
     if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText &&
         v.AsText().empty()) {
@@ -590,15 +604,11 @@ Status TableWriter::Update(Bookmark* written) {
   }
   if (s.heldRows == 0) {
     s.heldMask = s.mask;
+    s.heldSet = s.set;
     s.firstHeld = s.next;
   }
-  if (s.held.size() <= s.heldRows) s.held.emplace_back();
-  std::vector<Value>& row = s.held[s.heldRows++];
-  row.resize(values);
-  // The values move to the held row; the storage they leave is the next row's.
-  for (std::size_t j = 0; j < values; ++j) {
-    row[j].Swap(s.buffer[static_cast<std::size_t>(s.set[j])]);
-  }
+  // The row is held where it is; the next is set in the one after.
+  if (s.held.size() <= ++s.heldRows) s.held.emplace_back(s.table.fields.size());
   if (written != nullptr) *written = s.next;
   ++s.next;
   if (s.heldRows >= kHeldRows || s.heldRows * std::max<std::size_t>(values, 1) >= kHeldValues ||
