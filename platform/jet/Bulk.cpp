@@ -389,25 +389,26 @@ Status TableWriter::SetValues(const std::vector<Value>& row,
   State& s = *s_;
   Status st = s.CheckOpen();
   if (!st.ok()) return st;
-  const int n = FieldCount();
+  const std::size_t n = s.table.fields.size(), given = row.size();
+  std::vector<Value>& current = s.Current();
   for (const auto& [from, to] : fields) {
-    if (from < 0 || static_cast<std::size_t>(from) >= row.size())
-      return Status::Error(kItemNotFound);
-    const Value& v = row[static_cast<std::size_t>(from)];
+    // A negative index is out of range as an unsigned one.
+    const std::size_t k = static_cast<std::size_t>(from), i = static_cast<std::size_t>(to);
+    if (k >= given) return Status::Error(kItemNotFound);
+    const Value& v = row[k];
     if (v.IsNull()) continue;
-    const Field* f = to >= 0 && to < n ? &s.table.fields[static_cast<std::size_t>(to)] : nullptr;
     // Nearly every value is a text into a text or memo field no shorter than the text: it
     // needs no conversion and cannot be refused, so it is stored as it is; the others are
     // converted and checked as SetValue does.
-    if (f == nullptr || !f->IsTextual() || v.kind() != Value::Kind::kText ||
-        (f->Type() == kText && f->Size() > 0 &&
-         v.AsText().size() > static_cast<std::size_t>(f->Size()))) {
+    const std::string* t = v.kind() == Value::Kind::kText && i < n ? &v.AsText() : nullptr;
+    const Field* f = t != nullptr ? &s.table.fields[i] : nullptr;
+    if (f == nullptr || !f->IsTextual() ||
+        (f->Type() == kText && f->Size() > 0 && t->size() > static_cast<std::size_t>(f->Size()))) {
       st = SetValue(to, v);
       if (!st.ok()) return st;
       continue;
     }
-    const std::size_t i = static_cast<std::size_t>(to);
-    s.Current()[i].AssignText(v.AsText().data(), v.AsText().size());
+    current[i].AssignText(t->data(), t->size());
     if (s.mask[i] != '1') {
       s.mask[i] = '1';
       s.set.push_back(to);
