@@ -295,7 +295,7 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
   return jet::Status();
 }
 
-void UnitIndex::Put(std::int64_t bookmark, UnitKeys keys) {
+void UnitIndex::Put(std::int64_t bookmark, const UnitKeys& keys) {
   const std::string* texts[kFields] = {&keys.mac, &keys.name, &keys.serial,
                                        &keys.ip,  &keys.host, &keys.user};
   const bool present[kFields] = {keys.hasMac, keys.hasName, keys.hasSerial,

@@ -48,7 +48,7 @@ class UnitIndex {
   // The bookmark of the first row whose columns equal the values, or -1.
   std::int64_t Find(Search search, std::string_view a, std::string_view b = {}) const;
   // The row's keys after it was saved (new or changed), or its removal.
-  void Put(std::int64_t bookmark, UnitKeys keys);
+  void Put(std::int64_t bookmark, const UnitKeys& keys);
   void Remove(std::int64_t bookmark);
 
   // The keys of the current row of the recordset.

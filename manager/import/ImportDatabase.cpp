@@ -131,13 +131,7 @@ class Merge {
   // Copies the mapped non-null values of the current source row into the target's row.
   bool Copy(MergeStep step, long row, const jet::TableReader& src, jet::TableWriter& dst,
             const FieldMap& fields) {
-    const std::vector<jet::Value>& values = src.Row();
-    for (const auto& [from, to] : fields) {
-      const jet::Value& v = values[static_cast<std::size_t>(from)];
-      if (v.IsNull()) continue;
-      if (!Check(step, row, dst.SetValue(to, v))) return false;
-    }
-    return true;
+    return Check(step, row, dst.SetValues(src.Row(), fields));
   }
 
   // A text into the target's field, through one value whose storage is reused.
@@ -314,18 +308,23 @@ class Merge {
       }
       if (dDate >= 0 && !SetText(step, row, dst, dDate, now)) return;
       // The row's identity once written: what was set, else what it held.
+      bool changed = b < 0;
       for (int i = 0; i < kIdentities; ++i) {
         const jet::Value* v = dst.Pending(d[i]);
         if (v == nullptr) continue;
         bool* has = nullptr;
         std::string* text = KeyText(merged.keys, i, &has);
-        *has = !v->IsNull();
-        text->clear();
-        if (*has) *text = TextOf(*v, &pending);
+        const bool now = !v->IsNull();
+        const std::string_view t = now ? TextOf(*v, &pending) : std::string_view();
+        if (now == *has && t == *text) continue;
+        *has = now;
+        text->assign(t);
+        changed = true;
       }
       jet::Bookmark written = 0;
       if (!Check(step, row, dst.Update(&written))) return;
-      index.Put(written, merged.keys);
+      // A found unit whose identity stays is in the index as it is.
+      if (changed) index.Put(written, merged.keys);
       if (b < 0) known_.emplace(written, std::move(added_));
       ++result_.written[static_cast<size_t>(step)];
     }

@@ -274,8 +274,8 @@ struct TableWriter::State {
   std::shared_ptr<detail::Connection> conn;
   detail::TableSchema table;
   std::vector<Value> defaults;
-  // The row in hand: the values set (their storage reused row after row) and which they are.
-  std::vector<Value> buffer;
+  // The row in hand is held[heldRows], a value for each field (their storage reused row after
+  // row); the mask tells which are set.
   std::string mask;      // '1' for each field set
   std::vector<int> set;  // the fields set
   std::vector<int> requiredWithoutDefault;
@@ -287,10 +287,12 @@ struct TableWriter::State {
   std::string key;
   std::vector<std::pair<std::string, detail::StmtPtr>> stmts;
   std::size_t last = 0;
-  // New rows held, of one set of fields (heldMask): the values set of each, in field order.
+  // New rows held, of one set of fields (heldMask, heldSet in field order), then the row in
+  // hand: it is where its values are set, so that holding it moves none of them.
   std::vector<std::vector<Value>> held;
   std::size_t heldRows = 0;
   std::string heldMask;
+  std::vector<int> heldSet;
   Bookmark firstHeld = 0;
   // The bookmark the next new row takes; 0 until it is read from the file.
   Bookmark next = 0;
@@ -299,11 +301,14 @@ struct TableWriter::State {
     if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
     return Status();
   }
+  std::vector<Value>& Current() { return held[heldRows]; }
+  const std::vector<Value>& Current() const { return held[heldRows]; }
   // The statement of key for rows rows (edits: one).
   Status Statement(std::size_t rows, sqlite3_stmt** out);
   Status NextBookmark();
   Status WriteEdit(Bookmark* written);
   Status Flush();
+  Status WriteHeld(std::size_t rows);
 };
 
 TableWriter::TableWriter() : s_(std::make_unique<State>()) {}
@@ -322,7 +327,7 @@ Status TableWriter::Open(Database& db, std::string_view table) {
     f.SetOrdinalPosition(static_cast<int>(i));
     s_->defaults.push_back(f.IsCounter() ? Value() : detail::DefaultAsValue(f));
   }
-  s_->buffer.resize(n);
+  s_->held.emplace_back(n);
   s_->mask.assign(n, '0');
   for (std::size_t i = 0; i < n; ++i) {
     const Field& f = s_->table.fields[i];
@@ -362,14 +367,14 @@ Status TableWriter::SetValue(int index, const Value& v) {
   if (index < 0 || index >= FieldCount()) return Status::Error(kItemNotFound);
   const Field& f = s.table.fields[static_cast<std::size_t>(index)];
   if (f.IsCounter()) return Status::Error(kFieldNotUpdatable);
-  Value& slot = s.buffer[static_cast<std::size_t>(index)];
+  Value& slot = s.Current()[static_cast<std::size_t>(index)];
   if (f.IsTextual() && v.kind() == Value::Kind::kText) {
     // A text is checked before it is stored: a refused one leaves the slot as it was.
     st = detail::ConvertForField(f, v, &slot);
   } else {
     // Converted aside, so that a refused value leaves the row as it was.
     st = detail::ConvertForField(f, v, &s.converted);
-    if (st.ok()) std::swap(slot, s.converted);
+    if (st.ok()) slot.Swap(s.converted);
   }
   if (!st.ok()) return st;
   if (s.mask[static_cast<std::size_t>(index)] != '1') {
@@ -379,10 +384,43 @@ Status TableWriter::SetValue(int index, const Value& v) {
   return Status();
 }
 
+Status TableWriter::SetValues(const std::vector<Value>& row,
+                              const std::vector<std::pair<int, int>>& fields) {
+  State& s = *s_;
+  Status st = s.CheckOpen();
+  if (!st.ok()) return st;
+  const std::size_t n = s.table.fields.size(), given = row.size();
+  std::vector<Value>& current = s.Current();
+  for (const auto& [from, to] : fields) {
+    // A negative index is out of range as an unsigned one.
+    const std::size_t k = static_cast<std::size_t>(from), i = static_cast<std::size_t>(to);
+    if (k >= given) return Status::Error(kItemNotFound);
+    const Value& v = row[k];
+    if (v.IsNull()) continue;
+    // Nearly every value is a text into a text or memo field no shorter than the text: it
+    // needs no conversion and cannot be refused, so it is stored as it is; the others are
+    // converted and checked as SetValue does.
+    const std::string* t = v.kind() == Value::Kind::kText && i < n ? &v.AsText() : nullptr;
+    const Field* f = t != nullptr ? &s.table.fields[i] : nullptr;
+    if (f == nullptr || !f->IsTextual() ||
+        (f->Type() == kText && f->Size() > 0 && t->size() > static_cast<std::size_t>(f->Size()))) {
+      st = SetValue(to, v);
+      if (!st.ok()) return st;
+      continue;
+    }
+    current[i].AssignText(t->data(), t->size());
+    if (s.mask[i] != '1') {
+      s.mask[i] = '1';
+      s.set.push_back(to);
+    }
+  }
+  return Status();
+}
+
 const Value* TableWriter::Pending(int index) const {
   if (index < 0 || index >= FieldCount()) return nullptr;
   const std::size_t i = static_cast<std::size_t>(index);
-  if (s_->mask[i] == '1') return &s_->buffer[i];
+  if (s_->mask[i] == '1') return &s_->Current()[i];
   return s_->adding ? &s_->defaults[i] : nullptr;
 }
 
@@ -473,6 +511,13 @@ Status TableWriter::State::Flush() {
   if (heldRows == 0) return Status();
   const std::size_t rows = heldRows;
   heldRows = 0;
+  const Status st = WriteHeld(rows);
+  // The row in hand (or the next) goes first.
+  std::swap(held[0], held[rows]);
+  return st;
+}
+
+Status TableWriter::State::WriteHeld(std::size_t rows) {
   key.assign(1, 'I');
   key += heldMask;
   sqlite3_stmt* stmt = nullptr;
@@ -480,7 +525,8 @@ Status TableWriter::State::Flush() {
   if (!st.ok()) return st;
   int bound = 0;
   for (std::size_t r = 0; r < rows; ++r) {
-    for (const Value& v : held[r]) detail::BindValue(stmt, ++bound, v);
+    const std::vector<Value>& row = held[r];
+    for (int i : heldSet) detail::BindValue(stmt, ++bound, row[static_cast<std::size_t>(i)]);
   }
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
@@ -508,7 +554,8 @@ Status TableWriter::State::WriteEdit(Bookmark* written) {
   Status st = Statement(1, &stmt);
   if (!st.ok()) return st;
   int bound = 0;
-  for (int i : set) detail::BindValue(stmt, ++bound, buffer[static_cast<std::size_t>(i)]);
+  const std::vector<Value>& row = Current();
+  for (int i : set) detail::BindValue(stmt, ++bound, row[static_cast<std::size_t>(i)]);
   sqlite3_bind_int64(stmt, bound + 1, editKey);
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
@@ -529,7 +576,7 @@ Status TableWriter::Update(Bookmark* written) {
   std::sort(s.set.begin(), s.set.end());
   for (int i : s.set) {
     const Field& f = s.table.fields[static_cast<std::size_t>(i)];
-    const Value& v = s.buffer[static_cast<std::size_t>(i)];
+    const Value& v = s.Current()[static_cast<std::size_t>(i)];
     if (f.Required() && v.IsNull()) return Status::Error(kRequiredNull, f.Name());
     if (!f.AllowZeroLength() && f.IsTextual() && v.kind() == Value::Kind::kText &&
         v.AsText().empty()) {
@@ -558,15 +605,11 @@ Status TableWriter::Update(Bookmark* written) {
   }
   if (s.heldRows == 0) {
     s.heldMask = s.mask;
+    s.heldSet = s.set;
     s.firstHeld = s.next;
   }
-  if (s.held.size() <= s.heldRows) s.held.emplace_back();
-  std::vector<Value>& row = s.held[s.heldRows++];
-  row.resize(values);
-  // The values move to the held row; the storage they leave is the next row's.
-  for (std::size_t j = 0; j < values; ++j) {
-    std::swap(row[j], s.buffer[static_cast<std::size_t>(s.set[j])]);
-  }
+  // The row is held where it is; the next is set in the one after.
+  if (s.held.size() <= ++s.heldRows) s.held.emplace_back(s.table.fields.size());
   if (written != nullptr) *written = s.next;
   ++s.next;
   if (s.heldRows >= kHeldRows || s.heldRows * std::max<std::size_t>(values, 1) >= kHeldValues ||

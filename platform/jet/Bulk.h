@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/jet/Field.h"
@@ -69,6 +70,9 @@ class TableWriter {
   // The value converted to the field's type, as a recordset's: a refused value leaves the
   // row as it was.
   Status SetValue(int index, const Value& v);
+  // SetValue of row[from] into field to for each pair, the Nulls left unset (a pass copying
+  // the rows of one table into another); stops at the first value refused.
+  Status SetValues(const std::vector<Value>& row, const std::vector<std::pair<int, int>>& fields);
   // What the field will hold once written: the value set, a new row's default, or nullptr
   // for a field an edit leaves as the row holds it.
   const Value* Pending(int index) const;

@@ -65,6 +65,17 @@ class Value {
     }
   }
 
+  // Exchanges the two values; two texts trade their storage without visiting the variant.
+  void Swap(Value& o) noexcept {
+    auto* a = std::get_if<std::string>(&data_);
+    auto* b = std::get_if<std::string>(&o.data_);
+    if (a != nullptr && b != nullptr) {
+      a->swap(*b);
+    } else {
+      data_.swap(o.data_);
+    }
+  }
+
   bool operator==(const Value& o) const { return data_ == o.data_; }
   bool operator!=(const Value& o) const { return !(data_ == o.data_); }
 

@@ -251,6 +251,66 @@ TEST_F(BulkTest, TheWriterChecksValuesAsARecordsetDoes) {
   EXPECT_EQ(w.SetValue(-1, Value(3)).Number(), jet::kItemNotFound);
 }
 
+// A row copied from another table's row is checked as SetValue checks it: a text stored as
+// it is must still fit the field, one into a number field is converted, Nulls stay unset.
+TEST_F(BulkTest, CopiedValuesAreCheckedAsSetValueChecksThem) {
+  jet::TableWriter w;
+  ASSERT_TRUE(w.Open(*db_, "Facts").ok());
+  const int name = w.FieldIndex("Name"), count = w.FieldIndex("Count"),
+            level = w.FieldIndex("Level"), note = w.FieldIndex("Note");
+  const std::vector<Value> row = {Value("abcde"),
+                                  Value("\u00e6\u00f8\u00e5\u00e6\u00f8"),
+                                  Value("abcdef"),
+                                  Value("12"),
+                                  Value("x"),
+                                  Value(),
+                                  Value(std::string(300, 'n')),
+                                  Value("")};
+  struct Case {
+    std::vector<std::pair<int, int>> fields;
+    int number;  // 0: taken
+    Value name;  // the name then pending
+  } cases[] = {
+      {{{0, name}}, 0, row[0]},                           // as long as the field
+      {{{1, name}}, 0, row[1]},                           // five characters in ten bytes
+      {{{2, name}}, jet::kFieldTooSmall, Value("keep")},  // one character too many
+      {{{3, count}}, 0, Value("keep")},                   // converted
+      {{{4, count}}, jet::kConversionError, Value("keep")},
+      {{{6, note}}, 0, Value("keep")},
+      {{{8, name}}, jet::kItemNotFound, Value("keep")},  // no such source field
+      // The values set before a refusal stay; a Null leaves the field as it was.
+      {{{0, name}, {5, level}, {2, name}}, jet::kFieldTooSmall, row[0]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.fields));
+    w.AddNew();
+    ASSERT_TRUE(w.SetValue(name, Value("keep")).ok());
+    EXPECT_EQ(w.SetValues(row, c.fields).Number(), c.number);
+    EXPECT_EQ(*w.Pending(name), c.name);
+    EXPECT_EQ(w.Pending(level)->AsLong(), 7);
+  }
+
+  // The checks of the written row still hold: an empty text where none is allowed, a
+  // required field without a value.
+  w.AddNew();
+  ASSERT_TRUE(w.SetValues(row, {{7, name}}).ok());
+  EXPECT_EQ(w.Update().Number(), jet::kZeroLength);
+  w.AddNew();
+  ASSERT_TRUE(w.SetValues(row, {{3, count}, {5, name}}).ok());
+  EXPECT_EQ(w.Update().Number(), jet::kRequiredNull);
+
+  w.AddNew();
+  ASSERT_TRUE(w.SetValues(row, {{1, name}, {3, count}, {6, note}}).ok());
+  ASSERT_TRUE(w.Update().ok());
+  ASSERT_TRUE(w.Flush().ok());
+  const auto rows = Rows("Facts");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].second[static_cast<size_t>(name)], row[1]);
+  EXPECT_EQ(rows[0].second[static_cast<size_t>(count)], Value(12));
+  EXPECT_EQ(rows[0].second[static_cast<size_t>(level)], Value(7));
+  EXPECT_EQ(rows[0].second[static_cast<size_t>(note)], row[6]);
+}
+
 // Rolled back, a transaction takes the written rows along; rows still held are not written;
 // recordsets of the file read its rows again after the writer's changes.
 TEST_F(BulkTest, WritesFollowTheTransactionAndOpenRecordsetsSeeThem) {
