@@ -58,14 +58,18 @@ bool WalkSelection(Call& call, UnitSelectionForm& list,
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
       if (!list.ItemSelected(*it)) continue;
       call.key = *it;
-      if (rs == nullptr) break;
-      rs->MoveFirst();
-      if (rs->Eof() && rs->Bof()) break;
+      if (rs == nullptr || rs->RecordCount() == 0) break;
+      // FindFirst searches from the first record whatever the position, so the walk's move to
+      // the first record is made only where no unit was found, the one place it shows: moving
+      // first for every unit reads a window of rows each time.
       std::int32_t id = 0;
       if (UnitIdOfKey(*it, &id) && rs->FindFirst("[ID] = " + std::to_string(id)).ok() &&
           !rs->NoMatch()) {
         jet::Status status = op(*it);
         if (!status.ok()) call.Fail(status.Number(), status.Description());
+      } else {
+        rs->MoveFirst();
+        if (rs->Eof() && rs->Bof()) break;
       }
       if (after) after(*it);
     }
