@@ -101,10 +101,12 @@ jet::Status DeleteRow(Call& call, const std::string& key, std::vector<DeletedUni
   return status;
 }
 
-// The messages and custom values of the deleted units, a few hundred units a statement, so
-// that each table is read once per batch rather than once per unit.
+// The messages and custom values of the deleted units, a few thousand units a statement, so
+// that each table is read once per batch rather than once per unit: every row read is looked
+// up in the batch's list, so fewer, longer lists cost less. Each uGUID is a bound parameter,
+// and a batch stays well under SQLite's 32 766 of them.
 jet::Status DeleteUnitRows(Call& call, const std::vector<DeletedUnit>& deleted) {
-  constexpr std::size_t kBatch = 500;
+  constexpr std::size_t kBatch = 5000;
   std::vector<std::string> lists;
   std::size_t inList = 0;
   for (const DeletedUnit& d : deleted) {
