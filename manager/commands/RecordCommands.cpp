@@ -58,14 +58,18 @@ bool WalkSelection(Call& call, UnitSelectionForm& list,
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
       if (!list.ItemSelected(*it)) continue;
       call.key = *it;
-      if (rs == nullptr) break;
-      rs->MoveFirst();
-      if (rs->Eof() && rs->Bof()) break;
+      if (rs == nullptr || rs->RecordCount() == 0) break;
+      // FindFirst searches from the first record whatever the position, so the walk's move to
+      // the first record is made only where no unit was found, the one place it shows: moving
+      // first for every unit reads a window of rows each time.
       std::int32_t id = 0;
       if (UnitIdOfKey(*it, &id) && rs->FindFirst("[ID] = " + std::to_string(id)).ok() &&
           !rs->NoMatch()) {
         jet::Status status = op(*it);
         if (!status.ok()) call.Fail(status.Number(), status.Description());
+      } else {
+        rs->MoveFirst();
+        if (rs->Eof() && rs->Bof()) break;
       }
       if (after) after(*it);
     }
@@ -97,10 +101,12 @@ jet::Status DeleteRow(Call& call, const std::string& key, std::vector<DeletedUni
   return status;
 }
 
-// The messages and custom values of the deleted units, a few hundred units a statement, so
-// that each table is read once per batch rather than once per unit.
+// The messages and custom values of the deleted units, a few thousand units a statement, so
+// that each table is read once per batch rather than once per unit: every row read is looked
+// up in the batch's list, so fewer, longer lists cost less. Each uGUID is a bound parameter,
+// and a batch stays well under SQLite's 32 766 of them.
 jet::Status DeleteUnitRows(Call& call, const std::vector<DeletedUnit>& deleted) {
-  constexpr std::size_t kBatch = 500;
+  constexpr std::size_t kBatch = 5000;
   std::vector<std::string> lists;
   std::size_t inList = 0;
   for (const DeletedUnit& d : deleted) {

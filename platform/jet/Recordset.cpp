@@ -369,9 +369,11 @@ Status Recordset::State::Find(std::string_view criteria, bool forward, bool from
   Status st = CheckOpen();
   if (!st.ok()) return st;
   if (type == kOpenTable) return Status::Error(kOperationNotSupported);
-  const std::string cacheKey = std::string(forward ? "F" : "B") + std::string(criteria);
-  auto it = findStmts.find(cacheKey);
-  if (it == findStmts.end()) {
+  // The statement's shape follows the direction and the key order.
+  const std::string cacheKey =
+      std::string(forward ? "F" : "B") + (ascending ? "A" : "U") + std::string(criteria);
+  auto plan = findPlans.find(cacheKey);
+  if (plan == findPlans.end()) {
     sql::ExprPtr expr;
     st = sql::ParseCriteria(criteria, &expr);
     if (!st.ok()) return st;
@@ -386,14 +388,19 @@ Status Recordset::State::Find(std::string_view criteria, bool forward, bool from
       sql += forward ? " AND rowid > " + bound + " ORDER BY rowid"
                      : " AND rowid < " + bound + " ORDER BY rowid DESC";
     }
+    if (findPlans.size() >= 16) findPlans.clear();
+    plan = findPlans.emplace(cacheKey, FindPlan{std::move(sql), std::move(params)}).first;
+  }
+  auto it = findStmts.find(plan->second.sql);
+  if (it == findStmts.end()) {
     StmtPtr s;
-    st = conn->Prepare(sql, Op::kRead, &s);
+    st = conn->Prepare(plan->second.sql, Op::kRead, &s);
     if (!st.ok()) return st;
     if (findStmts.size() >= 16) findStmts.clear();
-    it = findStmts.emplace(cacheKey, std::make_pair(std::move(s), std::move(params))).first;
+    it = findStmts.emplace(plan->second.sql, std::move(s)).first;
   }
-  sqlite3_stmt* s = it->second.first.get();
-  const std::vector<Value>& params = it->second.second;
+  sqlite3_stmt* s = it->second.get();
+  const std::vector<Value>& params = plan->second.params;
   for (size_t i = 0; i < params.size(); ++i)
     detail::BindValue(s, static_cast<int>(i + 1), params[i]);
   const long n = static_cast<long>(keys.size());
@@ -597,6 +604,7 @@ Status Recordset::Close() {
   s_->pointStmt.reset();
   s_->deleteStmt.reset();
   s_->writeStmts.clear();
+  s_->findPlans.clear();
   s_->findStmts.clear();
   return st;
 }

@@ -84,7 +84,14 @@ struct Recordset::State final : detail::TransactionListener {
   detail::StmtPtr pointStmt;
   detail::StmtPtr deleteStmt;
   std::map<std::string, detail::StmtPtr> writeStmts;
-  std::map<std::string, std::pair<detail::StmtPtr, std::vector<Value>>> findStmts;
+  // A criterion's statement text and values; criteria that differ only in their literals
+  // (one find per unit ID) share one prepared statement.
+  struct FindPlan {
+    std::string sql;
+    std::vector<Value> params;
+  };
+  std::map<std::string, FindPlan> findPlans;
+  std::map<std::string, detail::StmtPtr> findStmts;
 
   Status LoadKeys();
   Status CheckOpen() const;

@@ -150,6 +150,22 @@ TEST_F(RecordCommandsTest, ATypeChangeWithTheListOpenChangesTheSelectedUnits) {
   EXPECT_EQ(Current("UnitType"), "Network");
 }
 
+// The walk moves to the first record before each find: after it rsUnits stands on the last
+// unit found, or on the first record when the last item walked named no unit.
+TEST_F(RecordCommandsTest, AWalkEndsOnItsLastUnitOrOnTheFirstRecord) {
+  const std::pair<std::string, std::string> cases[] = {
+      {KeyOf("PC9"), "PC9"}, {"99999@dbID", "PC7"}, {"x@dbID", "PC7"}};
+  StubForm& list = *main_.Stub("frmListUnits");
+  for (const auto& [last, expected] : cases) {
+    StandOn("A2");
+    list.items = {last, KeyOf("A1")};
+    list.selected = {last, KeyOf("A1")};
+    RunId(1447, KeyOf("A2"));
+    EXPECT_EQ(Current(), expected) << last;
+    EXPECT_EQ(lastKey_, last);
+  }
+}
+
 TEST_F(RecordCommandsTest, MovingTheOnlyUnitOfAFolderTakesTheFolderAway) {
   ui::MemoryTree& t = Tree();
   t.Clear();

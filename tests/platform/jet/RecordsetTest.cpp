@@ -128,6 +128,28 @@ TEST_F(RecordsetTest, FindFirstTakesTheCriteriaForms) {
   }
 }
 
+// Criteria that differ only in their literals share one statement: each find must bind its
+// own values, also after more criteria than the recordset keeps have come and gone.
+TEST_F(RecordsetTest, FindsThatDifferOnlyInTheirLiteralsEachFindTheirOwnRow) {
+  const char* names[] = {"SRV-01", "O'Brien", "pc-æble", "PC-04"};
+  auto rs = Open("SELECT * FROM Tabell1");
+  for (int round = 0; round < 10; ++round) {
+    for (int id = 1; id <= 5; ++id) {
+      const std::string c = "[ID] = " + std::to_string(id);
+      ASSERT_TRUE((round % 2 == 0 ? rs->FindFirst(c) : rs->FindLast(c)).ok()) << c;
+      if (id == 5) {
+        EXPECT_TRUE(rs->NoMatch()) << c;
+      } else {
+        ASSERT_FALSE(rs->NoMatch()) << c;
+        EXPECT_EQ(Text(*rs, "Datamaskinnavn"), names[id - 1]) << c;
+      }
+    }
+    const std::string other = "[Datamaskinnavn] = 'x" + std::to_string(round) + "'";
+    ASSERT_TRUE(rs->FindFirst(other).ok());
+    EXPECT_TRUE(rs->NoMatch()) << other;
+  }
+}
+
 TEST_F(RecordsetTest, BadCriteriaGiveTheEngineErrors) {
   auto rs = Open("SELECT * FROM Tabell1");
   EXPECT_EQ(rs->FindFirst("[MAC] = 'x").Number(), jet::kSyntaxInExpressionBare);
