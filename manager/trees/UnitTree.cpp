@@ -47,8 +47,12 @@ const std::string& TextOf(const jet::Value& v, std::string* scratch) {
 
 }  // namespace
 
+namespace {
+constexpr std::string_view kUnitKeySuffix = "@dbID";
+}  // namespace
+
 std::string UnitNodeKey(long id) {
-  return std::to_string(id) + "@dbID";
+  return std::to_string(id).append(kUnitKeySuffix);
 }
 
 UpdateGuard::UpdateGuard(QTreeWidget& view) : view_(view), was_(view.updatesEnabled()) {
@@ -292,7 +296,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       const auto [end, ec] =
           std::to_chars(digits, digits + sizeof digits, id.IsNull() ? 0L : id.AsLong());
       cacheKey.assign(digits, ec == std::errc() ? end : digits);
-      key.assign(cacheKey).append("@dbID");
+      key.assign(cacheKey).append(kUnitKeySuffix);
       const jet::Value& group = read(fGroup, &groupValue);
       const std::string& gGUID = TextOf(group, &groupText);
       const std::string& name = TextOf(read(fName, &nameValue), &nameText);
