@@ -97,9 +97,7 @@ void UnitIndex::Clear() {
 
 void UnitIndex::Reserve(std::size_t n) {
   units_.reserve(n);
-  groups_.reserve(n * 4);
   text_.reserve(n * 48);
-  for (auto& t : tables_) t.cells.assign(Capacity(n), Slot());
   bookmarks_.assign(Capacity(n), BookmarkSlot());
 }
 
@@ -211,6 +209,41 @@ void UnitIndex::Unlink(Unit& u) {
   u.live = false;
 }
 
+const UnitIndex::Unit* UnitIndex::Held(std::int64_t bookmark) const {
+  if (bookmarks_.empty()) return nullptr;
+  const std::size_t mask = bookmarks_.size() - 1;
+  for (std::size_t i = Hash(bookmark) & mask; bookmarks_[i].unit != kNone; i = (i + 1) & mask) {
+    if (bookmarks_[i].bookmark == bookmark) return &units_[bookmarks_[i].unit];
+  }
+  return nullptr;
+}
+
+// The unit under its key in a made table.
+void UnitIndex::Link(std::uint32_t index, int s) {
+  Unit& u = units_[index];
+  const int fa = kFirst[s], fb = kSecond[s];
+  std::uint32_t g = kNone;
+  if ((u.has >> fa & 1) && (fb < 0 || (u.has >> fb & 1))) {
+    const Span a = u.text[fa], b = fb >= 0 ? u.text[fb] : Span();
+    g = GroupFor(s, fb >= 0 ? Hash(Text(a), Text(b)) : Hash(Text(a)), a, b);
+    Insert(groups_[g], u.bookmark);
+  }
+  units_[index].group[s] = g;
+}
+
+void UnitIndex::MakeTable(int s) {
+  Table& t = tables_[s];
+  std::size_t live = 0;
+  for (const Unit& u : units_) live += u.live ? 1 : 0;
+  t.cells.assign(Capacity(live), Slot());
+  t.used = 0;
+  groups_.reserve(groups_.size() + live);
+  t.ready = true;
+  for (std::uint32_t i = 0; i < units_.size(); ++i) {
+    if (units_[i].live) Link(i, s);
+  }
+}
+
 void UnitIndex::Add(std::int64_t bookmark, const std::string_view (&upper)[kFields],
                     std::uint8_t has) {
   std::uint32_t* slot = UnitSlot(bookmark);
@@ -228,16 +261,13 @@ void UnitIndex::Add(std::int64_t bookmark, const std::string_view (&upper)[kFiel
     liveText_ += u.text[f].len;
   }
   for (int s = 0; s < kSearches; ++s) {
-    const int fa = kFirst[s], fb = kSecond[s];
-    std::uint32_t g = kNone;
-    if ((has >> fa & 1) && (fb < 0 || (has >> fb & 1))) {
-      const Span a = units_[index].text[fa], b = fb >= 0 ? units_[index].text[fb] : Span();
-      g = GroupFor(s, fb >= 0 ? Hash(Text(a), Text(b)) : Hash(Text(a)), a, b);
-      Insert(groups_[g], bookmark);
+    if (tables_[s].ready) {
+      Link(index, s);
+    } else {
+      u.group[s] = kNone;
     }
-    units_[index].group[s] = g;
   }
-  units_[index].live = true;
+  u.live = true;
 }
 
 void UnitIndex::Compact() {
@@ -246,10 +276,15 @@ void UnitIndex::Compact() {
   text.swap(text_);
   std::vector<Unit> units;
   units.swap(units_);
+  bool ready[kSearches];
+  for (int s = 0; s < kSearches; ++s) ready[s] = tables_[s].ready;
   Clear();
   std::size_t live = 0;
   for (const Unit& u : units) live += u.live ? 1 : 0;
   Reserve(live);
+  for (int s = 0; s < kSearches; ++s) {
+    if (ready[s]) MakeTable(s);
+  }
   for (const Unit& u : units) {
     if (!u.live) continue;
     std::string_view upper[kFields];
@@ -324,8 +359,43 @@ void UnitIndex::Remove(std::int64_t bookmark) {
   }
 }
 
-std::int64_t UnitIndex::Find(Search search, std::string_view a, std::string_view b) const {
+bool UnitIndex::Change(std::int64_t bookmark, const UnitKeys& keys, std::uint8_t given) {
+  const std::string* texts[kFields] = {&keys.mac, &keys.name, &keys.serial,
+                                       &keys.ip,  &keys.host, &keys.user};
+  const bool present[kFields] = {keys.hasMac, keys.hasName, keys.hasSerial,
+                                 keys.hasIp,  keys.hasHost, keys.hasUser};
+  const Unit* held = Held(bookmark);
+  if (held != nullptr && !held->live) held = nullptr;
+  std::string upper[kFields];
+  std::uint8_t has = 0;
+  bool same = held != nullptr;
+  for (int f = 0; f < kFields; ++f) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << f);
+    if (!(given & bit)) {
+      // Copied: the stored texts move when the buffer grows.
+      if (held != nullptr && (held->has & bit)) {
+        upper[f] = Text(held->text[f]);
+        has |= bit;
+      }
+      continue;
+    }
+    if (present[f]) {
+      UpperKey(*texts[f], &upper[f]);
+      has |= bit;
+    }
+    if (same && ((held->has & bit) != (has & bit) || Text(held->text[f]) != upper[f])) same = false;
+  }
+  if (same) return false;
+  std::string_view views[kFields];
+  for (int f = 0; f < kFields; ++f) views[f] = upper[f];
+  Add(bookmark, views, has);
+  if (text_.size() > 65536 + 2 * liveText_) Compact();
+  return true;
+}
+
+std::int64_t UnitIndex::Find(Search search, std::string_view a, std::string_view b) {
   const int s = static_cast<int>(search);
+  if (!tables_[s].ready) MakeTable(s);
   const Table& t = tables_[s];
   if (t.cells.empty()) return -1;
   const bool pair = kSecond[s] >= 0;

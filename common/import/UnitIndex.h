@@ -2,7 +2,8 @@
 // The identity columns of the units recordset held in memory, so that finding the unit of a
 // record does not read the whole table for every file. Keys are the texts as the engine
 // compares them (upper-cased); each key knows its rows in recordset order, and the first row
-// of a key is the one a search from the first row would find.
+// of a key is the one a search from the first row would find. A search's table is made at its
+// first use: most runs use two or three of the seven.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,16 @@ struct UnitKeys {
        hasUser = false;
 };
 
+// The fields of UnitKeys as bits, for a change of some of them.
+enum KeyField : std::uint8_t {
+  kKeyMac = 1,
+  kKeyName = 2,
+  kKeySerial = 4,
+  kKeyIp = 8,
+  kKeyHost = 16,
+  kKeyUser = 32
+};
+
 // The text as the engine compares it (upper-cased), as jet::UpperText gives it.
 void UpperKey(std::string_view text, std::string* out);
 std::string UpperKey(std::string_view text);
@@ -46,9 +57,12 @@ class UnitIndex {
   }
 
   // The bookmark of the first row whose columns equal the values, or -1.
-  std::int64_t Find(Search search, std::string_view a, std::string_view b = {}) const;
+  std::int64_t Find(Search search, std::string_view a, std::string_view b = {});
   // The row's keys after it was saved (new or changed), or its removal.
   void Put(std::int64_t bookmark, const UnitKeys& keys);
+  // The row's keys after a change of the fields in given (KeyField bits); the others keep what
+  // the index holds of the row. False when the keys are the ones held (a change of case only).
+  bool Change(std::int64_t bookmark, const UnitKeys& keys, std::uint8_t given);
   void Remove(std::int64_t bookmark);
 
   // The keys of the current row of the recordset.
@@ -86,6 +100,7 @@ class UnitIndex {
   struct Table {
     std::vector<Slot> cells;
     std::uint32_t used = 0;
+    bool ready = false;  // made, and kept as rows change
   };
   struct BookmarkSlot {
     std::int64_t bookmark = 0;
@@ -100,6 +115,9 @@ class UnitIndex {
   void Insert(Group& g, std::int64_t b);
   void Erase(Group& g, std::int64_t b);
   std::uint32_t* UnitSlot(std::int64_t bookmark);
+  const Unit* Held(std::int64_t bookmark) const;
+  void Link(std::uint32_t unit, int search);
+  void MakeTable(int search);
   void Unlink(Unit& u);
   void Add(std::int64_t bookmark, const std::string_view (&upper)[kFields], std::uint8_t has);
   void Compact();

@@ -132,9 +132,11 @@ void frmDBImport::Import() {
                                                Check3->isChecked(), Check4->isChecked(),
                                                Check5->isChecked()};
   MergeHooks hooks;
-  // The bar and the window's messages every few milliseconds, not every row.
+  // The bar and the window's messages every few milliseconds, not every row (the clock is
+  // read every few rows).
   auto last = std::chrono::steady_clock::now();
   hooks.progress = [this, &last](MergeStep, long row, long rows) {
+    if (row != 1 && row != rows && row % 32 != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (row == 1) ProgressBar1->setRange(0, static_cast<int>(rows));
     if (row != 1 && row != rows && now - last < std::chrono::milliseconds(15)) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/db/m_DB.h"
+#include "common/import/TextMap.h"
 #include "common/import/UnitIndex.h"
 #include "platform/jet/Bulk.h"
 #include "platform/jet/Database.h"
@@ -57,6 +58,8 @@ FieldMap MapFields(const jet::TableReader& src, const jet::TableWriter& dst, Mer
 // The identity columns of a unit, in the order of kIdentity.
 constexpr const char* kIdentity[] = {"MAC", "Datamaskinnavn", "IPAdr", "IPHost", "User"};
 constexpr int kIdentities = 5;
+constexpr std::uint8_t kIdentityBits[kIdentities] = {
+    import::kKeyMac, import::kKeyName, import::kKeyIp, import::kKeyHost, import::kKeyUser};
 
 std::string* KeyText(import::UnitKeys& k, int i, bool** has) {
   std::string* texts[kIdentities] = {&k.mac, &k.name, &k.ip, &k.host, &k.user};
@@ -115,6 +118,8 @@ class Merge {
     src.SetReadFields(read);
     long total = 0;
     if (!Check(step, 0, src.Count(&total))) return;
+    // The source is read on a thread of its own while the target is written.
+    src.ReadAhead();
     if (step == MergeStep::kUnits) {
       Units(src, dst, fields, total);
     } else {
@@ -145,8 +150,7 @@ class Merge {
   }
 
   // The target rows of a key column, by the key as the engine compares it.
-  bool KeyMap(MergeStep step, const char* key,
-              std::unordered_map<std::string, jet::Bookmark>* out) {
+  bool KeyMap(MergeStep step, const char* key, import::TextMap<jet::Bookmark>* out) {
     jet::TableReader keys;
     if (!Check(step, 0, keys.Open(dst_, kTables[static_cast<int>(step)]))) return false;
     const int k = keys.FieldIndex(key);
@@ -157,7 +161,8 @@ class Merge {
       if (!Check(step, 0, keys.Next(&more))) return false;
       if (!more) return true;
       import::UpperKey(TextOf(keys.At(k), &scratch), &upper_);
-      out->try_emplace(upper_, keys.RowBookmark());  // the first row wins
+      const auto [row, added] = out->Emplace(upper_);
+      if (added) *row = keys.RowBookmark();  // the first row wins
     }
   }
 
@@ -166,7 +171,8 @@ class Merge {
     const char* key = kKeys[static_cast<int>(step)];
     const int srcKey = key ? src.FieldIndex(key) : -1;
     const int dstKey = key ? dst.FieldIndex(key) : -1;
-    std::unordered_map<std::string, jet::Bookmark> rows;
+    import::TextMap<jet::Bookmark> rows;
+    rows.Reserve(static_cast<std::size_t>(2 * total + 16));
     if (dstKey >= 0 && !KeyMap(step, key, &rows)) return;
     const bool unitRows = step == MergeStep::kCustomValues || step == MergeStep::kMessages;
     const int srcGuid = unitRows ? src.FieldIndex("uGUID") : -1;
@@ -181,19 +187,19 @@ class Merge {
       bool remapped = false;
       if (srcGuid >= 0 && !guids_.empty()) {
         import::UpperKey(guid, &upper_);
-        if (auto it = guids_.find(upper_); it != guids_.end()) {
-          guid = it->second;
+        if (const std::string* to = guids_.Find(upper_)) {
+          guid = *to;
           remapped = true;
         }
       }
-      auto found = rows.end();
+      const jet::Bookmark* found = nullptr;
       if (dstKey >= 0) {
         import::UpperKey(
             step == MergeStep::kCustomValues ? guid : TextOf(src.At(srcKey), &keyScratch), &upper_);
-        found = rows.find(upper_);
+        found = rows.Find(upper_);
       }
-      if (found != rows.end()) {
-        dst.Edit(found->second);
+      if (found != nullptr) {
+        dst.Edit(*found);
       } else {
         dst.AddNew();
       }
@@ -201,19 +207,13 @@ class Merge {
       if (remapped && dstGuid >= 0 && !SetText(step, row, dst, dstGuid, guid)) return;
       jet::Bookmark written = 0;
       if (!Check(step, row, dst.Update(&written))) return;
-      if (found == rows.end() && dstKey >= 0) rows.emplace(upper_, written);
+      if (found == nullptr && dstKey >= 0) *rows.Emplace(upper_).first = written;
       ++result_.written[static_cast<size_t>(step)];
     }
     if (result_.ok) Check(step, row, dst.Flush());
   }
 
-  // A unit row of the target as the merge last left it: its uGUID and its identity.
-  struct Known {
-    std::string guid;
-    import::UnitKeys keys;
-  };
-
-  // The target's units, in the index and in known_.
+  // The target's units: their keys in the index, their uGUIDs in guidOf_.
   bool ReadUnits(import::UnitIndex* index) {
     constexpr MergeStep step = MergeStep::kUnits;
     jet::TableReader units;
@@ -227,24 +227,24 @@ class Merge {
     units.SetReadFields(read);
     long n = 0;
     if (!Check(step, 0, units.Count(&n))) return false;
-    known_.reserve(static_cast<std::size_t>(2 * n + 16));
+    guidOf_.reserve(static_cast<std::size_t>(2 * n + 16));
+    guids_.Reserve(static_cast<std::size_t>(n + 16));
     index->Prepare(static_cast<std::size_t>(2 * n + 16));
     std::string scratch;
+    import::UnitKeys keys;
     while (true) {
       bool more = false;
       if (!Check(step, 0, units.Next(&more))) return false;
       if (!more) return true;
-      Known k;
       for (int i = 0; i < kIdentities; ++i) {
         const jet::Value& v = units.At(columns[i]);
         bool* has = nullptr;
-        std::string* text = KeyText(k.keys, i, &has);
+        std::string* text = KeyText(keys, i, &has);
         *has = !v.IsNull();
         if (*has) *text = TextOf(v, &scratch);
       }
-      k.guid = TextOf(units.At(guid), &scratch);
-      index->Put(units.RowBookmark(), k.keys);
-      known_.emplace(units.RowBookmark(), std::move(k));
+      index->Put(units.RowBookmark(), keys);
+      guidOf_.emplace(units.RowBookmark(), TextOf(units.At(guid), &scratch));
     }
   }
 
@@ -289,43 +289,41 @@ class Merge {
         continue;
       }
       // A found unit's record is changed in place; an added one's goes in once written.
-      added_ = Known();
-      Known& merged = b >= 0 ? known_[b] : added_;
+      std::string own;
       if (b >= 0) {
         dst.Edit(b);
+        if (auto it = guidOf_.find(b); it != guidOf_.end()) own = std::move(it->second);
       } else {
         dst.AddNew();
       }
-      const std::string own = std::move(merged.guid);
       if (!Copy(step, row, src, dst, fields)) return;
       const std::string_view theirs = TextOf(src.At(sGuid), &scratch[kIdentities]);
+      std::string guid = own;
       if (dGuid >= 0) {
         // A found unit keeps its identity, and the source's rows of the unit follow it.
-        merged.guid = !own.empty() ? own : !theirs.empty() ? std::string(theirs) : db::NewGUID();
-        if (merged.guid != own && !SetText(step, row, dst, dGuid, merged.guid)) return;
-        if (!theirs.empty() && !Equal(theirs, merged.guid))
-          guids_[import::UpperKey(theirs)] = merged.guid;
+        if (guid.empty()) guid = !theirs.empty() ? std::string(theirs) : db::NewGUID();
+        if (guid != own && !SetText(step, row, dst, dGuid, guid)) return;
+        if (!theirs.empty() && !Equal(theirs, guid))
+          *guids_.Emplace(import::UpperKey(theirs)).first = guid;
       }
       if (dDate >= 0 && !SetText(step, row, dst, dDate, now)) return;
-      // The row's identity once written: what was set, else what it held.
-      bool changed = b < 0;
+      // The row's identity once written: what was set (all of a new row's fields), else what
+      // the index holds of it.
+      import::UnitKeys keys;
+      std::uint8_t given = 0;
       for (int i = 0; i < kIdentities; ++i) {
         const jet::Value* v = dst.Pending(d[i]);
         if (v == nullptr) continue;
         bool* has = nullptr;
-        std::string* text = KeyText(merged.keys, i, &has);
-        const bool now = !v->IsNull();
-        const std::string_view t = now ? TextOf(*v, &pending) : std::string_view();
-        if (now == *has && t == *text) continue;
-        *has = now;
-        text->assign(t);
-        changed = true;
+        std::string* text = KeyText(keys, i, &has);
+        *has = !v->IsNull();
+        if (*has) text->assign(TextOf(*v, &pending));
+        given |= kIdentityBits[i];
       }
       jet::Bookmark written = 0;
       if (!Check(step, row, dst.Update(&written))) return;
-      // A found unit whose identity stays is in the index as it is.
-      if (changed) index.Put(written, merged.keys);
-      if (b < 0) known_.emplace(written, std::move(added_));
+      index.Change(written, keys, given);
+      guidOf_[written] = std::move(guid);
       ++result_.written[static_cast<size_t>(step)];
     }
     if (result_.ok) Check(step, row, dst.Flush());
@@ -336,9 +334,8 @@ class Merge {
   const std::array<bool, kMergeSteps>& steps_;
   const MergeHooks& hooks_;
   MergeResult result_;
-  std::unordered_map<std::string, std::string> guids_;  // source uGUID -> the unit's uGUID
-  std::unordered_map<jet::Bookmark, Known> known_;
-  Known added_;
+  import::TextMap<std::string> guids_;                     // source uGUID -> the unit's uGUID
+  std::unordered_map<jet::Bookmark, std::string> guidOf_;  // a target unit's uGUID
   std::string upper_;
   jet::Value text_;
 };

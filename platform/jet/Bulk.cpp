@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/jet/Connection.h"
@@ -77,10 +81,35 @@ struct TableReader::State {
   bool done = false;
   bool started = false;  // bookmark is the last row read
   Bookmark bookmark = 0;
-  std::vector<Value> row;
+  std::vector<Value> row, nullRow;
 
+  // The pass on a thread of its own: rows handed over in batches.
+  struct Batch {
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::vector<Value>> rows;
+    std::size_t n = 0;
+  };
+  struct Ahead {
+    std::thread worker;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Batch> ready;   // read, not yet taken
+    std::vector<Batch> spare;  // taken and given back, their storage reused
+    bool finished = false;     // the last batch is in ready
+    bool stop = false;         // the reader is going
+    Status status;             // how the pass ended
+    Batch current;             // the caller's
+    std::size_t at = 0;
+    bool started = false;
+  };
+  std::unique_ptr<Ahead> ahead;
+
+  ~State() { StopAhead(); }
   Status Prepare();
   Status ReadSparse(bool* moved);
+  Status Step(bool* row);
+  void RunAhead();
+  void StopAhead();
 
   Status CheckOpen() const {
     if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
@@ -92,12 +121,13 @@ TableReader::TableReader() : s_(std::make_unique<State>()) {}
 TableReader::~TableReader() = default;
 
 Status TableReader::Open(Database& db, std::string_view table) {
-  *s_ = State();
+  s_ = std::make_unique<State>();
   if (!db.IsOpen()) return Status::Error(kObjectInvalid);
   Status st = LoadNamedTable(*db.conn_, table, &s_->table);
   if (!st.ok()) return st;
   s_->conn = db.conn_;
   s_->row.resize(s_->table.fields.size());
+  s_->nullRow.resize(s_->table.fields.size());
   for (std::size_t i = 0; i < s_->table.fields.size(); ++i) {
     s_->table.fields[i].SetOrdinalPosition(static_cast<int>(i));
     s_->sparse.push_back(static_cast<int>(i));
@@ -116,6 +146,8 @@ int TableReader::FieldIndex(std::string_view name) const {
 }
 
 void TableReader::SetReadFields(const std::vector<int>& fields) {
+  s_->StopAhead();
+  s_->ahead.reset();
   s_->dense.clear();
   s_->sparse.clear();
   std::vector<char> wanted(s_->table.fields.size(), fields.empty() ? 1 : 0);
@@ -218,6 +250,90 @@ Status TableReader::State::ReadSparse(bool* moved) {
 Status TableReader::Next(bool* row) {
   *row = false;
   State& s = *s_;
+  if (!s.ahead) return s.Step(row);
+  State::Ahead& a = *s.ahead;
+  if (a.started && ++a.at < a.current.n) {
+    *row = true;
+    return Status();
+  }
+  std::unique_lock<std::mutex> lock(a.m);
+  if (a.started) a.spare.push_back(std::move(a.current));
+  a.cv.wait(lock, [&a] { return !a.ready.empty() || a.finished; });
+  if (a.ready.empty()) {
+    a.current = State::Batch();
+    a.started = false;
+    s.done = true;
+    return a.status;
+  }
+  a.current = std::move(a.ready.front());
+  a.ready.pop_front();
+  a.at = 0;
+  a.started = true;
+  lock.unlock();
+  a.cv.notify_all();
+  *row = true;
+  return Status();
+}
+
+void TableReader::ReadAhead() {
+  State& s = *s_;
+  if (s.ahead || s.started || s.done) return;
+  s.ahead = std::make_unique<State::Ahead>();
+  s.ahead->worker = std::thread([&s] { s.RunAhead(); });
+}
+
+void TableReader::State::RunAhead() {
+  constexpr std::size_t kBatchRows = 128, kReadyBatches = 4;
+  Ahead& a = *ahead;
+  Batch batch;
+  while (true) {
+    bool more = false;
+    const Status st = Step(&more);
+    if (!st.ok() || !more) {
+      std::lock_guard<std::mutex> lock(a.m);
+      if (batch.n > 0) a.ready.push_back(std::move(batch));
+      a.status = st;
+      a.finished = true;
+      a.cv.notify_all();
+      return;
+    }
+    if (batch.rows.size() <= batch.n) {
+      batch.rows.emplace_back();
+      batch.bookmarks.emplace_back();
+    }
+    // The row's values go into the batch; the vector taken in their place is an earlier row's,
+    // which holds Null where this pass still reads none (its sparse fields were sparse then).
+    batch.rows[batch.n].swap(row);
+    if (row.size() != table.fields.size()) row.assign(table.fields.size(), Value());
+    batch.bookmarks[batch.n] = bookmark;
+    if (++batch.n < kBatchRows) continue;
+    std::unique_lock<std::mutex> lock(a.m);
+    a.ready.push_back(std::move(batch));
+    a.cv.notify_all();
+    a.cv.wait(lock, [&a] { return a.ready.size() < kReadyBatches || a.stop; });
+    if (a.stop) return;
+    batch = Batch();
+    if (!a.spare.empty()) {
+      batch = std::move(a.spare.back());
+      a.spare.pop_back();
+      batch.n = 0;
+    }
+  }
+}
+
+void TableReader::State::StopAhead() {
+  if (!ahead || !ahead->worker.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(ahead->m);
+    ahead->stop = true;
+  }
+  ahead->cv.notify_all();
+  ahead->worker.join();
+}
+
+Status TableReader::State::Step(bool* row) {
+  *row = false;
+  State& s = *this;
   Status st = s.CheckOpen();
   if (!st.ok()) return st;
   if (s.done) return Status();
@@ -257,17 +373,22 @@ Status TableReader::Next(bool* row) {
 }
 
 Bookmark TableReader::RowBookmark() const {
-  return s_->bookmark;
+  const State::Ahead* a = s_->ahead.get();
+  if (a == nullptr) return s_->bookmark;
+  return a->started ? a->current.bookmarks[a->at] : 0;
 }
 
 const std::vector<Value>& TableReader::Row() const {
-  return s_->row;
+  const State::Ahead* a = s_->ahead.get();
+  if (a == nullptr) return s_->row;
+  // Before the first row and after the last: Null in every field.
+  return a->started ? a->current.rows[a->at] : s_->nullRow;
 }
 
 const Value& TableReader::At(int index) const {
   static const Value kNull;
   if (index < 0 || index >= FieldCount()) return kNull;
-  return s_->row[static_cast<std::size_t>(index)];
+  return Row()[static_cast<std::size_t>(index)];
 }
 
 struct TableWriter::State {

@@ -36,6 +36,10 @@ class TableReader {
   void SetReadFields(const std::vector<int>& fields);
   // The rows the table holds.
   Status Count(long* out) const;
+  // Runs the pass on a thread of its own, some rows ahead of the caller, who writes elsewhere
+  // meanwhile. After Count and before the first Next: until the reader has gone or given its
+  // last row, nothing else may use this database.
+  void ReadAhead();
   // Moves to the next row (the first at the first call): false after the last.
   Status Next(bool* row);
   Bookmark RowBookmark() const;

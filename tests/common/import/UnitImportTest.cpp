@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/crypto/CryptText.h"
+#include "common/import/TextMap.h"
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
 #include "common/rules/ImportRules.h"
@@ -623,6 +624,101 @@ TEST(UnitIndexTest, KeysMatchAsTheEngineComparesThroughManyChanges) {
   EXPECT_EQ(index.Find(import::Search::kName, "ærø-pc"), 2);
   index.Remove(11);
   EXPECT_EQ(index.Find(import::Search::kHost, "host-2"), 14);
+}
+
+// A search's table made late (after puts, removals and repacking) finds what a table made at
+// once finds. A change of some fields keeps the others, and says whether the keys moved.
+TEST(UnitIndexTest, LateTablesAndPartialChangesFindWhatWasLastPut) {
+  using import::Search;
+  const Search all[] = {Search::kMac, Search::kNameSerial, Search::kNameIp, Search::kName,
+                        Search::kIp,  Search::kHost,       Search::kUser};
+  import::UnitIndex early, late;
+  for (Search s : all) EXPECT_EQ(early.Find(s, "nothing", "yet"), -1);
+  const auto both = [&](const auto& step) {
+    step(early);
+    step(late);
+  };
+  for (int round = 0; round < 200; ++round) {
+    both([&](import::UnitIndex& index) {
+      for (std::int64_t b = 1; b <= 40; ++b) {
+        import::UnitKeys k;
+        k.mac = "m" + std::to_string(b) + "-" + std::to_string(round);
+        k.name = "pc" + std::to_string(b % 7);
+        k.serial = "s" + std::to_string(b % 3);
+        k.ip = "10.0.0." + std::to_string(b);
+        k.user = "u" + std::to_string(b % 5);
+        k.hasMac = k.hasName = k.hasSerial = k.hasIp = true;
+        k.hasUser = b % 2 == 0;
+        index.Put(b, k);
+      }
+      for (std::int64_t b = 3; b <= 40; b += 9) index.Remove(b);
+    });
+  }
+  struct Case {
+    Search search;
+    std::string a, b;
+    std::int64_t want;
+  };
+  const Case cases[] = {
+      {Search::kMac, "M17-199", "", 17},     {Search::kMac, "m17-198", "", -1},
+      {Search::kMac, "m3-199", "", -1},      {Search::kName, "PC3", "", 10},
+      {Search::kNameSerial, "pc1", "s2", 8}, {Search::kNameIp, "pc0", "10.0.0.14", 14},
+      {Search::kIp, "10.0.0.21", "", -1},    {Search::kUser, "u1", "", 6},
+      {Search::kHost, "", "", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(early.Find(c.search, c.a, c.b), c.want) << c.a << " / " << c.b;
+    EXPECT_EQ(late.Find(c.search, c.a, c.b), c.want) << "made late: " << c.a << " / " << c.b;
+  }
+  // Only the name given: the MAC stays; the same name in other letters moves nothing.
+  import::UnitKeys k;
+  k.name = "Renamed";
+  k.hasName = true;
+  EXPECT_TRUE(late.Change(17, k, import::kKeyName));
+  EXPECT_EQ(late.Find(Search::kName, "RENAMED"), 17);
+  EXPECT_EQ(late.Find(Search::kMac, "m17-199"), 17);
+  EXPECT_EQ(late.Find(Search::kNameIp, "renamed", "10.0.0.17"), 17);
+  k.name = "RENAMED";
+  EXPECT_FALSE(late.Change(17, k, import::kKeyName));
+  // A field given without a value leaves its key; an unknown row takes the fields given.
+  k.hasName = false;
+  EXPECT_TRUE(late.Change(17, k, import::kKeyName | import::kKeyMac));
+  EXPECT_EQ(late.Find(Search::kName, "renamed"), -1);
+  EXPECT_EQ(late.Find(Search::kMac, "m17-199"), -1);
+  EXPECT_EQ(late.Find(Search::kIp, "10.0.0.17"), 17);
+  k.ip = "10.9.9.9";
+  k.hasIp = true;
+  EXPECT_TRUE(late.Change(99, k, import::kKeyIp));
+  EXPECT_EQ(late.Find(Search::kIp, "10.9.9.9"), 99);
+  EXPECT_EQ(late.Find(Search::kNameIp, "", "10.9.9.9"), -1);
+}
+
+// Keys found after the table has grown many times over; keys that are prefixes of others and
+// the empty key are keys of their own; a key made twice keeps its first value.
+TEST(TextMapTest, KeysAreFoundThroughGrowthAndMadeOnce) {
+  import::TextMap<int> map;
+  EXPECT_EQ(map.Find("none"), nullptr);
+  for (int i = 0; i < 5000; ++i) {
+    const auto [value, made] = map.Emplace("{K" + std::to_string(i) + "}");
+    ASSERT_TRUE(made);
+    *value = i;
+  }
+  int next = 5001;
+  for (const char* key : {"", "a", "ab"}) *map.Emplace(key).first = next++;
+  EXPECT_EQ(map.size(), 5003u);
+  for (int i = 0; i < 5000; i += 7) {
+    const int* v = map.Find("{K" + std::to_string(i) + "}");
+    ASSERT_NE(v, nullptr) << i;
+    EXPECT_EQ(*v, i);
+  }
+  EXPECT_EQ(*map.Find(""), 5001);
+  EXPECT_EQ(*map.Find("a"), 5002);
+  EXPECT_EQ(*map.Find("ab"), 5003);
+  EXPECT_EQ(map.Find("{K5000}"), nullptr);
+  EXPECT_EQ(map.Find("{k1}"), nullptr);
+  const auto [again, made] = map.Emplace("{K42}");
+  EXPECT_FALSE(made);
+  EXPECT_EQ(*again, 42);
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ class BulkTest : public ::testing::Test {
   // fields Null, and then no more rows.
   using Rowset = std::vector<std::pair<jet::Bookmark, std::vector<Value>>>;
   static void ExpectPass(jet::TableReader& r, const std::vector<int>& fields,
-                         const Rowset& expected) {
+                         const Rowset& expected, bool ahead = false) {
     r.SetReadFields(fields);
+    if (ahead) r.ReadAhead();
     for (const auto& [bookmark, values] : expected) {
       bool row = false;
       ASSERT_TRUE(r.Next(&row).ok());
@@ -106,8 +107,10 @@ TEST_F(BulkTest, TheReaderGivesTheRowsARecordsetGivesInStoredOrder) {
   long count = 0;
   ASSERT_TRUE(r.Count(&count).ok());
   EXPECT_EQ(count, 2);
-  for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{0, 3}}) {
-    ExpectPass(r, fields, expected);
+  for (const bool ahead : {false, true}) {
+    for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{0, 3}}) {
+      ExpectPass(r, fields, expected, ahead);
+    }
   }
   EXPECT_EQ(r.Open(*db_, "Missing").Number(), jet::kNoSuchTable);
 }
@@ -141,8 +144,10 @@ TEST_F(BulkTest, TheReaderGivesValuesThatFirstAppearInLaterRows) {
 
   jet::TableReader r;
   ASSERT_TRUE(r.Open(*db_, "Facts").ok());
-  for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{2, 4}}) {
-    ExpectPass(r, fields, expected);
+  for (const bool ahead : {false, true}) {
+    for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{2, 4}}) {
+      ExpectPass(r, fields, expected, ahead);
+    }
   }
 
   // The pass is one read of the file, also across a row where a field first holds a value
@@ -161,6 +166,39 @@ TEST_F(BulkTest, TheReaderGivesValuesThatFirstAppearInLaterRows) {
   int rest = 0;
   while (r.Next(&row).ok() && row) ++rest;
   EXPECT_EQ(rest, 4);
+  EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+}
+
+// A pass read ahead on its own thread gives what a plain pass gives, over many batches and
+// values that first appear far on; a reader that goes mid-pass ends its read of the file.
+TEST_F(BulkTest, AReadAheadPassGivesEveryRowAndEndsWithTheReader) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 3000) INSERT INTO Facts (Name, Count, Note) SELECT "
+                         "'r' || (i % 1000), i, CASE WHEN i IN (1700, 2999) THEN 'n' || i END "
+                         "FROM n; DELETE FROM Facts WHERE Count % 7 = 0",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const auto expected = Rows("Facts");
+  ASSERT_EQ(expected.size(), 2572u);
+  jet::TableReader r;
+  ASSERT_TRUE(r.Open(*db_, "Facts").ok());
+  for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{1, 4}}) {
+    ExpectPass(r, fields, expected, true);
+  }
+  // Before its first row the reader holds Null; once gone, a writer gets in.
+  r.SetReadFields({});
+  r.ReadAhead();
+  EXPECT_EQ(r.At(0), Value());
+  bool row = false;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(r.Next(&row).ok() && row);
+  EXPECT_EQ(r.At(1), Value(11));
+  const char* insert = "INSERT INTO Facts (Name) VALUES ('x')";
+  EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_BUSY);
+  ASSERT_TRUE(r.Open(*db_, "Facts").ok());
   EXPECT_EQ(sqlite3_exec(other, insert, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
 }
