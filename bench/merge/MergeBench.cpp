@@ -8,12 +8,14 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/db/DbShell.h"
 #include "common/db/DbState.h"
@@ -151,7 +153,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   double best[2] = {1e9, 1e9};
+  // Each repeat's two runs follow each other: their ratio is less moved by the machine's load
+  // than the ratio of the best times.
+  std::vector<double> paired;
   for (int r = 0; r < repeats; ++r) {
+    double times[2] = {0, 0};
     for (int which = 0; which < 2; ++which) {
       const std::string copy = (dir / "copy.mdb").string();
       stdfs::remove(copy);
@@ -162,13 +168,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       best[which] = std::min(best[which], t);
+      times[which] = t;
     }
+    paired.push_back(times[0] / times[1]);
   }
+  std::sort(paired.begin(), paired.end());
   std::printf("units %d (half known), messages %d, custom values %d, groups 50, reports 20\n",
               units, 2 * units, units);
   std::printf("merge window  %8.3f s\n", best[0]);
   std::printf("sqlite3 shell %8.3f s\n", best[1]);
   std::printf("ratio         %8.2f x\n", best[0] / best[1]);
+  std::printf("paired median %8.2f x (%d pairs)\n", paired[paired.size() / 2],
+              static_cast<int>(paired.size()));
   stdfs::remove_all(dir);
   return 0;
 }

@@ -116,14 +116,13 @@ class Merge {
       for (const char* name : kIdentity) read.push_back(src.FieldIndex(name));
     }
     src.SetReadFields(read);
-    long total = 0;
-    if (!Check(step, 0, src.Count(&total))) return;
-    // The source is read on a thread of its own while the target is written.
+    // The source is counted and read on a thread of its own while the target is read and
+    // written.
     src.ReadAhead();
     if (step == MergeStep::kUnits) {
-      Units(src, dst, fields, total);
+      Units(src, dst, fields);
     } else {
-      Rows(step, src, dst, fields, total);
+      Rows(step, src, dst, fields);
     }
   }
 
@@ -166,14 +165,15 @@ class Merge {
     }
   }
 
-  void Rows(MergeStep step, jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields,
-            long total) {
+  void Rows(MergeStep step, jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields) {
     const char* key = kKeys[static_cast<int>(step)];
     const int srcKey = key ? src.FieldIndex(key) : -1;
     const int dstKey = key ? dst.FieldIndex(key) : -1;
     import::TextMap<jet::Bookmark> rows;
-    rows.Reserve(static_cast<std::size_t>(2 * total + 16));
     if (dstKey >= 0 && !KeyMap(step, key, &rows)) return;
+    long total = 0;
+    if (!Check(step, 0, src.Count(&total))) return;
+    if (dstKey >= 0) rows.Reserve(rows.size() + static_cast<std::size_t>(total));
     const bool unitRows = step == MergeStep::kCustomValues || step == MergeStep::kMessages;
     const int srcGuid = unitRows ? src.FieldIndex("uGUID") : -1;
     const int dstGuid = unitRows ? dst.FieldIndex("uGUID") : -1;
@@ -248,10 +248,12 @@ class Merge {
     }
   }
 
-  void Units(jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields, long total) {
+  void Units(jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields) {
     constexpr MergeStep step = MergeStep::kUnits;
     import::UnitIndex index;
     if (!ReadUnits(&index)) return;
+    long total = 0;
+    if (!Check(step, 0, src.Count(&total))) return;
     int s[kIdentities], d[kIdentities];
     for (int i = 0; i < kIdentities; ++i) {
       s[i] = src.FieldIndex(kIdentity[i]);

@@ -101,12 +101,17 @@ struct TableReader::State {
     Batch current;             // the caller's
     std::size_t at = 0;
     bool started = false;
+    // The rows the table holds, counted first.
+    bool counted = false;
+    long count = 0;
+    Status countStatus;
   };
   std::unique_ptr<Ahead> ahead;
 
   ~State() { StopAhead(); }
   Status Prepare();
   Status ReadSparse(bool* moved);
+  Status CountRows(long* out) const;
   Status Step(bool* row);
   void RunAhead();
   void StopAhead();
@@ -165,14 +170,23 @@ void TableReader::SetReadFields(const std::vector<int>& fields) {
 }
 
 Status TableReader::Count(long* out) const {
+  State::Ahead* a = s_->ahead.get();
+  if (a == nullptr) return s_->CountRows(out);
+  std::unique_lock<std::mutex> lock(a->m);
+  a->cv.wait(lock, [a] { return a->counted; });
+  *out = a->count;
+  return a->countStatus;
+}
+
+Status TableReader::State::CountRows(long* out) const {
   *out = 0;
-  Status st = s_->CheckOpen();
+  Status st = CheckOpen();
   if (!st.ok()) return st;
   detail::StmtPtr s;
-  st = s_->conn->Prepare("SELECT count(*) FROM " + Quote(s_->table.name), Op::kRead, &s);
+  st = conn->Prepare("SELECT count(*) FROM " + Quote(table.name), Op::kRead, &s);
   if (!st.ok()) return st;
   const int rc = sqlite3_step(s.get());
-  if (rc != SQLITE_ROW) return s_->conn->Error(rc, Op::kRead, s_->table.name);
+  if (rc != SQLITE_ROW) return conn->Error(rc, Op::kRead, table.name);
   *out = static_cast<long>(sqlite3_column_int64(s.get(), 0));
   return Status();
 }
@@ -285,6 +299,15 @@ void TableReader::ReadAhead() {
 void TableReader::State::RunAhead() {
   constexpr std::size_t kBatchRows = 128, kReadyBatches = 4;
   Ahead& a = *ahead;
+  {
+    long n = 0;
+    const Status st = CountRows(&n);
+    std::lock_guard<std::mutex> lock(a.m);
+    a.count = n;
+    a.countStatus = st;
+    a.counted = true;
+  }
+  a.cv.notify_all();
   Batch batch;
   while (true) {
     bool more = false;

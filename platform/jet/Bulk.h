@@ -37,8 +37,8 @@ class TableReader {
   // The rows the table holds.
   Status Count(long* out) const;
   // Runs the pass on a thread of its own, some rows ahead of the caller, who writes elsewhere
-  // meanwhile. After Count and before the first Next: until the reader has gone or given its
-  // last row, nothing else may use this database.
+  // meanwhile; the thread counts the rows first (for Count). Before the first Next: until the
+  // reader has gone or given its last row, nothing else may use this database.
   void ReadAhead();
   // Moves to the next row (the first at the first call): false after the last.
   Status Next(bool* row);

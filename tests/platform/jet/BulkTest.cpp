@@ -189,10 +189,14 @@ TEST_F(BulkTest, AReadAheadPassGivesEveryRowAndEndsWithTheReader) {
   for (const std::vector<int>& fields : {std::vector<int>{}, std::vector<int>{1, 4}}) {
     ExpectPass(r, fields, expected, true);
   }
-  // Before its first row the reader holds Null; once gone, a writer gets in.
+  // Before its first row the reader holds Null, and its thread counts the rows; once gone, a
+  // writer gets in.
   r.SetReadFields({});
   r.ReadAhead();
   EXPECT_EQ(r.At(0), Value());
+  long count = 0;
+  ASSERT_TRUE(r.Count(&count).ok());
+  EXPECT_EQ(count, 2572);
   bool row = false;
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(r.Next(&row).ok() && row);
   EXPECT_EQ(r.At(1), Value(11));
