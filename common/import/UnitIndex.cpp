@@ -349,14 +349,7 @@ void UnitIndex::Put(std::int64_t bookmark, const UnitKeys& keys) {
 }
 
 void UnitIndex::Remove(std::int64_t bookmark) {
-  if (bookmarks_.empty()) return;
-  const std::size_t mask = bookmarks_.size() - 1;
-  for (std::size_t i = Hash(bookmark) & mask; bookmarks_[i].unit != kNone; i = (i + 1) & mask) {
-    if (bookmarks_[i].bookmark == bookmark) {
-      Unlink(units_[bookmarks_[i].unit]);
-      return;
-    }
-  }
+  if (const Unit* u = Held(bookmark)) Unlink(units_[static_cast<std::size_t>(u - units_.data())]);
 }
 
 bool UnitIndex::Change(std::int64_t bookmark, const UnitKeys& keys, std::uint8_t given) {
