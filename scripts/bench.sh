@@ -113,7 +113,7 @@ run bench_unittree 240 gbench ""
 run bench_units 180 gbench "sqlite3"
 run bench_manager_listview 60 gbench ""
 run bench_manager_start 180 xvfb "xvfb-run sqlitebrowser"
-run bench_merge 180 text "sqlite3" 20000 3
+run bench_merge 180 text "sqlite3" 20000 9
 run bench_unit_sheet 60 gbench "python3 reportlab"
 run bench_rtf 120 gbench ""
 run bench_smbios 120 gbench "dmidecode"
@@ -416,8 +416,12 @@ def merge(t):
     o = num(r"^merge window\s+([\d.]+) s", t)
     p = num(r"^sqlite3 shell\s+([\d.]+) s", t)
     r = num(r"^ratio\s+([\d.]+) x", t)
+    m = num(r"^paired median\s+([\d.]+) x", t)
+    ratio = r and "%.2f×" % r
+    if ratio and m:
+        ratio += " (paired %.2f×)" % m
     return [("20 000 into 20 000 units", o and "%.3f s" % o, "sqlite3 ATTACH + INSERT … SELECT",
-             p and "%.3f s" % p, r and "%.2f×" % r, "≤ 3×")]
+             p and "%.3f s" % p, ratio, "≤ 3×")]
 custom("bench_merge", merge)
 
 pairs("bench_unit_sheet", [("500 rows to PDF", "BM_UnitSheetPdf", "reportlab", "BM_ReportlabSheet",
