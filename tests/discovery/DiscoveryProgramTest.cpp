@@ -419,7 +419,7 @@ TEST_F(DiscoveryLab, ACommandLineJobScansTheLab) {
                                              "10.77.0.4 " + payload, "10.77.0.6 " + payload};
   EXPECT_EQ(echoes, expected);
   EXPECT_EQ(capture.tcp135Data, 0);
-  EXPECT_EQ(capture.other, 0);
+  EXPECT_EQ(capture.other, 0) << capture.otherFrames;
 
   EXPECT_FALSE(Unit("10.77.0.3"));
   EXPECT_FALSE(Unit("10.77.0.5"));

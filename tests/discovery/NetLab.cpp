@@ -158,11 +158,13 @@ NetLab::Capture NetLab::StopCapture() {
       testsupport::RunCommand("tshark -r '" + file +
                               "' -Y 'tcp.dstport == 135 && tcp.len > 0' 2>/dev/null | wc -l")
           .c_str());
-  c.other = std::atoi(
-      testsupport::RunCommand("tshark -r '" + file +
-                              "' -Y 'ip && !icmp && !tcp.port == 135 && !udp.port == 161 && !dns' "
-                              "2>/dev/null | wc -l")
-          .c_str());
+  // The kernel's own multicast membership reports (the lab's interfaces join groups as they
+  // come up, at random moments seconds later) are not the program's.
+  c.otherFrames = testsupport::RunCommand(
+      "tshark -r '" + file +
+      "' -Y 'ip && !icmp && !igmp && !tcp.port == 135 && !udp.port == 161 && !dns' 2>/dev/null");
+  std::istringstream others(c.otherFrames);
+  for (std::string line; std::getline(others, line);) c.other += line.empty() ? 0 : 1;
   return c;
 }
 

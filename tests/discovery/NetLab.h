@@ -47,7 +47,8 @@ class NetLab {
   struct Capture {
     std::vector<std::string> echoes;  // "10.77.0.2 68656c6c6f"
     int tcp135Data = 0;               // segments to port 135 carrying data
-    int other = 0;                    // frames sent by .1 that are neither
+    int other = 0;                    // frames sent by .1 that are none of these (nor IGMP)
+    std::string otherFrames;          // tshark's summary line of each
   };
   Capture StopCapture();
 
