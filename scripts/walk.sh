@@ -76,6 +76,18 @@ ended() {
   ! kill -0 "$1" 2>/dev/null
 }
 
+# The program of pid $1 (named $2) ends within 20 s with exit code 0; else the step fails, with
+# $3 as the reason when it did not end (it is killed then).
+ends_well() {
+  local pid=$1 what=$2 late=$3 code=0
+  wait_for 200 ended "$pid" || {
+    kill "$pid"
+    why "$late"
+  }
+  wait "$pid" || code=$?
+  [ $code -eq 0 ] || why "the $what ended with exit code $code"
+}
+
 # A free UDP port of the loopback.
 free_udp_port() {
   python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -336,7 +348,7 @@ click_in() {
 }
 
 updater_check_shown() {
-  local pid box code=0
+  local pid box
   "$dist/manager/Updalink" ltx30 CheckUpdates </dev/null &
   pid=$!
   # A list with a valid signature that offers a file: the question.
@@ -348,12 +360,7 @@ updater_check_shown() {
   sleep 0.5
   shot updater-check-question "$box" || true
   xdotool windowfocus --sync "$box" && xdotool key alt+n
-  wait_for 200 ended "$pid" || {
-    kill "$pid"
-    why "the updater did not end after No"
-  }
-  wait "$pid" || code=$?
-  [ $code -eq 0 ] || why "the updater ended with exit code $code"
+  ends_well "$pid" updater "the updater did not end after No"
 }
 
 # The main window past its splash and its news window, with the unit tree: Root chosen and every
@@ -411,7 +418,7 @@ home_page() {
 }
 
 agent_viewer() {
-  local pid w code=0
+  local pid w
   timeout 180 "$dist/agent/lumitax" </dev/null &
   pid=$!
   wait_for 1200 has_window '^Lumitax Agent [0-9]' || {
@@ -423,12 +430,7 @@ agent_viewer() {
   shot agent-viewer "$w"
   # The Exit button of the toolbar strip.
   click_in "$w" 139 19
-  wait_for 200 ended "$pid" || {
-    kill "$pid"
-    why "the viewer did not end by its Exit button"
-  }
-  wait "$pid" || code=$?
-  [ $code -eq 0 ] || why "the agent ended with exit code $code"
+  ends_well "$pid" agent "the viewer did not end by its Exit button"
 }
 
 # Help, Updalink: the updater's window; the manager ends, and the updater's Cancel starts it

@@ -331,21 +331,7 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
 }
 
 void UnitIndex::Put(std::int64_t bookmark, const UnitKeys& keys) {
-  const std::string* texts[kFields] = {&keys.mac, &keys.name, &keys.serial,
-                                       &keys.ip,  &keys.host, &keys.user};
-  const bool present[kFields] = {keys.hasMac, keys.hasName, keys.hasSerial,
-                                 keys.hasIp,  keys.hasHost, keys.hasUser};
-  std::string upper[kFields];
-  std::string_view views[kFields];
-  std::uint8_t has = 0;
-  for (int f = 0; f < kFields; ++f) {
-    if (!present[f]) continue;
-    UpperKey(*texts[f], &upper[f]);
-    views[f] = upper[f];
-    has |= static_cast<std::uint8_t>(1u << f);
-  }
-  Add(bookmark, views, has);
-  if (text_.size() > 65536 + 2 * liveText_) Compact();
+  Change(bookmark, keys, kKeyMac | kKeyName | kKeySerial | kKeyIp | kKeyHost | kKeyUser);
 }
 
 void UnitIndex::Remove(std::int64_t bookmark) {
