@@ -337,6 +337,15 @@ click() {
   xdotool mousemove "$1" "$2" click 1
   sleep "${3:-0.5}"
 }
+# The program of pid $3 shows a window titled $2 within $1 tenths of a second; else it is killed
+# and the step fails with $4 as the reason.
+shows_window() {
+  wait_for "$1" has_window "$2" || {
+    kill "$3" 2>/dev/null
+    why "$4"
+  }
+}
+
 # Clicks at x, y of a window.
 click_in() {
   # shellcheck disable=SC2034  # the eval sets them all
@@ -352,10 +361,8 @@ updater_check_shown() {
   "$dist/manager/Updalink" ltx30 CheckUpdates </dev/null &
   pid=$!
   # A list with a valid signature that offers a file: the question.
-  wait_for 300 has_window '^Zenvolta Updalink$' || {
-    kill "$pid" 2>/dev/null
-    why "no question of the updater: the list was not accepted"
-  }
+  shows_window 300 '^Zenvolta Updalink$' "$pid" \
+    "no question of the updater: the list was not accepted"
   box=$(window '^Zenvolta Updalink$')
   sleep 0.5
   shot updater-check-question "$box" || true
@@ -421,10 +428,7 @@ agent_viewer() {
   local pid w
   timeout 180 "$dist/agent/lumitax" </dev/null &
   pid=$!
-  wait_for 1200 has_window '^Lumitax Agent [0-9]' || {
-    kill "$pid" 2>/dev/null
-    why "no result viewer"
-  }
+  shows_window 1200 '^Lumitax Agent [0-9]' "$pid" "no result viewer"
   w=$(window '^Lumitax Agent [0-9]')
   sleep 1
   shot agent-viewer "$w"

@@ -209,7 +209,7 @@ void UnitIndex::Unlink(Unit& u) {
   u.live = false;
 }
 
-const UnitIndex::Unit* UnitIndex::Held(std::int64_t bookmark) const {
+UnitIndex::Unit* UnitIndex::Held(std::int64_t bookmark) {
   if (bookmarks_.empty()) return nullptr;
   const std::size_t mask = bookmarks_.size() - 1;
   for (std::size_t i = Hash(bookmark) & mask; bookmarks_[i].unit != kNone; i = (i + 1) & mask) {
@@ -335,7 +335,7 @@ void UnitIndex::Put(std::int64_t bookmark, const UnitKeys& keys) {
 }
 
 void UnitIndex::Remove(std::int64_t bookmark) {
-  if (const Unit* u = Held(bookmark)) Unlink(units_[static_cast<std::size_t>(u - units_.data())]);
+  if (Unit* u = Held(bookmark)) Unlink(*u);
 }
 
 bool UnitIndex::Change(std::int64_t bookmark, const UnitKeys& keys, std::uint8_t given) {

@@ -115,7 +115,7 @@ class UnitIndex {
   void Insert(Group& g, std::int64_t b);
   void Erase(Group& g, std::int64_t b);
   std::uint32_t* UnitSlot(std::int64_t bookmark);
-  const Unit* Held(std::int64_t bookmark) const;
+  Unit* Held(std::int64_t bookmark);
   void Link(std::uint32_t unit, int search);
   void MakeTable(int search);
   void Unlink(Unit& u);

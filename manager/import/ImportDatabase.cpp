@@ -126,10 +126,10 @@ class Merge {
     }
   }
 
-  // The next source row: false at the end or on a failure.
-  bool Next(MergeStep step, long row, jet::TableReader& src) {
+  // The next row of a pass: false at the end or on a failure (reported as row's).
+  bool Next(MergeStep step, long row, jet::TableReader& rows) {
     bool more = false;
-    return Check(step, row + 1, src.Next(&more)) && more;
+    return Check(step, row, rows.Next(&more)) && more;
   }
 
   // Copies the mapped non-null values of the current source row into the target's row.
@@ -154,15 +154,13 @@ class Merge {
     if (!Check(step, 0, keys.Open(dst_, kTables[static_cast<int>(step)]))) return false;
     const int k = keys.FieldIndex(key);
     keys.SetReadFields({k});
-    bool more = false;
     std::string scratch;
-    while (true) {
-      if (!Check(step, 0, keys.Next(&more))) return false;
-      if (!more) return true;
+    while (Next(step, 0, keys)) {
       import::UpperKey(TextOf(keys.At(k), &scratch), &upper_);
       const auto [row, added] = out->Emplace(upper_);
       if (added) *row = keys.RowBookmark();  // the first row wins
     }
+    return result_.ok;
   }
 
   void Rows(MergeStep step, jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields) {
@@ -179,7 +177,7 @@ class Merge {
     const int dstGuid = unitRows ? dst.FieldIndex("uGUID") : -1;
     std::string scratch, keyScratch;
     long row = 0;
-    while (Next(step, row, src)) {
+    while (Next(step, row + 1, src)) {
       ++row;
       Progress(step, row, total);
       // The rows of a unit follow it to the unit it was merged into.
@@ -232,10 +230,7 @@ class Merge {
     index->Prepare(static_cast<std::size_t>(2 * n + 16));
     std::string scratch;
     import::UnitKeys keys;
-    while (true) {
-      bool more = false;
-      if (!Check(step, 0, units.Next(&more))) return false;
-      if (!more) return true;
+    while (Next(step, 0, units)) {
       for (int i = 0; i < kIdentities; ++i) {
         const jet::Value& v = units.At(columns[i]);
         bool* has = nullptr;
@@ -246,6 +241,7 @@ class Merge {
       index->Put(units.RowBookmark(), keys);
       guidOf_.emplace(units.RowBookmark(), TextOf(units.At(guid), &scratch));
     }
+    return result_.ok;
   }
 
   void Units(jet::TableReader& src, jet::TableWriter& dst, const FieldMap& fields) {
@@ -265,7 +261,7 @@ class Merge {
     std::string scratch[kIdentities + 1];
     std::string pending;
     long row = 0;
-    while (Next(step, row, src)) {
+    while (Next(step, row + 1, src)) {
       ++row;
       Progress(step, row, total);
       std::string_view id[kIdentities];

@@ -36,6 +36,12 @@ int FieldIndexIn(const std::vector<Field>& fields, std::string_view name) {
   return -1;
 }
 
+// 3420 once the database is closed: the connection is held, so a pass never crashes on it.
+Status CheckConnection(const std::shared_ptr<detail::Connection>& conn) {
+  if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
+  return Status();
+}
+
 const Field& FieldAt(const std::vector<Field>& fields, int index) {
   static const Field kNone;
   if (index < 0 || index >= static_cast<int>(fields.size())) return kNone;
@@ -65,7 +71,6 @@ void ReadColumn(sqlite3_stmt* s, int c, int type, Value* out) {
 
 }  // namespace
 
-// The connection is held, so that a closed database answers 3420 rather than crashing.
 struct TableReader::State {
   std::shared_ptr<detail::Connection> conn;
   detail::TableSchema table;
@@ -112,14 +117,11 @@ struct TableReader::State {
   Status Prepare();
   Status ReadSparse(bool* moved);
   Status CountRows(long* out) const;
-  Status Step(bool* row);
+  Status Step(bool* more);
   void RunAhead();
   void StopAhead();
 
-  Status CheckOpen() const {
-    if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
-    return Status();
-  }
+  Status CheckOpen() const { return CheckConnection(conn); }
 };
 
 TableReader::TableReader() : s_(std::make_unique<State>()) {}
@@ -354,44 +356,43 @@ void TableReader::State::StopAhead() {
   ahead->worker.join();
 }
 
-Status TableReader::State::Step(bool* row) {
-  *row = false;
-  State& s = *this;
-  Status st = s.CheckOpen();
+Status TableReader::State::Step(bool* more) {
+  *more = false;
+  Status st = CheckOpen();
   if (!st.ok()) return st;
-  if (s.done) return Status();
-  if (!s.stmt) {
-    st = s.Prepare();
+  if (done) return Status();
+  if (!stmt) {
+    st = Prepare();
     if (!st.ok()) return st;
   }
-  sqlite3_stmt* stmt = s.stmt.get();
-  const int rc = sqlite3_step(stmt);
-  s.previous.reset();
+  sqlite3_stmt* q = stmt.get();
+  const int rc = sqlite3_step(q);
+  previous.reset();
   if (rc != SQLITE_ROW) {
     // The statement ends its read of the file here rather than when the reader goes.
-    s.stmt.reset();
-    s.lookup.reset();
-    if (rc != SQLITE_DONE) return s.conn->Error(rc, Op::kRead, s.table.name);
-    s.done = true;
-    for (Value& v : s.row) v = Value();
+    stmt.reset();
+    lookup.reset();
+    if (rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
+    done = true;
+    for (Value& v : row) v = Value();
     return Status();
   }
-  s.bookmark = sqlite3_column_int64(stmt, 0);
-  s.started = true;
+  bookmark = sqlite3_column_int64(q, 0);
+  started = true;
   int column = 1;
-  for (int i : s.dense) {
+  for (int i : dense) {
     const std::size_t f = static_cast<std::size_t>(i);
-    ReadColumn(stmt, column++, s.table.fields[f].Type(), &s.row[f]);
+    ReadColumn(q, column++, table.fields[f].Type(), &row[f]);
   }
   // Sparse fields are Null in every row read so far, so the row holds Null in them already.
-  if (!s.sparse.empty() && sqlite3_column_int(stmt, column) != 0) {
+  if (!sparse.empty() && sqlite3_column_int(q, column) != 0) {
     bool moved = false;
-    st = s.ReadSparse(&moved);
+    st = ReadSparse(&moved);
     if (!st.ok()) return st;
     // The rest through a statement that reads the fields now dense.
-    if (moved) s.previous = std::move(s.stmt);
+    if (moved) previous = std::move(stmt);
   }
-  *row = true;
+  *more = true;
   return Status();
 }
 
@@ -441,10 +442,7 @@ struct TableWriter::State {
   // The bookmark the next new row takes; 0 until it is read from the file.
   Bookmark next = 0;
 
-  Status CheckOpen() const {
-    if (!conn || !conn->IsOpen()) return Status::Error(kObjectInvalid);
-    return Status();
-  }
+  Status CheckOpen() const { return CheckConnection(conn); }
   std::vector<Value>& Current() { return held[heldRows]; }
   const std::vector<Value>& Current() const { return held[heldRows]; }
   // The statement of key for rows rows (edits: one).
