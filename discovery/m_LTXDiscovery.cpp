@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "base/text/Cp1252.h"
 #include "base/text/VbStrings.h"
 #include "common/controls/m_zvControl.h"
 #include "common/crypto/CryptText.h"
+#include "common/db/StopSignals.h"
 #include "common/db/m_Manager.h"
 #include "common/discovery/DiscoverySave.h"
 #include "common/discovery/PingSweep.h"
@@ -38,6 +40,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "platform/net/Sockets.h"
 #include "platform/registry/Registry.h"
@@ -156,7 +159,7 @@ void RunState::Release() {
   rsImportRules.reset();
   rsUnits.reset();
   rsMessages.reset();
-  if (DB) DB->Close();
+  if (DB) (void)DB->Close();  // the run is over; a failed close leaves nothing to undo
   DB.reset();
   WS.reset();
   DatabaseOpen = false;
@@ -292,10 +295,25 @@ void SaveUnit(RunState& r) {
   }
 }
 
+// A database call that fails ends the run through the entry procedure's error path.
+struct DatabaseError : std::runtime_error {
+  explicit DatabaseError(const jet::Status& st) : std::runtime_error(st.Description()) {}
+};
+
+void Check(const jet::Status& st) {
+  if (!st.ok()) throw DatabaseError(st);
+}
+
+// Asked to end: the run stops at the next address or row.
+void CheckStop() {
+  Check(jet::CheckStop());
+}
+
 bool StoredAddress(RunState& r, const std::string& address) {
-  r.rsUnits->Requery();
+  Check(r.rsUnits->Requery());
   const jet::Status st = r.rsUnits->FindFirst("[IPAdr] = " + jet::QuoteLiteral(address));
-  return st.ok() && !r.rsUnits->NoMatch();
+  Check(st);
+  return !r.rsUnits->NoMatch();
 }
 
 void AddressSteps(RunState& r, const std::string& address) {
@@ -369,6 +387,7 @@ void RangePass(RunState& r, const JobRange& range) {
   std::vector<std::uint32_t> wanted;
   std::vector<std::string> addresses;
   for (int n = range.first; n <= range.last; ++n) {
+    CheckStop();
     const std::string address = range.prefix + std::to_string(n);
     if (r.OnlyNewUnits && StoredAddress(r, address)) continue;
     addresses.push_back(address);
@@ -377,8 +396,11 @@ void RangePass(RunState& r, const JobRange& range) {
   if (wanted.empty()) return;
   const auto answers = discovery::PingSweep(wanted, EchoSweepOptions(), SweepHooks());
   for (const auto& answer : answers) {
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-      if (wanted[i] == answer.address) AddressSteps(r, addresses[i]);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (wanted[i] != answer.address) continue;
+      CheckStop();
+      AddressSteps(r, addresses[i]);
+    }
   }
 }
 
@@ -390,25 +412,26 @@ void StatusPass(RunState& r) {
     std::int16_t client;
   };
   std::vector<Row> rows;
-  r.rsUnits->Requery();
-  for (jet::Status st = r.rsUnits->MoveFirst(); st.ok() && !r.rsUnits->Eof();
-       st = r.rsUnits->MoveNext()) {
+  Check(r.rsUnits->Requery());
+  Check(jet::WalkAll(*r.rsUnits, [&] {
     const jet::Value client = r.rsUnits->ValueOrNull("SNMPClient");
     const int kind = static_cast<int>(text::Val(client.ToText()));
-    if (client.IsNull() || kind == 0) continue;
+    if (client.IsNull() || kind == 0) return jet::Status();
     Row row;
-    r.rsUnits->GetBookmark(&row.bookmark);
+    if (jet::Status st = r.rsUnits->GetBookmark(&row.bookmark); !st.ok()) return st;
     row.address = r.rsUnits->ValueOrNull("ipAdr").ToText();
     row.community = r.rsUnits->ValueOrNull("SNMPCommunity").ToText();
     row.client = static_cast<std::int16_t>(kind);
     rows.push_back(row);
-  }
+    return jet::Status();
+  }));
   if (rows.empty()) return;
   std::vector<std::uint32_t> wanted;
   for (const Row& row : rows) wanted.push_back(IpTextToLong(row.address));
   const auto answers = discovery::PingSweep(wanted, EchoSweepOptions(), SweepHooks());
   for (const Row& row : rows) {
     DoEvents();
+    CheckStop();
     const std::uint32_t address = IpTextToLong(row.address);
     if (std::none_of(answers.begin(), answers.end(),
                      [&](const discovery::SweepAnswer& a) { return a.address == address; }))
@@ -425,12 +448,13 @@ void StatusPass(RunState& r) {
     jet::Transaction t(*r.DB);
     if (!t.Started().ok() || !r.rsUnits->SetBookmark(row.bookmark).ok() || !r.rsUnits->Edit().ok())
       continue;
-    r.rsUnits->SetValue("SystemStatus", jet::Value::Long(state));
-    if (!r.rsUnits->Update().ok()) {
-      r.rsUnits->CancelUpdate();
+    // A state that cannot be stored is left for the next pass; the transaction undoes it.
+    if (!r.rsUnits->SetValue("SystemStatus", jet::Value::Long(state)).ok() ||
+        !r.rsUnits->Update().ok()) {
+      (void)r.rsUnits->CancelUpdate();  // the row stays as it was
       continue;
     }
-    t.Commit();
+    Check(t.Commit());
   }
 }
 
@@ -530,6 +554,7 @@ std::string CommandJobOf(int argc, char** argv) {
 int Main(int argc, char** argv) {
   RunState& r = Run();
   eventlog::InstallEventSource(kEventSource);
+  db::StopPassesOnSignals();
   if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) {
     WriteDiscoveryLog("Another instance is running.", 0, "", kWarning);
     return 0;
@@ -560,7 +585,8 @@ int Main(int argc, char** argv) {
     Log(2, "Discovery - End");
     Log(2, "End");
   } catch (const std::exception& e) {
-    WriteDiscoveryLog("End because of error", 0, e.what(), kError);
+    // A run asked to end stops where it was, as a run that is over.
+    if (!jet::StopRequested()) WriteDiscoveryLog("End because of error", 0, e.what(), kError);
     Log(2, "Closing Objects");
     r.Release();
     r.browsers.reset();

@@ -10,6 +10,7 @@
 
 #include "base/text/Cp1252.h"
 #include "common/dat/DatFile.h"
+#include "common/db/StopSignals.h"
 #include "common/db/m_Manager.h"
 #include "common/eventlog/EventLog.h"
 #include "common/eventlog/ProgramLog.h"
@@ -25,6 +26,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace intakvo {
@@ -62,7 +64,7 @@ void RunState::Release() {
   rsImportRules.reset();
   rsUnits.reset();
   rsMessages.reset();
-  if (DB) DB->Close();
+  if (DB) (void)DB->Close();  // the run is over; a failed close leaves nothing to undo
   DB.reset();
   WS.reset();
 }
@@ -196,7 +198,11 @@ void RunImport() {
   }
   r.companions = std::make_unique<import::CompanionIndex>(r.DatabaseFolder);
   StartBatches(r);
-  for (const std::string& name : r.files) ImportDatFile(r.DatabaseFolder + name);
+  for (const std::string& name : r.files) {
+    // Asked to end: the files imported so far are stored, the others wait for the next run.
+    if (jet::StopRequested()) break;
+    ImportDatFile(r.DatabaseFolder + name);
+  }
   r.batch->Finish();
   r.batch.reset();
   r.companions.reset();
@@ -214,6 +220,7 @@ int Main() {
     return 0;
   }
   eventlog::InstallEventSource(kEventSource);
+  db::StopPassesOnSignals();
   RunImport();
   return 0;
 }

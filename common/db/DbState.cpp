@@ -11,9 +11,10 @@ void DbState::Release() {
                            &rsReports, &rsLicense, &rsImportRules}) {
     rs->reset();
   }
-  if (DB) DB->Close();
+  // Released for good: a failed close has nobody left to tell.
+  if (DB) (void)DB->Close();
   DB.reset();
-  if (WS) WS->Close();
+  if (WS) (void)WS->Close();
   WS.reset();
 }
 

@@ -187,9 +187,10 @@ Next Upgrader::OpenFile() {
 }
 
 void Upgrader::CloseFile() {
-  if (versionRs_) versionRs_->Close();
+  // The upgrade is over, or ended by its own error: a failed close adds nothing to tell.
+  if (versionRs_) (void)versionRs_->Close();
   versionRs_.reset();
-  if (db_) db_->Close();
+  if (db_) (void)db_->Close();
   db_.reset();
   if (ws_) ws_->Close();
   ws_.reset();
@@ -242,7 +243,7 @@ jet::Status Upgrader::OneCommit(const std::function<jet::Status()>& loop) {
   if (inTransaction) {
     const jet::Status c = ws_->CommitTrans();
     if (!c.ok()) {
-      ws_->Rollback();
+      (void)ws_->Rollback();  // the commit's error is the one reported
       if (s.ok()) s = c;
     }
   }
@@ -277,8 +278,9 @@ Next Upgrader::MergeSoftwareTable() {
     return st;
   });
   if (!s.ok()) return Check(s);
-  legacy->Close();
-  units->Close();
+  // Closed before the table goes; its deletion reports what stands in the way.
+  (void)legacy->Close();
+  (void)units->Close();
   return Check(db_->DeleteTableDef("Tabell2"));
 }
 

@@ -53,7 +53,8 @@ void FinishInterruptedRebuild(jet::Database& db, const std::string& table) {
   if (db.GetTableDef(table, &old).Number() != jet::kItemNotFound) return;
   jet::TableDef temp;
   if (!db.GetTableDef(kTempTable, &temp).ok()) return;
-  temp.SetName(table);
+  // A rename that fails leaves the table missing, which the caller's look-up reports.
+  (void)temp.SetName(table);
 }
 
 // What tells a file that somebody wrote meanwhile: its identity, size and change time.
@@ -86,7 +87,8 @@ FileMark MarkOf(const std::string& path) {
 bool ChangeFieldType(const std::string& table, const std::string& column, int newType,
                      jet::Database& db, DbShell& shell) {
   FinishInterruptedRebuild(db, table);
-  db.DeleteTableDef(kTempTable);
+  // Mostly there is no leftover; one that cannot go makes the table's creation below fail.
+  (void)db.DeleteTableDef(kTempTable);
 
   jet::TableDef old;
   if (!db.GetTableDef(table, &old).ok()) {
@@ -138,7 +140,7 @@ bool ChangeFieldType(const std::string& table, const std::string& column, int ne
   // The rebuild is one transaction: whatever fails, the old table stands whole.
   jet::Transaction tx(db);
   if (!tx.Started().ok() || !db.AppendTableDef(temp).ok()) {
-    tx.Rollback();
+    (void)tx.Rollback();  // the table's error is the one reported
     Stop(shell, std::string("Error adding table ") + kTempTable + ".");
     return false;
   }
@@ -159,7 +161,7 @@ bool ChangeFieldType(const std::string& table, const std::string& column, int ne
   if (s.ok()) s = FaultAt("delete");
   if (s.ok()) s = db.DeleteTableDef(oldName);
   if (!s.ok()) {
-    tx.Rollback();
+    (void)tx.Rollback();  // the step's error is the one reported
     shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
     Stop(shell, std::string("Error copying records To table ") + kTempTable + ".");
     return false;
@@ -168,7 +170,7 @@ bool ChangeFieldType(const std::string& table, const std::string& column, int ne
   if (s.ok()) s = temp.SetName(oldName);
   if (s.ok()) s = tx.Commit();
   if (!s.ok()) {
-    tx.Rollback();
+    (void)tx.Rollback();  // the step's error is the one reported
     shell.Prompt().MsgBox(s.Description(), ui::kVbOkOnly, shell.ProgramTitle());
     Stop(shell, std::string("Error renaming table ") + kTempTable + ".");
     return false;
@@ -198,7 +200,7 @@ jet::Status CompactDatabaseFile(const std::string& path) {
     s = ws.OpenDatabase(target, &copy);
     std::vector<jet::TableDef> tables;
     if (s.ok()) s = copy->GetTableDefs(&tables);
-    if (copy) copy->Close();
+    if (copy && s.ok()) s = copy->Close();
   }
   // A program that wrote to the file after it was copied would lose its rows by the rename.
   if (s.ok() && !(MarkOf(path) == before)) s = jet::Status::Error(jet::kDatabaseOpenedByUser);

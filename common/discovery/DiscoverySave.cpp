@@ -191,7 +191,7 @@ class Saver {
     Step(messages_.SetValue("Message", jet::Value::Text(message)));
     Step(messages_.SetValue("uGUID", jet::Value::Text(result_.uGuid)));
     const jet::Status st = messages_.Update();
-    if (!st.ok()) messages_.CancelUpdate();
+    if (!st.ok()) (void)messages_.CancelUpdate();  // the update's error is counted below
     Step(st);
   }
   void Progress(int level, const std::string& line) {
@@ -310,7 +310,7 @@ SaveResult Saver::Run() {
   DoEvents();
   const jet::Status stored = units_.Update();
   if (!stored.ok()) {
-    units_.CancelUpdate();
+    (void)units_.CancelUpdate();  // the update's error is counted below
     Step(stored);
     if (!tooMany_) {
       result_.number = stored.Number();
@@ -318,7 +318,7 @@ SaveResult Saver::Run() {
     }
     return result_;
   }
-  units_.SetBookmark(units_.LastModified());
+  Step(units_.SetBookmark(units_.LastModified()));
   Progress(2, "Discovery - Save Update status " + ip);
 
   if (result_.newRow) {
@@ -406,11 +406,13 @@ SaveResult SaveDiscoveredUnit(jet::Database& db, jet::Recordset& units, jet::Rec
     result.description = st.Description();
   }
   if (result.outcome == SaveOutcome::kNothingToSave) return result;
-  if (units.EditMode() != jet::kEditNone) units.CancelUpdate();
-  if (messages.EditMode() != jet::kEditNone) messages.CancelUpdate();
-  transaction.Rollback();
-  units.Requery();
-  messages.Requery();
+  // The save's own error is the result; undoing it has nothing more to report, and a
+  // requery that fails leaves the next save to find the recordset's error.
+  if (units.EditMode() != jet::kEditNone) (void)units.CancelUpdate();
+  if (messages.EditMode() != jet::kEditNone) (void)messages.CancelUpdate();
+  (void)transaction.Rollback();
+  (void)units.Requery();
+  (void)messages.Requery();
   fields = before;
   return result;
 }

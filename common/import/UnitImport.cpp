@@ -356,7 +356,7 @@ ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* k
   jet::Bookmark editing = -1;
   if (found) {
     Progress("EditRecord - " + Stored(kMac).ToText());
-    units_.GetBookmark(&editing);
+    Step(units_.GetBookmark(&editing));
     Step(units_.Edit());
     if (IsUpdatingType(rec.UnitType)) Set(kUnitType, ValueOfVariant(rec.UnitType));
     if (Stored(kUpdateStat).ToText().empty()) Set(kUpdateStat, jet::Value("UPDATED"));
@@ -408,7 +408,7 @@ ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* k
   *keys = UnitIndex::KeysOf(units_, columns_.keys);
   const jet::Status saved = units_.Update();
   if (!saved.ok()) {
-    units_.CancelUpdate();
+    (void)units_.CancelUpdate();  // the update's error is the one reported
     return Kept(f.dat, f.dat, saved.Number(), saved.Description());
   }
   *bookmark = found ? editing : units_.LastModified();
@@ -432,7 +432,7 @@ ImportResult Importer::Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* k
       SetMessage(kMessageGuid, jet::Value(uGuid));
       const jet::Status st = messages_.Update();
       if (!st.ok()) {
-        messages_.CancelUpdate();
+        (void)messages_.CancelUpdate();  // the update's error is the one reported
         return Kept(f.dat, f.dat, st.Number(), st.Description());
       }
     }
@@ -554,8 +554,10 @@ bool ImportBatch::Open(ImportResult* refused) {
   // write lock is held from here, so no more can come in during the batch.
   const std::int64_t version = hooks_.database->ChangeCounter();
   if (version != seenVersion_) {
-    units_.Requery();
-    if (index_ != nullptr && index_->Built()) index_->Build(units_);
+    // A requery that fails keeps the old rows, whose finds still hold; an index that fails
+    // to build is left unbuilt, and the finds go to the recordset.
+    (void)units_.Requery();
+    if (index_ != nullptr && index_->Built()) (void)index_->Build(units_);
   }
   seenVersion_ = version;
   return true;
@@ -613,7 +615,7 @@ void ImportBatch::Add(const std::filesystem::path& path) {
     if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
     pending_.push_back({r, f.soi});
   } else {
-    savepoint.Rollback();
+    (void)savepoint.Rollback();  // the file's own error is its result
     done_(r);
   }
   if (count_ >= bounds_.files || std::chrono::steady_clock::now() - began_ >= bounds_.time) {
@@ -624,7 +626,7 @@ void ImportBatch::Add(const std::filesystem::path& path) {
 void ImportBatch::Commit() {
   if (!transaction_) return;
   const jet::Status st = transaction_->Commit();
-  if (!st.ok()) transaction_->Rollback();
+  if (!st.ok()) (void)transaction_->Rollback();  // the commit's error is each file's result
   transaction_.reset();
   committed_ = std::chrono::steady_clock::now();
   hasCommitted_ = true;
@@ -632,7 +634,8 @@ void ImportBatch::Commit() {
   pending_.clear();
   if (!st.ok()) {
     // Nothing of the batch is stored: every file stays, and the index forgets its rows.
-    if (index_ != nullptr && index_->Built()) index_->Build(units_);
+    // One that fails to build is left unbuilt: the finds go to the recordset.
+    if (index_ != nullptr && index_->Built()) (void)index_->Build(units_);
     for (Pending& p : pending) {
       done_(Kept(p.result.dat, p.result.dat, st.Number(), st.Description()));
     }

@@ -58,8 +58,9 @@ bool LoadTable(const std::string& path, std::unordered_map<std::string, std::str
     }
     ok = rs->MoveNext().ok();
   }
-  if (rs) rs->Close();
-  db->Close();
+  // The table is read or not: a failed close changes neither.
+  if (rs) (void)rs->Close();
+  (void)db->Close();
   return ok;
 }
 

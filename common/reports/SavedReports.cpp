@@ -18,7 +18,7 @@ jet::Status Store(jet::Recordset& rs, bool isNew, const std::string& guid, const
   if (s.ok()) s = rs.SetValue("Parameters", jet::Value::Text(save.parameters));
   if (s.ok()) s = rs.SetValue("ReportType", jet::Value::Text(save.reportType));
   if (s.ok()) s = rs.Update();
-  if (!s.ok()) rs.CancelUpdate();
+  if (!s.ok()) (void)rs.CancelUpdate();  // the save's error is the one reported
   return s;
 }
 

@@ -7,15 +7,18 @@
 #include "common/db/m_DB.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
+#include "platform/jet/Walk.h"
 
 namespace units {
 
 std::vector<GroupChoice> GroupChoices(jet::Recordset* rs, bool sorted) {
   std::vector<GroupChoice> out;
   if (rs != nullptr) {
-    if (rs->RecordCount() > 0) rs->MoveFirst();
-    for (; !rs->Eof(); rs->MoveNext())
+    // A choice list offers the groups it could read; a damaged row is reported where the
+    // tree reads the same rows.
+    (void)jet::WalkAll(*rs, [&] {
       out.push_back({db::FieldValue(rs, "Name").ToText(), db::FieldValue(rs, "gGUID").ToText()});
+    });
   }
   if (sorted) {
     std::stable_sort(out.begin(), out.end(), [](const GroupChoice& a, const GroupChoice& b) {

@@ -85,7 +85,7 @@ jet::Status DeleteCurrentUnit(const std::string& key, const UnitRecordsets& data
   if (status.ok() && !uGUID.empty()) status = DeleteUnitRows(*data.DB, "CustomVal", uGUID);
   if (status.ok()) status = tx.Commit();
   if (!status.ok()) {
-    tx.Rollback();
+    (void)tx.Rollback();  // the step's error is the one reported
     return status;
   }
   if (!uGUID.empty()) {
@@ -125,7 +125,7 @@ jet::Status ChangeUnitType(const std::string& caption, const std::string& key,
   if (status.ok()) status = units.SetValue("UnitType", jet::Value(row->unitType));
   if (status.ok()) status = units.Update();
   if (!status.ok()) {
-    if (units.EditMode() != jet::kEditNone) units.CancelUpdate();
+    if (units.EditMode() != jet::kEditNone) (void)units.CancelUpdate();  // status says why
     return status;  // the node stays where the stored type has it
   }
 

@@ -41,6 +41,7 @@
 #include "manager/unitviews/ShowUnit.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/menu/Menu.h"
 #include "platform/menu/MenuControls.h"
 #include "platform/menu/MenuWindows.h"
@@ -457,6 +458,11 @@ void MDIForm1::Load() {
   std::string last = registry::GetRegValue(reg::kHkeyCurrentUser, key, "LastFile");
   if (!last.empty()) db::OpenDatabase(last, *this);
   Step("last database");
+  // Asked to end meanwhile: nothing more is shown or asked.
+  if (jet::StopRequested()) {
+    LockMainWindowUpdate(false);
+    return;
+  }
   // 12.
   HostView(*this, 1, "frmHomePage");
   Step("home page");

@@ -32,6 +32,7 @@
 #include "platform/com/WMIBrowser.h"
 #include "platform/ctlhost/Form.h"
 #include "platform/fs/Folders.h"
+#include "platform/jet/Walk.h"
 
 namespace manager {
 namespace {
@@ -39,6 +40,8 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
+  // A long pass running now ends at its next row, so the close request is seen at once.
+  jet::RequestStop();
   const char c = 1;
   (void)!::write(signalPipe[1], &c, 1);
 }
@@ -159,6 +162,11 @@ int RunWindowProgram(int argc, char** argv) {
 
   main->Show();
   main->Load();
+  // Asked to end while loading: the load's passes ended early, and the window closes now.
+  if (jet::StopRequested()) {
+    main->close();
+    return 0;
+  }
   return app.exec();
 }
 

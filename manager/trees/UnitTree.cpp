@@ -19,6 +19,7 @@
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/TextCompare.h"
 
 namespace trees {
@@ -230,10 +231,15 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
                      rs->FieldIndex("ActiveState")});
   std::vector<std::string> groups;  // gGUID of each Groups row, in table order
   std::vector<std::string> groupNames;
-  if (state.rsGroups != nullptr && state.rsGroups->MoveFirst().ok()) {
-    for (; !state.rsGroups->Eof(); state.rsGroups->MoveNext()) {
+  if (state.rsGroups != nullptr) {
+    const jet::Status walked = jet::WalkAll(*state.rsGroups, [&] {
       groups.push_back(Text(*state.rsGroups, "gGUID"));
       groupNames.push_back(Text(*state.rsGroups, "Name"));
+    });
+    // The tree is not touched yet: it stays as it was.
+    if (!walked.ok()) {
+      if (walked.Number() != jet::kOperationCanceled) host.ShowBuildError(walked.Description());
+      return;
     }
   }
 
@@ -243,8 +249,15 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
   const long rows = std::max(0L, rs->RecordCount());
   cache.Reserve(static_cast<std::size_t>(rows));
   // The whole build stands outside the view until it is sorted: the view takes it at once.
+  std::vector<std::string> folderTexts;
+  std::vector<std::string> typeKeys;
+  for (const units::UnitTypeInfo& t : types) {
+    folderTexts.push_back(strings::LoadResString("manager", t.folderCaption));
+    typeKeys.emplace_back(t.key);
+  }
   AttachOnExit attach(tree);
   WaitingUnits waiting;
+  jet::Status walked;
   {
     UpdateGuard lock(view);
     tree.Clear();
@@ -253,12 +266,6 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
     view.setProperty(kSortedTopProperty, false);
     view.setSortingEnabled(false);
     view.setRootIsDecorated(split);
-    std::vector<std::string> folderTexts;
-    std::vector<std::string> typeKeys;
-    for (const units::UnitTypeInfo& t : types) {
-      folderTexts.push_back(strings::LoadResString("manager", t.folderCaption));
-      typeKeys.emplace_back(t.key);
-    }
     if (split) {
       tree.AddNode("", kRootKey, "Root", "root");
       for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -287,7 +294,7 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       if (field < 0 || !rs->GetValue(field, v).ok()) *v = jet::Value();
       return *v;
     };
-    for (; !rs->Eof(); rs->MoveNext()) {
+    walked = jet::Walk(*rs, [&] {
       ++total;
       const std::size_t type = units::UnitTypeIndex(TextOf(read(fType, &typeValue), &typeText));
       ++counts[type];
@@ -325,11 +332,26 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
         entry->Value = software;
         if (!group.IsNull()) entry->gGUID = gGUID;
       }
-    }
+    });
     waiting.GiveToParents();
+    // A row that cannot be read ends the build: the nodes made so far stay, and the window
+    // lock goes before the message.
+    if (!walked.ok()) rs->SetReadFields({});
+  }
+  if (!walked.ok()) {
+    // 3021 comes only from a move to the first row of an empty table; a stop asked for ends
+    // the build as quietly.
+    if (walked.Number() != jet::kNoCurrentRecord && walked.Number() != jet::kOperationCanceled) {
+      host.ShowBuildError(walked.Description());
+    }
+    return;
+  }
+  {
+    UpdateGuard lock(view);
     // rsUnits reads whole rows again from its first, as the requery left it.
     rs->SetReadFields({});
-    if (!ownQuery && total > 0) rs->MoveFirst();
+    // A first row that cannot be read again is the next reader's error to meet.
+    if (!ownQuery && total > 0) (void)rs->MoveFirst();
     host.SetStatusPanel(1, strings::LoadResString("manager", 302) + " " + std::to_string(total));
 
     if (split && total > 0) {

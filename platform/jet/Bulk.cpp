@@ -15,6 +15,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Schema.h"
 #include "platform/jet/TextCompare.h"
+#include "platform/jet/Walk.h"
 
 namespace jet {
 namespace {
@@ -266,6 +267,8 @@ Status TableReader::State::ReadSparse(bool* moved) {
 Status TableReader::Next(bool* row) {
   *row = false;
   State& s = *s_;
+  // A pass of a process asked to end stops at its next row.
+  if (Status st = CheckStop(); !st.ok()) return st;
   if (!s.ahead) return s.Step(row);
   State::Ahead& a = *s.ahead;
   if (a.started && ++a.at < a.current.n) {

@@ -18,6 +18,7 @@
 
 #include "platform/jet/TextCompare.h"
 #include "platform/jet/Value.h"
+#include "platform/jet/Walk.h"
 
 namespace jet::detail {
 namespace {
@@ -454,6 +455,8 @@ int Connection::BusyWait(void* connection, int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) c->busySince_ = now;
   if (now - c->busySince_ >= c->busyTimeout_) return 0;
+  // A process asked to end waits no longer for another's lock.
+  if (StopRequested()) return 0;
   std::this_thread::sleep_for(kStep);
   return 1;
 }
@@ -578,11 +581,13 @@ WriteScope::WriteScope(Connection& c, Op op, std::string_view name) : c_(c), op_
 
 WriteScope::~WriteScope() {
   if (!began_ || done_) return;
+  // A scope left without its commit has already failed: that error is the caller's, and a
+  // rollback that fails leaves the transaction to its outer level's end.
   if (nested_) {
-    c_.Exec("ROLLBACK TO \"jet_scope\"", op_);
-    c_.Exec("RELEASE \"jet_scope\"", op_);
+    (void)c_.Exec("ROLLBACK TO \"jet_scope\"", op_);
+    (void)c_.Exec("RELEASE \"jet_scope\"", op_);
   } else {
-    c_.Exec("ROLLBACK", op_);
+    (void)c_.Exec("ROLLBACK", op_);
   }
 }
 
@@ -590,7 +595,8 @@ Status WriteScope::Commit() {
   if (!began_) return status_;
   done_ = true;
   Status s = c_.Exec(nested_ ? "RELEASE \"jet_scope\"" : "COMMIT", op_);
-  if (!s.ok() && !nested_) c_.Exec("ROLLBACK", op_);
+  // The commit's error is the one reported; SQLite ends the transaction if this fails too.
+  if (!s.ok() && !nested_) (void)c_.Exec("ROLLBACK", op_);
   return s;
 }
 
@@ -618,7 +624,8 @@ Status Session::Begin() {
     }
     Status s = open[i]->BeginTransaction(writeLock);
     if (!s.ok()) {
-      for (size_t j = 0; j < i; ++j) open[j]->RollbackTransaction();
+      // The begin's error is the one reported; a failed rollback ends with the connection.
+      for (size_t j = 0; j < i; ++j) (void)open[j]->RollbackTransaction();
       return s;
     }
   }

@@ -160,7 +160,7 @@ Database::Database(std::shared_ptr<detail::Connection> c)
     : conn_(std::move(c)), name_(conn_->Path()) {}
 
 Database::~Database() {
-  Close();
+  (void)Close();  // nobody is left to be told
 }
 
 const std::string& Database::Name() const {

@@ -38,7 +38,8 @@ class Parser {
     tokens_ = Tokenize(text);
   }
 
-  Status Fail(int number) {
+  // The first error stands; later ones of the same parse are its consequences.
+  void SetError(int number) {
     if (status_.ok()) {
       if (number == kSyntaxInExpression) {
         status_ = Status::Error(number, text_);
@@ -46,6 +47,9 @@ class Parser {
         status_ = Status::Error(number);
       }
     }
+  }
+  Status Fail(int number) {
+    SetError(number);
     return status_;
   }
   bool failed() const { return !status_.ok(); }
@@ -106,7 +110,7 @@ class Parser {
       e->kind = ExprKind::kUnary;
       e->op = "NOT";
       if (++depth_ > kMaxDepth) {
-        Fail(syntaxError_);
+        SetError(syntaxError_);
         return e;
       }
       e->args.push_back(ParseNot());
@@ -128,7 +132,7 @@ class Parser {
       auto e = std::make_unique<Expr>();
       e->kind = ExprKind::kIsNull;
       e->negated = AcceptWord("NOT");
-      if (!AcceptWord("NULL")) Fail(syntaxError_);
+      if (!AcceptWord("NULL")) SetError(syntaxError_);
       e->args.push_back(std::move(left));
       return e;
     }
@@ -152,7 +156,7 @@ class Parser {
       e->negated = negated;
       e->args.push_back(std::move(left));
       e->args.push_back(ParseConcat());
-      if (!AcceptWord("AND")) Fail(syntaxError_);
+      if (!AcceptWord("AND")) SetError(syntaxError_);
       e->args.push_back(ParseConcat());
       return e;
     }
@@ -162,16 +166,16 @@ class Parser {
       e->negated = negated;
       e->args.push_back(std::move(left));
       if (!AcceptSymbol("(")) {
-        Fail(syntaxError_);
+        SetError(syntaxError_);
         return e;
       }
       do {
         e->args.push_back(ParseExpr());
       } while (!failed() && AcceptSymbol(","));
-      if (!AcceptSymbol(")")) Fail(syntaxError_);
+      if (!AcceptSymbol(")")) SetError(syntaxError_);
       return e;
     }
-    if (negated) Fail(syntaxError_);
+    if (negated) SetError(syntaxError_);
     return left;
   }
   ExprPtr ParseConcat() {
@@ -211,7 +215,7 @@ class Parser {
       e->kind = ExprKind::kUnary;
       e->op = "-";
       if (++depth_ > kMaxDepth) {
-        Fail(syntaxError_);
+        SetError(syntaxError_);
         return e;
       }
       e->args.push_back(ParseUnary());
@@ -224,7 +228,7 @@ class Parser {
   ExprPtr ParsePrimary() {
     auto e = std::make_unique<Expr>();
     if (++depth_ > kMaxDepth) {
-      Fail(syntaxError_);
+      SetError(syntaxError_);
       return e;
     }
     const Token t = Next();
@@ -247,7 +251,7 @@ class Parser {
       case TokenKind::kDate: {
         Date d;
         if (!ParseDateText(t.text, &d)) {
-          Fail(syntaxError_);
+          SetError(syntaxError_);
           break;
         }
         e->literal = Value::FromDate(d);
@@ -256,9 +260,9 @@ class Parser {
       case TokenKind::kSymbol:
         if (t.text == "(") {
           e = ParseExpr();
-          if (!AcceptSymbol(")")) Fail(syntaxError_);
+          if (!AcceptSymbol(")")) SetError(syntaxError_);
         } else {
-          Fail(syntaxError_);
+          SetError(syntaxError_);
         }
         break;
       case TokenKind::kName:
@@ -268,7 +272,7 @@ class Parser {
           break;
         }
         if (!t.bracketed && IsReserved(t)) {
-          Fail(syntaxError_);
+          SetError(syntaxError_);
           break;
         }
         if (!t.bracketed && Peek().kind == TokenKind::kSymbol && Peek().text == "(") {
@@ -279,7 +283,7 @@ class Parser {
             do {
               e->args.push_back(ParseExpr());
             } while (!failed() && AcceptSymbol(","));
-            if (!AcceptSymbol(")")) Fail(syntaxError_);
+            if (!AcceptSymbol(")")) SetError(syntaxError_);
           }
           break;
         }
@@ -288,7 +292,7 @@ class Parser {
         if (AcceptSymbol(".")) {
           const Token& n = Next();
           if (n.kind != TokenKind::kName) {
-            Fail(syntaxError_);
+            SetError(syntaxError_);
             break;
           }
           e->qualifier = t.text;
@@ -296,7 +300,7 @@ class Parser {
         }
         break;
       default:
-        Fail(syntaxError_);
+        SetError(syntaxError_);
         break;
     }
     --depth_;
@@ -314,7 +318,7 @@ class Parser {
   ExprPtr ParseColumnRef() {
     const Token& t = Peek();
     if (t.kind != TokenKind::kName || (!t.bracketed && IsReserved(t))) {
-      Fail(syntaxError_);
+      SetError(syntaxError_);
       return nullptr;
     }
     auto e = std::make_unique<Expr>();
@@ -323,7 +327,7 @@ class Parser {
     if (AcceptSymbol(".")) {
       const Token& n = Next();
       if (n.kind != TokenKind::kName) {
-        Fail(syntaxError_);
+        SetError(syntaxError_);
         return nullptr;
       }
       e->qualifier = e->name;
@@ -426,8 +430,7 @@ class Parser {
     if (AcceptWord("SELECT")) {
       // The query's columns are named one by one: they go to the target's by position.
       auto select = std::make_unique<SelectStatement>();
-      ParseSelect(select.get());
-      if (failed()) return status_;
+      if (Status st = ParseSelect(select.get()); !st.ok()) return st;
       if (select->star) return Fail(kSyntaxInInsert);
       if (!s->columns.empty() && s->columns.size() != select->columns.size()) {
         return Fail(kSyntaxInInsert);
@@ -451,20 +454,24 @@ class Parser {
     if (AcceptWord("SELECT")) {
       AcceptWord("DISTINCTROW");
       SelectStatement s;
-      ParseSelect(&s);
+      const Status parsed = ParseSelect(&s);
       *out = std::move(s);
+      if (!parsed.ok()) return parsed;
     } else if (AcceptWord("UPDATE")) {
       UpdateStatement s;
-      ParseUpdate(&s);
+      const Status parsed = ParseUpdate(&s);
       *out = std::move(s);
+      if (!parsed.ok()) return parsed;
     } else if (AcceptWord("DELETE")) {
       DeleteStatement s;
-      ParseDelete(&s);
+      const Status parsed = ParseDelete(&s);
       *out = std::move(s);
+      if (!parsed.ok()) return parsed;
     } else if (AcceptWord("INSERT")) {
       InsertStatement s;
-      ParseInsert(&s);
+      const Status parsed = ParseInsert(&s);
       *out = std::move(s);
+      if (!parsed.ok()) return parsed;
     } else {
       return Fail(kInvalidSqlStatement);
     }
@@ -474,7 +481,7 @@ class Parser {
   Status ParseCriteriaText(ExprPtr* out) {
     if (LexError()) return Fail(syntaxError_);
     *out = ParseExpr();
-    if (!failed() && !AtEnd()) Fail(syntaxError_);
+    if (!failed() && !AtEnd()) SetError(syntaxError_);
     return status_;
   }
 

@@ -212,6 +212,12 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   sqlite3_reset(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     DropCache();
+    // A damaged page fails every range over it: the rows before it are read one by one, so
+    // that the move fails at the damaged row itself.
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR) {
+      return ReadPartial(keys[p], found, out);
+    }
     return conn->Error(rc, Op::kRead, table.name);
   }
   // The counter was read before the rows: a commit in between only makes the next move read
@@ -323,7 +329,15 @@ Status Recordset::State::MoveFrom(long p, int dir) {
     if (deleted[p]) continue;
     bool found = false;
     Status st = ReadRow(p, dir, &found, &current);
-    if (!st.ok()) return st;
+    if (!st.ok()) {
+      // A row that cannot be read ends the move at the end it went to: a pass then ends
+      // instead of reading the same row again, and no row is visited twice.
+      current.clear();
+      currentDeleted = currentPartial = currentStamped = false;
+      pos = dir > 0 ? n : -1;
+      (dir > 0 ? eof : bof) = true;
+      return st;
+    }
     if (!found) {
       // Deleted by somebody else since the keyset was taken.
       MarkDeleted(p);

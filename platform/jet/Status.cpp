@@ -61,6 +61,7 @@ constexpr std::array kTexts = {
     Text{kUndefinedFunction, "Undefined function '|' in expression."},
     Text{kDiskFull, "Not enough space on disk."},
     Text{kDiskError, "Disk or network error."},
+    Text{kOperationCanceled, "Operation canceled by user."},
     Text{kInvalidName,
          "'|' is not a valid name.  Make sure that it does not include invalid characters or "
          "punctuation and that it is not too long."},

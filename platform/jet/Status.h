@@ -40,6 +40,7 @@ enum ErrorNumber : int {
   kUndefinedFunction = 3085,
   kDiskFull = 3026,
   kDiskError = 3043,
+  kOperationCanceled = 3059,
   kInvalidName = 3125,
   kNotValidBookmark = 3159,
   kNumericOverflow = 3349,
@@ -72,8 +73,9 @@ enum ErrorNumber : int {
 // The engine's English text for an error number; "|" in the text stands for the argument.
 std::string ErrorText(int number, std::string_view argument = {});
 
-// Result of an operation: 0 and an empty description on success.
-class Status {
+// Result of an operation: 0 and an empty description on success. Never dropped unread: a
+// caller that has nothing to do on an error says so with a cast to void and its reason.
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(int number, std::string description)

@@ -90,7 +90,8 @@ void Transaction::Begin() {
 }
 
 Transaction::~Transaction() {
-  if (level_ != 0) Rollback();
+  // A transaction left open is undone; nobody is left to be told of a failure.
+  if (level_ != 0) (void)Rollback();
 }
 
 Status Transaction::Commit() {

@@ -121,7 +121,7 @@ jet::Status WriteVendorDatabase(const std::string& path, const std::vector<Entry
     st = td.AppendField(macId);
     if (st.ok()) st = td.AppendField(vendor);
     if (st.ok()) st = db->AppendTableDef(td);
-    db->Close();
+    if (const jet::Status closed = db->Close(); st.ok()) st = closed;
     if (!st.ok()) return st;
   }
   // The layer writes row by row, each its own transaction; tens of thousands of rows go into
