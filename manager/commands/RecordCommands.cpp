@@ -77,7 +77,7 @@ bool WalkSelection(Call& call, UnitSelectionForm& list,
     if (status.ok() && walk) status = walk->Commit();
     if (!status.ok()) {
       call.Fail(status.Number(), status.Description());
-      if (walk) walk->Rollback();
+      if (walk) (void)walk->Rollback();  // the failed step's error is the one reported
     }
     committed = status.ok();
   }
@@ -235,7 +235,8 @@ void MoveToGroup(Call& call) {
   if (status.ok()) status = rs.SetValue("gGUID", jet::Value(group));
   if (status.ok()) status = rs.Update();
   if (!status.ok()) {
-    if (rs.EditMode() != jet::kEditNone) rs.CancelUpdate();
+    // The failed step's error is the one reported.
+    if (rs.EditMode() != jet::kEditNone) (void)rs.CancelUpdate();
     call.Fail(status.Number(), status.Description());
     return;  // the tree keeps showing where the record is
   }

@@ -255,8 +255,10 @@ void Scan::StatusOnly() {
       state = browsers_->SnmpSystemState(r.client, r.address, r.community, &answered);
     }
     if (answered && units_.SetBookmark(r.bookmark).ok() && units_.Edit().ok()) {
-      units_.SetValue("SystemStatus", jet::Value::Long(state));
-      if (!units_.Update().ok()) units_.CancelUpdate();
+      // A state that cannot be stored leaves the row as it was, for the next pass.
+      if (!units_.SetValue("SystemStatus", jet::Value::Long(state)).ok() ||
+          !units_.Update().ok())
+        (void)units_.CancelUpdate();
     }
     view_.AppendToLastLine(" - " + Res(1613));
   }

@@ -543,7 +543,8 @@ void frmHardware::FillSnmp() {
       if (written.ok()) written = rs->SetValue("SystemStatus", jet::Value::Long(rec.SystemStatus));
       if (written.ok()) written = rs->SetValue("SNMPClient", jet::Value::Long(rec.SNMPClient));
       if (written.ok()) written = rs->Update();
-      if (!written.ok() && rs->EditMode() != jet::kEditNone) rs->CancelUpdate();
+      // The failed step's error is the one reported.
+      if (!written.ok() && rs->EditMode() != jet::kEditNone) (void)rs->CancelUpdate();
       rs.reset();
       if (written.ok()) written = tx.Commit();
     }

@@ -45,7 +45,8 @@ SaveResult SaveCustomValues(jet::Database& db, const std::string& uGUID, const C
   }
   std::unique_ptr<jet::Recordset> rs;
   auto fail = [&](jet::Status s) {
-    if (rs && rs->EditMode() != jet::kEditNone) rs->CancelUpdate();
+    // The failed step's error is the one reported.
+    if (rs && rs->EditMode() != jet::kEditNone) (void)rs->CancelUpdate();
     *status = std::move(s);
     return SaveResult::kFailed;
   };

@@ -33,6 +33,7 @@
 #include "manager/trees/UnitTree.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
 #include "uicontrols/zvButton.h"
@@ -270,16 +271,16 @@ bool frmHomePage::RefreshCounts(std::int32_t* outdated) {
   std::unique_ptr<jet::Recordset> narrow;
   jet::Recordset* pass = units;
   if (db::Db().DB && db::Db().DB->OpenRecordset(kSqlCountPass, &narrow).ok()) pass = narrow.get();
-  pass->MoveFirst();
-  for (; !pass->Eof(); pass->MoveNext()) {
+  // No message: a row that cannot be read ends the count there, with the rows before it.
+  (void)jet::WalkAll(*pass, [&] {
     ++counts[CountRow(pass->ValueOrNull("UnitType"))];
     const jet::Value updated = pass->ValueOrNull("Datoversjon");
     const std::optional<double> day = updated.IsNull() ? std::nullopt : DayOf(updated.ToText());
     if (!day || !today || *day - *today + 90 < 0) ++*outdated;
-  }
+  });
   if (pass != units && !units->Eof()) {
-    units->MoveLast();
-    units->MoveNext();
+    // Only the position is wanted: a row that cannot be read leaves it at the end as well.
+    if (units->MoveLast().ok()) (void)units->MoveNext();
   }
   for (int i = 0; i < 10; ++i)
     if (Label2[i]) Label2[i]->setText(QString::number(counts[i]));
@@ -318,8 +319,8 @@ void frmHomePage::RefreshInfo(const std::string& msgLevel) {
           {"OutDate@dbID", " " + now, "Warning", {std::to_string(outdated) + " " + Res(1644)}});
       ++warning;
     }
-    if (source->RecordCount() > 0 || !source->Eof()) source->MoveFirst();
-    for (; !source->Eof(); source->MoveNext()) {
+    // No message: a message row that cannot be read ends the list there.
+    (void)jet::WalkAll(*source, [&] {
       std::string level = source->ValueOrNull("Level").ToText();
       if (level.empty()) level = "Info";
       const bool known = level == "Info" || level == "Warning" || level == "Error";
@@ -331,7 +332,7 @@ void frmHomePage::RefreshInfo(const std::string& msgLevel) {
                          " " + source->ValueOrNull("Date").ToText(),
                          known ? level : std::string(),
                          {source->ValueOrNull("Header").ToText()}});
-    }
+    });
     if (msgLevel.empty()) {
       const auto set = [this](int index, int text, long n) {
         if (Label1[index])
@@ -372,7 +373,8 @@ void frmHomePage::ListView1_DblClick() {
   if (parts.size() < 3 || parts[2].empty()) return;
   jet::Recordset* units = db::Db().rsUnits.get();
   if (units == nullptr) return;
-  units->MoveFirst();
+  // Where a search without a match leaves the recordset; the search reports its own error.
+  (void)units->MoveFirst();
   if (!units->FindFirst("[uGUID] = " + jet::QuoteLiteral(parts[2])).ok() || units->NoMatch())
     return;
   std::int32_t id = 0;
@@ -396,7 +398,8 @@ void frmHomePage::SearchUnits() {
            jet::QuoteLiteral("*" + txtSearchName->text().toStdString() + "*");
   };
   std::string column;
-  rs->MoveFirst();
+  // Where a search without a match leaves the recordset; the search reports its own error.
+  (void)rs->MoveFirst();
   jet::Status found = rs->FindFirst(criterion(&column));
   while (found.ok() && !rs->NoMatch()) {
     const std::string id = rs->ValueOrNull("ID").ToText();

@@ -334,7 +334,7 @@ bool frmImportRules::Save() {
                             jet::Value(static_cast<std::int32_t>(text::Val(S(item->text(4)))))))
              .ok() ||
         !(st = rs->SetValue("Order", jet::Value(i + 1))).ok() || !(st = rs->Update()).ok()) {
-      rs->CancelUpdate();
+      (void)rs->CancelUpdate();  // the failed step's error is the one reported
       return failed(st);
     }
   }

@@ -273,7 +273,8 @@ bool frmLicense::SaveAgreement() {
   if (status.ok()) status = rs->Update();
   if (!status.ok()) {
     // The stored row stays as it was; the marks and Save stay for another try.
-    if (rs->EditMode() != jet::kEditNone) rs->CancelUpdate();
+    // The failed step's error is the one reported.
+    if (rs->EditMode() != jet::kEditNone) (void)rs->CancelUpdate();
     context_.prompt->MsgBox(status.Description(), ui::kVbCritical, swwin::Res(2800));
     return false;
   }

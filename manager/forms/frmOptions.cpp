@@ -413,7 +413,7 @@ void frmOptions::RelabelHostedUnitWindow() {
     if (auto* label = Ctl<QLabel>(*form, Indexed("lblCustom", id.AsLong())))
       label->setText(name.IsNull() ? QString() : Q(name.ToText()));
   }
-  rs->Close();
+  (void)rs->Close();  // closed for good: nothing is left to undo
 }
 
 void frmOptions::cmdOK_Click() {

@@ -382,7 +382,7 @@ bool MergeSource::HasTable(MergeStep step) const {
 }
 
 void MergeSource::Close() {
-  if (db_) db_->Close();
+  if (db_) (void)db_->Close();  // closed for good: nothing is left to undo
   db_.reset();
   ws_.reset();
 }

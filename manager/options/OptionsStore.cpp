@@ -225,7 +225,7 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
       if (st.ok()) st = rs->SetValue("Value", jet::Value::Text(s.customNames[k]));
       if (st.ok()) st = rs->Update();
       if (!st.ok()) {
-        rs->CancelUpdate();
+        (void)rs->CancelUpdate();  // the failed step's error is the one reported
         save.Fail("CustomDef " + std::to_string(k),
                   std::to_string(st.Number()) + " " + st.Description());
         continue;

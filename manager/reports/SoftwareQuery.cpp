@@ -184,7 +184,7 @@ std::optional<std::string> SaveSoftwareReport(db::DbState& state, const std::str
     if (env.prompt != nullptr)
       env.prompt->MsgBox(std::to_string(s.Number()) + ": " + s.Description(), ui::kVbCritical,
                          strings::LoadResString("manager", 1704));
-    if (rs != nullptr) rs->CancelUpdate();
+    if (rs != nullptr) (void)rs->CancelUpdate();  // the failed step's error is the one reported
     return std::nullopt;
   };
   for (;;) {

@@ -35,7 +35,7 @@ jet::Status MendKeys(jet::Database& database, const char* table, const char* col
         !(s = rs->Update()).ok())
       break;
   }
-  if (rs) rs->Close();
+  if (rs) (void)rs->Close();  // closed for good: nothing is left to undo
   return s;
 }
 
@@ -97,7 +97,7 @@ bool VerifyOpenDatabase(db::DbShell& shell, const BusyPointer& pagePointer) {
       s = step.sql ? state.DB->Execute(step.sql) : MendKeys(*state.DB, step.table, step.column);
     if (s.ok()) s = t.Commit();
     if (!s.ok()) {
-      t.Rollback();
+      (void)t.Rollback();  // the failed step's error is the one reported
       allPassed = false;
       if (pagePointer) pagePointer(false);
       ShowError(shell, s);

@@ -18,7 +18,8 @@ void FastSeek(UnitClickHost& host, const QLineEdit& box) {
   if (text.empty() || manager::CueMarker(box) == -1) return;
   const db::RecordsetPtr rs = db::Db().rsUnits;
   if (rs == nullptr) return;
-  rs->MoveFirst();
+  // Where a search without a match leaves the recordset; the search reports its own error.
+  (void)rs->MoveFirst();
   if (!rs->FindFirst("[Datamaskinnavn] Like " + jet::QuoteLiteral(text + "*")).ok()) return;
   if (rs->NoMatch()) return;
   const jet::Value id = db::FieldValue(rs, "ID");

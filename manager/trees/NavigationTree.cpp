@@ -7,6 +7,7 @@
 #include "common/ui/QtKeyedViews.h"
 #include "manager/trees/UnitTree.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace trees {
 namespace {
@@ -56,16 +57,16 @@ void AddSection(ui::QtKeyedTree& tree, const Entry (&entries)[N]) {
 bool AddSavedReports(QTreeWidget& view, ui::QtKeyedTree& tree) {
   jet::Recordset* rs = db::Db().rsReports.get();
   if (rs == nullptr) return false;
-  if (!rs->MoveFirst().ok()) return true;
   bool any = false;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  // The reports read by then are listed; a damaged row is the tree build's to report.
+  (void)jet::WalkAll(*rs, [&] {
     const jet::Value guid = rs->ValueOrNull("rGUID");
     const jet::Value name = rs->ValueOrNull("DisplayName");
-    if (guid.IsNull() || name.IsNull() || guid.ToText().empty()) continue;
-    if (tree.AddNode(kHomeKey, guid.ToText(), name.ToText(), "report2") != 0) continue;
+    if (guid.IsNull() || name.IsNull() || guid.ToText().empty()) return;
+    if (tree.AddNode(kHomeKey, guid.ToText(), name.ToText(), "report2") != 0) return;
     tree.Item(guid.ToText())->setData(0, kNodeTagRole, QString(kCustomReportTag));
     any = true;
-  }
+  });
   if (any) SortChildren(view, tree.Item(kHomeKey));
   return true;
 }

@@ -9,6 +9,7 @@
 #include "common/units/UnitViews.h"
 #include "manager/trees/UnitTree.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace trees {
 namespace {
@@ -41,15 +42,15 @@ void RefreshIcons(units::UnitViews& views, QTreeWidget* unitTree,
     const auto read = [&](int field, jet::Value* v) {
       if (field < 0 || !rs->GetValue(field, v).ok()) *v = jet::Value();
     };
-    rs->MoveLast();
-    rs->MoveFirst();
     std::optional<UpdateGuard> lock;
     if (unitTree != nullptr) lock.emplace(*unitTree);
     ui::KeyedTree* units = views.Tree(units::UnitTreeId::kUnits);
     ui::KeyedTree* recent = views.Tree(units::UnitTreeId::kRecent);
     const std::optional<units::UnitListId> listId = HostedList(views.HostedFormName());
     ui::KeyedList* list = listId ? views.List(*listId) : nullptr;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    // No message: a row that cannot be read ends the walk (the tree's build reports it), and
+    // what was drawn by then stays.
+    (void)jet::WalkAll(*rs, [&] {
       read(fActive, &active);
       read(fType, &type);
       read(fStatus, &status);
@@ -59,14 +60,14 @@ void RefreshIcons(units::UnitViews& views, QTreeWidget* unitTree,
       const std::string image = units::UnitTypeImageKey(
           type.kind() == jet::Value::Kind::kText ? type.AsText() : type.ToText(), status,
           activeState);
-      if (id.IsNull()) continue;
+      if (id.IsNull()) return;
       const std::string key = UnitNodeKey(id.AsLong());
       SetIfDiffers(units, key, image);
       SetIfDiffers(recent, key, image);
       if (list != nullptr && list->HasRow(key) && list->SmallIcon(key) != image) {
         list->SetSmallIcon(key, image);
       }
-    }
+    });
     rs->SetReadFields({});
   }
   if (views.IsFormLoaded("frmReport3") && listUnitsOfReport3) listUnitsOfReport3();

@@ -220,13 +220,14 @@ AddUnitResult StoreUnit(const UnitEntry& entry, jet::Database& db, jet::Recordse
         text::FormatDate(text::Now(), text::DateForm::kGeneralDate, text::Locale::kEnUs));
     if (s.ok()) s = rsUnits.Update();
   } else if (rsUnits.EditMode() != jet::kEditNone) {
-    rsUnits.CancelUpdate();  // nothing of the row changed: it stays exactly as it was
+    (void)rsUnits.CancelUpdate();  // nothing of the row changed: it stays exactly as it was
   }
   if (s.ok() && customEdited) s = custom->Update();
   if (s.ok()) s = all.Commit();
   if (!s.ok()) {
-    if (rsUnits.EditMode() != jet::kEditNone) rsUnits.CancelUpdate();
-    if (custom && custom->EditMode() != jet::kEditNone) custom->CancelUpdate();
+    // The failed step's error is the one reported.
+    if (rsUnits.EditMode() != jet::kEditNone) (void)rsUnits.CancelUpdate();
+    if (custom && custom->EditMode() != jet::kEditNone) (void)custom->CancelUpdate();
     result.status = s;
     return result;
   }

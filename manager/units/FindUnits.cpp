@@ -8,6 +8,7 @@
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/TextCompare.h"
 #include "platform/jet/Workspace.h"
 
@@ -40,7 +41,8 @@ std::vector<ui::TreeNode> FindHits(jet::Database& db, const std::string& column,
       db.OpenRecordset(FindQuery(column, text, groupGUID), &rs, jet::kOpenDynaset);
   if (status != nullptr) *status = s;
   if (!s.ok() || rs == nullptr) return hits;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  // The hits found before a row that cannot be read are kept; the error is the caller's.
+  const jet::Status walked = jet::Walk(*rs, [&] {
     const auto textOf = [&](const char* field) { return db::FieldValue(rs.get(), field).ToText(); };
     double active = 0;
     if (!rs->ValueOrNull("ActiveState").ToDouble(&active)) active = 0;
@@ -51,7 +53,8 @@ std::vector<ui::TreeNode> FindHits(jet::Database& db, const std::string& column,
     hit.image = UnitTypeImageKey(textOf("UnitType"), rs->ValueOrNull("SystemStatus"),
                                  static_cast<long>(active));
     hits.push_back(std::move(hit));
-  }
+  });
+  if (status != nullptr) *status = walked;
   // By the node texts as the unit tree sorts: without case, ties in the order found.
   std::stable_sort(hits.begin(), hits.end(), [](const ui::TreeNode& a, const ui::TreeNode& b) {
     return jet::CompareText(a.text, b.text) < 0;

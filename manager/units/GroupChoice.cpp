@@ -3,15 +3,19 @@
 #include "common/db/m_DB.h"
 #include "manager/software/GroupList.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace units {
 
 bool GroupExists(jet::Recordset* rsGroups, const std::string& gGUID) {
   if (rsGroups == nullptr || gGUID.empty()) return false;
-  if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
-  for (; !rsGroups->Eof(); rsGroups->MoveNext())
-    if (db::FieldValue(rsGroups, "gGUID").ToText() == gGUID) return true;
-  return false;
+  bool found = false;
+  // A group behind a row that cannot be read counts as gone, as the tree build shows it.
+  (void)jet::WalkAll(*rsGroups, [&] {
+    found = db::FieldValue(rsGroups, "gGUID").ToText() == gGUID;
+    return !found;
+  });
+  return found;
 }
 
 bool ChooseGroupEntry(jet::Recordset* rsGroups, const GroupEntry& entry, std::string& filter) {

@@ -10,6 +10,7 @@
 #include "manager/units/UnitList.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace units {
@@ -53,16 +54,16 @@ std::vector<ui::ListRow> PickerRows(jet::Recordset& rsUnits, const PickerFilter&
     if (!filter.typeCaption.empty() && filter.typeCaption == strings::LoadResString("manager", id))
       typeKey = UnitTypeKey(type);
   std::vector<ui::ListRow> rows;
-  rsUnits.MoveFirst();
-  for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::WalkAll(rsUnits, [&] {
     const jet::Value g = rsUnits.ValueOrNull("gGUID");
     const std::string group = TextOf(g);
-    if (filter.ungroupedOnly && !group.empty()) continue;
-    if (!filter.groupGUID.empty() && (g.IsNull() || group != filter.groupGUID)) continue;
+    if (filter.ungroupedOnly && !group.empty()) return;
+    if (!filter.groupGUID.empty() && (g.IsNull() || group != filter.groupGUID)) return;
     if (typeKey) {
       // Exact, as the tree files them: "PC" is a workstation, "pc" of unknown kind.
       const jet::Value type = rsUnits.ValueOrNull("UnitType");
-      if (UnitTypeKey(TextOf(type)) != *typeKey) continue;
+      if (UnitTypeKey(TextOf(type)) != *typeKey) return;
     }
     const UnitNode node = UnitNodeOf(rsUnits);
     rows.push_back(
@@ -71,7 +72,7 @@ std::vector<ui::ListRow> PickerRows(jet::Recordset& rsUnits, const PickerFilter&
          node.imageKey,
          {TextOf(rsUnits.ValueOrNull("MaskinType")), TextOf(rsUnits.ValueOrNull("FulltNavn")),
           TextOf(rsUnits.ValueOrNull("User")), TextOf(rsUnits.ValueOrNull("IPAdr"))}});
-  }
+  });
   return rows;
 }
 
@@ -91,17 +92,17 @@ std::optional<GroupFields> LoadGroupFields(jet::Recordset* rsGroups, const std::
 
 std::vector<ui::ListRow> GroupMemberRows(jet::Recordset& rsUnits, const std::string& key) {
   std::vector<ui::ListRow> rows;
-  rsUnits.MoveFirst();
-  for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::WalkAll(rsUnits, [&] {
     const jet::Value g = rsUnits.ValueOrNull("gGUID");
-    if (g.IsNull() || g.ToText() != key) continue;
+    if (g.IsNull() || g.ToText() != key) return;
     const UnitNode node = UnitNodeOf(rsUnits);
     rows.push_back(
         {node.key,
          " " + node.name,
          node.imageKey,
          {TextOf(rsUnits.ValueOrNull("MaskinType")), TextOf(rsUnits.ValueOrNull("IPAdr"))}});
-  }
+  });
   return rows;
 }
 
@@ -157,7 +158,7 @@ GroupSaveResult SaveGroup(const std::string& editKey, const GroupFields& fields,
   if (s.ok()) s = groups.SetValue("Info", jet::Value::Text(fields.info));
   if (s.ok()) s = groups.Update();
   if (!s.ok()) {
-    groups.CancelUpdate();
+    (void)groups.CancelUpdate();  // the failed step's error is the one reported
     result.status = s;
     return result;
   }
@@ -171,7 +172,7 @@ GroupSaveResult SaveGroup(const std::string& editKey, const GroupFields& fields,
     if (w.ok()) w = units.SetValue("gGUID", jet::Value::Text(gGUID));
     if (w.ok()) w = units.Update();
     if (!w.ok()) {
-      units.CancelUpdate();
+      (void)units.CancelUpdate();  // the failed step's error is the one reported
       result.status = w;
       return false;
     }

@@ -18,6 +18,7 @@
 #include "manager/units/UnitList.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace units {
@@ -54,15 +55,15 @@ class UnitIndex {
     std::vector<int> fields{field};
     for (const char* name : alsoRead) fields.push_back(rs.FieldIndex(name));
     if (field >= 0) rs.SetReadFields(fields);
-    rs.MoveFirst();
     jet::Value v;
-    for (; !rs.Eof(); rs.MoveNext()) {
+    // The index holds the rows read; a row that cannot be read ends the walk without a message.
+    (void)jet::WalkAll(rs, [&] {
       jet::Bookmark b = 0;
-      if (field < 0 || !rs.GetValue(field, &v).ok() || !rs.GetBookmark(&b).ok()) continue;
+      if (field < 0 || !rs.GetValue(field, &v).ok() || !rs.GetBookmark(&b).ok()) return;
       const long id = LongOf(v);
       // the first row of an ID, as a find gives
       if (id != 0 && marks_.emplace(id, b).second && eachUnit) eachUnit(id, rs);
-    }
+    });
     rs.SetReadFields({});
   }
   // Puts rsUnits on the unit; false when there is none.
@@ -125,7 +126,7 @@ StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& 
   if (s.ok()) s = flush();
   if (s.ok()) s = all.Commit();
   if (!s.ok()) {
-    all.Rollback();
+    (void)all.Rollback();  // the failed step's error is the one reported
     result.status = s;
     return result;
   }
@@ -203,18 +204,18 @@ std::vector<ui::ListRow> ListStaleUnits(jet::Recordset& rsUnits, const StaleCrit
       DayOfDateText(text::FormatDate(today, text::DateForm::kShortDate, TablesLocale()));
   if (!day0) return rows;
   const std::string wanted = UnitTypeKey(criteria.unitType);
-  rsUnits.MoveFirst();
-  for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::WalkAll(rsUnits, [&] {
     const std::string type = TextOf(rsUnits.ValueOrNull("UnitType"));
-    if (UnitTypeKey(type) != wanted) continue;
+    if (UnitTypeKey(type) != wanted) return;
     if (!criteria.groupGUID.empty() && TextOf(rsUnits.ValueOrNull("gGUID")) != criteria.groupGUID)
-      continue;
+      return;
     const jet::Value stamp = rsUnits.ValueOrNull("Datoversjon");
-    if (stamp.IsNull()) continue;
+    if (stamp.IsNull()) return;
     const std::optional<double> day = DayOfDateText(stamp.ToText());
-    if (!day || !(criteria.days + (*day - *day0) < 0)) continue;
+    if (!day || !(criteria.days + (*day - *day0) < 0)) return;
     const long active = LongOf(rsUnits.ValueOrNull("ActiveState"));
-    if (criteria.excludeInactive && active == 0) continue;
+    if (criteria.excludeInactive && active == 0) return;
     ui::ListRow row;
     row.key = TextOf(rsUnits.ValueOrNull("ID")) + "@dbID";
     row.text = " " + TextOf(rsUnits.ValueOrNull("Datamaskinnavn"));
@@ -222,7 +223,7 @@ std::vector<ui::ListRow> ListStaleUnits(jet::Recordset& rsUnits, const StaleCrit
     row.subItems = {TextOf(rsUnits.ValueOrNull("MaskinType")), TextOf(rsUnits.ValueOrNull("IPAdr")),
                     stamp.ToText()};
     rows.push_back(std::move(row));
-  }
+  });
   return rows;
 }
 
@@ -294,7 +295,7 @@ StaleResult DeleteUnits(const std::vector<std::string>& keys, const StaleTargets
         if (s.ok()) {
           gone.push_back({*k, uGUID, id});
         } else {
-          one.Rollback();
+          (void)one.Rollback();  // the failed step's error is the one reported
           if (result.status.ok()) result.status = s;
         }
       }
@@ -302,7 +303,7 @@ StaleResult DeleteUnits(const std::vector<std::string>& keys, const StaleTargets
       jet::Status s = DeleteRowsOf(*targets.data.DB, gone);
       if (s.ok()) s = all.Commit();
       if (!s.ok()) {
-        all.Rollback();
+        (void)all.Rollback();  // the failed step's error is the one reported
         result.status = s;
         gone.clear();
       }

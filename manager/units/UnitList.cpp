@@ -7,6 +7,7 @@
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Value.h"
+#include "platform/jet/Walk.h"
 
 namespace units {
 namespace {
@@ -98,12 +99,12 @@ long FillUnitList(std::string_view nodeKey, std::string_view groupFilter, jet::R
     fields.push_back(rsUnits.FieldIndex(c.field));
   std::erase(fields, -1);
   rsUnits.SetReadFields(fields);
-  rsUnits.MoveFirst();
-  for (; !rsUnits.Eof(); rsUnits.MoveNext()) {
-    if (!GroupPasses(groupFilter, rsUnits.ValueOrNull("gGUID"))) continue;
-    if (!NodeListsType(nodeKey, rsUnits.ValueOrNull("UnitType"))) continue;
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::WalkAll(rsUnits, [&] {
+    if (!GroupPasses(groupFilter, rsUnits.ValueOrNull("gGUID"))) return;
+    if (!NodeListsType(nodeKey, rsUnits.ValueOrNull("UnitType"))) return;
     list.AddRow(UnitListRow(nodeKey, rsUnits));
-  }
+  });
   rsUnits.SetReadFields({});
   return list.RowCount();
 }

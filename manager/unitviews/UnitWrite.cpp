@@ -49,7 +49,7 @@ WriteResult WriteUnitColumn(db::DbState& db, std::int32_t id, const ColumnWrite&
     text = Replace(Replace(text, "%1", write.caption), "%2", shownNow);
     if (prompt.MsgBox(text, ui::kVbYesNo | ui::kVbExclamation | ui::kVbDefaultButton2, "") !=
         ui::kVbYes) {
-      rs->CancelUpdate();
+      (void)rs->CancelUpdate();  // the failed step's error is the one reported
       r.outcome = WriteOutcome::kDeclined;
       return r;
     }
@@ -60,7 +60,7 @@ WriteResult WriteUnitColumn(db::DbState& db, std::int32_t id, const ColumnWrite&
   if (r.status.ok()) r.status = rs->Update();
   if (r.status.ok()) r.status = tx.Commit();
   if (!r.status.ok()) {
-    rs->CancelUpdate();
+    (void)rs->CancelUpdate();  // the failed step's error is the one reported
     return r;
   }
   r.outcome = WriteOutcome::kStored;
