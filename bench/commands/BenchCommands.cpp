@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -78,7 +79,7 @@ void OpenDb(const fs::path& path) {
   s.DatabasePath = path.string();
   s.WS = std::make_shared<jet::Workspace>();
   std::unique_ptr<jet::Database> d;
-  s.WS->OpenDatabase(path.string(), &d);
+  benchjet::Must(s.WS->OpenDatabase(path.string(), &d));
   s.DB = std::move(d);
   const std::pair<const char*, db::RecordsetPtr*> sets[] = {{db::kSqlUnits, &s.rsUnits},
                                                             {db::kSqlMessages, &s.rsMessages},
@@ -86,7 +87,7 @@ void OpenDb(const fs::path& path) {
                                                             {db::kSqlCustomVal, &s.rsCustomVal}};
   for (const auto& [sql, rs] : sets) {
     std::unique_ptr<jet::Recordset> r;
-    s.DB->OpenRecordset(sql, &r, jet::kOpenDynaset);
+    benchjet::Must(s.DB->OpenRecordset(sql, &r, jet::kOpenDynaset));
     *rs = std::move(r);
   }
 }

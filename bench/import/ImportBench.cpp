@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/JetChecks.h"
 #include "common/dat/DatFile.h"
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
@@ -201,7 +202,7 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   u.reset();
   m.reset();
   rules.reset();
-  db->Close();
+  benchjet::Must(db->Close());
   out->importSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   const testsupport::OtherWriter::Report waits =
       waiter ? waiter->Stop() : testsupport::OtherWriter::Report();

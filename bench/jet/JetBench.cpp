@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/JetChecks.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace {
@@ -50,23 +52,23 @@ struct Fixture {
     for (const char* c : kBaseColumns) {
       jet::Field f(c, jet::kText, 255);
       f.SetAllowZeroLength(true);
-      td.AppendField(f);
+      benchjet::Must(td.AppendField(f));
     }
     for (int i = 1; i <= 10; ++i)
-      td.AppendField(jet::Field("UserValue" + std::to_string(i), jet::kText));
+      benchjet::Must(td.AppendField(jet::Field("UserValue" + std::to_string(i), jet::kText)));
     for (const char* c : {"SNMPStat", "UpdateStat", "UnitType", "Shares", "uGUID", "gGUID"}) {
-      td.AppendField(jet::Field(c, jet::kText));
+      benchjet::Must(td.AppendField(jet::Field(c, jet::kText)));
     }
     for (const char* c : {"Software", "RegSoftware", "SMBios"})
-      td.AppendField(jet::Field(c, jet::kMemo));
+      benchjet::Must(td.AppendField(jet::Field(c, jet::kMemo)));
     jet::Field id("ID", jet::kLong);
     id.SetAttributes(jet::kFixedField | jet::kAutoIncrField);
-    td.AppendField(id);
+    benchjet::Must(td.AppendField(id));
     jet::Field status("SystemStatus", jet::kLong);
     status.SetDefaultValue("0");
-    td.AppendField(status);
+    benchjet::Must(td.AppendField(status));
     if (!db->AppendTableDef(td).ok()) std::abort();
-    db->Close();
+    benchjet::Must(db->Close());
 
     sqlite3* h = nullptr;
     sqlite3_open(path.c_str(), &h);
@@ -166,11 +168,11 @@ void BM_OpenDynaset_Plain(benchmark::State& state) {
 void BM_FindFirst1000_Layer(benchmark::State& state) {
   auto db = LayerOpen();
   std::unique_ptr<jet::Recordset> rs;
-  db->OpenRecordset("SELECT * FROM Tabell1", &rs);
+  benchjet::Check(state, db->OpenRecordset("SELECT * FROM Tabell1", &rs));
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       const std::string mac = Mac((i * 7919) % kUnits);
-      rs->FindFirst("[MAC] = '" + mac + "'");
+      benchjet::Check(state, rs->FindFirst("[MAC] = '" + mac + "'"));
       if (rs->NoMatch()) state.SkipWithError("no match");
     }
   }
@@ -211,16 +213,16 @@ const int kAdds = [] {
 void BM_AddNew10000_Layer(benchmark::State& state) {
   auto db = LayerOpen();
   std::unique_ptr<jet::Recordset> rs;
-  db->OpenRecordset("SELECT * FROM Tabell1", &rs);
+  benchjet::Check(state, db->OpenRecordset("SELECT * FROM Tabell1", &rs));
   for (auto _ : state) {
     for (int i = 0; i < kAdds; ++i) {
-      rs->AddNew();
-      rs->SetValue("MAC", Mac(kUnits + i));
-      rs->SetValue("Datamaskinnavn", "NEW-" + std::to_string(i));
-      rs->SetValue("IPAdr", "10.1.0.1");
-      rs->SetValue("UnitType", "PC");
-      rs->SetValue("UpdateStat", "NEW");
-      rs->SetValue("SystemStatus", 1);
+      benchjet::Check(state, rs->AddNew());
+      benchjet::Check(state, rs->SetValue("MAC", Mac(kUnits + i)));
+      benchjet::Check(state, rs->SetValue("Datamaskinnavn", "NEW-" + std::to_string(i)));
+      benchjet::Check(state, rs->SetValue("IPAdr", "10.1.0.1"));
+      benchjet::Check(state, rs->SetValue("UnitType", "PC"));
+      benchjet::Check(state, rs->SetValue("UpdateStat", "NEW"));
+      benchjet::Check(state, rs->SetValue("SystemStatus", 1));
       if (!rs->Update().ok()) state.SkipWithError("update");
     }
   }
@@ -232,17 +234,17 @@ void BM_AddNew10000_LayerOneTransaction(benchmark::State& state) {
   std::unique_ptr<jet::Database> db;
   if (!ws.OpenDatabase(Db().path, &db).ok()) std::abort();
   std::unique_ptr<jet::Recordset> rs;
-  db->OpenRecordset("SELECT * FROM Tabell1", &rs);
+  benchjet::Check(state, db->OpenRecordset("SELECT * FROM Tabell1", &rs));
   for (auto _ : state) {
     if (!ws.BeginTrans().ok()) state.SkipWithError("begin");
     for (int i = 0; i < kAdds; ++i) {
-      rs->AddNew();
-      rs->SetValue("MAC", Mac(3 * kUnits + i));
-      rs->SetValue("Datamaskinnavn", "NEW-" + std::to_string(i));
-      rs->SetValue("IPAdr", "10.1.0.1");
-      rs->SetValue("UnitType", "PC");
-      rs->SetValue("UpdateStat", "NEW");
-      rs->SetValue("SystemStatus", 1);
+      benchjet::Check(state, rs->AddNew());
+      benchjet::Check(state, rs->SetValue("MAC", Mac(3 * kUnits + i)));
+      benchjet::Check(state, rs->SetValue("Datamaskinnavn", "NEW-" + std::to_string(i)));
+      benchjet::Check(state, rs->SetValue("IPAdr", "10.1.0.1"));
+      benchjet::Check(state, rs->SetValue("UnitType", "PC"));
+      benchjet::Check(state, rs->SetValue("UpdateStat", "NEW"));
+      benchjet::Check(state, rs->SetValue("SystemStatus", 1));
       if (!rs->Update().ok()) state.SkipWithError("update");
     }
     if (!ws.CommitTrans().ok()) state.SkipWithError("commit");
@@ -254,13 +256,13 @@ void BM_CopyTableInsertSelect_Layer(benchmark::State& state) {
   auto db = LayerOpen();
   for (auto _ : state) {
     state.PauseTiming();
-    db->DeleteTableDef("Copy");
+    (void)db->DeleteTableDef("Copy");  // the copy of the last run, none at the first
     jet::TableDef td = db->CreateTableDef("Copy");
     jet::TableDef units;
-    db->GetTableDef("Tabell1", &units);
+    benchjet::Check(state, db->GetTableDef("Tabell1", &units));
     std::string columns;
     for (const jet::Field& f : units.Fields()) {
-      td.AppendField(f);
+      benchjet::Check(state, td.AppendField(f));
       columns += (columns.empty() ? "[" : ", [") + f.Name() + "]";
     }
     if (!db->AppendTableDef(td).ok()) state.SkipWithError("table");
@@ -301,15 +303,15 @@ void BM_AddNew10000_Plain(benchmark::State& state) {
 void BM_ScanAllFields_Layer(benchmark::State& state) {
   auto db = LayerOpen();
   std::unique_ptr<jet::Recordset> rs;
-  db->OpenRecordset("SELECT * FROM Tabell1 Where ID <= 20000", &rs);
+  benchjet::Check(state, db->OpenRecordset("SELECT * FROM Tabell1 Where ID <= 20000", &rs));
   const int n = rs->FieldCount();
   jet::Value v;
   for (auto _ : state) {
     long rows = 0;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-      for (int i = 0; i < n; ++i) rs->GetValue(i, &v);
-      ++rows;
-    }
+    benchjet::Check(state, jet::WalkAll(*rs, [&] {
+                      for (int i = 0; i < n; ++i) benchjet::Check(state, rs->GetValue(i, &v));
+                      ++rows;
+                    }));
     if (rows != kUnits) state.SkipWithError("rows");
   }
 }

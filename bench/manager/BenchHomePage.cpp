@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/manager/UnitRows.h"
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
@@ -69,7 +70,7 @@ void OpenDb() {
   benchrows::OpenDb(Path());
   db::DbState& s = db::Db();
   std::unique_ptr<jet::Recordset> r;
-  s.DB->OpenRecordset(db::kSqlMessages, &r, jet::kOpenDynaset);
+  benchjet::Must(s.DB->OpenRecordset(db::kSqlMessages, &r, jet::kOpenDynaset));
   s.rsMessages = std::move(r);
 }
 

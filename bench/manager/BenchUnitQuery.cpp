@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/manager/UnitRows.h"
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "common/reports/Reports.h"
 #include "manager/forms/frmReport.h"
@@ -84,7 +85,7 @@ void Open(const std::string& path) {
   db::DbState& s = db::Db();
   s.DatabasePath = path;
   std::unique_ptr<jet::Recordset> r;
-  s.DB->OpenRecordset(db::kSqlUnits, &r, jet::kOpenDynaset);
+  benchjet::Must(s.DB->OpenRecordset(db::kSqlUnits, &r, jet::kOpenDynaset));
   s.rsUnits = std::move(r);
 }
 

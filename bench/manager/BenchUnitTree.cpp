@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "bench/manager/UnitRows.h"
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -76,7 +77,7 @@ void OpenDb() {
   benchrows::OpenDb(Path());
   db::DbState& s = db::Db();
   std::unique_ptr<jet::Recordset> r;
-  s.DB->OpenRecordset(db::kSqlGroups, &r, jet::kOpenDynaset);
+  benchjet::Must(s.DB->OpenRecordset(db::kSqlGroups, &r, jet::kOpenDynaset));
   s.rsGroups = std::move(r);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/manager/UnitRows.h"
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/strings/StringTables.h"
@@ -45,7 +46,7 @@ void OpenWith(const std::string& path, bool cleanup) {
   db::DbState& s = db::Db();
   const auto open = [&](const char* sql, db::RecordsetPtr& rs) {
     std::unique_ptr<jet::Recordset> r;
-    s.DB->OpenRecordset(sql, &r, jet::kOpenDynaset);
+    benchjet::Must(s.DB->OpenRecordset(sql, &r, jet::kOpenDynaset));
     rs = std::move(r);
   };
   open(db::kSqlUnits, s.rsUnits);

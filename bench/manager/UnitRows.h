@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Workspace.h"
@@ -71,7 +72,7 @@ inline void OpenDb(const std::string& path) {
   s = db::DbState();
   s.WS = std::make_shared<jet::Workspace>();
   std::unique_ptr<jet::Database> d;
-  s.WS->OpenDatabase(path, &d);
+  benchjet::Must(s.WS->OpenDatabase(path, &d));
   s.DB = std::move(d);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/JetChecks.h"
 #include "common/ui/RichText.h"
 #include "manager/forms/frmHardware.h"
 #include "platform/jet/Workspace.h"
@@ -82,28 +83,28 @@ struct PaneFixture {
     std::string error;
     schema::LoadSchema(std::string(LT_SOURCE_DIR).append("/resources/schema/Lumitax.schema"), &s,
                        &error);
-    schema::WriteDatabase(s, path, {});
-    ws.OpenDatabase(path, &db);
+    benchjet::Must(schema::WriteDatabase(s, path, {}));
+    benchjet::Must(ws.OpenDatabase(path, &db));
     jet::Transaction tx(*db);
-    db->Execute("INSERT INTO Tabell1 (uGUID, Datamaskinnavn) VALUES ('{U}', 'PC')");
+    benchjet::Must(db->Execute("INSERT INTO Tabell1 (uGUID, Datamaskinnavn) VALUES ('{U}', 'PC')"));
     std::unique_ptr<jet::Recordset> rs;
-    db->OpenRecordset("SELECT * FROM Messages", &rs);
+    benchjet::Must(db->OpenRecordset("SELECT * FROM Messages", &rs));
     for (int i = 0; i < 100000; ++i) {
-      rs->AddNew();
-      rs->SetValue("Date", jet::Value::Text("2026-01-01 10:00:" + std::to_string(i % 60)));
-      rs->SetValue("Level", jet::Value::Text("Info"));
-      rs->SetValue("Header", jet::Value::Text("message " + std::to_string(i)));
-      rs->SetValue("uGUID", jet::Value::Text(i % 5000 == 0 ? "{U}" : "{other}"));
-      rs->Update();
+      benchjet::Must(rs->AddNew());
+      benchjet::Must(rs->SetValue("Date", jet::Value::Text("2026-01-01 10:00:" + std::to_string(i % 60))));
+      benchjet::Must(rs->SetValue("Level", jet::Value::Text("Info")));
+      benchjet::Must(rs->SetValue("Header", jet::Value::Text("message " + std::to_string(i))));
+      benchjet::Must(rs->SetValue("uGUID", jet::Value::Text(i % 5000 == 0 ? "{U}" : "{other}")));
+      benchjet::Must(rs->Update());
     }
     rs.reset();
-    db->OpenRecordset("SELECT * FROM CustomVal", &rs);
-    rs->AddNew();
-    rs->SetValue("uGUID", jet::Value::Text("{U}"));
-    rs->SetValue("CustomInfo", jet::Value::Text(Note()));
-    rs->Update();
+    benchjet::Must(db->OpenRecordset("SELECT * FROM CustomVal", &rs));
+    benchjet::Must(rs->AddNew());
+    benchjet::Must(rs->SetValue("uGUID", jet::Value::Text("{U}")));
+    benchjet::Must(rs->SetValue("CustomInfo", jet::Value::Text(Note())));
+    benchjet::Must(rs->Update());
     rs.reset();
-    tx.Commit();
+    benchjet::Must(tx.Commit());
   }
   ~PaneFixture() {
     db.reset();

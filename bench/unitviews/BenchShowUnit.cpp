@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/JetChecks.h"
 #include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/QtKeyedViews.h"
@@ -132,10 +133,10 @@ void BM_ShowUnitHardware(benchmark::State& state) {
   s.DatabaseFolder = Folder().string() + "/";
   s.WS = std::make_shared<jet::Workspace>();
   std::unique_ptr<jet::Database> d;
-  s.WS->OpenDatabase(Path(), &d);
+  benchjet::Check(state, s.WS->OpenDatabase(Path(), &d));
   s.DB = std::move(d);
   std::unique_ptr<jet::Recordset> r;
-  s.DB->OpenRecordset(db::kSqlUnits, &r, jet::kOpenDynaset);
+  benchjet::Check(state, s.DB->OpenRecordset(db::kSqlUnits, &r, jet::kOpenDynaset));
   s.rsUnits = std::move(r);
   BenchWindow window;
   BenchHost host;

@@ -151,7 +151,8 @@ bool PositionOnKey(Call& call) {
   // Where the recordset stood, so that a failed find leaves it there.
   jet::Bookmark before = 0;
   const bool hadRecord = !rs->Eof() && !rs->Bof() && rs->GetBookmark(&before).ok();
-  rs->MoveFirst();
+  // Only the empty set is told apart here: the find below reports a row it cannot read.
+  (void)rs->MoveFirst();
   if (rs->Eof() && rs->Bof()) return false;
   std::int32_t id = 0;
   if (UnitIdOfKey(key, &id) && rs->FindFirst("[ID] = " + std::to_string(id)).ok() &&
@@ -160,7 +161,8 @@ bool PositionOnKey(Call& call) {
     return true;
   }
   call.unit = KeyUnit::kMissing;
-  if (hadRecord) rs->SetBookmark(before);
+  // Back where it stood; a row gone meanwhile leaves it where the find left it.
+  if (hadRecord) (void)rs->SetBookmark(before);
   return true;
 }
 

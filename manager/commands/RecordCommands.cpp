@@ -67,8 +67,9 @@ bool WalkSelection(Call& call, UnitSelectionForm& list,
           !rs->NoMatch()) {
         jet::Status status = op(*it);
         if (!status.ok()) call.Fail(status.Number(), status.Description());
-      } else {
-        rs->MoveFirst();
+      } else if (const jet::Status moved = rs->MoveFirst(); !moved.ok()) {
+        // An empty set ends the walk at this unit; a row that cannot be read is its failure.
+        if (moved.Number() != jet::kNoCurrentRecord) call.Fail(moved.Number(), moved.Description());
         if (rs->Eof() && rs->Bof()) break;
       }
       if (after) after(*it);

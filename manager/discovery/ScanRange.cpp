@@ -15,6 +15,7 @@
 #include "manager/errorlog/ErrorLog.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "platform/net/Sockets.h"
 
@@ -100,7 +101,8 @@ void Scan::Run() {
     last = std::stoi(text::Trim(view_.Octet(7)));
   }
   state_.TreeRefreshNeeded = true;
-  units_.Requery();
+  // A requery that fails keeps the rows it had; their finds and saves report their own errors.
+  (void)units_.Requery();
   view_.ClearList();
   view_.SetBusyPointer(true);
   view_.SetCloseCaption(Res(1015));
@@ -222,16 +224,17 @@ void Scan::StatusOnly() {
     std::int16_t client;
   };
   std::vector<Row> rows;
-  for (jet::Status st = units_.MoveFirst(); st.ok() && !units_.Eof(); st = units_.MoveNext()) {
+  // The rows read before one that cannot be read are swept.
+  (void)jet::WalkAll(units_, [&] {
     const jet::Value client = units_.ValueOrNull("SNMPClient");
-    if (client.IsNull() || client.ToText() == "0") continue;
+    if (client.IsNull() || client.ToText() == "0") return;
     Row r;
-    units_.GetBookmark(&r.bookmark);
+    if (!units_.GetBookmark(&r.bookmark).ok()) return;
     r.address = units_.ValueOrNull("IPAdr").ToText();
     r.community = units_.ValueOrNull("SNMPCommunity").ToText();
     r.client = static_cast<std::int16_t>(std::stoi(client.ToText()));
     rows.push_back(r);
-  }
+  });
   std::vector<std::uint32_t> wanted;
   for (const Row& r : rows) wanted.push_back(net::InetAddr(r.address));
   discovery::SweepHooks hooks;

@@ -5,6 +5,7 @@
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_Localize.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace manager {
 
@@ -24,12 +25,12 @@ frmBrowseTreeview::frmBrowseTreeview(const ui::ImageList* images, QWidget* paren
   Command2 = forms::ControlAs<QPushButton>(*this, "Command2");
   groups_ = std::make_unique<ui::QtKeyedTree>(TreeView1, images);
   if (jet::Recordset* rs = db::Db().rsGroups.get()) {
-    rs->MoveFirst();
-    for (; !rs->Eof(); rs->MoveNext()) {
+    // No message: the walk ends at a row it cannot read, with the rows before it.
+    (void)jet::WalkAll(*rs, [&] {
       const jet::Value key = rs->ValueOrNull("gGUID"), name = rs->ValueOrNull("Name");
-      if (key.IsNull() || key.ToText().empty()) continue;  // a node needs a key
+      if (key.IsNull() || key.ToText().empty()) return;  // a node needs a key
       groups_->AddNode("", key.ToText(), name.IsNull() ? std::string() : name.ToText(), "grp");
-    }
+    });
   }
   QObject::connect(Command1, &QPushButton::clicked, this, [this] { Accept(); });
   QObject::connect(Command2, &QPushButton::clicked, this, [this] { close(); });

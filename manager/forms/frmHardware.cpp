@@ -33,6 +33,7 @@
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/fs/Folders.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "snmpbrowser/Record.h"
 #include "uicontrols/zvButton.h"
@@ -114,13 +115,14 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   if (jet::Database* db = services_.database ? services_.database() : nullptr) {
     std::unique_ptr<jet::Recordset> rs;
     if (db->OpenRecordset("SELECT * FROM CustomDef", &rs).ok()) {
-      for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+      // No message: the walk ends at a row it cannot read, with the rows before it.
+      (void)jet::WalkAll(*rs, [&] {
         const jet::Value id = rs->ValueOrNull("ID");
         const jet::Value name = rs->ValueOrNull("Value");
-        if (id.kind() != jet::Value::Kind::kLong || name.IsNull()) continue;
+        if (id.kind() != jet::Value::Kind::kLong || name.IsNull()) return;
         if (id.AsLong() >= 0 && id.AsLong() <= 9)
           lblCustom[id.AsLong()]->setText(QString::fromStdString(name.ToText()));
-      }
+      });
     }
   }
   SaveOption(false);
@@ -352,7 +354,8 @@ std::optional<frmHardware::Row> frmHardware::ShownRow() const {
   Row row;
   for (int i = 0; i < rs->FieldCount(); ++i) {
     jet::Value v;
-    rs->GetValue(i, &v);
+    // A field that cannot be read (a damaged page under it) shows empty; the others show.
+    if (!rs->GetValue(i, &v).ok()) v = jet::Value();
     row[rs->FieldInfo(i).Name()] = v;
   }
   return row;
@@ -449,16 +452,17 @@ void frmHardware::FillMessages(const std::string& uGUID) {
                                           &rs)
                             .ok())
     return;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::Walk(*rs, [&] {
     const std::string id = rs->ValueOrNull("ID").ToText();
     const std::string date = rs->ValueOrNull("Date").ToText();
-    if (id.empty() || date.empty()) continue;
+    if (id.empty() || date.empty()) return;
     std::string level = rs->ValueOrNull("Level").ToText();
     if (level.empty()) level = "Info";
     // A level without an icon lists its row without one.
     if (!services_.ilsStatus || !services_.ilsStatus->Has(level)) level.clear();
     messages_->AddRow({id + "@dbID", " " + date, level, {rs->ValueOrNull("Header").ToText()}});
-  }
+  });
 }
 
 void frmHardware::zvButtonSave_Click() {

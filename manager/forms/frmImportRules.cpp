@@ -17,6 +17,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace manager {
@@ -132,8 +133,8 @@ void frmImportRules::Load() {
   db::DbState& s = db::Db();
   std::vector<std::string> groups;
   if (s.rsGroups) {
-    if (s.rsGroups->RecordCount() > 0) s.rsGroups->MoveFirst();
-    for (; !s.rsGroups->Eof(); s.rsGroups->MoveNext()) groups.push_back(Text(*s.rsGroups, "Name"));
+    // No message: the choice offers the groups read before a row that cannot be read.
+    (void)jet::WalkAll(*s.rsGroups, [&] { groups.push_back(Text(*s.rsGroups, "Name")); });
   }
   Combo2->clear();
   Combo2->addItem(QString());
@@ -171,15 +172,16 @@ void frmImportRules::LoadRules() {
   // The group of each identity, the first of a key as a search from the first row finds it.
   std::unordered_map<std::string, std::string> groupNames;
   if (s.rsGroups) {
-    if (s.rsGroups->RecordCount() > 0) s.rsGroups->MoveFirst();
-    for (; !s.rsGroups->Eof(); s.rsGroups->MoveNext()) {
+    // No message: a group behind a row that cannot be read shows no name.
+    (void)jet::WalkAll(*s.rsGroups, [&] {
       groupNames.try_emplace(jet::UpperText(Text(*s.rsGroups, "gGUID")), Text(*s.rsGroups, "Name"));
-    }
+    });
   }
-  for (; !rules.Eof(); rules.MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::Walk(rules, [&] {
     const std::string rule = Text(rules, "Rule");
     const std::vector<std::string> parts = SplitRule(rule);
-    if (parts.size() != 3) continue;
+    if (parts.size() != 3) return;
     std::string caption = units::FieldCaption(parts[1]);
     if (caption.empty()) caption = parts[1];
     auto* item = new QTreeWidgetItem(ListView4);
@@ -200,7 +202,7 @@ void frmImportRules::LoadRules() {
     }
     item->setText(4, Q(Text(rules, "OnlyNewUnits")));
     item->setData(0, kTagRole, Q(Text(rules, "rGUID")));
-  }
+  });
 }
 
 std::string frmImportRules::RuleOfKey(const std::string& key) {
@@ -290,11 +292,14 @@ bool frmImportRules::Save() {
   jet::Status st = s.DB->OpenRecordset(db::kSqlImportRules, &rs, jet::kOpenDynaset);
   if (!st.ok()) return failed(st);
   std::unordered_map<std::string, jet::Bookmark> byGuid;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  // A rule row that cannot be read would be written again as a new one: the save ends.
+  st = jet::Walk(*rs, [&] {
     jet::Bookmark b = 0;
-    if (!(st = rs->GetBookmark(&b)).ok()) return failed(st);
+    if (jet::Status got = rs->GetBookmark(&b); !got.ok()) return got;
     byGuid.try_emplace(jet::UpperText(Text(*rs, "rGUID")), b);
-  }
+    return jet::Status();
+  });
+  if (!st.ok()) return failed(st);
   for (const std::string& guid : removed_) {
     auto it = byGuid.find(jet::UpperText(guid));
     if (it == byGuid.end()) continue;
@@ -305,9 +310,10 @@ bool frmImportRules::Save() {
   if (ListView4->topLevelItemCount() > 0) {
     std::unique_ptr<jet::Recordset> g;
     if (!(st = s.DB->OpenRecordset(db::kSqlGroups, &g, jet::kOpenDynaset)).ok()) return failed(st);
-    for (; !g->Eof(); g->MoveNext()) {
+    st = jet::Walk(*g, [&] {
       groups.try_emplace(jet::UpperText(Text(*g, "Name")), Text(*g, "gGUID"));
-    }
+    });
+    if (!st.ok()) return failed(st);
   }
   for (int i = 0; i < ListView4->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = ListView4->topLevelItem(i);

@@ -16,6 +16,7 @@
 #include "manager/software/GroupList.h"
 #include "platform/ctlhost/StdPicture.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
@@ -204,8 +205,8 @@ void frmLicense::HentData() {
   list_->Clear();
   const db::RecordsetPtr& rs = db::Db().rsLicense;
   if (rs) {
-    if (rs->RecordCount() > 0) rs->MoveFirst();
-    for (; !rs->Eof(); rs->MoveNext()) list_->AddRow(RowOfRecord());
+    // No message: the list shows the agreements read before a row that cannot be read.
+    (void)jet::WalkAll(*rs, [&] { list_->AddRow(RowOfRecord()); });
   }
   ClearDataChange(false);
   ListView1->setCurrentItem(nullptr);
@@ -216,11 +217,10 @@ void frmLicense::HentData() {
 bool frmLicense::Find(const std::string& guid) const {
   const db::RecordsetPtr& rs = db::Db().rsLicense;
   if (!rs) return false;
-  if (rs->RecordCount() > 0) rs->MoveFirst();
-  for (; !rs->Eof(); rs->MoveNext()) {
-    if (db::FieldValue(rs, "lGUID").ToText() == guid) return true;
-  }
-  return false;
+  bool found = false;
+  // A row that cannot be read ends the search, as not found.
+  (void)jet::WalkAll(*rs, [&] { return !(found = db::FieldValue(rs, "lGUID").ToText() == guid); });
+  return found;
 }
 
 void frmLicense::LoadAgreement(const std::string& key) {

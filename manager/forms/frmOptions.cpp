@@ -16,6 +16,7 @@
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace manager {
 
@@ -406,13 +407,14 @@ void frmOptions::RelabelHostedUnitWindow() {
   jet::Database* database = db::Db().DB.get();
   std::unique_ptr<jet::Recordset> rs;
   if (database == nullptr || !database->OpenRecordset(db::kSqlCustomDef, &rs).ok()) return;
-  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::WalkAll(*rs, [&] {
     const jet::Value id = rs->ValueOrNull("ID");
     const jet::Value name = rs->ValueOrNull("Value");
-    if (id.kind() != jet::Value::Kind::kLong) continue;
+    if (id.kind() != jet::Value::Kind::kLong) return;
     if (auto* label = Ctl<QLabel>(*form, Indexed("lblCustom", id.AsLong())))
       label->setText(name.IsNull() ? QString() : Q(name.ToText()));
-  }
+  });
   (void)rs->Close();  // closed for good: nothing is left to undo
 }
 

@@ -65,7 +65,8 @@ bool DatImport::Ready() {
   db::DbState& s = db::Db();
   if (ended_ || !s.DB || !s.rsUnits || !s.rsMessages) return false;
   // The window's recordsets are searched through an index made once per opening.
-  if (!index_.Built()) index_.Build(*s.rsUnits);
+  // An index that cannot be built stays unbuilt: the finds then search the recordset.
+  if (!index_.Built()) (void)index_.Build(*s.rsUnits);
   return true;
 }
 

@@ -213,8 +213,10 @@ std::vector<std::string> DeleteEventRows(const std::vector<std::string>& selecte
     if (!messages || !messages->MoveFirst() || messages->Eof()) break;
     if (key != "OutDate@dbID") {
       const std::optional<std::int32_t> id = TagUnitId(key);
-      if (id && messages->FindFirst("[ID] = " + std::to_string(*id)) && !messages->NoMatch())
-        messages->Delete();
+      // A row that could not be deleted stays in the list as in the table.
+      if (id && messages->FindFirst("[ID] = " + std::to_string(*id)) && !messages->NoMatch() &&
+          !messages->Delete().ok())
+        continue;
     }
     removed.push_back(key);
   }

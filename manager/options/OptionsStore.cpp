@@ -7,6 +7,7 @@
 #include "platform/ini/Profile.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Value.h"
+#include "platform/jet/Walk.h"
 
 namespace options {
 
@@ -121,13 +122,14 @@ LoadedOptions LoadOptions(const OptionsPlaces& p) {
     if (!repeated) s.searches.push_back(std::move(search));
   }
   if (jet::Recordset* rs = p.customDef) {
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    // No message: the walk ends at a row it cannot read, with the rows before it.
+    (void)jet::WalkAll(*rs, [&] {
       const int k = RowNumber(*rs);
-      if (k < 0) continue;
+      if (k < 0) return;
       const jet::Value name = rs->ValueOrNull("Value");
       s.customNames[k] = name.IsNull() ? std::string() : name.ToText();
       out.customRows[k] = true;
-    }
+    });
   }
   s.checkImport = Reg(reg::kHkeyCurrentUser, p.managerKey, "CheckImport").starts_with("1");
   s.autoImport = Reg(reg::kHkeyCurrentUser, p.managerKey, "AutoImport").starts_with("1");
@@ -218,9 +220,10 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
   }
 
   if (jet::Recordset* rs = p.customDef) {
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    // No message: the walk ends at a row it cannot read, with the rows before it.
+    (void)jet::WalkAll(*rs, [&] {
       const int k = RowNumber(*rs);
-      if (k < 0 || !edits.customNames[k] || !loaded.customRows[k]) continue;
+      if (k < 0 || !edits.customNames[k] || !loaded.customRows[k]) return;
       jet::Status st = rs->Edit();
       if (st.ok()) st = rs->SetValue("Value", jet::Value::Text(s.customNames[k]));
       if (st.ok()) st = rs->Update();
@@ -228,10 +231,10 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
         (void)rs->CancelUpdate();  // the failed step's error is the one reported
         save.Fail("CustomDef " + std::to_string(k),
                   std::to_string(st.Number()) + " " + st.Description());
-        continue;
+        return;
       }
       edits.customNames[k] = false;
-    }
+    });
   }
   return report;
 }

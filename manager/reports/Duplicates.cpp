@@ -9,6 +9,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
+#include "platform/jet/Walk.h"
 
 namespace reports {
 namespace {
@@ -32,12 +33,13 @@ std::vector<ResultNode> DuplicatesOf(jet::Recordset& rs) {
   const auto add = [&](const std::string& key, const std::string& text, const std::string& image) {
     if (shown.insert(key).second) out.push_back(ResultNode{key, text, image});
   };
-  for (; !rs.Eof(); rs.MoveNext()) {
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::Walk(rs, [&] {
     const jet::Value serialValue = db::FieldValue(&rs, "Serienummer");
     const std::string serial = serialValue.ToText();
-    if (serialValue.IsNull() || Blank(serial)) continue;
+    if (serialValue.IsNull() || Blank(serial)) return;
     const jet::Value id = db::FieldValue(&rs, "ID");
-    if (id.IsNull()) continue;
+    if (id.IsNull()) return;
     const std::string key = id.ToText() + "@dbID";
     double active = 0;
     if (!db::FieldValue(&rs, "ActiveState").ToDouble(&active)) active = 0;
@@ -62,7 +64,7 @@ std::vector<ResultNode> DuplicatesOf(jet::Recordset& rs) {
       add(serialAt->second.key, text, serialAt->second.image);
       add(key, text, image);
     }
-  }
+  });
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "common/ui/Prompt.h"
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace reports {
 namespace {
@@ -49,11 +50,11 @@ bool StateListed(const jet::Value& systemStatus, int n) {
 
 std::vector<ui::ListRow> StateRows(jet::Recordset& rs, const std::string& groupGUID, int n) {
   std::vector<ui::ListRow> rows;
-  if (rs.RecordCount() > 0) rs.MoveFirst();
-  for (; !rs.Eof(); rs.MoveNext()) {
-    if (!groupGUID.empty() && db::FieldValue(&rs, "gGUID").ToText() != groupGUID) continue;
+  // No message: the walk ends at a row it cannot read, with the rows before it.
+  (void)jet::WalkAll(rs, [&] {
+    if (!groupGUID.empty() && db::FieldValue(&rs, "gGUID").ToText() != groupGUID) return;
     const jet::Value status = db::FieldValue(&rs, "SystemStatus");
-    if (!StateListed(status, n)) continue;
+    if (!StateListed(status, n)) return;
     ui::ListRow row;
     row.key = db::FieldValue(&rs, "ID").ToText() + "@dbID";
     row.text = " " + db::FieldValue(&rs, "Datamaskinnavn").ToText();
@@ -63,7 +64,7 @@ std::vector<ui::ListRow> StateRows(jet::Recordset& rs, const std::string& groupG
     for (const char* column : {"MaskinType", "IPAdr", "Serienummer"})
       row.subItems.push_back(db::FieldValue(&rs, column).ToText());
     rows.push_back(std::move(row));
-  }
+  });
   return rows;
 }
 
@@ -73,13 +74,13 @@ StateHistory MessageHistory(jet::Recordset* rsMessages, const std::string& uGUID
   const long s = StateOf(systemStatus).value_or(0);
   h.icon = s == 2 ? ui::kVbExclamation : (s >= 3 && s <= 5) ? ui::kVbCritical : ui::kVbInformation;
   if (rsMessages != nullptr) {
-    if (rsMessages->RecordCount() > 0) rsMessages->MoveFirst();
-    for (; !rsMessages->Eof(); rsMessages->MoveNext()) {
-      if (db::FieldValue(rsMessages, "uGUID").ToText() != uGUID) continue;
+    // No message: the walk ends at a row it cannot read, with the rows before it.
+    (void)jet::WalkAll(*rsMessages, [&] {
+      if (db::FieldValue(rsMessages, "uGUID").ToText() != uGUID) return;
       const std::string message = db::FieldValue(rsMessages, "Message").ToText();
-      if (message.empty()) continue;
+      if (message.empty()) return;
       h.text += db::FieldValue(rsMessages, "Date").ToText() + " - " + message + "\r\n\r\n";
-    }
+    });
   }
   if (h.text.empty()) {
     // A state with a name of its own says it, where the old box said "Unknown" for them all.

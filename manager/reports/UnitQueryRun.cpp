@@ -9,6 +9,7 @@
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/TableDef.h"
 #include "platform/jet/TextCompare.h"
 
@@ -42,16 +43,17 @@ jet::Status ReadCustomValues(db::DbState& state, CustomValues* out) {
   for (int i : wanted)
     if (i >= 0) read.push_back(i);
   rs->SetReadFields(read);
-  for (; !rs->Eof(); rs->MoveNext()) {
+  s = jet::Walk(*rs, [&] {
     const std::string guid = jet::UpperText(db::FieldValue(rs.get(), "uGUID").ToText());
-    if (out->rows.contains(guid)) continue;
+    if (out->rows.contains(guid)) return;
     std::vector<std::string>& values = out->rows[guid];
     for (int i : wanted) {
       jet::Value v;
       values.push_back(i >= 0 && rs->GetValue(i, &v).ok() ? v.ToText() : std::string());
     }
-  }
+  });
   rs->SetReadFields({});
+  if (!s.ok()) return s;
   state.rsCustomVal = std::move(rs);
   return jet::Status();
 }

@@ -6,6 +6,7 @@
 #include "common/strings/StringTables.h"
 #include "platform/ini/Profile.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/TextCompare.h"
 
 namespace reports {
@@ -98,12 +99,15 @@ const std::vector<std::string>& Joiners() {
 std::vector<VocabularyItem> CustomValueColumns(jet::Recordset* rs) {
   std::vector<VocabularyItem> out;
   if (rs == nullptr) return out;
-  if (rs->RecordCount() > 0) rs->MoveFirst();
-  for (int n = 1; !rs->Eof() && n < 11; ++n, rs->MoveNext()) {
+  int n = 0;
+  // No message: the columns read before a row that cannot be read are offered.
+  (void)jet::WalkAll(*rs, [&] {
+    if (++n >= 11) return false;
     const std::string value = db::FieldValue(rs, "Value").ToText();
-    if (value.empty()) continue;
-    out.push_back({"x" + std::to_string(n), value, db::FieldValue(rs, "ID").ToText()});
-  }
+    if (!value.empty())
+      out.push_back({"x" + std::to_string(n), value, db::FieldValue(rs, "ID").ToText()});
+    return true;
+  });
   return out;
 }
 

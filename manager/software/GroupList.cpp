@@ -5,6 +5,7 @@
 #include "common/db/m_DB.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/TextCompare.h"
+#include "platform/jet/Walk.h"
 
 namespace software {
 
@@ -16,10 +17,10 @@ std::string& CurrentGroupName() {
 std::vector<std::string> GroupListEntries(jet::Recordset* rsGroups) {
   std::vector<std::string> names;
   if (rsGroups != nullptr) {
-    if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
-    for (; !rsGroups->Eof(); rsGroups->MoveNext()) {
+    // No message: the walk ends at a row it cannot read, with the rows before it.
+    (void)jet::WalkAll(*rsGroups, [&] {
       names.push_back(db::FieldValue(rsGroups, "Name").ToText());
-    }
+    });
   }
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return jet::CompareText(a, b) < 0;
@@ -30,13 +31,15 @@ std::vector<std::string> GroupListEntries(jet::Recordset* rsGroups) {
 
 std::optional<std::string> FindGroupGUID(jet::Recordset* rsGroups, const std::string& name) {
   if (rsGroups == nullptr) return std::nullopt;
-  if (rsGroups->RecordCount() > 0) rsGroups->MoveFirst();
-  for (; !rsGroups->Eof(); rsGroups->MoveNext()) {
+  std::optional<std::string> found;
+  // A row that cannot be read ends the search, as not found.
+  (void)jet::WalkAll(*rsGroups, [&] {
     if (jet::SameName(db::FieldValue(rsGroups, "Name").ToText(), name)) {
-      return db::FieldValue(rsGroups, "gGUID").ToText();
+      found = db::FieldValue(rsGroups, "gGUID").ToText();
     }
-  }
-  return std::nullopt;
+    return !found;
+  });
+  return found;
 }
 
 bool ChooseGroup(jet::Recordset* rsGroups, const std::string& entry, std::string& groupGUID) {

@@ -9,6 +9,7 @@
 #include "manager/software/m_Software.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace software {
 
@@ -77,12 +78,13 @@ std::vector<ui::ListRow> ProgramTotalUnits(db::DbState& s, const std::string& pr
   std::unique_ptr<jet::Recordset> rs;
   if (s.DB->OpenRecordset(sql, &rs, jet::kOpenDynaset).ok()) {
     s.rsUnits2 = std::move(rs);
-    for (; !s.rsUnits2->Eof(); s.rsUnits2->MoveNext()) {
+    // Nothing is shown: the list keeps the units read before a row that cannot be read.
+    (void)jet::Walk(*s.rsUnits2, [&] {
       const std::string software = db::FieldValue(s.rsUnits2, "Software").ToText();
-      if (!SjekkFileVer(software, progName, range.minVer, range.maxVer)) continue;
+      if (!SjekkFileVer(software, progName, range.minVer, range.maxVer)) return;
       rows.push_back(UnitListRow(*s.rsUnits2, db::FieldValue(s.rsUnits2, "User").ToText(),
                                  db::FieldValue(s.rsUnits2, "MAC").ToText()));
-    }
+    });
   }
   ReopenUnits2(s);
   return rows;

@@ -7,6 +7,7 @@
 #include "common/units/UnitTypeImageKey.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 
 namespace software {
 
@@ -28,7 +29,8 @@ std::vector<UnitSoftware> ReadUnitSoftware(db::DbState& s) {
   if (!s.DB) return units;
   std::unique_ptr<jet::Recordset> rs;
   if (!s.DB->OpenRecordset("SELECT ID, gGUID, RegSoftware FROM Tabell1", &rs).ok()) return units;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  // Nothing is shown: the list keeps the units read before a row that cannot be read.
+  (void)jet::Walk(*rs, [&] {
     UnitSoftware unit;
     unit.key = db::FieldValue(rs.get(), "ID").ToText();
     if (const jet::Value g = db::FieldValue(rs.get(), "gGUID"); !g.IsNull())
@@ -37,7 +39,7 @@ std::vector<UnitSoftware> ReadUnitSoftware(db::DbState& s) {
       unit.regSoftware = r.ToText();
     }
     units.push_back(std::move(unit));
-  }
+  });
   return units;
 }
 
@@ -54,12 +56,13 @@ std::vector<ui::ListRow> InstalledUnits(db::DbState& s, const std::string& progr
   std::unique_ptr<jet::Recordset> rs;
   if (s.DB->OpenRecordset(HentDataSql(program, groupGUID), &rs, jet::kOpenDynaset).ok()) {
     s.rsUnits2 = std::move(rs);
-    for (; !s.rsUnits2->Eof(); s.rsUnits2->MoveNext()) {
+    // Nothing is shown: the list keeps the units read before a row that cannot be read.
+    (void)jet::Walk(*s.rsUnits2, [&] {
       std::string user = db::FieldValue(s.rsUnits2, "FulltNavn").ToText();
       if (user.empty()) user = db::FieldValue(s.rsUnits2, "User").ToText();
       rows.push_back(
           UnitListRow(*s.rsUnits2, std::move(user), db::FieldValue(s.rsUnits2, "IPAdr").ToText()));
-    }
+    });
   }
   ReopenUnits2(s);
   return rows;

@@ -107,7 +107,7 @@ bool VerifyOpenDatabase(db::DbShell& shell, const BusyPointer& pagePointer) {
   // The global recordsets show the rows as they now are.
   for (db::RecordsetPtr* rs :
        {&state.rsMessages, &state.rsCustomVal, &state.rsGroups, &state.rsUnits, &state.rsUnits2})
-    if (*rs) (*rs)->Requery();
+    if (*rs) (void)(*rs)->Requery();  // one that fails keeps its rows, as at the database's open
   if (pagePointer) pagePointer(false);
   if (allPassed) shell.Prompt().MsgBox(Res(1465), ui::kVbInformation, shell.ProgramTitle());
   return allPassed;

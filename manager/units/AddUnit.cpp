@@ -10,6 +10,7 @@
 #include "platform/ini/Profile.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace units {
@@ -84,18 +85,23 @@ std::vector<AttributeItem> AttributeItems(
   for (int id = 201; id <= 264; ++id) field(id);
   for (int id = 276; id <= 294; ++id) field(id);
   if (rsCustomDef != nullptr) {
-    if (rsCustomDef->RecordCount() > 0) rsCustomDef->MoveFirst();
-    // Every row read takes a position, an empty one too.
-    for (int at = 0; at < 10 && !rsCustomDef->Eof(); ++at, rsCustomDef->MoveNext()) {
+    // Every row read takes a position, an empty one too. No message: the items read before
+    // a row that cannot be read are offered.
+    int at = 0;
+    (void)jet::WalkAll(*rsCustomDef, [&] {
+      if (at >= 10) return false;
       const std::string caption = TextOf(rsCustomDef->ValueOrNull("Value"));
-      if (caption.empty()) continue;
-      AttributeItem item;
-      item.kind = AttributeKind::kCustomValue;
-      item.key = "x" + std::to_string(at);
-      item.caption = caption;
-      item.tag = TextOf(rsCustomDef->ValueOrNull("ID"));
-      items.push_back(std::move(item));
-    }
+      if (!caption.empty()) {
+        AttributeItem item;
+        item.kind = AttributeKind::kCustomValue;
+        item.key = "x" + std::to_string(at);
+        item.caption = caption;
+        item.tag = TextOf(rsCustomDef->ValueOrNull("ID"));
+        items.push_back(std::move(item));
+      }
+      ++at;
+      return true;
+    });
   }
   for (const auto& [n, name] : searches) {
     AttributeItem item;
@@ -231,7 +237,8 @@ AddUnitResult StoreUnit(const UnitEntry& entry, jet::Database& db, jet::Recordse
     result.status = s;
     return result;
   }
-  if (!entry.changeMode) rsUnits.SetBookmark(rsUnits.LastModified());
+  // The row is stored: only where the recordset then stands depends on this move.
+  if (!entry.changeMode) (void)rsUnits.SetBookmark(rsUnits.LastModified());
   return result;
 }
 

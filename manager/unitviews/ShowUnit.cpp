@@ -12,7 +12,8 @@ void ShowUnitHardware(UnitViewsHost& host, UnitWindow& window, db::DbState& db, 
                       bool keepOutOfRecent, bool fillAgain) {
   jet::Recordset* rs = db.rsUnits.get();
   if (rs == nullptr) return;
-  rs->MoveFirst();
+  // Nothing is reported here: a first row that cannot be read still lets the search run.
+  (void)rs->MoveFirst();
   if (rs->RecordCount() == 0 || rs->Eof()) return;
   const std::optional<std::int32_t> shownId = ParseUnitId(window.Shown().tag);
   if (!fillAgain && shownId == id) return;

@@ -17,6 +17,7 @@
 #include "common/db/DbState.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "resources/schema/SchemaFile.h"
 #include "tests/support/ChildProcess.h"
@@ -80,15 +81,16 @@ inline std::vector<Row> ReadRows(const std::string& path, const std::string& sql
   const jet::Status s = db->OpenRecordset(sql, &rs);
   EXPECT_TRUE(s.ok()) << sql << ": " << s.Description();
   if (!s.ok()) return out;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  const jet::Status walked = jet::Walk(*rs, [&] {
     Row r;
     for (int i = 0; i < rs->FieldCount(); ++i) {
       jet::Value v;
-      rs->GetValue(i, &v);
+      EXPECT_TRUE(rs->GetValue(i, &v).ok());
       r[rs->FieldInfo(i).Name()] = v;
     }
     out.push_back(std::move(r));
-  }
+  });
+  EXPECT_TRUE(walked.ok()) << sql << ": " << walked.Description();
   return out;
 }
 

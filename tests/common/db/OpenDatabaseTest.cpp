@@ -9,6 +9,7 @@
 #include "common/db/m_DB.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
+#include "platform/jet/Walk.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
 
@@ -276,8 +277,7 @@ TEST_F(OpenDatabaseTest, RulesComeByOrderAndMessagesByDateText) {
   OpenFirst();
   auto column = [](const db::RecordsetPtr& rs, const char* name) {
     std::vector<std::string> out;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-      out.push_back(db::FieldValue(rs, name).ToText());
+    EXPECT_TRUE(jet::WalkAll(*rs, [&] { out.push_back(db::FieldValue(rs, name).ToText()); }).ok());
     return out;
   };
   EXPECT_EQ(column(db::Db().rsImportRules, "Name"),

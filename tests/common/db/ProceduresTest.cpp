@@ -82,10 +82,10 @@ TEST_F(ColumnProceduresTest, FieldValueGivesTheValueOrTheNeutralOne) {
   EXPECT_EQ(db::FieldValue(rs_.get(), "MAC").ToText(), "");
   EXPECT_TRUE(db::FieldValue(rs_.get(), "NoSuchColumn").IsNull());
   EXPECT_TRUE(db::FieldValue(static_cast<jet::Recordset*>(nullptr), "IPAdr").IsNull());
-  rs_->MoveNext();
+  EXPECT_TRUE(rs_->MoveNext().ok());
   ASSERT_TRUE(rs_->Eof());
   EXPECT_TRUE(db::FieldValue(rs_.get(), "IPAdr").IsNull());
-  rs_->Close();
+  EXPECT_TRUE(rs_->Close().ok());
   EXPECT_TRUE(db::FieldValue(rs_.get(), "IPAdr").IsNull());
 }
 

@@ -50,7 +50,9 @@ class UnitImportTest : public ::testing::TestWithParam<bool> {
     units.reset();
     messages.reset();
     rules_.reset();
-    if (db) db->Close();
+    if (db) {
+      EXPECT_TRUE(db->Close().ok());
+    }
     db.reset();
   }
   void TearDown() override { Close(); }

@@ -16,6 +16,7 @@
 #include "common/units/UnitViews.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -93,10 +94,10 @@ class UnitCommandsTest : public ::testing::Test {
     EXPECT_TRUE(db_->OpenRecordset(sql, &rs).ok()) << sql;
     if (!rs) return -1;
     long n = 0, id = 0;
-    for (; !rs->Eof(); rs->MoveNext()) {
-      ++n;
-      if (last) id = rs->ValueOrNull("ID").AsLong();
-    }
+    EXPECT_TRUE(jet::Walk(*rs, [&] {
+                  ++n;
+                  if (last) id = rs->ValueOrNull("ID").AsLong();
+                }).ok());
     return last ? id : n;
   }
 
@@ -209,7 +210,7 @@ TEST_F(UnitCommandsTest, AUnitRowThatCannotBeDeletedKeepsEverything) {
 
   // Without a current row there is nothing to delete either.
   Position(id);
-  rsUnits_->MoveNext();
+  EXPECT_TRUE(rsUnits_->MoveNext().ok());
   EXPECT_EQ(units::DeleteCurrentUnit(Key(id), data_, cache_, views_).Number(),
             jet::kNoCurrentRecord);
   EXPECT_EQ(Count("SELECT * FROM Tabell1"), 1);

@@ -146,7 +146,9 @@ TEST_F(DispatcherTest, EveryCommandRunsByItsTextInBothLanguages) {
       main_.selectedMenuKey = "{R-1}";
       if (row.string == 1402 || row.string == 1410) main_.Stub("frmHardware");
       if (row.string == 1705) dbtest::AddRows(path_, "Reports", {{{"rGUID", "{R-1}"}}});
-      if (row.string == 1705) db::Db().rsReports->Requery();
+      if (row.string == 1705) {
+        EXPECT_TRUE(db::Db().rsReports->Requery().ok());
+      }
       const std::string text = row.string == 0 ? "Homepage" : Res(row.string);
       const std::string key = row.string == 1450 ? "{G-1}" : KeyOf("PC7");
       Run(text, key);
@@ -190,7 +192,7 @@ TEST_F(DispatcherTest, TheEnvironmentsLanguageChoosesTheTexts) {
 TEST_F(DispatcherTest, AUnitKeyOnAnEmptyUnitsTableEndsEveryCommand) {
   main_.RegisterStubs();
   ASSERT_TRUE(db::Db().DB->Execute("DELETE FROM Tabell1").ok());
-  db::Db().rsUnits->Requery();
+  EXPECT_TRUE(db::Db().rsUnits->Requery().ok());
   for (int id : {1409, 1407, 1420}) {
     RunId(id, "5@dbID");
     EXPECT_TRUE(log_.lines.empty()) << id << "\n" << log_.Text();

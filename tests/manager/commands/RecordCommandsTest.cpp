@@ -70,7 +70,7 @@ TEST_F(RecordCommandsTest, DeletingAListSelectionTakesThoseUnitsAfterOneQuestion
   EXPECT_EQ(main_.locks, 0);
   EXPECT_EQ(main_.pointer, commands::kPointerDefault);
   // The recordsets are opened again over the whole tables.
-  db::Db().rsMessages->MoveLast();
+  EXPECT_TRUE(db::Db().rsMessages->MoveLast().ok());
   EXPECT_EQ(db::Db().rsMessages->RecordCount(), 2);
   EXPECT_EQ(ErrLog(), "");
 }
@@ -213,7 +213,7 @@ TEST_F(RecordCommandsTest, AGroupIsDeletedOnlyWhenNoUnitNamesIt) {
 TEST_F(RecordCommandsTest, DeleteReportBindsTheSelectedKey) {
   dbtest::AddRows(path_, "Reports",
                   {{{"rGUID", "{R'1}"}}, {{"rGUID", "{R-2}"}}, {{"rGUID", "x' OR '1'='1"}}});
-  db::Db().rsReports->Requery();
+  EXPECT_TRUE(db::Db().rsReports->Requery().ok());
   main_.selectedMenuKey = "{R'1}";
   main_.prompt = ui::ScriptedPrompt({ui::kVbYes});
   RunId(1705);

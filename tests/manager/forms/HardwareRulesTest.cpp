@@ -5,6 +5,7 @@
 
 #include "manager/forms/frmHardwareLayout.h"
 #include "manager/forms/frmHardwareValues.h"
+#include "platform/jet/Walk.h"
 #include "tests/common/db/DbTestSupport.h"
 
 namespace {
@@ -80,7 +81,7 @@ class CustomValuesTest : public ::testing::Test {
     std::unique_ptr<jet::Recordset> rs;
     EXPECT_TRUE(db_->OpenRecordset("SELECT * FROM CustomVal", &rs).ok());
     long n = 0;
-    for (; !rs->Eof(); rs->MoveNext()) ++n;
+    EXPECT_TRUE(jet::Walk(*rs, [&] { ++n; }).ok());
     return n;
   }
   static constexpr const char* kGuid = "{11111111-2222-3333-4444-555555555555}";

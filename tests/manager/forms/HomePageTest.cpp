@@ -293,9 +293,9 @@ TEST_F(homepage_messages, NewestFirstKeysAndLevels) {
   // After a level, rsMessages still holds every message, newest first.
   ASSERT_TRUE(db::Db().rsMessages);
   EXPECT_EQ(db::Db().rsMessages->RecordCount() > 0 ? 1 : 0, 1);
-  db::Db().rsMessages->MoveLast();
+  EXPECT_TRUE(db::Db().rsMessages->MoveLast().ok());
   EXPECT_EQ(db::Db().rsMessages->RecordCount(), 5);
-  db::Db().rsMessages->MoveFirst();
+  EXPECT_TRUE(db::Db().rsMessages->MoveFirst().ok());
   EXPECT_EQ(db::Db().rsMessages->ValueOrNull("ID").ToText(), "18");
   Page().RefreshInfo("x' Or '1'='1");
   EXPECT_EQ(Rows(), "");

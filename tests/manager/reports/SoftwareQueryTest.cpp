@@ -393,7 +393,7 @@ TEST_F(swreports_save, OverwritingAUnitReportMakesItSoftware) {
   db_.Sql(
       "INSERT INTO Reports (rGUID, DisplayName, Parameters, ReportType) VALUES "
       "('{U}', 'Units', 'x', '')");
-  db::Db().rsReports->Requery();
+  EXPECT_TRUE(db::Db().rsReports->Requery().ok());
   prompt_ = ui::ScriptedPrompt({ui::kVbYes});
   names_ = {"Units"};
   EXPECT_EQ(SaveSoftwareReport(db::Db(), "p", env_), "{U}");

@@ -302,7 +302,7 @@ TEST_F(softtotal, ProgramsAndTheUnitsInRange) {
   form.ProgramClick();
   EXPECT_EQ(Column(form.ListView2, 0), (std::vector<std::string>{"PC10", "PC3"}));
   EXPECT_EQ(form.ListView1->topLevelItem(0)->text(2).toStdString(), "2");
-  db::Db().rsUnits2->MoveLast();
+  EXPECT_TRUE(db::Db().rsUnits2->MoveLast().ok());
   EXPECT_EQ(std::to_string(db::Db().rsUnits2->RecordCount()),
             db_.Sql("select count(*) from Tabell1"));
 

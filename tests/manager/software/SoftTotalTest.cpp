@@ -144,7 +144,7 @@ TEST_F(softtotal_db, ListsTheUnitsInRangeForTheGroupAndLeavesAllUnitsInRsUnits2)
             (std::vector<std::string>{"40000@dbID"}));
   EXPECT_TRUE(ProgramTotalUnits(db::Db(), "", {}, "").empty()) << "no file name, no unit";
   ASSERT_TRUE(db::Db().rsUnits2);
-  db::Db().rsUnits2->MoveLast();
+  EXPECT_TRUE(db::Db().rsUnits2->MoveLast().ok());
   EXPECT_EQ(std::to_string(db::Db().rsUnits2->RecordCount()),
             db_.Sql("select count(*) from Tabell1"));
 }

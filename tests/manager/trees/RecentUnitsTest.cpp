@@ -84,7 +84,7 @@ TEST_F(recentunits, ListedUnitStaysAndNamesMayRepeat) {
   EXPECT_EQ(Stored(), "unchanged");
   // Renamed since: still one node, where it stood.
   Shell("UPDATE Tabell1 SET Datamaskinnavn='PC01-NEW' WHERE ID=1");
-  db::Db().rsUnits->Requery();
+  EXPECT_TRUE(db::Db().rsUnits->Requery().ok());
   Add(1);
   EXPECT_EQ(Nodes(), "2@dbID PC01 server-ok\n1@dbID PC01 workstation-ok\n");
 }

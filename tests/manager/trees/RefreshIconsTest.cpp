@@ -27,8 +27,8 @@ class refreshicons : public treetest::TreeFixture {
 // A state written by another program reaches both trees and the hosted list, once.
 TEST_F(refreshicons, ChangedStateOneWriteEach) {
   main_.hosted = "frmListUnits";
-  db::Db().rsUnits->MoveFirst();
-  db::Db().rsUnits->MoveNext();
+  EXPECT_TRUE(db::Db().rsUnits->MoveFirst().ok());
+  EXPECT_TRUE(db::Db().rsUnits->MoveNext().ok());
   const long position = db::Db().rsUnits->AbsolutePosition();
   Shell("UPDATE Tabell1 SET SystemStatus=2 WHERE ID=5");
   Refresh();

@@ -181,7 +181,7 @@ TEST_F(addunit, ChangeModeWritesOnlyWhatChanged) {
   OpenCustomDef();
   units::UnitEntry e = ChangeEntry("{U-40000}", {{1, "Search"}});
   // rsUnits stands elsewhere: the unit is found by its uGUID.
-  db::Db().rsUnits->MoveFirst();
+  EXPECT_TRUE(db::Db().rsUnits->MoveFirst().ok());
   const std::string before = db_.Sql("SELECT * FROM Tabell1 ORDER BY ID");
   ASSERT_TRUE(Store(e).status.ok());
   EXPECT_EQ(db_.Sql("SELECT * FROM Tabell1 ORDER BY ID"), before);

@@ -211,7 +211,7 @@ TEST_F(staleunits_db, MoveOfManyUnitsCountsOnlyTheStoredOnes) {
   for (long id = 1; id <= 1201; ++id) keys.push_back(Key(id));
   keys.push_back(Key(7));
   keys.push_back(Key(5000));
-  db::Db().rsUnits->MoveLast();
+  EXPECT_TRUE(db::Db().rsUnits->MoveLast().ok());
   db_.Sql("DELETE FROM Tabell1 WHERE ID = 1201");
 
   const auto r = units::MoveUnitsToGroup(keys, "{B}", Targets());

@@ -231,7 +231,7 @@ TEST_F(unit_forms, Screenshots) {
     Shoot(pick, "frmAddToGroup", lang);
     manager::frmAddUnit add({});
     add.SetChangeMode(true);
-    db::Db().rsUnits->MoveFirst();
+    EXPECT_TRUE(db::Db().rsUnits->MoveFirst().ok());
     Shoot(add, "frmAddUnit", lang);
     EXPECT_EQ(add.txtValue[0]->text().toStdString(), "PC42");
   }

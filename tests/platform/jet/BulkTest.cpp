@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
@@ -40,17 +41,18 @@ class BulkTest : public ::testing::Test {
     std::unique_ptr<jet::Recordset> rs;
     EXPECT_TRUE(db_->OpenRecordset(std::string("SELECT * FROM ") + table, &rs).ok());
     std::vector<std::pair<jet::Bookmark, std::vector<Value>>> out;
-    for (; rs && !rs->Eof(); rs->MoveNext()) {
-      jet::Bookmark b = 0;
-      rs->GetBookmark(&b);
-      std::vector<Value> row;
-      for (int i = 0; i < rs->FieldCount(); ++i) {
-        Value v;
-        rs->GetValue(i, &v);
-        row.push_back(v);
-      }
-      out.emplace_back(b, row);
-    }
+    if (!rs) return out;
+    EXPECT_TRUE(jet::Walk(*rs, [&] {
+                  jet::Bookmark b = 0;
+                  EXPECT_TRUE(rs->GetBookmark(&b).ok());
+                  std::vector<Value> row;
+                  for (int i = 0; i < rs->FieldCount(); ++i) {
+                    Value v;
+                    EXPECT_TRUE(rs->GetValue(i, &v).ok());
+                    row.push_back(v);
+                  }
+                  out.emplace_back(b, row);
+                }).ok());
     return out;
   }
 

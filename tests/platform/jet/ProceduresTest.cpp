@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/jet/TextCompare.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
@@ -16,7 +17,7 @@ using jet::Value;
 // the table's place, as the retype procedure does.
 jet::Status Retype(jet::Database& db, const std::string& table, const std::string& field,
                    int type) {
-  db.DeleteTableDef("TempTable");
+  EXPECT_TRUE(db.DeleteTableDef("TempTable").ok());
   jet::TableDef old;
   jet::Status s = db.GetTableDef(table, &old);
   if (!s.ok()) return s;
@@ -52,18 +53,17 @@ jet::Status Retype(jet::Database& db, const std::string& table, const std::strin
   s = db.OpenRecordset("select * from " + table, &from);
   if (s.ok()) s = db.OpenRecordset("Select * from TempTable", &to, jet::kOpenDynaset);
   if (!s.ok()) return s;
-  for (; !from->Eof(); from->MoveNext()) {
-    to->AddNew();
+  s = jet::Walk(*from, [&] {
+    EXPECT_TRUE(to->AddNew().ok());
     for (int i = 0; i < from->FieldCount(); ++i) {
       if (from->FieldInfo(i).Name() == "ID") continue;
       Value v;
-      from->GetValue(i, &v);
-      s = to->SetValue(i, v);
-      if (!s.ok()) return s;
+      EXPECT_TRUE(from->GetValue(i, &v).ok());
+      if (jet::Status set = to->SetValue(i, v); !set.ok()) return set;
     }
-    s = to->Update();
-    if (!s.ok()) return s;
-  }
+    return to->Update();
+  });
+  if (!s.ok()) return s;
   from.reset();
   to.reset();
   s = db.DeleteTableDef(table);
@@ -106,10 +106,10 @@ TEST(ProceduresTest, RetypeKeepsRowsIndexesAndCounterAndRenumbers) {
   EXPECT_EQ(all.size(), 1u);
   ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
   std::string seen;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  EXPECT_TRUE(jet::Walk(*rs, [&] {
     seen += rs->ValueOrNull("MAC").ToText() + rs->ValueOrNull("ID").ToText() +
             rs->ValueOrNull("MEM").ToText() + ",";
-  }
+  }).ok());
   EXPECT_EQ(seen, "a1256 MB,b2256 MB,e3256 MB,");
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/jet/Connection.h"
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
@@ -189,7 +190,9 @@ TEST_F(RecordsetTest, FindNextLastAndPreviousWalkTheMatches) {
 TEST_F(RecordsetTest, OrderByIgnoresCaseAndTakesQualifiedAndReservedNames) {
   auto rs = Open("SELECT * FROM Tabell1 Order by Tabell1.Datamaskinnavn DESC");
   std::vector<std::string> names;
-  for (; !rs->Eof(); rs->MoveNext()) names.push_back(Text(*rs, "Datamaskinnavn"));
+  EXPECT_TRUE(jet::Walk(*rs, [&] {
+    names.push_back(Text(*rs, "Datamaskinnavn"));
+  }).ok());
   // Æ sorts after the digits and ASCII letters, as its code does.
   EXPECT_EQ(names, (std::vector<std::string>{"SRV-01", "pc-æble", "PC-04", "O'Brien"}));
   auto byOrder = Open("SELECT * FROM tabell1 Order by [Order] desc");
@@ -341,7 +344,9 @@ TEST_F(RecordsetTest, DynasetSeesEditsOfItsRowsButNotRowsAddedElsewhere) {
   ASSERT_TRUE(rs->FindFirst("MAC = 'added'").ok());
   EXPECT_TRUE(rs->NoMatch());
   std::vector<std::string> names;
-  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) names.push_back(Text(*rs, "Datamaskinnavn"));
+  EXPECT_TRUE(jet::WalkAll(*rs, [&] {
+    names.push_back(Text(*rs, "Datamaskinnavn"));
+  }).ok());
   EXPECT_EQ(names, (std::vector<std::string>{"changed", "O'Brien", "PC-04"}));
   ASSERT_TRUE(rs->Requery().ok());
   EXPECT_EQ(rs->RecordCount(), 4);
@@ -421,7 +426,7 @@ TEST_F(RecordsetTest, ReadFieldsGiveTheSameValuesAsWholeRows) {
   const int mac = rs->FieldIndex("MAC"), user = rs->FieldIndex("User");
   rs->SetReadFields({mac});
   std::vector<std::string> seen, expected;
-  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+  EXPECT_TRUE(jet::WalkAll(*rs, [&] {
     // A field of the set is there to look at; one outside it waits to be read.
     const Value* peeked = rs->PeekValue(mac);
     Value got;
@@ -433,12 +438,12 @@ TEST_F(RecordsetTest, ReadFieldsGiveTheSameValuesAsWholeRows) {
     EXPECT_EQ(rs->PeekValue(rs->FieldCount()), nullptr);
     // Every other row asks for a field outside the set.
     seen.push_back(Text(*rs, "MAC") + (seen.size() % 2 ? "|" + Text(*rs, "User") : ""));
-  }
+  }).ok());
   EXPECT_EQ(rs->PeekValue(mac), nullptr);  // at the end: no current record
-  for (whole->MoveFirst(); !whole->Eof(); whole->MoveNext()) {
+  EXPECT_TRUE(jet::WalkAll(*whole, [&] {
     expected.push_back(Text(*whole, "MAC") +
                        (expected.size() % 2 ? "|" + Text(*whole, "User") : ""));
-  }
+  }).ok());
   EXPECT_EQ(seen, expected);
   // Our own edit, then the partial row: it shows the edit, the lacking field read now.
   ASSERT_TRUE(rs->MoveFirst().ok());
@@ -490,10 +495,10 @@ namespace {
 std::vector<std::string> Macs(jet::Recordset& rs) {
   std::vector<std::string> out;
   Value v;
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+  EXPECT_TRUE(jet::WalkAll(rs, [&] {
     EXPECT_TRUE(rs.GetValue("MAC", &v).ok());
     out.push_back(v.ToText());
-  }
+  }).ok());
   return out;
 }
 
@@ -512,7 +517,9 @@ TEST_F(RecordsetTest, ARowMemoGivesTheRowsAsTheyStand) {
   const auto pass = [&](jet::Recordset& rs, std::vector<int> fields, const char* field) {
     rs.SetReadFields(fields);
     std::vector<std::string> out;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(Text(rs, field));
+    EXPECT_TRUE(jet::WalkAll(rs, [&] {
+      out.push_back(Text(rs, field));
+    }).ok());
     rs.SetReadFields({});
     return out;
   };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
@@ -145,10 +146,10 @@ TEST_F(SchemaTest, CounterAddedToATableWithRowsNumbersThemInOrder) {
   std::unique_ptr<jet::Recordset> rs;
   ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &rs).ok());
   std::string seen;
-  for (; !rs->Eof(); rs->MoveNext()) {
+  EXPECT_TRUE(jet::Walk(*rs, [&] {
     seen += rs->ValueOrNull("MAC").ToText() + rs->ValueOrNull("ID").ToText() + ",";
     EXPECT_TRUE(rs->ValueOrNull("ActiveState").IsNull());
-  }
+  }).ok());
   EXPECT_EQ(seen, "c1,a2,b3,");
   // A second counter is refused.
   Field other("Other", jet::kLong);

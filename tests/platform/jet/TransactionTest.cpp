@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/jet/Recordset.h"
+#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 #include "tests/platform/jet/JetTestSupport.h"
 
@@ -73,7 +74,9 @@ Macs Stored(const std::string& path) {
     out.push_back("<cannot read>");
     return out;
   }
-  for (; !rs->Eof(); rs->MoveNext()) out.push_back(rs->ValueOrNull("MAC").ToText());
+  EXPECT_TRUE(jet::Walk(*rs, [&] {
+    out.push_back(rs->ValueOrNull("MAC").ToText());
+  }).ok());
   return out;
 }
 
@@ -81,7 +84,9 @@ Macs Stored(const std::string& path) {
 Macs Shown(jet::Recordset& rs) {
   Macs out;
   if (rs.RecordCount() == 0) return out;
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out.push_back(rs.ValueOrNull("MAC").ToText());
+  EXPECT_TRUE(jet::WalkAll(rs, [&] {
+    out.push_back(rs.ValueOrNull("MAC").ToText());
+  }).ok());
   return out;
 }
 
@@ -388,9 +393,9 @@ class InsertSelectTest : public TransactionTest {
   std::vector<std::string> Target() {
     std::vector<std::string> out;
     auto rs = Open("SELECT * FROM Target");
-    for (; !rs->Eof(); rs->MoveNext()) {
+    EXPECT_TRUE(jet::Walk(*rs, [&] {
       out.push_back(rs->ValueOrNull("ID").ToText() + ":" + rs->ValueOrNull("Name").ToText());
-    }
+    }).ok());
     return out;
   }
 };
