@@ -1,0 +1,81 @@
+// The unit tree over a database that cannot be read to its end: a damaged page under one
+// unit's long text. The build ends at the row with the engine's message, once, and keeps the
+// nodes made so far.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "manager/trees/NavigationTree.h"
+#include "platform/jet/Status.h"
+#include "tests/common/db/Damage.h"
+#include "tests/manager/trees/TreesFixture.h"
+
+namespace {
+
+using treetest::Dump;
+
+class damaged_tree : public treetest::TreeFixture {
+ protected:
+  // 200 workstations pc001 … pc200, IDs 1 … 200.
+  void FillUnits() {
+    Shell(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO Tabell1 (ID, uGUID, Datamaskinnavn, UnitType, SystemStatus, ActiveState) "
+        "SELECT i, '{U-' || i || '}', printf('pc%03d', i), 'PC', 1, 1 FROM n");
+  }
+  // The unit keys the tree holds, each once; a key met twice is counted in doubled.
+  std::set<std::string> UnitKeys(int* doubled) const {
+    std::set<std::string> keys;
+    *doubled = 0;
+    std::vector<QTreeWidgetItem*> todo;
+    for (int i = 0; i < main_.widget.topLevelItemCount(); ++i)
+      todo.push_back(main_.widget.topLevelItem(i));
+    while (!todo.empty()) {
+      QTreeWidgetItem* item = todo.back();
+      todo.pop_back();
+      const std::string key = trees::NodeKey(item);
+      if (key.find("@dbID") != std::string::npos && !keys.insert(key).second) ++*doubled;
+      for (int i = 0; i < item->childCount(); ++i) todo.push_back(item->child(i));
+    }
+    return keys;
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const std::string& c : main_.calls)
+      if (c.rfind("error ", 0) == 0) out.push_back(c);
+    return out;
+  }
+};
+
+// One bad page under unit 150's software list: the build ends there with the engine's text,
+// the 149 units before it stand in the tree, and the later steps do not run.
+TEST_F(damaged_tree, ABadPageEndsTheBuildAtItsRowWithTheMessage) {
+  FillUnits();
+  Shell("UPDATE Tabell1 SET RegSoftware = hex(randomblob(20000)) WHERE ID = 150");
+  ASSERT_TRUE(dbdamage::Damage(path_, dbdamage::Kind::kUnitLongText));
+  ASSERT_TRUE(dbdamage::ShellFindsDamage(path_));
+  OpenDb();
+  main_.split = false;
+  main_.panels.clear();
+  trees::LoadTreeView(main_, cache_);
+  ASSERT_EQ(Errors(), (std::vector<std::string>{
+                          "error " + jet::ErrorText(jet::kUnrecognizedFormat, path_)}));
+  int doubled = 0;
+  const std::set<std::string> keys = UnitKeys(&doubled);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_EQ(keys.size(), 149u);
+  EXPECT_TRUE(keys.contains("149@dbID"));
+  EXPECT_FALSE(keys.contains("150@dbID"));
+  // A build that ends early brings neither the counts nor the icons up to date.
+  EXPECT_TRUE(main_.panels.empty());
+  EXPECT_EQ(std::count(main_.calls.begin(), main_.calls.end(), "RefreshIcons"), 0);
+  // The window is still there for the next command: the same build ends the same way.
+  main_.calls.clear();
+  trees::LoadTreeView(main_, cache_);
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(UnitKeys(&doubled).size(), 149u);
+}
+
+}  // namespace
