@@ -27,6 +27,7 @@
 #include "platform/jet/Database.h"
 #include "platform/jet/Workspace.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/db/Damage.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
@@ -469,6 +470,123 @@ TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
     EXPECT_EQ(m.Signal(SIGHUP), 0);
   }
   EXPECT_TRUE(Boxes().empty());
+}
+
+
+// ---- A database damaged as a disk damages it ----
+
+struct DamageCase {
+  const char* name;
+  dbdamage::Kind kind;
+  const char* answers;
+  // The start's boxes, each the start of "style<TAB>title<TAB>text"; "3343" stands for the
+  // critical box with the engine's text for the damaged file.
+  std::vector<std::string> startBoxes;
+  bool rebuildBox;  // the tree's build shows that box again
+};
+
+std::ostream& operator<<(std::ostream& os, const DamageCase& c) {
+  return os << c.name;
+}
+
+class manager_damaged : public dispatcher_run, public ::testing::WithParamInterface<DamageCase> {
+ protected:
+  // 200 units, three of them in a group, 20 messages; unit 150 with a long software list.
+  static void Fill(const fs::path& db) {
+    dbtest::WriteFixture(db.string(), 0);
+    Sqlite(db,
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+           "INSERT INTO Tabell1 (ID, uGUID, Datamaskinnavn, UnitType, SystemStatus, ActiveState, "
+           "gGUID) SELECT i, printf(\"{U-%d}\", i), printf(\"pc%03d\", i), \"PC\", 1, 1, "
+           "CASE WHEN i <= 3 THEN \"{G-1}\" ELSE \"\" END FROM n; "
+           "UPDATE Tabell1 SET RegSoftware = hex(randomblob(20000)) WHERE ID = 150; "
+           "INSERT INTO Groups (gGUID, Name) VALUES (\"{G-1}\", \"alpha\"); "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+           "INSERT INTO Messages (uGUID, Date, Level, Header) SELECT printf(\"{U-%d}\", i), "
+           "\"2026-01-01 10:00:00\", \"Info\", printf(\"message %d\", i) FROM n");
+  }
+};
+
+// The manager opens the damaged file, shows the engine's text in a critical box where the
+// unit tree cannot be built (and nothing where a pane shows no message), keeps what it read,
+// takes the next command (Show, "Split units": the tree is built again) and ends on a signal.
+TEST_P(manager_damaged, StartsShowsTheErrorAndStaysUsable) {
+  const DamageCase& c = GetParam();
+  const fs::path db = dir_ / "Lumitax.mdb";
+  Fill(db);
+  ASSERT_TRUE(dbdamage::Damage(db.string(), c.kind));
+  ASSERT_TRUE(dbdamage::ShellFindsDamage(db.string()));
+  Store("LastFile", db.string());
+  Manager m(Folder(false), Env(c.answers));
+  ASSERT_GT(m.pid(), 0);
+  ASSERT_TRUE(WaitReady(m)) << "no main window, exit " << m.WaitExit(0) << ": "
+                            << testsupport::ReadFile(Log());
+  const std::string critical =
+      "16\tZenvolta Lumitax Manager\t" + jet::ErrorText(jet::kUnrecognizedFormat, db.string());
+  std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), c.startBoxes.size()) << testsupport::ReadFile(Log());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const std::string want = c.startBoxes[i] == "3343"
+                                 ? critical
+                                 : "\tZenvolta Lumitax Manager\t" + c.startBoxes[i];
+    EXPECT_NE(boxes[i].find(want), std::string::npos) << boxes[i];
+  }
+  ASSERT_TRUE(Succeeds("import -window root '" +
+                       (testsupport::ArtifactsDir() / ("manager-damaged-" + std::string(c.name) +
+                                                       ".png"))
+                           .string() +
+                       "'"));
+  Choose(-2, 2);  // Show, "Split units"
+  ASSERT_TRUE(WaitFor([&] { return Stored("ShowSplitItems") == "0"; }));
+  const std::size_t after = c.startBoxes.size() + (c.rebuildBox ? 1 : 0);
+  ASSERT_TRUE(WaitFor([&] { return Boxes().size() == after; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), after) << testsupport::ReadFile(Log());
+  if (c.rebuildBox) {
+    EXPECT_EQ(boxes.back(), critical);
+  }
+  EXPECT_TRUE(m.Running());
+  EXPECT_EQ(m.Signal(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, manager_damaged,
+    ::testing::Values(
+        DamageCase{"UnitLongText", dbdamage::Kind::kUnitLongText, "", {"3343"}, true},
+        // The messages and groups recordsets do not open: the panes show nothing of them.
+        DamageCase{"MessageRow", dbdamage::Kind::kMessageRow, "", {}, false},
+        DamageCase{"GroupRow", dbdamage::Kind::kGroupRow, "", {}, false},
+        // The upgrade's check finds the file unreadable and offers the repair, which fails.
+        DamageCase{"CutShort", dbdamage::Kind::kCutShort, "6", {Res(108), "3343:"}, false}),
+    [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+
+// A signal in the middle of the unit tree's build over 20 000 units: the build ends at its
+// next row and the program ends at once with 0, before the start-up checks ask anything.
+TEST_F(ManagerRunBase, ASignalDuringTheTreeBuildEndsTheProgram) {
+  const fs::path db = dir_ / "Lumitax.mdb";
+  dbtest::WriteFixture(db.string(), 0);
+  Sqlite(db,
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+         "INSERT INTO Tabell1 (ID, uGUID, Datamaskinnavn, UnitType, SystemStatus, ActiveState, "
+         "RegSoftware) SELECT i, printf(\"{U-%d}\", i), printf(\"pc%05d\", i), \"PC\", 1, 1, "
+         "printf(\"Program %d;1.0\", i) FROM n");
+  Store("LastFile", db.string());
+  Manager m(Folder(false), Env(""));
+  ASSERT_GT(m.pid(), 0);
+  // The file is open: the load has reached the database, whose tree it builds next.
+  ASSERT_TRUE(WaitFor([&] { return m.Holds(db) || !m.Running(); }, kTimeoutMs));
+  ASSERT_TRUE(m.Running());
+  const auto signalled = std::chrono::steady_clock::now();
+  kill(m.pid(), SIGTERM);
+  EXPECT_EQ(m.WaitExit(), 0);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - signalled)
+                      .count();
+  RecordProperty("signal_to_exit_ms", static_cast<int>(ms));
+  // The load went no further than the build: no start-up check asked its question.
+  const std::string asked = testsupport::ReadFile(Log());
+  EXPECT_EQ(asked.find(Res(299)), std::string::npos) << asked;
 }
 
 }  // namespace
