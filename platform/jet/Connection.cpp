@@ -280,6 +280,19 @@ Status Connection::Create(const std::string& path, int busyTimeoutMs,
   return Open(path, false, false, busyTimeoutMs, out);
 }
 
+namespace {
+
+bool QuickCheckPasses(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr) != SQLITE_OK) return false;
+  const bool ok = sqlite3_step(s) == SQLITE_ROW &&
+                  std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
+  sqlite3_finalize(s);
+  return ok;
+}
+
+}  // namespace
+
 Status Connection::Compact(const std::string& givenSource, const std::string& target) {
   const std::string source = ResolveCase(givenSource);
   struct stat st {};
@@ -326,6 +339,9 @@ Status Connection::Compact(const std::string& givenSource, const std::string& ta
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     sqlite3_finalize(s);
+    // A damaged page can make the copy ask for more room than any disk has: the file is
+    // what failed, not the disk.
+    if ((rc & 0xFF) == SQLITE_FULL && !QuickCheckPasses(db)) rc = SQLITE_CORRUPT;
   }
   switch (rc & 0xFF) {
     case SQLITE_OK:

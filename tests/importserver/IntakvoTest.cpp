@@ -18,6 +18,7 @@
 #include "platform/eventlog/EventLog.h"
 #include "platform/fs/Files.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/db/Damage.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
 #include "tests/importserver/KillRuns.h"
@@ -548,5 +549,49 @@ TEST_F(IntakvoTest, ADamagedDatabaseIsRepairedIntoASeparateFileAndNeverLost) {
   // The repair could not make a database of it: the file is as it was.
   EXPECT_EQ(testsupport::ReadFile(db_), garbage);
 }
+
+// ---- A database damaged as a disk damages it ----
+
+struct DamageCase {
+  const char* name;
+  dbdamage::Kind kind;
+  bool imported;             // the run stores the file's unit and deletes the file
+  const char* logged;        // a part of a log line, or null for a run without a database error
+};
+
+std::ostream& operator<<(std::ostream& os, const DamageCase& c) {
+  return os << c.name;
+}
+
+class intakvo_damaged : public IntakvoTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// One run over the damaged file ends by itself with 0 (bounded: a hang is killed and fails),
+// logs the engine's error where a read fails, tries the repair and leaves the file's DAT
+// where it cannot store it.
+TEST_P(intakvo_damaged, LogsTheErrorAndEndsOrGoesOn) {
+  const DamageCase& c = GetParam();
+  dbdamage::FillUnitsGroupsMessages(db_.string());
+  ASSERT_TRUE(dbdamage::Damage(db_.string(), c.kind));
+  const stdfs::path dat = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PCNEW", "10.0.0.9"});
+  EXPECT_EQ(RunIntakvo("timeout -s KILL 60"), 0) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(stdfs::exists(dat), !c.imported) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  if (c.logged) {
+    EXPECT_TRUE(LoggedPart(c.logged)) << testsupport::ReadFile(prog_ / "Intakvo.log");
+    EXPECT_TRUE(Logged("Running DB Repair"));
+    // The repair cannot read the file either, and says so with the engine's error for it.
+    EXPECT_TRUE(LoggedPart("DB Repair failed: " + db_.string() + ": 3343:"));
+  } else {
+    EXPECT_FALSE(LoggedPart("Running DB Repair")) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, intakvo_damaged,
+    ::testing::Values(// The unit index reads every unit: the damaged one is an error of the open.
+                      DamageCase{"UnitLongText", dbdamage::Kind::kUnitLongText, false, ": 3343:"},
+                      DamageCase{"MessageRow", dbdamage::Kind::kMessageRow, false, ": 3343:"},
+                      DamageCase{"GroupRow", dbdamage::Kind::kGroupRow, true, nullptr},
+                      DamageCase{"CutShort", dbdamage::Kind::kCutShort, false, ": 3343:"}),
+    [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -76,6 +76,23 @@ inline bool ShellFindsDamage(const std::string& path) {
   return out != "ok\n";
 }
 
+// Rows over which each damage falls, in a database of the inventory schema: 200 units (IDs 1 …
+// 200, pc001 …, the first three in the group "{G-1}"), unit 150 with a long software list, the
+// group, and 20 messages.
+inline void FillUnitsGroupsMessages(const std::string& path) {
+  testsupport::RunCommand(
+      "sqlite3 '" + path +
+      "' 'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+      "INSERT INTO Tabell1 (ID, uGUID, Datamaskinnavn, UnitType, SystemStatus, ActiveState, "
+      "gGUID) SELECT i, printf(\"{U-%d}\", i), printf(\"pc%03d\", i), \"PC\", 1, 1, "
+      "CASE WHEN i <= 3 THEN \"{G-1}\" ELSE \"\" END FROM n; "
+      "UPDATE Tabell1 SET RegSoftware = hex(randomblob(20000)) WHERE ID = 150; "
+      "INSERT INTO Groups (gGUID, Name) VALUES (\"{G-1}\", \"alpha\"); "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+      "INSERT INTO Messages (uGUID, Date, Level, Header) SELECT printf(\"{U-%d}\", i), "
+      "\"2026-01-01 10:00:00\", \"Info\", printf(\"message %d\", i) FROM n'");
+}
+
 inline bool Damage(const std::string& path, Kind kind) {
   switch (kind) {
     case Kind::kUnitLongText:

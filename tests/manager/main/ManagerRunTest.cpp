@@ -490,21 +490,6 @@ std::ostream& operator<<(std::ostream& os, const DamageCase& c) {
 }
 
 class manager_damaged : public dispatcher_run, public ::testing::WithParamInterface<DamageCase> {
- protected:
-  // 200 units, three of them in a group, 20 messages; unit 150 with a long software list.
-  static void Fill(const fs::path& db) {
-    dbtest::WriteFixture(db.string(), 0);
-    Sqlite(db,
-           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-           "INSERT INTO Tabell1 (ID, uGUID, Datamaskinnavn, UnitType, SystemStatus, ActiveState, "
-           "gGUID) SELECT i, printf(\"{U-%d}\", i), printf(\"pc%03d\", i), \"PC\", 1, 1, "
-           "CASE WHEN i <= 3 THEN \"{G-1}\" ELSE \"\" END FROM n; "
-           "UPDATE Tabell1 SET RegSoftware = hex(randomblob(20000)) WHERE ID = 150; "
-           "INSERT INTO Groups (gGUID, Name) VALUES (\"{G-1}\", \"alpha\"); "
-           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
-           "INSERT INTO Messages (uGUID, Date, Level, Header) SELECT printf(\"{U-%d}\", i), "
-           "\"2026-01-01 10:00:00\", \"Info\", printf(\"message %d\", i) FROM n");
-  }
 };
 
 // The manager opens the damaged file, shows the engine's text in a critical box where the
@@ -513,7 +498,8 @@ class manager_damaged : public dispatcher_run, public ::testing::WithParamInterf
 TEST_P(manager_damaged, StartsShowsTheErrorAndStaysUsable) {
   const DamageCase& c = GetParam();
   const fs::path db = dir_ / "Lumitax.mdb";
-  Fill(db);
+  dbtest::WriteFixture(db.string(), 0);
+  dbdamage::FillUnitsGroupsMessages(db.string());
   ASSERT_TRUE(dbdamage::Damage(db.string(), c.kind));
   ASSERT_TRUE(dbdamage::ShellFindsDamage(db.string()));
   Store("LastFile", db.string());

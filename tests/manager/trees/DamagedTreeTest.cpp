@@ -9,6 +9,7 @@
 
 #include "manager/trees/NavigationTree.h"
 #include "platform/jet/Status.h"
+#include "platform/jet/Walk.h"
 #include "tests/common/db/Damage.h"
 #include "tests/manager/trees/TreesFixture.h"
 
@@ -76,6 +77,25 @@ TEST_F(damaged_tree, ABadPageEndsTheBuildAtItsRowWithTheMessage) {
   trees::LoadTreeView(main_, cache_);
   EXPECT_EQ(Errors().size(), 1u);
   EXPECT_EQ(UnitKeys(&doubled).size(), 149u);
+}
+
+// A stop asked for (the signal handler's) ends the pass at its next row without a message:
+// the program is about to end, not to report.
+TEST_F(damaged_tree, AStopEndsTheBuildQuietly) {
+  FillUnits();
+  OpenDb();
+  main_.split = false;
+  main_.panels.clear();
+  jet::RequestStop();
+  trees::LoadTreeView(main_, cache_);
+  jet::ClearStop();
+  EXPECT_TRUE(Errors().empty());
+  int doubled = 0;
+  EXPECT_TRUE(UnitKeys(&doubled).empty());
+  EXPECT_TRUE(main_.panels.empty());
+  // The next build, without the stop, is whole.
+  trees::LoadTreeView(main_, cache_);
+  EXPECT_EQ(UnitKeys(&doubled).size(), 200u);
 }
 
 }  // namespace
