@@ -297,7 +297,9 @@ void SaveUnit(RunState& r) {
 
 // A database call that fails ends the run through the entry procedure's error path.
 struct DatabaseError : std::runtime_error {
-  explicit DatabaseError(const jet::Status& st) : std::runtime_error(st.Description()) {}
+  explicit DatabaseError(const jet::Status& st)
+      : std::runtime_error(st.Description()), number(st.Number()) {}
+  int number;
 };
 
 void Check(const jet::Status& st) {
@@ -585,8 +587,11 @@ int Main(int argc, char** argv) {
     Log(2, "Discovery - End");
     Log(2, "End");
   } catch (const std::exception& e) {
-    // A run asked to end stops where it was, as a run that is over.
-    if (!jet::StopRequested()) WriteDiscoveryLog("End because of error", 0, e.what(), kError);
+    // A run asked to end stops where it was, as a run that is over. A database error is
+    // logged with the engine's number.
+    const auto* database = dynamic_cast<const DatabaseError*>(&e);
+    if (!jet::StopRequested())
+      WriteDiscoveryLog("End because of error", database ? database->number : 0, e.what(), kError);
     Log(2, "Closing Objects");
     r.Release();
     r.browsers.reset();

@@ -35,6 +35,7 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/db/Damage.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/common/import/DatFixture.h"
 #include "tests/discovery/NetLab.h"
@@ -328,6 +329,82 @@ TEST_F(DiscoveryRun, ADamagedDatabaseIsKeptAndEachJobSkipped) {
     EXPECT_TRUE(described) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
     EXPECT_TRUE(refusedLogged) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
   }
+}
+
+// ---- A database damaged as a disk damages it ----
+
+struct DamageCase {
+  const char* name;
+  dbdamage::Kind kind;
+  const char* endsWith;  // the text of "End because of error", or null: the run goes on
+};
+
+std::ostream& operator<<(std::ostream& os, const DamageCase& c) {
+  return os << c.name;
+}
+
+class discovery_damaged : public DiscoveryRun, public ::testing::WithParamInterface<DamageCase> {};
+
+// A status job walks every unit: a row it cannot read ends the run through the error path,
+// logged once with the engine's text; the run itself ends by itself with 0 (bounded).
+TEST_P(discovery_damaged, TheStatusPassLogsTheErrorAndEndsTheRun) {
+  const DamageCase& c = GetParam();
+  dbdamage::FillUnitsGroupsMessages(db_.string());
+  ASSERT_TRUE(dbdamage::Damage(db_.string(), c.kind));
+  DiscoveryJob j = Job("0", "10:00");
+  j.StatusOnly = "1";
+  EXPECT_EQ(RunProgram(Quoted(j.Record()), nullptr, "timeout -s KILL 60 "), 0);
+  const std::string log = testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  if (c.endsWith) {
+    EXPECT_EQ(Count("End because of error"), 0) << log;  // the line carries the text
+    int ended = 0;
+    for (const std::string& l : LogLines())
+      if (l.rfind("End because of error", 0) == 0 && l.find(c.endsWith) != std::string::npos)
+        ++ended;
+    EXPECT_EQ(ended, 1) << log;
+    EXPECT_EQ(Count("Discovery - End"), 0) << log;
+  } else {
+    EXPECT_EQ(Count("Discovery - End"), 1) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, discovery_damaged,
+    ::testing::Values(DamageCase{"UnitLongText", dbdamage::Kind::kUnitLongText, "3343"},
+                      DamageCase{"MessageRow", dbdamage::Kind::kMessageRow, nullptr},
+                      DamageCase{"GroupRow", dbdamage::Kind::kGroupRow, nullptr},
+                      DamageCase{"CutShort", dbdamage::Kind::kCutShort, nullptr}),
+    [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+
+// SIGTERM while a job's pass runs over 20 000 stored units: the run stops at the next row or
+// address, releases what it holds and ends with 0, not by the signal.
+TEST_F(DiscoveryRun, ASignalDuringAPassEndsTheRunCleanly) {
+  testsupport::RunCommand(
+      "sqlite3 " + Quoted(db_.string()) +
+      " \"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO Tabell1 (ID, uGUID, Datamaskinnavn, IPAdr) SELECT i, printf('{U-%d}', i), "
+      "printf('pc%05d', i), printf('10.77.%d.%d', i / 250, i % 250 + 1) FROM n\"");
+  DiscoveryJob j = Job("0", "10:00");
+  j.IPRange = "10.77.0.1-10.77.0.250";
+  j.NewUnitsOnly = "1";  // every address is stored: each is looked up, none is pinged
+  j.AgentsOnly = "1";
+  const std::string log = (prog_ / ltxdiscovery::kLogFile).string();
+  const std::string script =
+      (prog_ / "discovery").string() + " " + Quoted(j.Record()) + " >/dev/null 2>&1 & pid=$!; " +
+      "for i in $(seq 600); do grep -q 'Discovery - 10.77.0.1 to' " + Quoted(log) +
+      " 2>/dev/null && break; sleep 0.05; done; kill -TERM $pid; " +
+      "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
+      "kill $w 2>/dev/null; " +
+      "echo $rc";
+  reg::CloseRegistry();
+  const stdfs::path run = dir_ / "signal-run.sh";
+  testsupport::WriteFile(run, script + "\n");
+  const std::string rc = testsupport::RunCommand("bash " + Quoted(run.string()));
+  const std::string text = testsupport::ReadFile(log);
+  EXPECT_EQ(rc, "0\n") << text;
+  EXPECT_NE(text.find("Discovery - 10.77.0.1 to"), std::string::npos) << text;
+  EXPECT_EQ(Count("End because of error"), 0) << text;
+  EXPECT_EQ(Count("End"), 1) << text;
 }
 
 // In this process, with no library beside the program to install: the WMI class is not
