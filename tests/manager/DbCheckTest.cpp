@@ -7,6 +7,7 @@
 
 #include "common/registry/Registry.h"
 #include "platform/registry/Registry.h"
+#include "tests/common/db/Damage.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,8 +25,10 @@ class DbCheckTest : public ::testing::Test {
     reg::CloseRegistry();
     int status = -1;
     const std::string o =
-        testsupport::RunCommand((testsupport::BinaryDir() / "dist/manager/manager").string() + " " +
-                                    args + " </dev/null 2>&1",
+        // Bounded: a run that hangs is killed, and its status tells.
+        testsupport::RunCommand("timeout -s KILL 120 " +
+                                    (testsupport::BinaryDir() / "dist/manager/manager").string() +
+                                    " " + args + " </dev/null 2>&1",
                                 &status);
     if (out) *out = o;
     return status;
@@ -104,5 +107,51 @@ TEST_F(DbCheckTest, MissingLastFileShowsTheBoxThenTheWindowAndEndsOnSigterm) {
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile"),
             missing);
 }
+
+// ---- A database damaged as a disk damages it ----
+
+struct DamageCase {
+  const char* name;
+  dbdamage::Kind kind;
+  bool offersRepair;  // the check cannot read the file's tables
+};
+
+std::ostream& operator<<(std::ostream& os, const DamageCase& c) {
+  return os << c.name;
+}
+
+class dbcheck_damaged : public DbCheckTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// The check over a damaged last file of the current version (and an old import database
+// beside it): it ends by itself, not by a signal nor a hang, still upgrades the other file,
+// and leaves the damaged one as it was; a file it cannot read is offered the repair, which
+// nobody is there to accept.
+TEST_P(dbcheck_damaged, EndsByItselfAndLeavesTheFile) {
+  const DamageCase& c = GetParam();
+  const std::string last = (dir_ / "last.mdb").string();
+  const std::string import = (dir_ / "import.mdb").string();
+  dbtest::WriteFixture(last, 0);
+  dbdamage::FillUnitsGroupsMessages(last);
+  ASSERT_TRUE(dbdamage::Damage(last, c.kind));
+  dbtest::WriteFixture(import, 300);
+  Store(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile", last);
+  Store(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer", "DBFile", import);
+  const std::string before = testsupport::RunCommand("sha256sum < '" + last + "'");
+  std::string out;
+  const int status = RunManager("/dbCheck", &out);
+  EXPECT_GE(status, 0) << out;
+  EXPECT_LT(status, 128) << "ended by a signal: " << out;
+  EXPECT_EQ(Version(import), "305");
+  EXPECT_EQ(testsupport::RunCommand("sha256sum < '" + last + "'"), before);
+  EXPECT_EQ(out.find("Error reading database") != std::string::npos, c.offersRepair) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, dbcheck_damaged,
+    ::testing::Values(DamageCase{"UnitLongText", dbdamage::Kind::kUnitLongText, false},
+                      DamageCase{"MessageRow", dbdamage::Kind::kMessageRow, false},
+                      DamageCase{"GroupRow", dbdamage::Kind::kGroupRow, false},
+                      DamageCase{"CutShort", dbdamage::Kind::kCutShort, true}),
+    [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
