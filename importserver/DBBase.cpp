@@ -198,10 +198,12 @@ void RunImport() {
   }
   r.companions = std::make_unique<import::CompanionIndex>(r.DatabaseFolder);
   StartBatches(r);
+  int tried = 0;
   for (const std::string& name : r.files) {
     // Asked to end: the files imported so far are stored, the others wait for the next run.
     if (jet::StopRequested()) break;
     ImportDatFile(r.DatabaseFolder + name);
+    ++tried;
   }
   r.batch->Finish();
   r.batch.reset();
@@ -210,7 +212,7 @@ void RunImport() {
   r.Release();
   // What was stored or had nothing to store; a file left in the folder was not imported.
   if (r.Level() > 0) {
-    WriteImportLog("Imported " + std::to_string(count - r.kept) + " record(s).", 0, "", kProgress);
+    WriteImportLog("Imported " + std::to_string(tried - r.kept) + " record(s).", 0, "", kProgress);
   }
 }
 

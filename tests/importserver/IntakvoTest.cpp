@@ -594,4 +594,35 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CutShort", dbdamage::Kind::kCutShort, false, ": 3343:"}),
     [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
+// SIGTERM in the middle of a run of 200 files: the run stops before its next file, stores and
+// deletes what it imported, logs what it imported, leaves the rest for the next run and ends
+// with 0, not by the signal.
+TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) RunFile(i);
+  const std::string log = (prog_ / "Intakvo.log").string();
+  const std::string script =
+      (prog_ / "Intakvo").string() + " >/dev/null 2>&1 & pid=$!; " +
+      "for i in $(seq 600); do grep -q 'EditRecord\\|NewRecord' '" + log +
+      "' 2>/dev/null && break; sleep 0.01; done; kill -TERM $pid; " +
+      "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
+      "kill $w 2>/dev/null; echo $rc";
+  reg::CloseRegistry();
+  const stdfs::path run = dir_ / "signal-run.sh";
+  testsupport::WriteFile(run, script + "\n");
+  const std::string rc = testsupport::RunCommand("bash '" + run.string() + "'");
+  EXPECT_EQ(rc, "0\n") << testsupport::ReadFile(prog_ / "Intakvo.log");
+  const size_t left = fsys::FindAllNoCase(share_, "*.DAT").size();
+  const size_t stored = Units().size();
+  EXPECT_EQ(stored + left, static_cast<size_t>(kFiles));
+  EXPECT_GT(left, 0u) << "the signal came after the run";
+  EXPECT_TRUE(Logged("Imported " + std::to_string(stored) + " record(s)."))
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
+  // The next run takes the rest.
+  EXPECT_EQ(RunIntakvo("timeout -s KILL 120"), 0);
+  EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles))
+      << testsupport::ReadFile(prog_ / "Intakvo.log").substr(0, 6000);
+  EXPECT_TRUE(fsys::FindAllNoCase(share_, "*.DAT").empty());
+}
+
 }  // namespace
