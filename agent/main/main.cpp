@@ -1,6 +1,8 @@
 // The agent program: one inventory run of this PC, as its command line asks.
 
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,9 +44,19 @@ void TestSettingsFromEnvironment(agent::ExchangeSettings& exchange) {
   }
 }
 
+// Shutdown, logoff or an operator's kill ask the run to end: it ends at once with 0. Nothing
+// is left half-written, since the record file is written beside its place and renamed.
+void EndOnSignal(int) {
+  _exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  struct sigaction sa {};
+  sa.sa_handler = EndOnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
   // Windows where a display is named; a display that cannot be reached leaves the run
   // window-less, as one without a display.
   const bool display = agent::HasDisplay();

@@ -275,6 +275,18 @@ TEST_F(Program, ServerRunFetchesSettingsAndUploadsOnce) {
   EXPECT_EQ(r.Datamaskinnavn.text(), "ws-042");
 }
 
+// SIGTERM while the run waits for a server that does not answer: the run ends with 0, not by
+// the signal, and leaves no record file behind.
+TEST_F(Program, ASignalDuringTheServerWaitEndsTheRunCleanly) {
+  const std::uint16_t silent = FreePort();
+  EXPECT_EQ(Run({"/IP:127.0.0.1"}, nullptr, "timeout --preserve-status -k 30 -s TERM 2 ",
+                "ZENVOLTA_AGENT_SERVER_PORT=" + std::to_string(silent) + " ZENVOLTA_AGENT_PORT=" +
+                    std::to_string(FreePort()) + " ZENVOLTA_AGENT_EXCHANGE_WAIT_MS=10000"),
+            0)
+      << Log();
+  EXPECT_TRUE(DatFiles().empty());
+}
+
 TEST_F(Program, ServerThatCannotBeFoundFailsTheRun) {
   EXPECT_EQ(Run({"/IP:no-such-host.invalid"}, nullptr, "",
                 "ZENVOLTA_AGENT_PORT=" + std::to_string(FreePort()) +
