@@ -26,15 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s != nullptr) {
       jet::detail::SqlRenderer r(table, jet::detail::SqlRenderer::Mode::kQuery);
       std::string out;
-      if (s->where) r.Condition(*s->where, &out);
-      for (const auto& item : s->orderBy) r.OrderTerm(item, &out);
+      // Crashes are what is looked for: a text the renderer refuses is an answer too.
+      if (s->where) (void)r.Condition(*s->where, &out);
+      for (const auto& item : s->orderBy) (void)r.OrderTerm(item, &out);
     }
   }
   jet::sql::ExprPtr e;
   if (jet::sql::ParseCriteria(text, &e).ok()) {
     jet::detail::SqlRenderer r(table, jet::detail::SqlRenderer::Mode::kCriteria);
     std::string out;
-    r.Condition(*e, &out);
+    (void)r.Condition(*e, &out);  // as above: only a crash is a finding
   }
   jet::LikePattern(text).Matches(text);
   return 0;
