@@ -556,7 +556,7 @@ struct DamageCase {
   const char* name;
   dbdamage::Kind kind;
   bool imported;             // the run stores the file's unit and deletes the file
-  const char* logged;        // a part of a log line, or null for a run without a database error
+  const char* logged;        // text within a log line, or null for a run without a database error
 };
 
 std::ostream& operator<<(std::ostream& os, const DamageCase& c) {

@@ -17,7 +17,8 @@ using jet::Value;
 // the table's place, as the retype procedure does.
 jet::Status Retype(jet::Database& db, const std::string& table, const std::string& field,
                    int type) {
-  EXPECT_TRUE(db.DeleteTableDef("TempTable").ok());
+  // A leftover of an earlier call goes; mostly there is none.
+  (void)db.DeleteTableDef("TempTable");
   jet::TableDef old;
   jet::Status s = db.GetTableDef(table, &old);
   if (!s.ok()) return s;
