@@ -1,13 +1,19 @@
 // The unit tree over a database that cannot be read to its end: a damaged page under one
-// unit's long text. The build ends at the row with the engine's message, once, and keeps the
-// nodes made so far.
+// unit's long text, another program's write lock taken in the middle of the pass, a stop
+// asked for. The build ends at the row with the engine's message, once, and keeps the nodes
+// made so far.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "manager/trees/NavigationTree.h"
+#include "platform/jet/Connection.h"
 #include "platform/jet/Status.h"
 #include "platform/jet/Walk.h"
 #include "tests/common/db/Damage.h"
@@ -96,6 +102,59 @@ TEST_F(damaged_tree, AStopEndsTheBuildQuietly) {
   // The next build, without the stop, is whole.
   trees::LoadTreeView(main_, cache_);
   EXPECT_EQ(UnitKeys(&doubled).size(), 200u);
+}
+
+// Another connection takes the write lock as the pass reads its next rows, and keeps it past
+// the lock timeout: the build ends with the lock error once, each unit read stands in the tree
+// once, and none is counted again when the lock goes.
+std::atomic<sqlite3*> holder{nullptr};
+std::atomic<bool> taken{false};
+std::string lockedPath;
+
+TEST_F(damaged_tree, ALockTakenMidWalkGivesOneErrorAndNoDoubledUnit) {
+  FillUnits();
+  OpenDb();
+  main_.split = false;
+  main_.panels.clear();
+  lockedPath = path_;
+  taken = false;
+  jet::detail::SetPrepareTrace([](const std::string& sql) {
+    // The pass's own query, read a range at a time.
+    if (taken.load() || sql.find("BETWEEN") == std::string::npos ||
+        sql.find("SELECT rowid, \"Datamaskinnavn\", \"RegSoftware\"") == std::string::npos)
+      return;
+    sqlite3* h = nullptr;
+    if (sqlite3_open(lockedPath.c_str(), &h) != SQLITE_OK) return;
+    if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_close(h);
+      return;
+    }
+    taken = true;
+    holder = h;
+  });
+  // The lock goes after more than twice the lock timeout.
+  std::thread release([] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (holder.load() == nullptr && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    if (sqlite3* h = holder.exchange(nullptr)) {
+      sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(h);
+    }
+  });
+  trees::LoadTreeView(main_, cache_);
+  jet::detail::SetPrepareTrace(nullptr);
+  release.join();
+  ASSERT_TRUE(taken.load());
+  ASSERT_EQ(Errors(), (std::vector<std::string>{
+                          "error " + jet::ErrorText(jet::kTableLockedWhileOpening, "Tabell1")}));
+  int doubled = 0;
+  const std::set<std::string> keys = UnitKeys(&doubled);
+  EXPECT_EQ(doubled, 0);
+  EXPECT_GE(keys.size(), 1u);  // the rows read before the lock
+  EXPECT_LT(keys.size(), 200u);
+  EXPECT_TRUE(main_.panels.empty()) << "the build went on and counted the units";
 }
 
 }  // namespace
