@@ -37,22 +37,6 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-// A process named as one of the product's programs or the updater runs on this machine.
-bool ProductProgramRuns() {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    std::string comm = testsupport::ReadFile(entry.path() / "comm");
-    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
-    if (comm != "manager" && comm != "lumitax" && comm != "Updalink") continue;
-    // An ended process not yet reaped does not run.
-    const std::string stat = testsupport::ReadFile(entry.path() / "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
-    return true;
-  }
-  return false;
-}
-
 bool Has(const QImage& image, const QRect& area, QRgb colour) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
@@ -63,14 +47,6 @@ bool Has(const QImage& image, const QRect& area, QRgb colour) {
 class Updalink : public testing::Test {
  protected:
   void SetUp() override {
-    // The updater looks for the product's programs by name on the whole machine.
-    // A stub that the previous test started may still be ending.
-    bool others = true;
-    for (int i = 0; i < 40 && others; ++i) {
-      others = ProductProgramRuns();
-      if (others) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (others) GTEST_SKIP() << "a program named manager, lumitax or Updalink runs outside";
     site_.Install(UPDALINK, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     for (const char* unit : {"zenvolta-server", "zenvolta-importserver", "zenvolta-webagent"})
@@ -135,6 +111,8 @@ class Updalink : public testing::Test {
     Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
           std::to_string(y) + " click 1");
   }
+  // What the updater started from its folder has ended, and so written its log.
+  bool StartedProgramsEnded() { return updatertest::FolderProgramsEnded(site_.AppPath(), 10); }
   std::string CheckDate() {
     testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
     reg::CloseRegistry();
@@ -176,7 +154,7 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
     // Avbryt: the manager was not running, so it starts in database-check mode.
     Click(window, 376 + 36, 297 + 12);
     EXPECT_EQ(WaitEnd(first), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(StartedProgramsEnded());
     EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"),
               std::vector<std::string>{"argv: /dbCheck"});
   }
@@ -187,7 +165,7 @@ TEST_F(Updalink, CheckModeEndings) {
   site_.PublishRows(kOwnLines);
   EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
   EXPECT_EQ(CheckDate(), updater::Today());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
   EXPECT_FALSE(fs::exists(PromptLog()));
 
@@ -201,7 +179,7 @@ TEST_F(Updalink, CheckModeEndings) {
             std::vector<std::string>{
                 "4132|Zenvolta Updalink|Nye oppdateringer av Lumitax finnes for nedlasting fra "
                 "internett. Vil du starte internett oppdatering nå?"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_TRUE(updatertest::StubLog(site_.AppPath() / "manager").empty());
 
   // Yes: the window stays for the user.
@@ -223,7 +201,7 @@ TEST_F(Updalink, CheckModeEndings) {
   fs::remove(site_.AppPath() / "manager.log");
   EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
   EXPECT_EQ(CheckDate(), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
 }
 
@@ -247,9 +225,14 @@ TEST_F(Updalink, AWindowRunWithASlowFileAndAFailingOne) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(fetching);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  const QImage mid = Shot(window, "updalink-download.png");
+  // The slow file takes seconds: shot once its bar has begun to fill.
   const QRgb tick = qRgb(0, 153, 0), hand = qRgb(255, 224, 176), green = qRgb(0x1A, 0xE4, 0x1A);
+  QImage mid;
+  for (int i = 0; i < 200; ++i) {
+    mid = Shot(window, "updalink-download.png");
+    if (mid.pixel(131, 232 + 8) == green) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_TRUE(Has(mid, QRect(128, 88, 16, 16), tick));                    // row 0
   EXPECT_TRUE(Has(mid, QRect(128, 112, 16, 16), tick));                   // row 1
   EXPECT_TRUE(Has(mid, QRect(128, 136, 16, 16), hand));                   // row 2

@@ -179,7 +179,10 @@ TEST_F(ProcessTest, AnotherUsersProcessIsNotEndedByANonRootCaller) {
       "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sleep", "30"});
   ASSERT_GT(other.pid, 0);
   started_.push_back(other.pid);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once sleep runs, the process is the other user's.
+  for (int i = 0; i < 1000 && updater::ProgramOfProcess(other.pid) != "/usr/bin/sleep"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(updater::ProgramOfProcess(other.pid), "/usr/bin/sleep");
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65533) != 0 || ::setuid(65533) != 0) _exit(2);
@@ -315,7 +318,8 @@ TEST_F(StartupTest, RestartTable) {
     } catch (const Ended& e) {
       EXPECT_EQ(e.code, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // What the restart started has written its log once it has ended.
+    EXPECT_TRUE(updatertest::FolderProgramsEnded(site_.AppPath(), 10, {running}));
     EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), c.managerLog);
     EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "tavmoril"), c.tavmorilLog);
     if (running > 0) {
