@@ -5,6 +5,7 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/process/Spawn.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/ProcessWorld.h"
 #include "tests/updater/UpdateSite.h"
 #include "updater/core/ProcessID.h"
 #include "updater/core/ProgressBar.h"
@@ -144,6 +145,18 @@ class ProcessTest : public testing::Test {
   ThrowingView view_;
   std::vector<pid_t> started_;
 };
+
+// The look-ups run machine-wide; the test program's world holds only its own processes, so a
+// program of the same name elsewhere on the machine cannot change an outcome.
+TEST_F(ProcessTest, TheTestSeesOnlyItsOwnProcesses) {
+  ASSERT_TRUE(testsupport::InOwnProcessWorld());
+  const fs::path self = proc::ProgramOf(::getpid());
+  for (const proc::ProcessEntry& e : proc::ListProcesses())
+    EXPECT_EQ(e.program, self) << e.pid;  // the namespace's init and the test itself
+  fs::copy_file(UPDATER_STUB, dir_ / "manager");
+  const pid_t p = Start(dir_ / "manager", {"--wait"});
+  EXPECT_EQ(updater::FindProcessByName("manager"), p);
+}
 
 TEST_F(ProcessTest, FindsByFileNameWithoutCase) {
   fs::copy_file(UPDATER_STUB, dir_ / "tool.exe");
