@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the agent on the X display of xvfb-run, waits for the window named by the pattern,
+# Runs the agent on the X display it is given, waits for the window named by the pattern,
 # takes the screen and then ends the run as asked: "exit" clicks the viewer's Exit button,
 # "close" asks its window to close, "wait" lets the program end by itself. Prints the windows
 # seen and the agent's exit code. Usage: drive-viewer.sh exit|close|wait PATTERN PNG WM_CLOSE
