@@ -239,17 +239,21 @@ TEST_F(Updalink, AWindowRunWithASlowFileAndAFailingOne) {
   EXPECT_TRUE(Has(mid, QRect(128, 8, 329, 57), qRgb(0x3A, 0x6E, 0xA5)));  // the clip's globe
   EXPECT_EQ(mid.pixel(131, 232 + 8), green);                              // part-filled, not full
   EXPECT_NE(mid.pixel(440, 232 + 8), green);
-  // The end: both bars full, the failed file marked.
+  // The end: both bars full, the failed file marked, the clip gone (the window may be painted a
+  // moment after each).
+  const QRect clip(128, 8, 329, 57);
   QImage done;
   for (int i = 0; i < 300; ++i) {
     done = Shot(window, "updalink-done.png");
-    if (done.pixel(440, 256 + 8) == green && Has(done, QRect(128, 160, 16, 16), tick)) break;
+    if (done.pixel(440, 256 + 8) == green && Has(done, QRect(128, 160, 16, 16), tick) &&
+        !Has(done, clip, qRgb(0x3A, 0x6E, 0xA5)))
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(done.pixel(440, 232 + 8), green);
   EXPECT_EQ(done.pixel(440, 256 + 8), green);
   EXPECT_TRUE(Has(done, QRect(128, 136, 16, 16), qRgb(204, 0, 0)));         // download row: cross
-  EXPECT_FALSE(Has(done, QRect(128, 8, 329, 57), qRgb(0x3A, 0x6E, 0xA5)));  // clip hidden
+  EXPECT_FALSE(Has(done, clip, qRgb(0x3A, 0x6E, 0xA5)));  // clip hidden
   EXPECT_EQ(proc::TryExitCode(run), proc::kStillActive);
   Click(window, 376 + 36, 297 + 12);  // Fullfør
   EXPECT_EQ(WaitEnd(run), 1);
