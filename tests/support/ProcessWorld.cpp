@@ -18,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -153,23 +151,16 @@ __attribute__((constructor(101))) void EnterBeforeMain() {
   Enter();
 }
 
-// Where no world could be made, the tests that rely on one are skipped, saying why.
-class NeedsOwnProcesses : public testing::Environment {
- public:
-  void SetUp() override {
-    if (g_failure)
-      GTEST_SKIP() << "no process and network namespace of the test's own (" << g_failure
-                   << "): a test would see the machine's processes";
-  }
-};
-
-[[maybe_unused]] testing::Environment* const kNeeds =
-    testing::AddGlobalTestEnvironment(new NeedsOwnProcesses);
-
 }  // namespace
 
 bool InOwnProcessWorld() {
   return !g_failure && ::getpid() == 2;
+}
+
+std::string OwnProcessWorldMissing() {
+  if (InOwnProcessWorld()) return {};
+  return std::string("no process and network namespace of the test's own (") +
+         (g_failure ? g_failure : "not linked in") + "): the test would see the machine's processes";
 }
 
 }  // namespace testsupport

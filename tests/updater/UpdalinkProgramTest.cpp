@@ -14,6 +14,7 @@
 
 #include "common/registry/Registry.h"
 #include "platform/process/Spawn.h"
+#include "tests/support/ProcessWorld.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "tests/updater/UpdateSite.h"
@@ -47,6 +48,7 @@ bool Has(const QImage& image, const QRect& area, QRgb colour) {
 class Updalink : public testing::Test {
  protected:
   void SetUp() override {
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     site_.Install(UPDALINK, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     for (const char* unit : {"zenvolta-server", "zenvolta-importserver", "zenvolta-webagent"})

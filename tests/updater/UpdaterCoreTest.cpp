@@ -125,6 +125,7 @@ TEST(DelimitedFields, CountAndPick) {
 class ProcessTest : public testing::Test {
  protected:
   void SetUp() override {
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     updater::State() = updater::UpdaterState();
     updater::State().View = &view_;
     setenv("ZENVOLTA_UPDATER_END_GRACE_MS", "500", 1);
@@ -210,6 +211,8 @@ TEST_F(ProcessTest, AnotherUsersProcessIsNotEndedByANonRootCaller) {
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The start-up asks whether the product's program runs.
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     env_ = std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_REGISTRY_DIR",
                                                     site_.RegistryDir().c_str());
     reg::CloseRegistry();

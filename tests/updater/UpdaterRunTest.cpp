@@ -7,6 +7,7 @@
 #include "platform/process/Spawn.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessWorld.h"
 #include "tests/updater/UpdateSite.h"
 
 #include <arpa/inet.h>
@@ -69,6 +70,7 @@ bool DownloadsEmpty(const UpdateSite& site) {
 class UpdaterRun : public testing::Test {
  protected:
   void SetUp() override {
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     site_.Install(UPDALINK_DRIVER, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     site_.SetService(kServer + std::string(".service"), 4);
