@@ -6,7 +6,8 @@ set -u
 screen=$1
 shift
 dir=$(mktemp -d) || exit 1
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" </dev/null >/dev/null \
+  2>"$dir/xvfb.log" &
 xvfb=$!
 display=
 for i in $(seq 1 300); do
