@@ -21,6 +21,8 @@ Form3::Form3(std::function<void()> end)
   ctlhost::SetTwipsGeometry(text1_, layout.text1);
   setWindowTitle(QString::fromStdString(strings::LoadResString(strings::kAgent, 1010)));
   timer1_->setSingleShot(true);
+  // A coarse timer may tick up to 5 % early; the window must stay its full 3000 ms.
+  timer1_->setTimerType(Qt::PreciseTimer);
   timer1_->setInterval(3000);
   if (!end) end = [] { QCoreApplication::exit(1); };
   connect(timer1_, &QTimer::timeout, this, std::move(end));

@@ -14,6 +14,7 @@
 
 #include "common/registry/Registry.h"
 #include "platform/process/Spawn.h"
+#include "tests/support/ProcessWorld.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "tests/updater/UpdateSite.h"
@@ -37,22 +38,6 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-// A process named as one of the product's programs or the updater runs on this machine.
-bool ProductProgramRuns() {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    std::string comm = testsupport::ReadFile(entry.path() / "comm");
-    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
-    if (comm != "manager" && comm != "lumitax" && comm != "Updalink") continue;
-    // An ended process not yet reaped does not run.
-    const std::string stat = testsupport::ReadFile(entry.path() / "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') continue;
-    return true;
-  }
-  return false;
-}
-
 bool Has(const QImage& image, const QRect& area, QRgb colour) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
@@ -63,14 +48,7 @@ bool Has(const QImage& image, const QRect& area, QRgb colour) {
 class Updalink : public testing::Test {
  protected:
   void SetUp() override {
-    // The updater looks for the product's programs by name on the whole machine.
-    // A stub that the previous test started may still be ending.
-    bool others = true;
-    for (int i = 0; i < 40 && others; ++i) {
-      others = ProductProgramRuns();
-      if (others) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (others) GTEST_SKIP() << "a program named manager, lumitax or Updalink runs outside";
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     site_.Install(UPDALINK, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     for (const char* unit : {"zenvolta-server", "zenvolta-importserver", "zenvolta-webagent"})
@@ -135,6 +113,8 @@ class Updalink : public testing::Test {
     Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
           std::to_string(y) + " click 1");
   }
+  // What the updater started from its folder has ended, and so written its log.
+  bool StartedProgramsEnded() { return updatertest::FolderProgramsEnded(site_.AppPath(), 10); }
   std::string CheckDate() {
     testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
     reg::CloseRegistry();
@@ -176,7 +156,7 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
     // Avbryt: the manager was not running, so it starts in database-check mode.
     Click(window, 376 + 36, 297 + 12);
     EXPECT_EQ(WaitEnd(first), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(StartedProgramsEnded());
     EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"),
               std::vector<std::string>{"argv: /dbCheck"});
   }
@@ -187,7 +167,7 @@ TEST_F(Updalink, CheckModeEndings) {
   site_.PublishRows(kOwnLines);
   EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
   EXPECT_EQ(CheckDate(), updater::Today());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
   EXPECT_FALSE(fs::exists(PromptLog()));
 
@@ -201,7 +181,7 @@ TEST_F(Updalink, CheckModeEndings) {
             std::vector<std::string>{
                 "4132|Zenvolta Updalink|Nye oppdateringer av Lumitax finnes for nedlasting fra "
                 "internett. Vil du starte internett oppdatering nå?"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_TRUE(updatertest::StubLog(site_.AppPath() / "manager").empty());
 
   // Yes: the window stays for the user.
@@ -223,7 +203,7 @@ TEST_F(Updalink, CheckModeEndings) {
   fs::remove(site_.AppPath() / "manager.log");
   EXPECT_EQ(WaitEnd(Start({"ltx30", "CheckUpdates"})), 0);
   EXPECT_EQ(CheckDate(), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
 }
 
@@ -247,26 +227,35 @@ TEST_F(Updalink, AWindowRunWithASlowFileAndAFailingOne) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(fetching);
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  const QImage mid = Shot(window, "updalink-download.png");
+  // The slow file takes seconds: shot once its bar has begun to fill.
   const QRgb tick = qRgb(0, 153, 0), hand = qRgb(255, 224, 176), green = qRgb(0x1A, 0xE4, 0x1A);
+  QImage mid;
+  for (int i = 0; i < 200; ++i) {
+    mid = Shot(window, "updalink-download.png");
+    if (mid.pixel(131, 232 + 8) == green) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_TRUE(Has(mid, QRect(128, 88, 16, 16), tick));                    // row 0
   EXPECT_TRUE(Has(mid, QRect(128, 112, 16, 16), tick));                   // row 1
   EXPECT_TRUE(Has(mid, QRect(128, 136, 16, 16), hand));                   // row 2
   EXPECT_TRUE(Has(mid, QRect(128, 8, 329, 57), qRgb(0x3A, 0x6E, 0xA5)));  // the clip's globe
   EXPECT_EQ(mid.pixel(131, 232 + 8), green);                              // part-filled, not full
   EXPECT_NE(mid.pixel(440, 232 + 8), green);
-  // The end: both bars full, the failed file marked.
+  // The end: both bars full, the failed file marked, the clip gone (the window may be painted a
+  // moment after each).
+  const QRect clip(128, 8, 329, 57);
   QImage done;
   for (int i = 0; i < 300; ++i) {
     done = Shot(window, "updalink-done.png");
-    if (done.pixel(440, 256 + 8) == green && Has(done, QRect(128, 160, 16, 16), tick)) break;
+    if (done.pixel(440, 256 + 8) == green && Has(done, QRect(128, 160, 16, 16), tick) &&
+        !Has(done, clip, qRgb(0x3A, 0x6E, 0xA5)))
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(done.pixel(440, 232 + 8), green);
   EXPECT_EQ(done.pixel(440, 256 + 8), green);
   EXPECT_TRUE(Has(done, QRect(128, 136, 16, 16), qRgb(204, 0, 0)));         // download row: cross
-  EXPECT_FALSE(Has(done, QRect(128, 8, 329, 57), qRgb(0x3A, 0x6E, 0xA5)));  // clip hidden
+  EXPECT_FALSE(Has(done, clip, qRgb(0x3A, 0x6E, 0xA5)));  // clip hidden
   EXPECT_EQ(proc::TryExitCode(run), proc::kStillActive);
   Click(window, 376 + 36, 297 + 12);  // Fullfør
   EXPECT_EQ(WaitEnd(run), 1);

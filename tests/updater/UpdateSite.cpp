@@ -2,6 +2,7 @@
 
 #include "common/registry/Registry.h"
 #include "platform/crypto/Signature.h"
+#include "platform/process/ProcessTable.h"
 #include "platform/process/Spawn.h"
 #include "platform/registry/Registry.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -190,7 +193,7 @@ int UpdateSite::RunUpdater(const std::vector<std::string>& args, std::vector<std
   };
   for (const auto& [k, v] : env) all[k] = v;
   for (const auto& [k, v] : all) command += " " + k + "=" + Quote(v);
-  command += " " + Quote(AppPath() / "Updalink");
+  command += " timeout -k 5 60 " + Quote(AppPath() / "Updalink");
   for (const std::string& a : args) command += " " + Quote(a);
   int status = 0;
   testsupport::RunCommand(command + " > /dev/null 2>&1", &status);
@@ -205,11 +208,47 @@ std::vector<std::string> StubLog(const fs::path& program) {
 pid_t StartAndWait(const fs::path& program, const std::vector<std::string>& args) {
   const proc::SpawnResult r = proc::Spawn(program, args);
   if (r.pid <= 0) return -1;
-  for (int i = 0; i < 300; ++i) {
-    if (Contains(StubLog(program), "ready")) break;
+  StubLogged(program, "ready");
+  return r.pid;
+}
+
+bool StubLogged(const fs::path& program, const std::string& line, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (Contains(StubLog(program), line)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return r.pid;
+}
+
+bool EndedWithin(pid_t pid, int seconds) {
+  if (pid <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return r == pid;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return false;
+}
+
+bool FolderProgramsEnded(const fs::path& folder, int seconds, const std::vector<pid_t>& keep) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    bool running = false;
+    for (const proc::ProcessEntry& e : proc::ListProcesses()) {
+      if (std::find(keep.begin(), keep.end(), e.pid) != keep.end()) continue;
+      // An ended process not yet reaped has no program any more.
+      if (e.program.parent_path() == folder && proc::ProcessAlive(e.pid)) running = true;
+    }
+    if (!running) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {

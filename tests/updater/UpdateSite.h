@@ -78,7 +78,7 @@ class UpdateSite {
   void Install(const fs::path& program, const fs::path& as) const;
 
   // Runs the copied updater with the arguments and the site's environment; its exit code, and
-  // the view's lines.
+  // the view's lines. A run that outlives a minute is killed and answers 124.
   int RunUpdater(const std::vector<std::string>& args, std::vector<std::string>* view = nullptr,
                  const std::map<std::string, std::string>& env = {});
 
@@ -92,8 +92,21 @@ class UpdateSite {
 // The lines of a stub's log beside its program.
 std::vector<std::string> StubLog(const fs::path& program);
 
-// Starts a stub (or any program) and waits for its "ready" line when it writes one.
+// Starts a stub (or any program) and waits (up to 10 s) for its "ready" line when it writes one.
 pid_t StartAndWait(const fs::path& program, const std::vector<std::string>& args);
+
+// Waits (up to `seconds`) for a stub's log to hold the line: programs are started without
+// waiting for them.
+bool StubLogged(const fs::path& program, const std::string& line, int seconds = 10);
+
+// Reaps a child: true when it ended within the wait; otherwise it is killed (and reaped) and
+// the answer is false, so that a test that expected an end fails instead of hanging.
+bool EndedWithin(pid_t pid, int seconds);
+
+// Waits (up to `seconds`) until no process except `keep` runs a program of the folder: what the
+// updater started from there has then written all it will. The test's own process namespace
+// holds only what the test started.
+bool FolderProgramsEnded(const fs::path& folder, int seconds, const std::vector<pid_t>& keep = {});
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 

@@ -5,6 +5,7 @@
 #include "platform/process/ProcessTable.h"
 #include "platform/process/Spawn.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/ProcessWorld.h"
 #include "tests/updater/UpdateSite.h"
 #include "updater/core/ProcessID.h"
 #include "updater/core/ProgressBar.h"
@@ -124,6 +125,7 @@ TEST(DelimitedFields, CountAndPick) {
 class ProcessTest : public testing::Test {
  protected:
   void SetUp() override {
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     updater::State() = updater::UpdaterState();
     updater::State().View = &view_;
     setenv("ZENVOLTA_UPDATER_END_GRACE_MS", "500", 1);
@@ -144,6 +146,18 @@ class ProcessTest : public testing::Test {
   ThrowingView view_;
   std::vector<pid_t> started_;
 };
+
+// The look-ups run machine-wide; the test program's world holds only its own processes, so a
+// program of the same name elsewhere on the machine cannot change an outcome.
+TEST_F(ProcessTest, TheTestSeesOnlyItsOwnProcesses) {
+  ASSERT_TRUE(testsupport::InOwnProcessWorld());
+  const fs::path self = proc::ProgramOf(::getpid());
+  for (const proc::ProcessEntry& e : proc::ListProcesses())
+    EXPECT_EQ(e.program, self) << e.pid;  // the namespace's init and the test itself
+  fs::copy_file(UPDATER_STUB, dir_ / "manager");
+  const pid_t p = Start(dir_ / "manager", {"--wait"});
+  EXPECT_EQ(updater::FindProcessByName("manager"), p);
+}
 
 TEST_F(ProcessTest, FindsByFileNameWithoutCase) {
   fs::copy_file(UPDATER_STUB, dir_ / "tool.exe");
@@ -179,7 +193,10 @@ TEST_F(ProcessTest, AnotherUsersProcessIsNotEndedByANonRootCaller) {
       "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sleep", "30"});
   ASSERT_GT(other.pid, 0);
   started_.push_back(other.pid);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once sleep runs, the process is the other user's.
+  for (int i = 0; i < 1000 && updater::ProgramOfProcess(other.pid) != "/usr/bin/sleep"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(updater::ProgramOfProcess(other.pid), "/usr/bin/sleep");
   const pid_t child = ::fork();
   if (child == 0) {
     if (::setgid(65533) != 0 || ::setuid(65533) != 0) _exit(2);
@@ -194,6 +211,8 @@ TEST_F(ProcessTest, AnotherUsersProcessIsNotEndedByANonRootCaller) {
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The start-up asks whether the product's program runs.
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     env_ = std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_REGISTRY_DIR",
                                                     site_.RegistryDir().c_str());
     reg::CloseRegistry();
@@ -315,7 +334,8 @@ TEST_F(StartupTest, RestartTable) {
     } catch (const Ended& e) {
       EXPECT_EQ(e.code, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // What the restart started has written its log once it has ended.
+    EXPECT_TRUE(updatertest::FolderProgramsEnded(site_.AppPath(), 10, {running}));
     EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), c.managerLog);
     EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "tavmoril"), c.tavmorilLog);
     if (running > 0) {

@@ -7,6 +7,7 @@
 #include "platform/process/Spawn.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessWorld.h"
 #include "tests/updater/UpdateSite.h"
 
 #include <arpa/inet.h>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using updatertest::Contains;
 using updatertest::Row;
 using updatertest::StubLog;
+using updatertest::StubLogged;
 using updatertest::UpdateSite;
 
 constexpr const char* kServer = "zenvolta-server";
@@ -44,13 +46,9 @@ std::string Bytes(std::size_t n, char seed) {
   return s;
 }
 
-// Waits (up to 3 s) for a line in a stub's log: the updater starts programs without waiting.
-bool StubLogged(const fs::path& program, const std::string& line) {
-  for (int i = 0; i < 300; ++i) {
-    if (Contains(StubLog(program), line)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+// The last line of a log, "" when it is empty.
+std::string LastLine(const std::vector<std::string>& log) {
+  return log.empty() ? std::string() : log.back();
 }
 
 // The library registered for the test control's class in the site's registry, empty when none.
@@ -72,6 +70,7 @@ bool DownloadsEmpty(const UpdateSite& site) {
 class UpdaterRun : public testing::Test {
  protected:
   void SetUp() override {
+    if (!testsupport::InOwnProcessWorld()) GTEST_SKIP() << testsupport::OwnProcessWorldMissing();
     site_.Install(UPDALINK_DRIVER, "Updalink");
     for (const char* name : {"manager", "lumitax", "Updalink2"}) site_.Install(UPDATER_STUB, name);
     site_.SetService(kServer + std::string(".service"), 4);
@@ -117,7 +116,7 @@ TEST_F(UpdaterRun, QuietRunInstallsChecksRegistersAndRestarts) {
   ASSERT_EQ(site_.RunUpdater(kQuiet, &view), 0);
   EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "data.txt"), dataBytes);
   EXPECT_EQ(testsupport::ReadFile(site_.Tree() / "server" / "server.bin"), serverBytes);
-  EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "zvTestControl.ocx"), ocxBytes);
+  EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "zvTestControl.ocx") == ocxBytes);
   EXPECT_TRUE(DownloadsEmpty(site_));
   EXPECT_EQ(fs::status(site_.AppPath() / "update").permissions(), fs::perms::owner_all);
   EXPECT_EQ(site_.ServiceLog(),
@@ -199,7 +198,7 @@ TEST_F(UpdaterRun, AFailedFetchLeavesTheInstalledFileAndFails) {
     EXPECT_TRUE(Contains(view, "step 2 failed"));
     EXPECT_TRUE(Contains(view, "status Oppdateringen ble ikke fullført"));
     EXPECT_EQ(site_.ServiceLog().size(), 6u);  // three stopped, three started
-    EXPECT_EQ(site_.ServiceLog().back(), "start zenvolta-webagent.service");
+    EXPECT_EQ(LastLine(site_.ServiceLog()), "start zenvolta-webagent.service");
   }
   // After the kill the list cannot be fetched at all: the connect row fails.
   std::vector<std::string> view;
@@ -289,7 +288,7 @@ TEST_F(UpdaterRun, FilesInUseAreReplacedAndTheirProcessesLive) {
                           site_.ServeRow(folder, "not a folder")}));
   std::vector<std::string> view;
   EXPECT_EQ(site_.RunUpdater(kQuiet, &view), 1);  // the folder could not be replaced
-  EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "sleepy"), newProgram);
+  EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "sleepy") == newProgram);
   EXPECT_EQ(testsupport::ReadFile(lib), newLib);
   EXPECT_TRUE(proc::ProcessAlive(sleeper.pid));
   EXPECT_TRUE(fs::is_directory(site_.AppPath() / "folder.bin"));
@@ -325,11 +324,13 @@ TEST_F(UpdaterRun, QuietModeEndsTheProductsProgramsFromTheTreeOnly) {
   const pid_t a = updatertest::StartAndWait(agent, {"--ignore-term"});
   ASSERT_GT(m, 0);
   ASSERT_GT(a, 0);
-  EXPECT_EQ(site_.RunUpdater(kQuiet), 0);
+  std::vector<std::string> first;
+  EXPECT_EQ(site_.RunUpdater(kQuiet, &first), 0) << testing::PrintToString(first);
   EXPECT_TRUE(Contains(StubLog(manager), "SIGTERM"));
   EXPECT_FALSE(proc::ProcessAlive(a));  // killed after the grace
   EXPECT_TRUE(StubLogged(manager, "argv: /dbCheck"));
-  for (pid_t p : {m, a}) ::waitpid(p, nullptr, 0);
+  EXPECT_TRUE(updatertest::EndedWithin(m, 10));
+  EXPECT_TRUE(updatertest::EndedWithin(a, 10));
 
   // A program of that name elsewhere is not the product's: it is not ended and the run fails.
   fs::create_directories(site_.Root() / "elsewhere");
@@ -343,8 +344,7 @@ TEST_F(UpdaterRun, QuietModeEndsTheProductsProgramsFromTheTreeOnly) {
   EXPECT_FALSE(Contains(StubLog(other), "SIGTERM"));
   EXPECT_TRUE(Contains(view, "status Lumitax Manager kjøres. Denne må stoppes før oppdatering."));
   EXPECT_TRUE(site_.ServiceLog().empty());  // left before anything was stopped
-  ::kill(o, SIGKILL);
-  ::waitpid(o, nullptr, 0);
+  EXPECT_FALSE(updatertest::EndedWithin(o, 0));
 }
 
 TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndTheWebAgentAgain) {
@@ -370,14 +370,14 @@ TEST_F(UpdaterRun, LineZeroInstallsTheUpdaterBeforeTheHandOver) {
   const std::string bytes = testsupport::ReadFile(UPDALINK_DRIVER) + "new";
   site_.PublishRows({site_.ServeRow(own, bytes), "-#-", "-#-"});
   EXPECT_EQ(site_.RunUpdater(kQuiet), 0);
-  EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "Updalink"), bytes);
+  EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "Updalink") == bytes);  // a program: no dump
   EXPECT_TRUE(StubLogged(site_.AppPath() / "Updalink2", "argv: /q ltx30 start"));
   // With "Updated" the run stops at line 0 instead.
   site_.Install(UPDALINK_DRIVER, "Updalink");
   std::vector<std::string> view;
   EXPECT_EQ(site_.RunUpdater({"/q", "ltx30", "start", "Updated"}, &view), 0);
-  EXPECT_EQ(testsupport::ReadFile(site_.AppPath() / "Updalink"),
-            testsupport::ReadFile(UPDALINK_DRIVER));
+  EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "Updalink") ==
+              testsupport::ReadFile(UPDALINK_DRIVER));
   EXPECT_TRUE(Contains(view, "status Ferdig med oppdatering"));
 }
 
@@ -389,8 +389,8 @@ TEST_F(UpdaterRun, NothingNewerAndAnUnreachableServer) {
   EXPECT_FALSE(Contains(view, "step 2 current"));
   site_.WriteSettings("127.0.0.1:1");
   EXPECT_EQ(site_.RunUpdater(kQuiet, &view), 1);
-  EXPECT_TRUE(Contains(view, "step 0 failed"));
-  EXPECT_EQ(site_.ServiceLog().back(), "start zenvolta-webagent.service");
+  EXPECT_TRUE(Contains(view, "step 0 failed")) << testing::PrintToString(view);
+  EXPECT_EQ(LastLine(site_.ServiceLog()), "start zenvolta-webagent.service");
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST_P(SmallWindows, Form3ShowsTheTextAndEndsAfterThreeSeconds) {
   EXPECT_EQ(form.Timer1()->interval(), 3000);
   EXPECT_TRUE(form.Timer1()->isActive());
   EXPECT_TRUE(form.Timer1()->isSingleShot());
+  // Never early: a coarse timer may tick up to 5 % before its interval.
+  EXPECT_EQ(form.Timer1()->timerType(), Qt::PreciseTimer);
   Save(&form, "form3-" + tag() + ".png");
   form.Timer1()->setInterval(1);  // the tick itself, without the wait
   form.Timer1()->start();

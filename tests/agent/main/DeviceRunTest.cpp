@@ -15,6 +15,7 @@
 #include "common/dat/UnitRecord.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/sysinfo/Lspci.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -246,14 +247,15 @@ TEST_F(DeviceRun, ThisMachineBesideItsOwnTools) {
 }
 
 TEST_F(DeviceRun, ScreenModeOfAnXServer) {
-  if (!fs::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   const std::pair<int, const char*> cases[] = {
       {24, "1280x1024, Millions of color (32-biters)"},
       {16, "1280x1024, 65536"},
   };
   for (const auto& [depth, expected] : cases) {
-    const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x" + std::to_string(depth) +
-                                "' sh -c " + Quote(Command("", "DISPLAY XAUTHORITY"));
+    const std::string command = "sh " + Quote(testsupport::OwnDisplayScript().string()) +
+                                " 1280x1024x" + std::to_string(depth) + " sh -c " +
+                                Quote(Command("", "DISPLAY XAUTHORITY"));
     EXPECT_EQ(RunAgent(command).at("Pixel"), expected) << depth;
   }
 }

@@ -27,6 +27,7 @@
 #include "tests/platform/ldap/SlapdPeer.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/snmpbrowser/SnmpdPeer.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -682,9 +683,9 @@ class Windowed : public Program {
  protected:
   void SetUp() override {
     Program::SetUp();
-    if (!snmptest::HaveProgram("xvfb-run") || !snmptest::HaveProgram("xdotool") ||
+    if (!snmptest::HaveProgram("Xvfb") || !snmptest::HaveProgram("xdotool") ||
         !snmptest::HaveProgram("import"))
-      GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick missing";
+      GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
   }
   // The agent under the driving script; its report lines in *report.
   int Drive(const std::string& mode, const std::string& pattern, const std::string& png,
@@ -692,9 +693,9 @@ class Windowed : public Program {
             const std::string& env = "") {
     const std::string script =
         (testsupport::SourceDir() / "tests/agent/main/drive-viewer.sh").string();
-    const std::string prefix = "xvfb-run -a -s '-screen 0 1024x768x24' sh " + Quote(script) + " " +
-                               mode + " " + Quote(pattern) + " " + Quote(png) + " " +
-                               Quote(LT_WM_CLOSE) + " ";
+    const std::string prefix = "sh " + Quote(testsupport::OwnDisplayScript().string()) +
+                               " 1024x768x24 sh " + Quote(script) + " " + mode + " " +
+                               Quote(pattern) + " " + Quote(png) + " " + Quote(LT_WM_CLOSE) + " ";
     return Run(args, report, prefix, env);
   }
 };

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the agent on the X display of xvfb-run, waits for the window named by the pattern,
+# Runs the agent on the X display it is given, waits for the window named by the pattern,
 # takes the screen and then ends the run as asked: "exit" clicks the viewer's Exit button,
 # "close" asks its window to close, "wait" lets the program end by itself. Prints the windows
 # seen and the agent's exit code. Usage: drive-viewer.sh exit|close|wait PATTERN PNG WM_CLOSE
@@ -37,9 +37,11 @@ if [ -n "$w" ]; then
 fi
 for i in $(seq 1 200); do
   kill -0 "$pid" 2>/dev/null || break
-  # Without a window manager Qt now and then passes over a close request; the close button
-  # is pressed again every 3 s, as a hand would.
+  # Without a window manager Qt now and then passes over a close request, and a loaded machine
+  # over a click that comes while the window still settles; the close button or the Exit
+  # button is pressed again every 3 s, as a hand would.
   [ "$mode" = close ] && [ $((i % 30)) = 0 ] && "$wmclose" "$w" && echo "closed again"
+  [ "$mode" = exit ] && [ $((i % 30)) = 0 ] && xdotool click 1 && echo "clicked again"
   sleep 0.1
 done
 kill "$pid" 2>/dev/null && echo "still running"

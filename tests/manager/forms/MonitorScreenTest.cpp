@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -211,11 +212,20 @@ TEST_F(monitors_screen, PingAllUnitsOpensTheWindowOverTheMainWindowOnTheSelected
   ASSERT_TRUE(unit && unit->parent());
   main_->UnitTreeWidget().setCurrentItem(unit->parent());
   bool seen = false;
-  QTimer::singleShot(800, main_, [&] {
+  // The window is looked at once it shows, however long a loaded machine takes to open it; one
+  // still shown after 30 s is hidden, so that the test fails instead of hanging.
+  QTimer poll;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&poll, &QTimer::timeout, main_, [&] {
     auto* form = forms_.IsFormLoaded("frmMultiPing")
                      ? dynamic_cast<manager::frmMultiPing*>(forms_.Get("frmMultiPing"))
                      : nullptr;
-    if (form == nullptr) return;
+    if (form == nullptr || !form->isVisible()) return;
+    if (seen) {
+      if (waited.elapsed() > 30000) form->hide();
+      return;
+    }
     seen = true;
     EXPECT_TRUE(form->isModal());
     EXPECT_EQ(form->parentWidget(), main_);
@@ -227,6 +237,7 @@ TEST_F(monitors_screen, PingAllUnitsOpensTheWindowOverTheMainWindowOnTheSelected
     Shot("multiping-en");
     form->close();
   });
+  poll.start(50);
   Run(2600, "", "");
   EXPECT_TRUE(seen);
   EXPECT_FALSE(forms_.IsFormLoaded("frmMultiPing"));

@@ -51,11 +51,17 @@ TEST_F(ServicesTest, APausedServiceIsStoppedAndStarted) {
 }
 
 TEST_F(ServicesTest, ADelayedStopStaysPendingForItsTime) {
-  testsupport::WriteFile(dir_ / "a.service.stops", "300\n");
+  // Long enough that a loaded machine still asks within it.
+  testsupport::WriteFile(dir_ / "a.service.stops", "2000\n");
+  const auto stopped = std::chrono::steady_clock::now();
   EXPECT_EQ(svc::Stop("a.service"), svc::kStopPending);
   EXPECT_EQ(svc::QueryState("a.service"), svc::kStopPending);
   EXPECT_FALSE(svc::Start("a.service")) << "no start while it stops";
-  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  while (svc::QueryState("a.service") == svc::kStopPending &&
+         std::chrono::steady_clock::now() - stopped < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The fake's deadline is kept in whole milliseconds.
+  EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1990));
   EXPECT_EQ(svc::QueryState("a.service"), svc::kStopped);
   EXPECT_TRUE(svc::Start("a.service"));
   EXPECT_EQ(svc::QueryState("a.service"), svc::kRunning);
