@@ -77,10 +77,10 @@ class UpdateSite {
   // Copies a built program (the updater, the stub) into the tree under a name.
   void Install(const fs::path& program, const fs::path& as) const;
 
-  // Runs the copied updater with the arguments and the site's environment; its exit code, and
-  // the view's lines.
+  // Runs the copied updater with the arguments and the site's environment; its exit code, the
+  // view's lines and its peak resident memory in KiB.
   int RunUpdater(const std::vector<std::string>& args, std::vector<std::string>* view = nullptr,
-                 const std::map<std::string, std::string>& env = {});
+                 const std::map<std::string, std::string>& env = {}, long* peakKb = nullptr);
 
  private:
   testsupport::TempDir dir_;
