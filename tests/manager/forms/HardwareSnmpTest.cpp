@@ -144,6 +144,9 @@ TEST(HardwareSnmpStored, ADeepStoredTreeIsCutAndTheWindowSurvivesItsClearAndClos
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 32);
     EXPECT_NE(shown.find("|P|n31|K|"), std::string::npos);
     EXPECT_EQ(shown.find("|P|n32|K|"), std::string::npos);
+    const QImage shot = form.grab().toImage();
+    ASSERT_TRUE(shot.save(QString::fromStdString(
+        (testsupport::ArtifactsDir() / "frmHardware-snmp-deep-en.png").string())));
     form.zvButton2_Click(0);
     form.Shown().tag = "2";
     form.zvButton2_Click(3);
