@@ -215,10 +215,9 @@ int RemoveIfStamped(const std::filesystem::path& path, const FileStamp& read) {
     return std::remove(path.c_str()) == 0 ? 0 : errno;
   }
   if (StampOf(claim.c_str()) == read) return std::remove(claim.c_str()) == 0 ? 0 : errno;
-  if (::renameat2(AT_FDCWD, claim.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-    std::remove(claim.c_str());
-  }
-  return 0;
+  if (::renameat2(AT_FDCWD, claim.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EEXIST) return errno;  // the unread file stays under the claimed name
+  return std::remove(claim.c_str()) == 0 ? 0 : errno;
 }
 
 // One file read whole, with its identity values normalised.
