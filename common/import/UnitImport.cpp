@@ -188,7 +188,7 @@ struct FileStamp {
 
 FileStamp StampOf(const char* path) {
   FileStamp s;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return s;
   s.valid = true;
   s.dev = st.st_dev;

@@ -140,8 +140,8 @@ TEST(BrowserWidget, ADeepTreeFileIsCutAndTheWindowClosesWithoutCrashing) {
   testsupport::TempDir dir;
   std::string deep = "root|P|n0|K|n0|T||I|\r\n";
   for (int i = 1; i < 200000; ++i) {
-    deep += "n" + std::to_string(i - 1) + "|P|n" + std::to_string(i) + "|K|n" +
-            std::to_string(i) + "|T||I|\r\n";
+    deep += "n" + std::to_string(i - 1) + "|P|n" + std::to_string(i) + "|K|n" + std::to_string(i) +
+            "|T||I|\r\n";
   }
   testsupport::WriteFile(dir / "deep.zvb", deep);
   std::string huge = "root|P|h|K|h|T||I|\r\n";

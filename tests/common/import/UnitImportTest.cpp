@@ -469,15 +469,16 @@ TEST_P(UnitImportTest, ANewerDeliveryUnderTheSameNameIsNeverLost) {
       }
     };
     std::vector<import::ImportResult> told;
+    const auto tell = [&](const import::ImportResult& r) { told.push_back(r); };
     {
-      import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks,
-                                [&](const import::ImportResult& r) { told.push_back(r); });
+      import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks, tell);
       batch.Add(dat);
       if (c.point == kReadAgainInTheBatch) batch.Add(dat);
       batch.Finish();
     }
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(failures.empty()) << failures[0];
+    for (const auto& r : told) EXPECT_EQ(r.outcome, import::ImportOutcome::kImported);
     // The next run takes what the folder still holds.
     if (stdfs::exists(dat)) {
       EXPECT_EQ(Import(dat).outcome, import::ImportOutcome::kImported);

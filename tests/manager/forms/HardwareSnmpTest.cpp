@@ -116,16 +116,17 @@ TEST(HardwareSnmpStored, ADeepStoredTreeIsCutAndTheWindowSurvivesItsClearAndClos
             controls::kRegistered);
   std::string deep = "root|P|n0|K|n0|T||I|\r\n";
   for (int i = 1; i < 200000; ++i) {
-    deep += "n" + std::to_string(i - 1) + "|P|n" + std::to_string(i) + "|K|n" +
-            std::to_string(i) + "|T||I|\r\n";
+    deep += "n" + std::to_string(i - 1) + "|P|n" + std::to_string(i) + "|K|n" + std::to_string(i) +
+            "|T||I|\r\n";
   }
   testsupport::TempDir dir;
   const std::string path = (dir / "Lumitax.mdb").string();
   dbtest::WriteFixture(path, 0);
   // Addresses that fail the IPv4 test: no walk, the stored tree is shown.
-  dbtest::AddRows(path, "Tabell1",
-                  {{{"uGUID", "{A}"}, {"IPAdr", "10.0.0"}, {"SNMPData", deep}},
-                   {{"uGUID", "{B}"}, {"IPAdr", "10.0.1"}, {"SNMPData", "root|P|b|K|b|T||I|\r\n"}}});
+  dbtest::AddRows(
+      path, "Tabell1",
+      {{{"uGUID", "{A}"}, {"IPAdr", "10.0.0"}, {"SNMPData", deep}},
+       {{"uGUID", "{B}"}, {"IPAdr", "10.0.1"}, {"SNMPData", "root|P|b|K|b|T||I|\r\n"}}});
   jet::Workspace ws;
   std::unique_ptr<jet::Database> db;
   ASSERT_TRUE(ws.OpenDatabase(path, &db).ok());
