@@ -205,9 +205,12 @@ FileStamp StampOf(const char* path) {
 // have on its own. 0, or the errno of the removal that failed.
 int RemoveIfStamped(const std::filesystem::path& path, const FileStamp& read) {
   static std::atomic<unsigned> serial{0};
+  // The name's start tells a person what a claim left by a killed run was; it stays well
+  // inside the longest file name.
+  const std::string name = path.filename().string().substr(0, 100);
   const std::filesystem::path claim =
-      path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                            "." + std::to_string(serial++) + ".del");
+      path.parent_path() /
+      ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".del");
   if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, claim.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL) return errno;
     // A file system without the no-replace rename: the check and the removal come apart.
