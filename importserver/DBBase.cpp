@@ -146,7 +146,7 @@ void ImportDatFile(const std::string& path) {
   r.batch->Add(path);
 }
 
-void RunImport() {
+bool RunImport() {
   RunState& r = Run();
   r.repairCount = 0;
   const std::string level = registry::StripNul(registry::GetRegValueRaw(
@@ -154,25 +154,25 @@ void RunImport() {
   r.LogLevel = level.empty() ? "0" : level;
   const std::string raw = registry::GetRegValueRaw(reg::kHkeyLocalMachine, kSettingsKey, "DBFile",
                                                    registry::QueryForm::kImportServer);
-  if (raw.empty()) return;  // not set up at all
+  if (raw.empty()) return true;  // not set up at all: nothing to do
   r.DBFile = registry::StripNul(raw);
   if (r.Level() > 1) WriteImportLog("DBFile - " + r.DBFile, 0, "", kProgress);
   r.DatabaseFolder = FolderOf(r.DBFile);
   if (r.Level() > 1) WriteImportLog("DBPath - " + r.DatabaseFolder, 0, "", kProgress);
   if (r.DBFile.empty() || r.DatabaseFolder.empty()) {
     WriteImportLog("Lumitax Import Server is not configured.", 0, "", kWarning);
-    return;
+    return false;
   }
   std::error_code ec;
   if (!std::filesystem::exists(r.DBFile, ec)) {
     WriteImportLog("Cannot find file: " + r.DBFile, 0, "", kError);
-    return;
+    return false;
   }
   r.files = fileinfo::ListDatFiles(r.DatabaseFolder, static_cast<std::int64_t>(std::time(nullptr)));
   const int count = static_cast<int>(r.files.size());
   if (count <= 0) {
     if (r.Level() > 1) WriteImportLog("No DAT-files found.", 0, "", kProgress);
-    return;
+    return true;
   }
   if (r.Level() > 1) {
     WriteImportLog(std::to_string(count) + "DAT-files found on " + r.DatabaseFolder, 0, "",
@@ -181,7 +181,7 @@ void RunImport() {
   }
   if (!std::filesystem::exists(r.DBFile, ec)) {
     WriteImportLog("No access to databasefile: " + r.DBFile, 0, "", kError);
-    return;
+    return false;
   }
   for (;;) {
     const jet::Status st = OpenAll(r);
@@ -190,11 +190,11 @@ void RunImport() {
     if (st.Number() != kUnrecognizedFormat) {
       // The run ends here, so the log says why.
       WriteImportLog("Cannot open the database " + r.DBFile, st.Number(), st.Description(), kError);
-      return;
+      return false;
     }
     WriteImportLog(st.Description(), kUnrecognizedFormat, "", kError);
     ++r.repairCount;
-    if (!RunDBRepair(r.DBFile) || r.repairCount >= 2) return;
+    if (!RunDBRepair(r.DBFile) || r.repairCount >= 2) return false;
   }
   r.companions = std::make_unique<import::CompanionIndex>(r.DatabaseFolder);
   StartBatches(r);
@@ -214,17 +214,19 @@ void RunImport() {
   if (r.Level() > 0) {
     WriteImportLog("Imported " + std::to_string(tried - r.kept) + " record(s).", 0, "", kProgress);
   }
+  return true;
 }
 
 int Main() {
+  // A run that did not happen, or ended before its files, exits with 1 so that a service
+  // manager or a script sees it; the log says why.
   if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) {
     WriteImportLog("Another instance is running.", 0, "", kWarning);
-    return 0;
+    return 1;
   }
   eventlog::InstallEventSource(kEventSource);
   db::StopPassesOnSignals();
-  RunImport();
-  return 0;
+  return RunImport() ? 0 : 1;
 }
 
 }  // namespace intakvo

@@ -63,9 +63,11 @@ struct RunState {
 
 RunState& Run();
 
-// The entry procedure; the process's exit code.
+// The entry procedure; the process's exit code: 1 when another instance runs or the run ended
+// before its files (not configured, the database missing, unopenable or past repair).
 int Main();
-void RunImport();
+// False when the run ended before its files; the log says why.
+bool RunImport();
 // Text alone when the number is 0 and the source empty, else text: number:source; the line
 // goes to the log file with the date and time, then to the event log.
 void WriteImportLog(const std::string& text, int number, const std::string& source,

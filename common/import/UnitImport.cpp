@@ -1,5 +1,10 @@
 #include "common/import/UnitImport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -170,9 +175,58 @@ void Normalise(dat::Variant& v) {
   v = dat::Variant(t);
 }
 
+// Which file lay under a name when it was read: an agent delivers a newer record under the
+// same name by a rename (a new inode) or by writing the file again (a new size or time).
+struct FileStamp {
+  bool valid = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  std::int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const char* path) {
+  FileStamp s;
+  struct stat st {};
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  s.valid = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
+
+// Removes the file at path only while it is the one stamped. The file is first claimed under
+// a name of this process's own in the same folder (a rename is atomic, so a delivery that comes
+// after it lands under the old name and stays); a claimed file that is not the one read is
+// put back unless a still newer one took the name meanwhile, which supersedes it as it would
+// have on its own. 0, or the errno of the removal that failed.
+int RemoveIfStamped(const std::filesystem::path& path, const FileStamp& read) {
+  static std::atomic<unsigned> serial{0};
+  // The name's start tells a person what a claim left by a killed run was; it stays well
+  // inside the longest file name.
+  const std::string name = path.filename().string().substr(0, 100);
+  const std::filesystem::path claim =
+      path.parent_path() /
+      ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".del");
+  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, claim.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL) return errno;
+    // A file system without the no-replace rename: the check and the removal come apart.
+    if (!(StampOf(path.c_str()) == read)) return 0;
+    return std::remove(path.c_str()) == 0 ? 0 : errno;
+  }
+  if (StampOf(claim.c_str()) == read) return std::remove(claim.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(AT_FDCWD, claim.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EEXIST) return errno;  // the unread file stays under the claimed name
+  return std::remove(claim.c_str()) == 0 ? 0 : errno;
+}
+
 // One file read whole, with its identity values normalised.
 struct LoadedFile {
   std::filesystem::path dat, soi;
+  FileStamp datStamp, soiStamp;
   dat::UnitRecord rec;
   dat::SoftwareRecord software;
   std::string mac, name, ip, host, user;
@@ -211,7 +265,9 @@ class Importer {
   // Writes the unit row and its messages inside the open transaction; kImported, or kKept
   // when a row could not be stored (the caller rolls back).
   ImportResult Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* keys);
-  void DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi);
+  // Deletes each file that is still the one read; a newer delivery under its name stays.
+  void DeleteFiles(const std::filesystem::path& dat, const FileStamp& datStamp,
+                   const std::filesystem::path& soi, const FileStamp& soiStamp);
 
  private:
   void Step(const jet::Status& st) {
@@ -302,15 +358,19 @@ bool Importer::FindUnit(const std::string& mac, const std::string& name, const s
   return Search(Search::kUser, "User", user);
 }
 
-void Importer::DeleteFiles(const std::filesystem::path& dat, const std::filesystem::path& soi) {
+void Importer::DeleteFiles(const std::filesystem::path& dat, const FileStamp& datStamp,
+                           const std::filesystem::path& soi, const FileStamp& soiStamp) {
   // A removal takes effect at once here, so each file is removed once; a failure is reported.
   // The companion goes first: a stop between the two leaves the DAT file, which the next run
   // stores again over its unit, rather than a companion that a later DAT file of the same name
   // would take as its own.
-  for (const std::filesystem::path& f : {soi, dat}) {
-    if (f.empty()) continue;
-    if (std::remove(f.c_str()) != 0 && errno != ENOENT) {
-      const int n = RemoveErrorNumber(errno);
+  const std::pair<const std::filesystem::path*, const FileStamp*> files[] = {{&soi, &soiStamp},
+                                                                             {&dat, &datStamp}};
+  for (const auto& [f, stamp] : files) {
+    if (f->empty() || !stamp->valid) continue;
+    const int err = RemoveIfStamped(*f, *stamp);
+    if (err != 0 && err != ENOENT) {
+      const int n = RemoveErrorNumber(err);
       if (hooks_.failure) hooks_.failure(n, RemoveErrorText(n));
     }
     Yield();
@@ -319,6 +379,9 @@ void Importer::DeleteFiles(const std::filesystem::path& dat, const std::filesyst
 
 bool Importer::Read(const std::filesystem::path& path, LoadedFile* f, ImportResult* kept) {
   f->dat = path;
+  // Stamped before the read: a delivery that comes during it leaves another stamp, so the file
+  // is kept for the next run whichever of the two was read.
+  f->datStamp = StampOf(path.c_str());
   dat::DatStatus ds = dat::ReadDatFile(path, &f->rec);
   if (!ds.ok()) {
     *kept = Kept(path, path, 0, ds.message.empty() ? "cannot be read" : ds.message);
@@ -338,7 +401,9 @@ bool Importer::Read(const std::filesystem::path& path, LoadedFile* f, ImportResu
   f->host = TextOf(rec.IPHost);
   f->user = TextOf(rec.User);
   f->soi = hooks_.companionOf ? hooks_.companionOf(path) : FindCompanion(path);
-  if (!f->HasIdentity() || f->soi.empty()) return true;
+  if (f->soi.empty()) return true;
+  f->soiStamp = StampOf(f->soi.c_str());
+  if (!f->HasIdentity()) return true;
 
   // The companion is read before anything is written, so a damaged one changes nothing.
   Progress("SOIfile - " + f->soi.string());
@@ -507,6 +572,7 @@ std::string RemoveErrorText(int number) {
 struct ImportBatch::Pending {
   ImportResult result;
   std::filesystem::path soi;
+  FileStamp datStamp, soiStamp;
 };
 
 struct ImportBatch::Columns : ColumnIndex {
@@ -583,7 +649,7 @@ void ImportBatch::Add(const std::filesystem::path& path) {
     return;
   }
   if (!f.HasIdentity()) {
-    importer.DeleteFiles(f.dat, f.soi);
+    importer.DeleteFiles(f.dat, f.datStamp, f.soi, f.soiStamp);
     ImportResult r;
     r.outcome = ImportOutcome::kNoIdentity;
     r.dat = path;
@@ -613,7 +679,7 @@ void ImportBatch::Add(const std::filesystem::path& path) {
   if (r.outcome == ImportOutcome::kImported) {
     // The next files of the batch find the unit; a failed commit rebuilds the index.
     if (index_ != nullptr && index_->Built() && bookmark >= 0) index_->Put(bookmark, keys);
-    pending_.push_back({r, f.soi});
+    pending_.push_back({r, f.soi, f.datStamp, f.soiStamp});
   } else {
     (void)savepoint.Rollback();  // the file's own error is its result
     done_(r);
@@ -644,7 +710,7 @@ void ImportBatch::Commit() {
   Importer importer(units_, messages_, index_, hooks_, *columns_);
   for (Pending& p : pending) {
     if (hooks_.forFile) hooks_.forFile(p.result.dat);
-    importer.DeleteFiles(p.result.dat, p.soi);
+    importer.DeleteFiles(p.result.dat, p.datStamp, p.soi, p.soiStamp);
     done_(p.result);
   }
 }

@@ -7,7 +7,8 @@
 //
 // Both files are read whole before the database is touched, and deleted only once the unit row
 // and its message rows are committed: a damaged file, or one whose row cannot be stored, stays
-// for the next run.
+// for the next run. Each is deleted only while it is still the file that was read (the same
+// inode, size and time): a newer delivery under the same name stays for the next run.
 
 #include <chrono>
 #include <cstddef>

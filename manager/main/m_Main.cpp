@@ -19,13 +19,17 @@ std::string ProgramName() {
 
 }  // namespace
 
-void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
-  std::string last =
-      registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
-  if (!last.empty()) db::UpgradeDatabase(last, shell);
-  std::string import =
-      registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile");
-  if (!import.empty()) db::UpgradeDatabase(import, shell);
+bool DatabaseCheck(const std::string& programName, db::DbShell& shell) {
+  bool completed = true;
+  for (std::string path :
+       {registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile"),
+        registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile")}) {
+    if (path.empty()) continue;
+    const db::UpgradeResult r = db::UpgradeDatabase(path, shell);
+    if (r != db::UpgradeResult::kCompleted) completed = false;
+    if (r == db::UpgradeResult::kRefused) break;
+  }
+  return completed;
 }
 
 bool HasDisplay() {
@@ -47,8 +51,8 @@ int Main(int argc, char** argv) {
     ui::TerminalPrompt prompt(
         [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     db::HeadlessShell shell(prompt);
-    DatabaseCheck(ProgramName(), shell);
-    return 0;
+    // A script or a service manager sees from the code whether every database is current.
+    return DatabaseCheck(ProgramName(), shell) ? 0 : 1;
   }
   if (!HasDisplay()) {
     std::fprintf(stderr,

@@ -14,8 +14,10 @@ class DbShell;
 namespace manager {
 
 // Upgrades the file of LastFile (current user) and then of DBFile (machine); a missing or empty
-// value is skipped.
-void DatabaseCheck(const std::string& programName, db::DbShell& shell);
+// value is skipped. False when an upgrade did not complete (the file could not be opened, was
+// damaged, held by another, or its question answered No); a No ends the check there, as it
+// ends the program.
+bool DatabaseCheck(const std::string& programName, db::DbShell& shell);
 
 // Whether DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM is set (not empty).
 bool HasDisplay();

@@ -249,8 +249,9 @@ Status Connection::Open(const std::string& givenPath, bool exclusive, bool readO
     // Takes the write lock now; in exclusive locking mode SQLite keeps it until the close.
     s = c->Exec("BEGIN EXCLUSIVE", Op::kOpen);
     if (s.ok()) s = c->Exec("COMMIT", Op::kOpen);
-    if (s.Number() == kCantOpenFile) s = Status::Error(kFileInUse, path);
   }
+  // Others reading or writing keep an exclusive open out: the file is in use.
+  if (exclusive && s.Number() == kTableLockedWhileOpening) s = Status::Error(kFileInUse, path);
   if (!s.ok()) {
     c->Close();
     return s;
@@ -406,7 +407,9 @@ Status Connection::ErrorOf(int rc, Op op, std::string_view name) const {
     case SQLITE_BUSY:
       switch (op) {
         case Op::kOpen:
-          return Status::Error(kCantOpenFile, path_);
+          // Busy past the wait, not held exclusively: an exclusive open of this layer holds the
+          // lock byte and is refused with 3051 before the file is read.
+          return Status::Error(kTableLockedWhileOpening, path_);
         case Op::kRead:
           return Status::Error(kTableLockedWhileOpening, name);
         case Op::kWrite:

@@ -31,7 +31,8 @@ class Workspace {
   int LockTimeout() const { return lockTimeoutMs_; }
 
   // Shared, exclusive or read-only. 3024 missing file, 3044 missing folder, 3343 not a
-  // database, 3051 opened exclusively by another or no permission, 3045 in use (exclusive).
+  // database, 3051 opened exclusively by another or no permission, 3009 busy past the wait
+  // (another's write), 3045 in use (exclusive).
   Status OpenDatabase(const std::string& path, std::unique_ptr<Database>* out,
                       bool exclusive = false, bool readOnly = false);
   // A new, empty database file; 3204 when the file exists.

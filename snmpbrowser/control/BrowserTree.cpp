@@ -20,11 +20,15 @@ int BrowserTree::Insert(const std::string& parentKey, const std::string& key,
     parent = it->second;
   }
   if (byKey_.count(key)) return ui::kErrKeyNotUnique;
+  if ((parent && parent->depth >= kMaxTreeDepth) || order_.size() >= kMaxTreeNodes) {
+    return ui::kErrElementNotFound;
+  }
   auto node = std::make_unique<BrowserNode>();
   node->key = key;
   node->text = text;
   node->image = image;
   node->parent = parent;
+  node->depth = parent ? parent->depth + 1 : 1;
   (parent ? parent->children : top_).push_back(node.get());
   byKey_.emplace(key, node.get());
   order_.push_back(std::move(node));
@@ -86,6 +90,17 @@ int BrowserTree::MoveNode(const std::string& key, const std::string& newParentKe
     }
   }
   BrowserNode* n = it->second;
+  // The branch keeps its shape under the new parent: its deepest node must stay in bounds.
+  std::vector<BrowserNode*> branch{n};
+  int height = 0;
+  for (std::size_t b = 0; b < branch.size(); ++b) {
+    height = std::max(height, branch[b]->depth - n->depth);
+    for (BrowserNode* c : branch[b]->children) branch.push_back(c);
+  }
+  const int newDepth = parent ? parent->depth + 1 : 1;
+  if (newDepth + height > kMaxTreeDepth) return ui::kErrElementNotFound;
+  const int shift = newDepth - n->depth;
+  for (BrowserNode* b : branch) b->depth += shift;
   auto& from = n->parent ? n->parent->children : top_;
   from.erase(std::find(from.begin(), from.end(), n));
   n->parent = parent;

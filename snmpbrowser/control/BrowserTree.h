@@ -16,10 +16,20 @@ namespace snmpbrowser {
 
 constexpr int kErrIndexOutOfBounds = 35600;
 
+// What the tree holds at most, the text it reads coming from devices on the network. The view
+// indents every level by some 20 pixels, so a node deeper than this would begin beyond the
+// pane on any screen (and the view's items are made and freed level by level on the stack);
+// the answers of a walk go four levels deep. A node beyond either bound is refused as one
+// without a parent, so a text cuts the tree there.
+constexpr int kMaxTreeDepth = 32;
+// A walk of a chassis switch of some thousand ports files about 50 000 values.
+constexpr std::size_t kMaxTreeNodes = 250000;
+
 struct BrowserNode {
   std::string key, text, image;
   BrowserNode* parent = nullptr;
   std::vector<BrowserNode*> children;
+  int depth = 1;  // a top node is 1
   bool expanded = false;
 };
 

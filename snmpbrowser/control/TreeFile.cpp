@@ -2,10 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "base/text/Cp1252.h"
 #include "base/text/VbStrings.h"
@@ -190,9 +188,11 @@ void SnmpTree::LoadOlderLines(const std::string& data) {
 }
 
 void SnmpTree::LoadText(const std::string& data, bool debugOpt) {
-  if (data.rfind("root|", 0) == 0) {
+  // A text past the bound is damaged: it adds nothing, as one of neither form.
+  const bool readable = data.size() <= kMaxTreeTextBytes;
+  if (readable && data.rfind("root|", 0) == 0) {
     LoadTreeLines(data, debugOpt);
-  } else if (data.rfind("Host:", 0) == 0) {
+  } else if (readable && data.rfind("Host:", 0) == 0) {
     LoadOlderLines(data);
   }
   if (data.empty() || tree_.size() == 0) return;
@@ -202,12 +202,14 @@ void SnmpTree::LoadText(const std::string& data, bool debugOpt) {
 }
 
 bool ReadZvbFile(const std::filesystem::path& path, std::string* text) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::string bytes;
+  if (!fsys::ReadRegularFile(path, kMaxTreeTextBytes, &bytes)) {
+    if (errno == EINVAL) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(path, ec)) errno = EFBIG;
+    }
+    return false;
+  }
   // Lines end at CR LF or a lone CR, as the runtime's line input reads them.
   std::string out;
   out.reserve(bytes.size() + 2);
@@ -219,6 +221,10 @@ bool ReadZvbFile(const std::filesystem::path& path, std::string* text) {
     out += kCrLf;
     start = end + 1;
     if (start < bytes.size() && end < bytes.size() && bytes[start] == '\n') ++start;
+    if (out.size() > kMaxTreeTextBytes) {
+      errno = EFBIG;
+      return false;
+    }
   }
   *text += out;
   return true;

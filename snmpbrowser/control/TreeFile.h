@@ -11,6 +11,11 @@
 
 namespace snmpbrowser {
 
+// The longest tree text (or file) that is read: the text of the largest walk is a few
+// megabytes, and the tree cuts off far sooner (kMaxTreeNodes). A longer one is taken as a
+// damaged file and adds nothing.
+constexpr std::size_t kMaxTreeTextBytes = 16u << 20;
+
 // Files answers in a browser tree; installed for the thread by the control that sent last.
 class SnmpTree : public AnswerTree {
  public:
@@ -25,7 +30,7 @@ class SnmpTree : public AnswerTree {
 
   std::string GetDataFile() const;
   // Adds the nodes of a tree text or an older text; a non-empty text marks the first node
-  // " [Offline]" and expands it.
+  // " [Offline]" and expands it. A text longer than kMaxTreeTextBytes adds nothing.
   void LoadText(const std::string& data, bool debugOpt);
 
  private:
@@ -41,7 +46,8 @@ std::string TreeTextLine(const std::string& parent, const std::string& key, cons
                          const std::string& image);
 std::string SafeField(const std::string& field);
 
-// The file's text, line by line, each line ended by CR LF; false when it cannot be read.
+// The file's text, line by line, each line ended by CR LF; false when it cannot be read or
+// is longer than kMaxTreeTextBytes (errno EFBIG).
 bool ReadZvbFile(const std::filesystem::path& path, std::string* text);
 // Writes the text as the file (mode 0600 when created) through a temporary name; 0 or errno.
 int WriteZvbFile(const std::filesystem::path& path, const std::string& text);

@@ -776,7 +776,12 @@ TEST_F(DiscoveryLab, NothingIsLostWhileThreeProgramsShareTheDatabase) {
     return status;
   };
   const int killed = importtest::RunKilledAtEachPoint(runIntakvo, left);
-  for (int run = 0; run < 5 && left() > 0; ++run) EXPECT_EQ(runIntakvo(""), 0);
+  // A run that finds the database busy past its wait (the other two write) ends with 1 and
+  // leaves its files for the next; none may crash.
+  for (int run = 0; run < 8 && left() > 0; ++run) {
+    const int code = runIntakvo("");
+    EXPECT_TRUE(code == 0 || code == 1) << code;
+  }
   // Each of the other two ends the run it is in.
   stop = true;
   program.join();

@@ -445,9 +445,10 @@ TEST_F(IntakvoTest, SettingsDecideWhetherTheRunStarts) {
   ASSERT_EQ(RunIntakvo(), 0);
   EXPECT_FALSE(stdfs::exists(prog_ / "Intakvo.log"));
 
+  // A run that cannot start exits with 1: a service manager or a script sees it.
   Set("DBFile", "");
   Set("LogLevel", "");
-  ASSERT_EQ(RunIntakvo(), 0);
+  ASSERT_EQ(RunIntakvo(), 1);
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Lumitax Import Server is not configured."});
   const auto events = evlog::ReadSinkFile(sink_);
   ASSERT_EQ(events.size(), 1u);
@@ -457,7 +458,7 @@ TEST_F(IntakvoTest, SettingsDecideWhetherTheRunStarts) {
   // A long file name still has its folder.
   const stdfs::path longName = share_ / "AVeryLongInventoryName.mdb";
   Set("DBFile", longName.string());
-  ASSERT_EQ(RunIntakvo(), 0);
+  ASSERT_EQ(RunIntakvo(), 1);
   EXPECT_TRUE(Logged("Cannot find file: " + longName.string()));
 }
 
@@ -466,7 +467,7 @@ TEST_F(IntakvoTest, AnotherRunningInstanceIsReportedAndNothingIsImported) {
   const int fd = ::open((prog_ / "Intakvo.lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(RunIntakvo(), 0);
+  ASSERT_EQ(RunIntakvo(), 1);
   ::close(fd);
   EXPECT_TRUE(stdfs::exists(a));
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Another instance is running."});
@@ -542,7 +543,7 @@ TEST_F(IntakvoTest, ADamagedDatabaseIsRepairedIntoASeparateFileAndNeverLost) {
   Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
   const std::string garbage(4096, 'x');
   testsupport::WriteFile(db_, garbage);
-  ASSERT_EQ(RunIntakvo(), 0);
+  ASSERT_EQ(RunIntakvo(), 1);
   EXPECT_TRUE(LoggedPart(": 3343:"));
   EXPECT_TRUE(Logged("Running DB Repair"));
   EXPECT_TRUE(LoggedPart("DB Repair failed: " + db_.string()));
@@ -565,15 +566,16 @@ std::ostream& operator<<(std::ostream& os, const DamageCase& c) {
 
 class intakvo_damaged : public IntakvoTest, public ::testing::WithParamInterface<DamageCase> {};
 
-// One run over the damaged file ends by itself with 0 (bounded: a hang is killed and fails),
-// logs the engine's error where a read fails, tries the repair and leaves the file's DAT
-// where it cannot store it.
+// One run over the damaged file ends by itself (bounded: a hang is killed and fails), logs the
+// engine's error where a read fails, tries the repair, leaves the file's DAT where it cannot
+// store it and then ends with 1, as a run that failed; else with 0.
 TEST_P(intakvo_damaged, LogsTheErrorAndEndsOrGoesOn) {
   const DamageCase& c = GetParam();
   dbdamage::FillUnitsGroupsMessages(db_.string());
   ASSERT_TRUE(dbdamage::Damage(db_.string(), c.kind));
   const stdfs::path dat = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PCNEW", "10.0.0.9"});
-  EXPECT_EQ(RunIntakvo("timeout -s KILL 60"), 0) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(RunIntakvo("timeout -s KILL 60"), c.logged ? 1 : 0)
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
   EXPECT_EQ(stdfs::exists(dat), !c.imported) << testsupport::ReadFile(prog_ / "Intakvo.log");
   if (c.logged) {
     EXPECT_TRUE(LoggedPart(c.logged)) << testsupport::ReadFile(prog_ / "Intakvo.log");
@@ -623,6 +625,42 @@ TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
   EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles))
       << testsupport::ReadFile(prog_ / "Intakvo.log").substr(0, 6000);
   EXPECT_TRUE(fsys::FindAllNoCase(share_, "*.DAT").empty());
+}
+
+// A database that another program holds ends the run with 1 and a line that says how it is
+// held: opened exclusively (3051), or only busy with another's write past the wait (3009).
+TEST_F(IntakvoTest, AHeldOrBusyDatabaseEndsTheRunWithOneAndSaysWhich) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  const std::string path = db_.string();
+  {
+    dbtest::Child holder([&] {
+      jet::Workspace ws;
+      std::unique_ptr<jet::Database> db;
+      return ws.OpenDatabase(path, &db, true).ok() && (db.release(), true);
+    });
+    ASSERT_TRUE(holder.ok());
+    EXPECT_EQ(RunIntakvo(), 1);
+  }
+  EXPECT_TRUE(LoggedPart("Cannot open the database " + path + ": 3051:"))
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
+  stdfs::remove(prog_ / "Intakvo.log");
+  {
+    sqlite3* h = nullptr;
+    dbtest::Child writer(
+        [&] {
+          return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
+                 sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        },
+        [&] { sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr); });
+    ASSERT_TRUE(writer.ok());
+    EXPECT_EQ(RunIntakvo(), 1);
+  }
+  const std::string log = testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_TRUE(LoggedPart("Cannot open the database " + path + ": 3009:")) << log;
+  EXPECT_FALSE(LoggedPart("3051")) << log;
+  EXPECT_TRUE(stdfs::exists(a));
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_FALSE(stdfs::exists(a));
 }
 
 }  // namespace

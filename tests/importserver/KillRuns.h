@@ -16,7 +16,7 @@
 namespace importtest {
 
 // The environment that preloads the shim: LT_KILL_AT_CALL=n kills at the n-th call of fsync,
-// fdatasync, unlink or remove; LT_FAIL_REMOVE=suffix fails the removal of such paths.
+// fdatasync, unlink, remove or renameat2; LT_FAIL_REMOVE=suffix fails the removal of such paths.
 inline std::string KillShim() {
   return "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
 }

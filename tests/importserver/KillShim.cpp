@@ -1,7 +1,9 @@
 // Preloaded into the import server by the kill test: the process kills itself with SIGKILL on
 // the n-th call (LT_KILL_AT_CALL) of the calls that commit a database or delete a file, before
 // the call runs, so a test can stop a run at each step of a commit and its deletions. With
-// LT_FAIL_REMOVE set, remove() of a path ending in its text fails with EACCES instead.
+// LT_FAIL_REMOVE set, remove() of a path ending in its text fails with EACCES instead, and so
+// does renameat2() from such a path (the import claims a file by a rename before it removes it;
+// both need the folder's write permission).
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -46,6 +48,17 @@ extern "C" int remove(const char* path) {
     return -1;
   }
   return next(path);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to,
+                         unsigned int flags) {
+  static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  Count();
+  if (FailsRemove(from)) {
+    errno = EACCES;
+    return -1;
+  }
+  return next(fromDir, from, toDir, to, flags);
 }
 
 extern "C" int unlink(const char* path) {

@@ -154,4 +154,47 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CutShort", dbdamage::Kind::kCutShort, true}),
     [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
+// A database that cannot be brought up to date ends the check with 1: missing, damaged (the
+// repair question gets No when nobody can answer) or held exclusively by another program.
+// A file that fails to open does not keep the import database from its upgrade.
+TEST_F(DbCheckTest, ADatabaseThatCannotBeCheckedEndsWithOne) {
+  const std::string last = (dir_ / "last.mdb").string();
+  const std::string import = (dir_ / "import.mdb").string();
+  Store(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile", last);
+  Store(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer", "DBFile", import);
+  enum Kind { kMissing, kDamaged, kHeld };
+  for (const Kind kind : {kMissing, kDamaged, kHeld}) {
+    SCOPED_TRACE(kind);
+    stdfs::remove(last);
+    stdfs::remove(import);
+    dbtest::WriteFixture(import, 300);
+    if (kind == kDamaged) testsupport::WriteFile(last, std::string(4096, 'x'));
+    if (kind == kHeld) dbtest::WriteFixture(last, 300);
+    std::string out;
+    if (kind == kHeld) {
+      dbtest::Child holder([&] {
+        jet::Workspace ws;
+        std::unique_ptr<jet::Database> db;
+        return ws.OpenDatabase(last, &db, true).ok() && (db.release(), true);
+      });
+      ASSERT_TRUE(holder.ok());
+      EXPECT_EQ(RunManager("/dbCheck", &out), 1) << out;
+      EXPECT_NE(out.find("3051:"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(RunManager("/dbCheck", &out), 1) << out;
+    }
+    // The damaged file is left as it was; after a failed open the import database is upgraded.
+    if (kind == kDamaged) {
+      EXPECT_EQ(testsupport::ReadFile(last), std::string(4096, 'x'));
+      EXPECT_EQ(Version(import), "300");
+    } else {
+      EXPECT_EQ(Version(import), "305");
+    }
+  }
+  // Both current: 0.
+  stdfs::remove(last);
+  dbtest::WriteFixture(last, 305);
+  EXPECT_EQ(RunManager("/dbCheck"), 0);
+}
+
 }  // namespace

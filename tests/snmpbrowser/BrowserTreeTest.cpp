@@ -7,6 +7,7 @@
 #include "base/text/Cp1252.h"
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/control/SNMPBrowser.h"
+#include "snmpbrowser/control/TreeFile.h"
 #include "tests/snmpbrowser/BrowserDouble.h"
 #include "tests/support/TestSupport.h"
 
@@ -152,6 +153,22 @@ TEST_F(BrowserTree, OpenFileCases) {
     }
   }
   State().DebugOpt = false;
+}
+
+// The tree holds a bounded number of nodes, whatever a text or a device sends: the rest is
+// left out as nodes the tree refuses, and answers filed later are refused alike.
+TEST_F(BrowserTree, TheTreeStopsAtItsNodeBound) {
+  std::string data;
+  for (std::size_t i = 0; i <= snmpbrowser::kMaxTreeNodes; ++i) {
+    data += "root|P|t" + std::to_string(i) + "|K|x|T||I|\r\n";
+  }
+  ASSERT_LE(data.size(), snmpbrowser::kMaxTreeTextBytes);
+  control.OpenFile(data);
+  EXPECT_EQ(control.tree().size(), snmpbrowser::kMaxTreeNodes);
+  EXPECT_FALSE(Node("t" + std::to_string(snmpbrowser::kMaxTreeNodes)));
+  Answer(control, "10.0.0.9", "1.3.6.1.2.1.1.5.0", "late");
+  EXPECT_FALSE(Node("10.0.0.9"));
+  EXPECT_EQ(control.tree().size(), snmpbrowser::kMaxTreeNodes);
 }
 
 TEST_F(BrowserTree, StoredTextsCannotForgeLinesOrNodes) {

@@ -127,4 +127,67 @@ TEST(BrowserWidget, PanesTreeAndScreenshotAfterAddHost) {
   snmpbrowser::SetSnmpSettings(saved);
 }
 
+class PathChooser : public snmpbrowser::FileChooser {
+ public:
+  std::string ShowOpenDialog() override { return open; }
+  std::string ShowSaveDialog() override { return {}; }
+  std::string open;
+};
+
+// A tree file whose chain runs 200 000 levels deep is read into a cut tree that the window
+// shows and frees; a file longer than the control reads adds nothing and tells why.
+TEST(BrowserWidget, ADeepTreeFileIsCutAndTheWindowClosesWithoutCrashing) {
+  testsupport::TempDir dir;
+  std::string deep = "root|P|n0|K|n0|T||I|\r\n";
+  for (int i = 1; i < 200000; ++i) {
+    deep += "n" + std::to_string(i - 1) + "|P|n" + std::to_string(i) + "|K|n" + std::to_string(i) +
+            "|T||I|\r\n";
+  }
+  testsupport::WriteFile(dir / "deep.zvb", deep);
+  std::string huge = "root|P|h|K|h|T||I|\r\n";
+  huge.resize(snmpbrowser::kMaxTreeTextBytes + 1, 'x');
+  testsupport::WriteFile(dir / "huge.zvb", huge);
+
+  snmpbrowser::SNMPBrowser control{false};
+  auto* widget = new snmpbrowser::SNMPBrowserWidget(control, nullptr);
+  PathChooser chooser;
+  control.SetFileChooser(&chooser);
+  widget->resize(600, 240);
+  widget->show();
+  chooser.open = (dir / "deep.zvb").string();
+  std::string data;
+  control.OpenFile(data);
+  QApplication::processEvents();
+  EXPECT_EQ(control.LastFileError(), 0);
+  EXPECT_EQ(control.tree().size(), static_cast<std::size_t>(snmpbrowser::kMaxTreeDepth));
+  const snmpbrowser::BrowserNode* last = control.tree().Find("n31");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->depth, snmpbrowser::kMaxTreeDepth);
+  int shownDepth = 0;
+  for (QTreeWidgetItem* item = widget->treeView()->topLevelItem(0); item;
+       item = item->childCount() ? item->child(0) : nullptr) {
+    ++shownDepth;
+  }
+  EXPECT_EQ(shownDepth, snmpbrowser::kMaxTreeDepth);
+  // A node cannot be taken below the deepest one either.
+  EXPECT_NE(control.tree().MoveNode("n1", "n31"), 0);
+
+  snmpbrowser::SNMPBrowser other{false};
+  other.SetFileChooser(&chooser);
+  chooser.open = (dir / "huge.zvb").string();
+  std::string none;
+  other.OpenFile(none);
+  EXPECT_EQ(other.LastFileError(), EFBIG);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(other.tree().size(), 0u);
+  // The same text handed over (as a unit's stored tree is) adds nothing either.
+  other.OpenFile(huge);
+  EXPECT_EQ(other.tree().size(), 0u);
+
+  control.Clear();
+  control.OpenFile(deep);
+  QApplication::processEvents();
+  delete widget;
+}
+
 }  // namespace

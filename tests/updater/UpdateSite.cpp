@@ -178,10 +178,19 @@ void UpdateSite::Install(const fs::path& program, const fs::path& as) const {
 }
 
 int UpdateSite::RunUpdater(const std::vector<std::string>& args, std::vector<std::string>* view,
-                           const std::map<std::string, std::string>& env) {
+                           const std::map<std::string, std::string>& env, long* peakKb) {
   const fs::path log = Root() / "view.log";
   fs::remove(log);
-  std::string command = "cd / && env -u CommonProgramFiles -u http_proxy -u HTTP_PROXY";
+  const fs::path peak = Root() / "peak.txt";
+  fs::remove(peak);
+  // GNU time gives the peak memory of the updater alone (not of the test's forked image), run
+  // in a PID namespace of its own so that no program of the product's names elsewhere on the
+  // machine stops the run.
+  std::string command = "cd / && ";
+  if (peakKb) {
+    command += "unshare --pid --fork --mount-proc /usr/bin/time -f %M -o " + Quote(peak) + " ";
+  }
+  command += "env -u CommonProgramFiles -u http_proxy -u HTTP_PROXY";
   std::map<std::string, std::string> all = {
       {"ZENVOLTA_REGISTRY_DIR", RegistryDir().string()},
       {"ZENVOLTA_SERVICES_DIR", ServicesDir().string()},
@@ -198,6 +207,10 @@ int UpdateSite::RunUpdater(const std::vector<std::string>& args, std::vector<std
   int status = 0;
   testsupport::RunCommand(command + " > /dev/null 2>&1", &status);
   if (view) *view = ReadLines(log);
+  if (peakKb) {
+    const std::vector<std::string> lines = ReadLines(peak);
+    *peakKb = lines.empty() ? -1 : std::stol(lines.back());
+  }
   return status;
 }
 

@@ -77,10 +77,11 @@ class UpdateSite {
   // Copies a built program (the updater, the stub) into the tree under a name.
   void Install(const fs::path& program, const fs::path& as) const;
 
-  // Runs the copied updater with the arguments and the site's environment; its exit code, and
-  // the view's lines. A run that outlives a minute is killed and answers 124.
+  // Runs the copied updater with the arguments and the site's environment; its exit code, the
+  // view's lines and its peak resident memory in KiB. A run that outlives a minute is killed and
+  // answers 124.
   int RunUpdater(const std::vector<std::string>& args, std::vector<std::string>* view = nullptr,
-                 const std::map<std::string, std::string>& env = {});
+                 const std::map<std::string, std::string>& env = {}, long* peakKb = nullptr);
 
  private:
   testsupport::TempDir dir_;

@@ -418,6 +418,15 @@ TEST(DownloadToFile, BarsMoveBlockByBlockAndTheFileBarStopsAtItsMax) {
   // An error page counts as reachable but is no text.
   EXPECT_TRUE(updater::UrlExists("http://" + site.Host() + "/none"));
   EXPECT_EQ(updater::DownloadText("http://" + site.Host() + "/none"), "");
+  // A text is read up to its bound; one byte more fails as a failed fetch, and says why.
+  std::string text(updater::kMaxTextBytes, 'x');
+  testsupport::WriteFile(site.Web() / "list", text);
+  std::string why;
+  EXPECT_EQ(updater::DownloadBytes("http://" + site.Host() + "/list", &why), text);
+  EXPECT_EQ(why, "");
+  testsupport::WriteFile(site.Web() / "list", text + "x");
+  EXPECT_EQ(updater::DownloadBytes("http://" + site.Host() + "/list", &why), "");
+  EXPECT_EQ(why, "longer than " + std::to_string(updater::kMaxTextBytes) + " bytes");
   updater::State().View = nullptr;
 }
 

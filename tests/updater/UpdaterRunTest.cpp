@@ -1,6 +1,7 @@
 // Whole runs of the updater without its window, against the update web server script: files
 // fetched, checked and installed, services stopped and started, programs ended and started.
 
+#include "common/registry/Registry.h"
 #include "platform/com/ClassId.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/process/ProcessTable.h"
@@ -230,6 +231,62 @@ TEST_F(UpdaterRun, AListThatFailsItsSignatureCollectsNothing) {
   EXPECT_EQ(site_.RunUpdater(kQuiet, &view), 1);
   EXPECT_FALSE(fs::exists(site_.AppPath() / "app.bin"));
   EXPECT_TRUE(Contains(view, "step 1 failed"));
+}
+
+// The check date of product 1 in the site's registry, "" when none is stored.
+std::string CheckDate(const UpdateSite& site) {
+  testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site.RegistryDir().c_str());
+  reg::CloseRegistry();
+  const std::string v =
+      registry::GetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1");
+  reg::CloseRegistry();
+  return v;
+}
+
+// An update list without end (here 100 MB) is read only up to its bound: the updater's memory
+// stays small and the fetch fails as a failed download of the list does, in the run (step 1
+// failed, exit 1) and in the check at start-up (no check date stored, no question). A list
+// that fails its signature is no check either.
+TEST_F(UpdaterRun, AnEndlessOrRejectedListFailsAsAFailedDownloadAndIsNoCheck) {
+  std::string huge;
+  for (const std::string& r : Rows({})) huge += r + "<BR>";
+  huge.resize(100u << 20, 'x');
+  const std::string badlySigned = site_.Sign(Rows({})[0] + "<BR>", true);
+  const std::string good = site_.Sign("-#-<BR>");
+  const struct {
+    const char* name;
+    const std::string& reply;
+    std::string faults;
+  } cases[] = {
+      {"a failed download", good, R"({"/update/update.asp": {"status": 500}})"},
+      {"100 MB", huge, "{}"},
+      {"a list signed by another key", badlySigned, "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    site_.PublishList(c.reply);
+    site_.SetFaults(c.faults);
+    std::vector<std::string> view;
+    long peakKb = 0;
+    EXPECT_EQ(site_.RunUpdater(kQuiet, &view, {}, &peakKb), 1);
+    EXPECT_TRUE(Contains(view, "step 0 done")) << testing::PrintToString(view);
+    EXPECT_TRUE(Contains(view, "step 1 failed"));
+    EXPECT_FALSE(Contains(view, "step 2 current"));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 50 * 1024);
+    EXPECT_EQ(site_.ServiceLog().back(), "start zenvolta-webagent.service");
+
+    EXPECT_EQ(site_.RunUpdater({"ltx30", "CheckUpdates"}, &view, {}, &peakKb), 0);
+    EXPECT_EQ(CheckDate(site_), "");
+    EXPECT_LT(peakKb, 50 * 1024);
+    for (const std::string& line : view) EXPECT_NE(line.rfind("ask ", 0), 0u) << line;
+  }
+  // A list that verifies is a check.
+  site_.PublishRows(Rows({}));
+  site_.SetFaults("{}");
+  long peakKb = 0;
+  EXPECT_EQ(site_.RunUpdater({"ltx30", "CheckUpdates"}, nullptr, {}, &peakKb), 0);
+  EXPECT_NE(CheckDate(site_), "");
 }
 
 TEST_F(UpdaterRun, PlacesOutsideTheTreeAreNeverWritten) {

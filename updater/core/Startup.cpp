@@ -28,6 +28,8 @@ void CheckMode() {
   const std::string url = UpdateListUrl();
   if (url.empty() || !UrlExists(url)) RestartPrograms(false, false);
   CheckUpdateList(true);
+  // A list that failed to come or to verify is no check: the date stays for the next start.
+  if (s.ListRejected) RestartPrograms(false, false);
   registry::SetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, std::to_string(s.ProductIndex), Today(),
                         1);
   if (!s.UpdatesFound) RestartPrograms(false, false);

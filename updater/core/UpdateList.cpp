@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 
 namespace updater {
 
@@ -95,7 +96,13 @@ void CheckUpdateReply(std::string_view reply, bool checkOnly) {
 
 void CheckUpdateList(bool checkOnly) {
   const std::string url = UpdateListUrl();
-  CheckUpdateReply(url.empty() ? std::string() : DownloadBytes(url), checkOnly);
+  std::string why;
+  CheckUpdateReply(url.empty() ? std::string() : DownloadBytes(url, &why), checkOnly);
+  if (!State().ListRejected) return;
+  // The window shows only that the step failed; the reason goes to the log (the journal when
+  // run as a service or by the manager).
+  if (why.empty()) why = url.empty() ? "no update server" : "no valid signature";
+  std::fprintf(stderr, "Updalink: update list %s rejected: %s\n", url.c_str(), why.c_str());
 }
 
 }  // namespace updater

@@ -87,15 +87,24 @@ bool DownloadToFile(const std::string& url, const std::filesystem::path& path, i
   return ok;
 }
 
-std::string DownloadBytes(const std::string& url) {
+std::string DownloadBytes(const std::string& url, std::string* why) {
   std::string body;
-  const http::BlockSink sink = [&body](std::string_view block) {
+  bool tooLong = false;
+  const http::BlockSink sink = [&](std::string_view block) {
+    if (body.size() + block.size() > kMaxTextBytes) {
+      tooLong = true;
+      return false;
+    }
     body.append(block);
     View().Yield();
     return true;
   };
   const http::Outcome out = http::Get(url, Options(), sink);
-  return out.ok ? body : std::string();
+  if (out.ok) return body;
+  if (why) {
+    *why = tooLong ? "longer than " + std::to_string(kMaxTextBytes) + " bytes" : out.error;
+  }
+  return {};
 }
 
 std::string DownloadText(const std::string& url) {

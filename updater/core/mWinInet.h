@@ -16,8 +16,14 @@ inline constexpr const char* kAgentName = "Zenvolta Updalink/3.0";
 bool DownloadToFile(const std::string& url, const std::filesystem::path& path, int overallBar,
                     int fileBar);
 
-// The body's bytes as received; "" unless the answer was 200 and whole.
-std::string DownloadBytes(const std::string& url);
+// The longest body read into memory (the update list): a real list of some hundred rows is
+// tens of kilobytes. A longer one fails as a failed download does, so a reply without end
+// cannot make the updater take memory without bound.
+inline constexpr std::size_t kMaxTextBytes = 4u << 20;
+
+// The body's bytes as received; "" unless the answer was 200, whole and within kMaxTextBytes,
+// with why it failed in *why.
+std::string DownloadBytes(const std::string& url, std::string* why = nullptr);
 
 // The body as text, decoded from Windows-1252.
 std::string DownloadText(const std::string& url);

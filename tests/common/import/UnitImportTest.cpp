@@ -419,6 +419,83 @@ ASSERT_EQ(u.size(), 2u);
 EXPECT_EQ(u[1].at("Datamaskinnavn").ToText(), "PCB");
 }
 
+// An agent delivers its record again under the same name (by a rename, as agents write) at
+// each point of a run: the newer record is never lost. It is either the one read, or it stays
+// in the folder for the next run, which stores it; a file read twice in one batch is deleted
+// once, by the import that read it last.
+TEST_P(UnitImportTest, ANewerDeliveryUnderTheSameNameIsNeverLost) {
+  enum Point { kBeforeRead, kAfterRead, kAfterCommit, kReadAgainInTheBatch };
+  const struct {
+    Point point;
+    const char* what;
+  } cases[] = {{kBeforeRead, "before the read"},
+               {kAfterRead, "between the read and the commit"},
+               {kAfterCommit, "after the commit, before the deletion"},
+               {kReadAgainInTheBatch, "and read again in the same batch"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Close();
+    stdfs::remove(db_);
+    dbtest::WriteFixture(db_, 0);
+    Open();
+    failures.clear();
+    const stdfs::path dat = dir_ / "PC000001.DAT";
+    const stdfs::path delivery = dir_ / "PC000001.tmp";
+    WriteDat(dat, MakeRecord({"00:AA:00:00:00:01", "PC-OLD", "10.0.0.1"}));
+    bool delivered = false;
+    auto deliver = [&] {
+      if (delivered) return;
+      delivered = true;
+      WriteDat(delivery, MakeRecord({"00:AA:00:00:00:01", "PC-NEW", "10.0.0.1"}));
+      stdfs::rename(delivery, dat);
+    };
+    int forFileCalls = 0;
+    import::ImportHooks hooks;
+    hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+    hooks.database = db.get();
+    hooks.failure = [this](int n, const std::string& d) {
+      failures.push_back(std::to_string(n) + ":" + d);
+    };
+    // Before a file's import and again before its deletion once its batch is committed.
+    hooks.forFile = [&](const stdfs::path&) {
+      ++forFileCalls;
+      if ((c.point == kBeforeRead && forFileCalls == 1) ||
+          (c.point == kAfterCommit && forFileCalls == 2)) {
+        deliver();
+      }
+    };
+    // The first yield comes right after the DAT file is read.
+    hooks.doEvents = [&] {
+      if ((c.point == kAfterRead || c.point == kReadAgainInTheBatch) && forFileCalls == 1) {
+        deliver();
+      }
+    };
+    std::vector<import::ImportResult> told;
+    const auto tell = [&](const import::ImportResult& r) { told.push_back(r); };
+    {
+      import::ImportBatch batch(*units, *messages, GetParam() ? &index_ : nullptr, hooks, tell);
+      batch.Add(dat);
+      if (c.point == kReadAgainInTheBatch) batch.Add(dat);
+      batch.Finish();
+    }
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(failures.empty()) << failures[0];
+    for (const auto& r : told) EXPECT_EQ(r.outcome, import::ImportOutcome::kImported);
+    // The next run takes what the folder still holds.
+    if (stdfs::exists(dat)) {
+      EXPECT_EQ(Import(dat).outcome, import::ImportOutcome::kImported);
+    }
+    EXPECT_FALSE(stdfs::exists(dat));
+    const auto u = Units();
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_EQ(u[0].at("Datamaskinnavn").ToText(), "PC-NEW");
+    // No claimed file is left behind in the folder.
+    for (const auto& e : stdfs::directory_iterator(dir_.path())) {
+      EXPECT_EQ(e.path().extension() == ".del", false) << e.path();
+    }
+  }
+}
+
 TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
   dat::UnitRecord r = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
   const std::string longText(300, 'x');

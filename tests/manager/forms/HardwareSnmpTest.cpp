@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 
 #include "common/controls/m_zvControl.h"
@@ -102,6 +104,60 @@ TEST_F(HardwareSnmp, TheWmiPaneConnectsToThisPcOnceItAnswersTheEcho) {
   const QImage shot = form.grab().toImage();
   ASSERT_TRUE(shot.save(QString::fromStdString(
       (testsupport::ArtifactsDir() / "frmHardware-wmi-live-en.png").string())));
+}
+
+// A stored tree text whose chain runs 200 000 levels deep (the text comes from devices on the
+// network): the pane shows the tree cut at the depth the control keeps, and neither clearing
+// it for another unit nor closing the window brings the manager down.
+TEST(HardwareSnmpStored, ADeepStoredTreeIsCutAndTheWindowSurvivesItsClearAndClose) {
+  strings::SetLanguageOverride(strings::Language::kEnglish);
+  reg::CloseRegistry();
+  ASSERT_EQ(controls::RegisterServer(ZV_SNMPBROWSER, controls::kModeRegister),
+            controls::kRegistered);
+  std::string deep = "root|P|n0|K|n0|T||I|\r\n";
+  for (int i = 1; i < 200000; ++i) {
+    deep += "n" + std::to_string(i - 1) + "|P|n" + std::to_string(i) + "|K|n" + std::to_string(i) +
+            "|T||I|\r\n";
+  }
+  testsupport::TempDir dir;
+  const std::string path = (dir / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  // Addresses that fail the IPv4 test: no walk, the stored tree is shown.
+  dbtest::AddRows(
+      path, "Tabell1",
+      {{{"uGUID", "{A}"}, {"IPAdr", "10.0.0"}, {"SNMPData", deep}},
+       {{"uGUID", "{B}"}, {"IPAdr", "10.0.1"}, {"SNMPData", "root|P|b|K|b|T||I|\r\n"}}});
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(ws.OpenDatabase(path, &db).ok());
+  manager::HardwareServices services;
+  services.database = [&db] { return db.get(); };
+  services.install = [](std::string_view) {};
+  {
+    manager::frmHardware form(services);
+    ASSERT_NE(form.SNMPBrowserControl(), nullptr);
+    form.resize(10575 / 15, 9855 / 15);
+    form.show();
+    form.Shown().tag = "1";
+    form.zvButton2_Click(3);
+    QApplication::processEvents();
+    const std::string shown = form.SNMPBrowserControl()->GetDataFile();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 32);
+    EXPECT_NE(shown.find("|P|n31|K|"), std::string::npos);
+    EXPECT_EQ(shown.find("|P|n32|K|"), std::string::npos);
+    const QImage shot = form.grab().toImage();
+    ASSERT_TRUE(shot.save(QString::fromStdString(
+        (testsupport::ArtifactsDir() / "frmHardware-snmp-deep-en.png").string())));
+    form.zvButton2_Click(0);
+    form.Shown().tag = "2";
+    form.zvButton2_Click(3);
+    QApplication::processEvents();
+    EXPECT_EQ(form.SNMPBrowserControl()->GetDataFile(), "root|P|b|K|b [Offline]|T||I|\r\n");
+    form.Shown().tag = "1";
+    form.zvButton2_Click(3);
+    QApplication::processEvents();
+  }
+  strings::SetLanguageOverride(std::nullopt);
 }
 
 }  // namespace
