@@ -302,7 +302,7 @@ void BiosStep(AgentState& state) {
   } else if (family == "WIN95" || family == "WIN98") {
     std::vector<std::string> names;
     const long last = registry::EnumRegKeys(kMachine, "Enum\\Root", names);
-    if (last != 1019) {
+    if (!registry::KeyNotOpened(last, names)) {
       for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
         std::string name = names[static_cast<std::size_t>(i)];
         for (char& c : name) {

@@ -12,7 +12,6 @@ namespace {
 // The six key-specific rights, as every procedure asks for them.
 constexpr std::uint32_t kAccess = 0x3F;
 constexpr std::uint32_t kFixedBuffer = 255;
-constexpr std::uint32_t kLastKeyIndex = 1020;
 constexpr long kConversionError = reg::kErrorInvalidData;
 
 std::string Bytes(std::string_view utf8) {
@@ -271,23 +270,29 @@ long DeleteRegKey(HKey root, std::string_view keyPath) {
 
 long EnumRegKeys(HKey root, std::string_view keyPath, std::vector<std::string>& names) {
   HKey key = 0;
-  // A key that cannot be opened gives what all 1021 calls failing would give.
-  if (reg::RegOpenKey(root, Bytes(keyPath), &key) != reg::kErrorSuccess) {
-    return static_cast<long>(kLastKeyIndex) - 1;
-  }
+  if (reg::RegOpenKey(root, Bytes(keyPath), &key) != reg::kErrorSuccess) return kEnumKeyNotOpened;
+  // Every subkey is listed, however many: a cap would drop the later programs of a large
+  // uninstall list and answer for a key of 1021 subkeys as for a missing one.
   std::uint32_t index = 0;
+  bool failed = false;
   for (;; ++index) {
     char name[kFixedBuffer] = {};
     char cls[kFixedBuffer] = {};
     std::uint32_t nameSize = kFixedBuffer, clsSize = kFixedBuffer;
-    long st = reg::RegEnumKeyEx(key, index, name, &nameSize, cls, &clsSize);
+    const long st = reg::RegEnumKeyEx(key, index, name, &nameSize, cls, &clsSize);
+    if (st == reg::kErrorNoMoreItems) break;
     if (st == reg::kErrorSuccess) {
       if (names.size() <= index) names.resize(index + 1);
       names[index] = Text(StripNul(std::string_view(name, kFixedBuffer)));
-    }
-    if (st == reg::kErrorNoMoreItems || index == kLastKeyIndex) break;
+    } else if (st != reg::kErrorMoreData) {
+      // The key went away or cannot be read: the names so far are what there is.
+      failed = true;
+      break;
+    }  // a name too long for the buffer is skipped but counted
   }
-  reg::RegCloseKey(key);
+  // The status of closing a key that was read is of no use to the caller.
+  static_cast<void>(reg::RegCloseKey(key));
+  if (failed && index == 0) return kEnumKeyNotOpened;
   if (names.size() < index) names.resize(index);
   return static_cast<long>(index) - 1;
 }

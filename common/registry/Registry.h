@@ -75,9 +75,16 @@ std::string GetRegValueRaw(HKey root, std::string_view keyPath, std::string_view
 // Deletes a key that has no subkeys; the status (the layer logs a failure).
 long DeleteRegKey(HKey root, std::string_view keyPath);
 
-// Lists the subkeys of a key into names (grown to hold every index): the number of subkeys
-// less one, -1 when there are none, 1019 when the key cannot be opened. At most 1021 are
-// listed.
+inline constexpr long kEnumKeyNotOpened = 1019;
+
+// Lists every subkey of a key into names (grown to hold every index): the number of subkeys
+// less one, -1 when there are none, 1019 with names untouched when the key cannot be opened.
 long EnumRegKeys(HKey root, std::string_view keyPath, std::vector<std::string>& names);
+
+// True when EnumRegKeys, given an empty names list, answered for a key that cannot be opened
+// (a key of exactly 1020 subkeys gives 1019 too, with its names).
+inline bool KeyNotOpened(long last, const std::vector<std::string>& names) {
+  return last == kEnumKeyNotOpened && names.empty();
+}
 
 }  // namespace registry

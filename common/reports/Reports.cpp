@@ -165,14 +165,7 @@ bool WriteSystemReportHtmlFile(const std::filesystem::path& path,
   return WritePage(path, SystemReportHtml(rows), prompt, open);
 }
 
-int OpenInViewer(const std::filesystem::path& page) {
-  const std::filesystem::path opener = proc::FindOnPath("xdg-open");
-  if (opener.empty()) return ENOENT;
-  const proc::SpawnResult started = proc::Spawn(opener, {page.string()});
-  if (started.pid < 0) return started.error;
-  proc::ReapWhenEnded(started.pid);
-  return 0;
-}
+int OpenInViewer(const std::filesystem::path& page) { return proc::OpenWithDesktop(page.string()); }
 
 bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
                        const std::vector<std::string>& titleLines, ui::Prompt& prompt,

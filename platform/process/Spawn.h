@@ -50,6 +50,11 @@ int TryExitCode(pid_t pid);
 // running leaves no zombie behind. The caller must not wait for it afterwards.
 void ReapWhenEnded(pid_t pid);
 
+// Hands a file or address to the desktop's opener (xdg-open found on PATH) as its one
+// argument, with no shell between, and reaps the opener whenever it ends: 0, or the errno of
+// the failed start (ENOENT when there is no opener).
+[[nodiscard]] int OpenWithDesktop(const std::string& target);
+
 struct CaptureOptions {
   std::chrono::milliseconds wait{0};  // above 0: the program is killed once this has passed
   std::size_t limit = 1 << 20;        // output kept; the rest is read and dropped

@@ -283,18 +283,34 @@ TEST_F(CommonRegistryTest, EnumRegKeysListsSubkeysAndTellsAMissingKey) {
   EXPECT_EQ(names[3], "");
 }
 
-TEST_F(CommonRegistryTest, EnumRegKeysStopsAfter1021Subkeys) {
+// A key of many subkeys (an uninstall list of a well-used PC) is listed whole; only a key that
+// cannot be opened leaves the names untouched.
+TEST_F(CommonRegistryTest, EnumRegKeysListsEverySubkeyOfALargeKey) {
   const std::string path = "Software\\Many";
-  for (int i = 0; i < 1025; ++i) {
-    char sub[8];
-    std::snprintf(sub, sizeof sub, "k%04d", i);
-    ASSERT_EQ(CreateRegKey(path + "\\" + sub, kHkeyCurrentUser), 0);
+  auto fill = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      char sub[8];
+      std::snprintf(sub, sizeof sub, "k%04d", i);
+      ASSERT_EQ(CreateRegKey(path + "\\" + sub, kHkeyCurrentUser), 0);
+    }
+  };
+  const struct {
+    int count;
+    long last;
+  } kCases[] = {{1020, 1019}, {1021, 1020}, {1500, 1499}};
+  int made = 0;
+  for (const auto& c : kCases) {
+    fill(made, c.count);
+    made = c.count;
+    std::vector<std::string> names;
+    EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, path, names), c.last) << c.count;
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(c.count));
+    EXPECT_EQ(names[0], "k0000");
+    EXPECT_EQ(names.back(), "k" + std::to_string(c.count - 1));
+    EXPECT_FALSE(KeyNotOpened(EnumRegKeys(kHkeyCurrentUser, path, names), names)) << c.count;
   }
-  std::vector<std::string> names;
-  EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, path, names), 1019);
-  ASSERT_EQ(names.size(), 1021u);
-  EXPECT_EQ(names[0], "k0000");
-  EXPECT_EQ(names[1020], "k1020");
+  std::vector<std::string> none;
+  EXPECT_TRUE(KeyNotOpened(EnumRegKeys(kHkeyCurrentUser, path + "\\absent", none), none));
 }
 
 TEST_F(CommonRegistryTest, DeleteRegKeyDeletesLeavesOnly) {
