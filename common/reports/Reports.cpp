@@ -165,7 +165,9 @@ bool WriteSystemReportHtmlFile(const std::filesystem::path& path,
   return WritePage(path, SystemReportHtml(rows), prompt, open);
 }
 
-int OpenInViewer(const std::filesystem::path& page) { return proc::OpenWithDesktop(page.string()); }
+int OpenInViewer(const std::filesystem::path& page) {
+  return proc::OpenWithDesktop(page.string());
+}
 
 bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,
                        const std::vector<std::string>& titleLines, ui::Prompt& prompt,
