@@ -160,7 +160,8 @@ int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* wi
   if (cl.kind == RunKind::kServer) {
     ProgressStep(state, 125, kLog);
     std::string description;
-    wsock::StartWinsock(description);
+    (void)wsock::StartWinsock(
+        description);  // sockets work without it; the exchange logs its own failures
     GetINIFiles(state, cl.argument);
     FetchServerConfig(state, cl.argument);
   }

@@ -92,7 +92,8 @@ RegVariant ReadValue(HKey root, std::string_view keyPath, std::string_view value
   RegVariant value;
   HKey key = 0;
   if (OpenForRead(root, keyPath, &key) == reg::kErrorSuccess) {
-    QueryRegValue(key, valueName, value, form);
+    // A failed read leaves the value Empty, which reads as "" as an absent value does.
+    (void)QueryRegValue(key, valueName, value, form);
     reg::RegCloseKey(key);
   }
   return value;
@@ -122,6 +123,12 @@ long CreateRegKey(std::string_view keyPath, HKey root) {
       reg::RegCreateKeyEx(root, Bytes(keyPath), reg::kRegOptionNonVolatile, kAccess, &key, nullptr);
   if (st == reg::kErrorSuccess) reg::RegCloseKey(key);
   return st;
+}
+
+void StoreSetting(HKey root, std::string_view keyPath, std::string_view valueName,
+                  const RegVariant& value, std::uint32_t type) {
+  if (CreateRegKey(keyPath, root) != reg::kErrorSuccess) return;  // logged
+  (void)SetRegValue(root, keyPath, valueName, value, type);       // logged
 }
 
 std::string GetRegValue(HKey root, std::string_view keyPath, std::string_view valueName) {
@@ -290,8 +297,7 @@ long EnumRegKeys(HKey root, std::string_view keyPath, std::vector<std::string>& 
       break;
     }  // a name too long for the buffer is skipped but counted
   }
-  // The status of closing a key that was read is of no use to the caller.
-  static_cast<void>(reg::RegCloseKey(key));
+  reg::RegCloseKey(key);
   if (failed && index == 0) return kEnumKeyNotOpened;
   if (names.size() < index) names.resize(index);
   return static_cast<long>(index) - 1;

@@ -26,7 +26,7 @@ struct SpawnOptions {
   bool stderrToNull = false;
 };
 
-struct SpawnResult {
+struct [[nodiscard]] SpawnResult {
   pid_t pid = -1;  // the started process, -1 when the start failed
   int error = 0;   // errno of the failed start (ENOENT, EACCES, ...), 0 on success
 };
@@ -64,7 +64,8 @@ struct CaptureOptions {
 // Runs `program` with `args`, reads its standard output into *output until it ends and reaps
 // it. Its exit code (128 + the signal's number when a signal ended it), or -1 when it could
 // not start or was killed after the wait.
-int RunCapture(const std::filesystem::path& program, const std::vector<std::string>& args,
-               std::string* output, const CaptureOptions& options = {});
+[[nodiscard]] int RunCapture(const std::filesystem::path& program,
+                             const std::vector<std::string>& args, std::string* output,
+                             const CaptureOptions& options = {});
 
 }  // namespace proc

@@ -28,8 +28,9 @@ void CheckMode() {
   const std::string url = UpdateListUrl();
   if (url.empty() || !UrlExists(url)) RestartPrograms(false, false);
   CheckUpdateList(true);
-  registry::SetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, std::to_string(s.ProductIndex), Today(),
-                        1);
+  // Logged by the registry layer; the next start then checks again.
+  (void)registry::SetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, std::to_string(s.ProductIndex),
+                              Today(), reg::kRegSz);
   if (!s.UpdatesFound) RestartPrograms(false, false);
   if (!View().Ask(CheckQuestion(s.ProductIndex), kTitle)) RestartPrograms(true, false);
   s.UpdateEntries.clear();
@@ -59,7 +60,7 @@ void LoadSettings(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) s.CommandLine += (s.CommandLine.empty() ? "" : " ") + a;
   if (s.AppPath.empty()) s.AppPath = fsys::ProgramFolder();
   ReadMachineSettings();
-  registry::CreateRegKey(kUpdaterKey, reg::kHkeyCurrentUser);
+  (void)registry::CreateRegKey(kUpdaterKey, reg::kHkeyCurrentUser);  // logged; reads give ""
   s.ProxyAddress.clear();
   const std::string connection =
       registry::GetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, "Connection");

@@ -270,13 +270,14 @@ TEST_F(CommonRegistryTest, EnumRegKeysListsSubkeysAndTellsAMissingKey) {
   EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, kKey, names), -1);
   EXPECT_TRUE(names.empty());
 
-  for (const char* sub : {"zeta", "Alpha", "mid"})
-    CreateRegKey(kKey + "\\" + sub, kHkeyCurrentUser);
+  for (const char* sub : {"zeta", "Alpha", "mid"}) {
+    ASSERT_EQ(CreateRegKey(kKey + "\\" + sub, kHkeyCurrentUser), 0);
+  }
   EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, kKey, names), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "mid", "zeta"}));
 
   // A name that does not fit 255 bytes is skipped but counted.
-  CreateRegKey(kKey + "\\" + std::string(255, 'z'), kHkeyCurrentUser);
+  ASSERT_EQ(CreateRegKey(kKey + "\\" + std::string(255, 'z'), kHkeyCurrentUser), 0);
   names.clear();
   EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, kKey, names), 3);
   ASSERT_EQ(names.size(), 4u);
@@ -314,7 +315,7 @@ TEST_F(CommonRegistryTest, EnumRegKeysListsEverySubkeyOfALargeKey) {
 }
 
 TEST_F(CommonRegistryTest, DeleteRegKeyDeletesLeavesOnly) {
-  CreateRegKey("Software\\Branch\\Leaf", kHkeyCurrentUser);
+  EXPECT_EQ(CreateRegKey("Software\\Branch\\Leaf", kHkeyCurrentUser), 0);
   EXPECT_EQ(DeleteRegKey(kHkeyCurrentUser, "Software\\Branch"), reg::kErrorAccessDenied);
   EXPECT_TRUE(Logged("deleting key HKEY_CURRENT_USER\\Software\\Branch failed: status 5"));
   EXPECT_EQ(DeleteRegKey(kHkeyCurrentUser, "Software\\Branch\\Leaf"), 0);

@@ -27,7 +27,7 @@ class splash : public testing::Test {
  protected:
   void SetUp() override {
     strings::SetLanguageOverride(strings::Language::kEnglish);
-    registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "news", std::string(), 1);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "news", std::string(), 1), 0);
   }
   void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
   bool Check() {
