@@ -113,9 +113,9 @@ void TestResponder::Run() {
     for (auto it = pending.begin(); it != pending.end();) {
       if (Clock::now() >= it->due) {
         net::SocketHandle from = it->reply.fromStranger ? stranger_ : socket_;
-        EXPECT_GT(net::SendTo(from, it->reply.bytes.data(), it->reply.bytes.size(), it->to.addr,
+        EXPECT_EQ(net::SendTo(from, it->reply.bytes.data(), it->reply.bytes.size(), it->to.addr,
                               net::NetToHost16(it->to.port)),
-                  0);
+                  static_cast<int>(it->reply.bytes.size()));
         it = pending.erase(it);
       } else {
         ++it;

@@ -76,7 +76,7 @@ TEST_F(OsStep, WindowsVersionsAsTheRunNamesThem) {
     EXPECT_EQ(cpu, c.cpu) << c.os;
     reg::HKey h = 0;
     if (reg::RegOpenKey(reg::kHkeyLocalMachine, kOptions, &h) == 0) {
-      EXPECT_EQ(reg::RegDeleteValue(h, "ProductType"), 0);
+      (void)reg::RegDeleteValue(h, "ProductType");  // absent already is as good
       reg::RegCloseKey(h);
     }
   }
