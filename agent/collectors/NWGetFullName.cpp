@@ -98,10 +98,11 @@ std::string ReadNdsAttribute(const std::string& attributeName, std::int16_t& sta
   (void)netware::NWDSSetContext(context, netware::kNameContextKey, nameContext);
 
   std::unique_ptr<netware::DirectoryBuffer> request, reply;
-  netware::NWDSAllocBuf(kDirectoryBufferSize, &request);
-  netware::NWDSInitBuf(context, netware::kReadOperation, request.get());
-  netware::NWDSAllocBuf(kDirectoryBufferSize, &reply);
-  netware::NWDSPutAttrName(context, request.get(), attributeName);
+  // Untested as above: a buffer that is missing or not set up makes the read fail.
+  (void)netware::NWDSAllocBuf(kDirectoryBufferSize, &request);
+  (void)netware::NWDSInitBuf(context, netware::kReadOperation, request.get());
+  (void)netware::NWDSAllocBuf(kDirectoryBufferSize, &reply);
+  (void)netware::NWDSPutAttrName(context, request.get(), attributeName);
   std::int32_t iteration = -1;
   std::string result;
   if (netware::NWDSRead(context, self, netware::kAttributeValues, false, request.get(), &iteration,
