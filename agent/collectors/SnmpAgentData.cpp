@@ -209,8 +209,8 @@ void SnmpAgentDataStep(AgentState& state) {
     CopySnmpAgentFields(state, hostInfo);
   } else {
     std::string description = "lumitax";
-    (void)wsock::StartWinsock(
-        description);  // not used: the probe's own socket calls fail if need be
+    // Its result is not used: the probe's own socket calls fail if need be.
+    (void)wsock::StartWinsock(description);
     AgentSnmp client(state);
     std::string host = kLocalHost;
     if (!client.ProbeSystemMib(host, community).empty()) {
