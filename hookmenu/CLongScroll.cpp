@@ -21,7 +21,8 @@ int RoundEven(double v) {
 }  // namespace
 
 CLongScroll::~CLongScroll() {
-  SetClient(nullptr);
+  // Letting go of the client cannot fail.
+  (void)SetClient(nullptr);
 }
 
 QObject* CLongScroll::Client() const {

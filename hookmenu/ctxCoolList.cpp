@@ -95,7 +95,8 @@ Error ctxCoolList::InsertItem(std::int32_t index, const std::string& text, std::
   selected_.insert(selected_.begin() + index, false);
   UpdateScrollBar();
   suppressScroll_ = true;
-  if (listIndex_ >= index && listIndex_ >= 0) SetListIndex(listIndex_ + 1);
+  // The selection follows its item: still inside the list.
+  if (listIndex_ >= index && listIndex_ >= 0) (void)SetListIndex(listIndex_ + 1);
   Refresh();
   return {};
 }
@@ -108,9 +109,9 @@ Error ctxCoolList::RemoveItem(std::int32_t index) {
   UpdateScrollBar();
   suppressScroll_ = true;
   if (index < listIndex_)
-    SetListIndex(listIndex_ - 1);
+    (void)SetListIndex(listIndex_ - 1);
   else if (index == listIndex_)
-    SetListIndex(-1);
+    (void)SetListIndex(-1);
   if (ListCount() < rows_) Cls();
   Refresh();
   return {};
@@ -135,8 +136,9 @@ Error ctxCoolList::ModifyItem(std::int32_t index, const std::string& text, std::
 void ctxCoolList::Clear() {
   CloseEditor(false);
   sbScroll_->hide();
-  scroll_.SetMax(0);
-  scroll_.SetValue(scroll_.Value());
+  // The list's own bar is always bound and takes any range.
+  (void)scroll_.SetMax(0);
+  (void)scroll_.SetValue(scroll_.Value());
   Cls();
   SetRowRight(0);
   items_.assign(1, Item{});
@@ -252,9 +254,10 @@ Error ctxCoolList::SetListIndex(std::int32_t value) {
   if (value >= 0 && !keepTop && rows_ > 0) {
     const std::int32_t top = scroll_.Value();
     if (value < top)
-      scroll_.SetValue(value);
+      // Inside the bar's range, which the list keeps in step.
+      (void)scroll_.SetValue(value);
     else if (value > top + rows_ - 1)
-      scroll_.SetValue(value - rows_ + 1);
+      (void)scroll_.SetValue(value - rows_ + 1);
   }
   if (ListIndexChange) ListIndexChange();
   return {};
@@ -263,7 +266,7 @@ Error ctxCoolList::SetListIndex(std::int32_t value) {
 Error ctxCoolList::SetTopIndex(std::int32_t value) {
   if (value < 0 || value > ListCount() - rows_)
     return com::MakeError(com::kErrInvalidProperty, kSource);
-  scroll_.SetValue(value);
+  (void)scroll_.SetValue(value);
   if (TopIndexChange) TopIndexChange();
   return {};
 }
@@ -308,8 +311,9 @@ void ctxCoolList::Order() {
     }
   }
   prevIndex_ = -1;
-  SetListIndex(-1);
-  scroll_.SetValue(0);
+  // An empty list: -1 and 0 are always in range.
+  (void)SetListIndex(-1);
+  (void)scroll_.SetValue(0);
   std::fill(selected_.begin(), selected_.end(), false);
   Refresh();
 }

@@ -54,7 +54,8 @@ ctxCoolList::ctxCoolList(QWidget* parent) : DrawnControl(parent) {
   txtEdit_->hide();
   txtEdit_->installEventFilter(this);
   dc_.Init(1, 1, 0, hDC());
-  scroll_.SetClient(sbScroll_);
+  // The list's own scroll bar: always a valid client.
+  (void)scroll_.SetClient(sbScroll_);
   scroll_.Change = [this] { OnScrollChange(); };
   sink_ = std::make_shared<WheelSink>(this);
   subclass_.AddBeforeMsgs({winmsg::kWmMouseWheel});
@@ -126,8 +127,9 @@ void ctxCoolList::UpdateScrollBar() {
     SetRowRight(sbScroll_->width());
     Refresh();
   }
-  scroll_.SetMax(ListCount() - rows_);
-  scroll_.SetValue(scroll_.Value());
+  // The list's own bar is always bound and takes any range.
+  (void)scroll_.SetMax(ListCount() - rows_);
+  (void)scroll_.SetValue(scroll_.Value());
 }
 
 void ctxCoolList::Refresh() {
@@ -318,7 +320,8 @@ void ctxCoolList::OnScrollChange() {
 }
 
 void ctxCoolList::MoveTo(std::int32_t index) {
-  SetListIndex(index);
+  // Indexes of drawn rows and key moves are kept inside the list.
+  (void)SetListIndex(index);
 }
 
 void ctxCoolList::keyPressEvent(QKeyEvent* event) {
@@ -398,7 +401,7 @@ void ctxCoolList::mousePressEvent(QMouseEvent* event) {
         dragState_ = selected_[i];
       }
       lastMouseY_ = y;
-      SetListIndex(i);
+      (void)SetListIndex(i);
     }
   }
   buttonDown_ = true;
@@ -420,7 +423,7 @@ void ctxCoolList::mouseMoveEvent(QMouseEvent* event) {
       const std::int32_t i = scroll_.Value() + row;
       if (i < ListCount()) {
         if (selectMode_ == 1) selected_[i] = dragState_;
-        SetListIndex(i);
+        (void)SetListIndex(i);
         lastMouseY_ = y;
       }
     }
@@ -454,7 +457,7 @@ void ctxCoolList::AutoScrollUp() {
       last = Now();
       if (listIndex_ > 0) {
         if (selectMode_ == 1) selected_[listIndex_ - 1] = dragState_;
-        SetListIndex(listIndex_ - 1);
+        (void)SetListIndex(listIndex_ - 1);
       }
     }
     if (pump)
@@ -472,7 +475,7 @@ void ctxCoolList::AutoScrollDown() {
       last = Now();
       if (listIndex_ < ListCount() - 1) {
         if (selectMode_ == 1) selected_[listIndex_ + 1] = dragState_;
-        SetListIndex(listIndex_ + 1);
+        (void)SetListIndex(listIndex_ + 1);
       }
     }
     if (pump)
@@ -497,19 +500,19 @@ void ctxCoolList::OnWheel(bool towardsUser) {
   const std::int32_t top = scroll_.Value();
   if (towardsUser) {
     if (listIndex_ < n - 1) {
-      SetListIndex(std::min(listIndex_ + 5, n - 1));
+      (void)SetListIndex(std::min(listIndex_ + 5, n - 1));
       RedrawUnlessScrolled(top);
       if (Click) Click();
     } else {
-      SetListIndex(n - 1);
+      (void)SetListIndex(n - 1);
     }
   } else {
     if (listIndex_ > 0) {
-      SetListIndex(std::max(listIndex_ - 5, 0));
+      (void)SetListIndex(std::max(listIndex_ - 5, 0));
       RedrawUnlessScrolled(top);
       if (Click) Click();
     } else {
-      SetListIndex(0);
+      (void)SetListIndex(0);
     }
   }
 }

@@ -233,13 +233,16 @@ void pagBitmaps::FillList() {
     const int entry = FindEntry("#" + key);
     std::string caption;
     for (char c : m->Caption()) caption += c == '\t' ? std::string("\\t") : std::string(1, c);
-    lstMenu->AddItem((entry ? "+" : "") + std::string("\t") + caption + "\t" + key, 0, 0, entry,
-                     entry ? icons_[static_cast<std::size_t>(entry - 1)].picture : nullptr);
+    // The page's own list takes every row it is given.
+    (void)lstMenu->AddItem((entry ? "+" : "") + std::string("\t") + caption + "\t" + key, 0, 0,
+                           entry,
+                           entry ? icons_[static_cast<std::size_t>(entry - 1)].picture : nullptr);
   }
   lstMenu->show();
   if (index >= 0)
-    lstMenu->SetListIndex(index < lstMenu->ListCount() ? index : lstMenu->ListCount() - 1);
-  lstMenu->SetTopIndex(top);
+    // Indexes inside the list just filled; a top it no longer reaches keeps its place.
+    (void)lstMenu->SetListIndex(index < lstMenu->ListCount() ? index : lstMenu->ListCount() - 1);
+  (void)lstMenu->SetTopIndex(top);
   cobMenus->clear();
   for (const menu::MenuControl* m : menus)
     if (m->Caption().rfind("-", 0) != 0)
@@ -365,11 +368,12 @@ void pagBitmaps::AddClicked() {
     StoreEntry();
     icons_.push_back({nullptr, zvMenuControl::kDefaultMask, "#" + ItemKey()});
     FillList();
-    lstMenu->SetListIndex(index);
+    // Indexes inside the list just filled.
+    (void)lstMenu->SetListIndex(index);
     ListClick();
     SetModified(true);
   }
-  lstMenu->SetListIndex(index);
+  (void)lstMenu->SetListIndex(index);
 }
 
 void pagBitmaps::RemoveClicked() {
@@ -381,7 +385,7 @@ void pagBitmaps::RemoveClicked() {
   }
   FillList();
   current_ = 0;
-  lstMenu->SetListIndex(index < lstMenu->ListCount() ? index : lstMenu->ListCount() - 1);
+  (void)lstMenu->SetListIndex(index < lstMenu->ListCount() ? index : lstMenu->ListCount() - 1);
   ListClick();
   SetModified(true);
 }

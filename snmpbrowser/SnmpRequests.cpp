@@ -110,9 +110,10 @@ void OpenRequestSocket(const std::string& host) {
   CloseSnmpSocket();
   s.RequestSocket = net::Socket(net::SocketType::kDatagram);
   if (s.RequestSocket == net::kInvalidSocket) return;
-  net::SetNonBlocking(s.RequestSocket, true);
-  // A failed connect is not tested: the request then goes nowhere and ends by its wait.
-  net::Connect(s.RequestSocket, wsock::HostToAddress(host), GetSnmpSettings().agentPort);
+  // Neither is tested: a socket left blocking still reads when its window is told, and after a
+  // failed connect the request goes nowhere and ends by its wait.
+  (void)net::SetNonBlocking(s.RequestSocket, true);
+  (void)net::Connect(s.RequestSocket, wsock::HostToAddress(host), GetSnmpSettings().agentPort);
   Current().requestWindow.Attach(s.RequestSocket);
 }
 
@@ -181,7 +182,8 @@ void BuildSnmpMessage(const std::string& host, const std::string& community,
   if (x.broadcast) {
     SendBroadcast(message);
   } else if (s.RequestSocket != net::kInvalidSocket) {
-    wsock::SendData(s.RequestSocket, message, GetSnmpSettings().sendRetry);
+    (void)wsock::SendData(s.RequestSocket, message,
+                          GetSnmpSettings().sendRetry);  // ends by its wait
   }
 }
 
@@ -193,16 +195,17 @@ void SendBroadcast(const std::string& message) {
   if (s.BroadcastSocket == net::kInvalidSocket) {
     s.BroadcastSocket = net::Socket(net::SocketType::kDatagram);
     if (s.BroadcastSocket == net::kInvalidSocket) return;
-    net::SetNonBlocking(s.BroadcastSocket, true);
+    (void)net::SetNonBlocking(s.BroadcastSocket, true);  // as the request socket's
     // When the port is taken nothing goes out this time; later broadcasts send unbound.
     canSend = net::Bind(s.BroadcastSocket, net::kInaddrAny, settings.broadcastPort) == 0;
   }
-  net::SetBroadcast(s.BroadcastSocket, true);
+  // A refused option makes the send below fail; the broadcast then ends by its wait.
+  (void)net::SetBroadcast(s.BroadcastSocket, true);
   Current().broadcastWindow.Attach(s.BroadcastSocket);
   s.RequestKind = "GetRequest";
   if (canSend) {
-    net::SendTo(s.BroadcastSocket, message.data(), message.size(), net::kInaddrNone,
-                settings.agentPort);
+    (void)net::SendTo(s.BroadcastSocket, message.data(), message.size(), net::kInaddrNone,
+                      settings.agentPort);  // a lost broadcast ends by its wait
   }
 }
 

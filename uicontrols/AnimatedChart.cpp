@@ -658,7 +658,7 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
     const double fl = (x1 + 1) / 15, ft = y / 15, fw = (x2 - x1 - 1) / 15, fh = (bottom - y) / 15;
     const auto l = Round(fl), t = Round(ft), w = Round(fw), h = Round(fh);
     if (i == selectedColumn_ && selectable_ && animationDone_) {
-      DrawItem(kSelectedLight, kSelectedDark, l, t, w, h);
+      if (com::Error e = DrawItem(kSelectedLight, kSelectedDark, l, t, w, h)) return e;
       if (!keepLegend_) AddLegendItem(item.SelectedDescription, 9);
       if (selectionInformation_) {
         lblInfo_->hide();
@@ -679,7 +679,7 @@ com::Error AnimatedChart::DrawBars(std::int16_t n, double bottom) {
       const int pair = colorBars_ ? static_cast<int>(k) : 2;
       const gdi::ColorRef light = barColors_[pair][0], dark = barColors_[pair][1];
       if (animationDone_) {
-        DrawItem(light, dark, l, t, w, h);
+        if (com::Error e = DrawItem(light, dark, l, t, w, h)) return e;
       } else {
         animationSteps_[i] = Step{fl, ft, fw, fh, light, dark};
       }
@@ -706,8 +706,9 @@ void AnimatedChart::AnimateBars() {
         const double left = Round(step->left), top = Round(step->top), width = Round(step->width),
                      height = Round(step->height);
         if (height / 10 * f > height) continue;
-        DrawItem(step->light, step->dark, left, Round(top + height - height / 10 * f), width,
-                 Round(height / 10 * f));
+        // The animation never reports an error: a bar that cannot be drawn is passed over.
+        (void)DrawItem(step->light, step->dark, left, Round(top + height - height / 10 * f), width,
+                       Round(height / 10 * f));
       }
       if (FrameDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FrameDelayMs));
       repaint();
@@ -736,7 +737,7 @@ void AnimatedChart::StartTick() {
   animationDone_ = false;
   tmrStart_->stop();
   LoadBarColors();
-  DrawChart();
+  (void)DrawChart();  // an event has no caller: the next drawing starts anew
 }
 
 void AnimatedChart::showEvent(QShowEvent* e) {
@@ -751,7 +752,7 @@ void AnimatedChart::OnResized() {
   PlaceLegend();
   if (animationDone_) {
     keepLegend_ = true;
-    DrawChart();
+    (void)DrawChart();  // an event has no caller: the next drawing starts anew
     keepLegend_ = false;
   }
 }
@@ -1005,7 +1006,7 @@ void AnimatedChart::LegendTextPress(int index, int button) {
   if (button != 1 || !selectable_) return;
   selectedColumn_ = lastDrawnSelection_ = index;
   const int position = vsbContainer_->value();
-  DrawChart();
+  (void)DrawChart();  // an event has no caller: the next drawing starts anew
   vsbContainer_->setValue(position);
 }
 
@@ -1043,7 +1044,7 @@ void AnimatedChart::CommandSelectionInfo() {
   const bool mark = !selectionInformation_;
   mnuSelectionInfo_->setChecked(mark);
   selectionInformation_ = mark;
-  DrawChart();
+  (void)DrawChart();  // an event has no caller: the next drawing starts anew
 }
 
 void AnimatedChart::CommandAutoMoveInfo() {
@@ -1056,12 +1057,12 @@ void AnimatedChart::CommandViewLegend() {
   const bool mark = !legendVisible_;
   legendVisible_ = mark;
   ShowLegend(!mark);
-  DrawChart();
+  (void)DrawChart();  // an event has no caller: the next drawing starts anew
 }
 
 void AnimatedChart::CommandLegendHide() {
   ShowLegend(true);
-  DrawChart();
+  (void)DrawChart();  // an event has no caller: the next drawing starts anew
 }
 
 void AnimatedChart::PopUp(QMenu* menu) {

@@ -19,7 +19,9 @@ constexpr std::int32_t kButtonText = static_cast<std::int32_t>(0x80000012);
 const char* const kDefaultOver = ".\\resources\\over.wav";
 const char* const kDefaultClick = ".\\resources\\click.wav";
 
-bool Inside(float x, float y, int w, int h) { return x >= 0 && x < w && y >= 0 && y < h; }
+bool Inside(float x, float y, int w, int h) {
+  return x >= 0 && x < w && y >= 0 && y < h;
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ zvButton::~zvButton() {
   gFont_.RemoveListener(gFontToken_);
 }
 
-void zvButton::ApplyDrawingFont() { SetDrawingFont(gFont_); }
+void zvButton::ApplyDrawingFont() {
+  SetDrawingFont(gFont_);
+}
 
 void zvButton::InitProperties() {
   SetCaption(ambient().DisplayName);
@@ -54,7 +58,9 @@ void zvButton::InitProperties() {
   gFont_ = ambient().Font;
 }
 
-float zvButton::DeviceColors(gdi::HDC hdc) const { return zv::DeviceColors(hdc); }
+float zvButton::DeviceColors(gdi::HDC hdc) const {
+  return zv::DeviceColors(hdc);
+}
 
 void zvButton::Refresh() {
   FaceHeight = buttonType_ == Frame ? 25 : height();
@@ -79,7 +85,9 @@ void zvButton::OnResized() {
   if (Resize) Resize();
 }
 
-void zvButton::OnThemeChanged() { WindowProc(); }
+void zvButton::OnThemeChanged() {
+  WindowProc();
+}
 
 long zvButton::WindowProc() {
   ApplyColorScheme();
@@ -111,7 +119,9 @@ void zvButton::UpdateAccessKey() {
 }
 
 void zvButton::PlayWave() {
-  ctlhost::PlaySound(soundClick_, ctlhost::kSndAsync | ctlhost::kSndNoDefault | ctlhost::kSndFilename);
+  // A missing or unplayable file plays nothing; the result is ignored.
+  (void)ctlhost::PlaySound(soundClick_,
+                           ctlhost::kSndAsync | ctlhost::kSndNoDefault | ctlhost::kSndFilename);
 }
 
 // --- Properties ---
@@ -142,7 +152,8 @@ void zvButton::SetMousePointer(std::int16_t v) {
 
 void zvButton::SetMouseIcon(const ctlhost::Picture& v) {
   mouseIcon_ = v;
-  if (mousePointer_ == 99 && v && !v->Image().isNull()) setCursor(QCursor(QPixmap::fromImage(v->Image())));
+  if (mousePointer_ == 99 && v && !v->Image().isNull())
+    setCursor(QCursor(QPixmap::fromImage(v->Image())));
   PropertyChanged("MouseIcon");
 }
 
@@ -574,7 +585,9 @@ const com::DispatchTable& zvButton::Table() const {
   static const com::DispatchTable table = [] {
     com::DispatchTable t;
     const std::string src = kSource;
-    auto getLong = [](auto f) { return com::PropGet<B>([f](B& b) { return static_cast<I32>(f(b)); }); };
+    auto getLong = [](auto f) {
+      return com::PropGet<B>([f](B& b) { return static_cast<I32>(f(b)); });
+    };
     auto letLong = [src](auto f) { return com::PropLet<B, I32>(f, src); };
     auto getPicture = [](auto f) {
       return [f](com::Dispatch& d, com::DispArgs&, Value* r) {
@@ -585,7 +598,8 @@ const com::DispatchTable& zvButton::Table() const {
       };
     };
     t.Add("CurrentTheme", 0x4003003B, DispKind::kGet, getLong([](B& b) { return b.CurrentTheme; }));
-    t.Add("CurrentTheme", 0x4003003B, DispKind::kLet, letLong([](B& b, I32 v) { b.CurrentTheme = v; }));
+    t.Add("CurrentTheme", 0x4003003B, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.CurrentTheme = v; }));
     t.Add("DeviceColors", 0x60030016, DispKind::kMethod,
           [](com::Dispatch& d, com::DispArgs& a, Value* r) {
             if (a.size() != 1) return com::MakeError(com::kErrWrongArguments, kSource);
@@ -597,68 +611,95 @@ const com::DispatchTable& zvButton::Table() const {
           });
     t.Add("Refresh", 0x60030022, DispKind::kMethod, com::Method<B>([](B& b) { b.Refresh(); }));
     t.Add("Enabled", 0x68030015, DispKind::kGet, com::PropGet<B>([](B& b) { return b.Enabled(); }));
-    t.Add("Enabled", 0x68030015, DispKind::kLet, com::PropLet<B, bool>([](B& b, bool v) { b.SetEnabled(v); }, src));
+    t.Add("Enabled", 0x68030015, DispKind::kLet,
+          com::PropLet<B, bool>([](B& b, bool v) { b.SetEnabled(v); }, src));
     t.Add("hWnd", 0x68030014, DispKind::kGet, getLong([](B& b) { return b.hWnd(); }));
-    t.Add("MousePointer", 0x68030013, DispKind::kGet, com::PropGet<B>([](B& b) { return b.MousePointer(); }));
+    t.Add("MousePointer", 0x68030013, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.MousePointer(); }));
     t.Add("MousePointer", 0x68030013, DispKind::kLet,
           com::PropLet<B, std::int16_t>([](B& b, std::int16_t v) { b.SetMousePointer(v); }, src));
     t.Add("MouseIcon", 0x68030012, DispKind::kGet, getPicture([](B& b) { return b.MouseIcon(); }));
-    t.Add("ShowFocusRect", 0x68030011, DispKind::kGet, com::PropGet<B>([](B& b) { return b.ShowFocusRect(); }));
+    t.Add("ShowFocusRect", 0x68030011, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.ShowFocusRect(); }));
     t.Add("ShowFocusRect", 0x68030011, DispKind::kLet,
           com::PropLet<B, bool>([](B& b, bool v) { b.SetShowFocusRect(v); }, src));
     t.Add("Caption", 0x68030010, DispKind::kGet, com::PropGet<B>([](B& b) { return b.Caption(); }));
     t.Add("Caption", 0x68030010, DispKind::kLet,
           com::PropLet<B, std::string>([](B& b, const std::string& v) { b.SetCaption(v); }, src));
-    t.Add("PicturePosition", 0x6803000F, DispKind::kGet, getLong([](B& b) { return b.PicturePosition(); }));
-    t.Add("PicturePosition", 0x6803000F, DispKind::kLet, letLong([](B& b, I32 v) { b.SetPicturePosition(v); }));
+    t.Add("PicturePosition", 0x6803000F, DispKind::kGet,
+          getLong([](B& b) { return b.PicturePosition(); }));
+    t.Add("PicturePosition", 0x6803000F, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.SetPicturePosition(v); }));
     t.Add("Picture", 0x6803000E, DispKind::kGet, getPicture([](B& b) { return b.Picture(); }));
-    t.Add("PictureWidth", 0x6803000D, DispKind::kGet, getLong([](B& b) { return b.PictureWidth(); }));
-    t.Add("PictureWidth", 0x6803000D, DispKind::kLet, letLong([](B& b, I32 v) { b.SetPictureWidth(v); }));
-    t.Add("PictureHeight", 0x6803000C, DispKind::kGet, getLong([](B& b) { return b.PictureHeight(); }));
-    t.Add("PictureHeight", 0x6803000C, DispKind::kLet, letLong([](B& b, I32 v) { b.SetPictureHeight(v); }));
+    t.Add("PictureWidth", 0x6803000D, DispKind::kGet,
+          getLong([](B& b) { return b.PictureWidth(); }));
+    t.Add("PictureWidth", 0x6803000D, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.SetPictureWidth(v); }));
+    t.Add("PictureHeight", 0x6803000C, DispKind::kGet,
+          getLong([](B& b) { return b.PictureHeight(); }));
+    t.Add("PictureHeight", 0x6803000C, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.SetPictureHeight(v); }));
     t.Add("PictureSize", 0x6803000B, DispKind::kGet, getLong([](B& b) { return b.PictureSize(); }));
-    t.Add("PictureSize", 0x6803000B, DispKind::kLet, letLong([](B& b, I32 v) { b.SetPictureSize(v); }));
-    t.Add("PictureHover", 0x6803000A, DispKind::kGet, getPicture([](B& b) { return b.PictureHover(); }));
+    t.Add("PictureSize", 0x6803000B, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.SetPictureSize(v); }));
+    t.Add("PictureHover", 0x6803000A, DispKind::kGet,
+          getPicture([](B& b) { return b.PictureHover(); }));
     t.Add("BackColor", 0x68030009, DispKind::kGet, getLong([](B& b) { return b.BackColor(); }));
     t.Add("BackColor", 0x68030009, DispKind::kLet,
           letLong([](B& b, I32 v) { b.SetBackColor(static_cast<std::uint32_t>(v)); }));
     t.Add("ForeColor", 0x68030008, DispKind::kGet, getLong([](B& b) { return b.ForeColor(); }));
     t.Add("ForeColor", 0x68030008, DispKind::kLet,
           letLong([](B& b, I32 v) { b.SetForeColor(static_cast<std::uint32_t>(v)); }));
-    t.Add("SoundOver", 0x68030007, DispKind::kGet, com::PropGet<B>([](B& b) { return b.SoundOver(); }));
+    t.Add("SoundOver", 0x68030007, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.SoundOver(); }));
     t.Add("SoundOver", 0x68030007, DispKind::kLet,
           com::PropLet<B, Value>([](B& b, const Value& v) { return b.SetSoundOver(v); }, src));
-    t.Add("SoundClick", 0x68030006, DispKind::kGet, com::PropGet<B>([](B& b) { return b.SoundClick(); }));
-    t.Add("SoundClick", 0x68030006, DispKind::kLet,
-          com::PropLet<B, std::string>([](B& b, const std::string& v) { b.SetSoundClick(v); }, src));
-    t.Add("DefCurHand", 0x68030005, DispKind::kGet, com::PropGet<B>([](B& b) { return b.DefCurHand(); }));
-    t.Add("DefCurHand", 0x68030005, DispKind::kLet, com::PropLet<B, bool>([](B& b, bool v) { b.SetDefCurHand(v); }, src));
+    t.Add("SoundClick", 0x68030006, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.SoundClick(); }));
+    t.Add(
+        "SoundClick", 0x68030006, DispKind::kLet,
+        com::PropLet<B, std::string>([](B& b, const std::string& v) { b.SetSoundClick(v); }, src));
+    t.Add("DefCurHand", 0x68030005, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.DefCurHand(); }));
+    t.Add("DefCurHand", 0x68030005, DispKind::kLet,
+          com::PropLet<B, bool>([](B& b, bool v) { b.SetDefCurHand(v); }, src));
     t.Add("MaskColor", 0x68030004, DispKind::kGet, getLong([](B& b) { return b.MaskColor(); }));
     t.Add("MaskColor", 0x68030004, DispKind::kLet,
           letLong([](B& b, I32 v) { b.SetMaskColor(static_cast<std::uint32_t>(v)); }));
-    t.Add("Office2003Border", 0x68030003, DispKind::kGet, com::PropGet<B>([](B& b) { return b.Office2003Border(); }));
+    t.Add("Office2003Border", 0x68030003, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.Office2003Border(); }));
     t.Add("Office2003Border", 0x68030003, DispKind::kLet,
           com::PropLet<B, bool>([](B& b, bool v) { b.SetOffice2003Border(v); }, src));
-    t.Add("Office2003ButtonType", 0x68030002, DispKind::kGet, getLong([](B& b) { return b.Office2003ButtonType(); }));
+    t.Add("Office2003ButtonType", 0x68030002, DispKind::kGet,
+          getLong([](B& b) { return b.Office2003ButtonType(); }));
     t.Add("Office2003ButtonType", 0x68030002, DispKind::kLet,
           letLong([](B& b, I32 v) { b.SetOffice2003ButtonType(v); }));
     t.Add("Alignment", 0x68030001, DispKind::kGet, getLong([](B& b) { return b.Alignment(); }));
     t.Add("Alignment", 0x68030001, DispKind::kLet, letLong([](B& b, I32 v) { b.SetAlignment(v); }));
     t.Add("Checked", 0x68030000, DispKind::kGet, com::PropGet<B>([](B& b) { return b.Checked(); }));
-    t.Add("Checked", 0x68030000, DispKind::kLet, com::PropLet<B, bool>([](B& b, bool v) { b.SetChecked(v); }, src));
+    t.Add("Checked", 0x68030000, DispKind::kLet,
+          com::PropLet<B, bool>([](B& b, bool v) { b.SetChecked(v); }, src));
     t.Add("RoundCorner", 0x68030025, DispKind::kGet, getLong([](B& b) { return b.RoundCorner(); }));
-    t.Add("RoundCorner", 0x68030025, DispKind::kLet, letLong([](B& b, I32 v) { b.SetRoundCorner(v); }));
-    t.Add("ColorAdjust", 0x68030051, DispKind::kGet, com::PropGet<B>([](B& b) { return b.ColorAdjust(); }));
-    t.Add("ColorAdjust", 0x68030051, DispKind::kLet,
-          com::PropLet<B, std::string>([](B& b, const std::string& v) { b.SetColorAdjust(v); }, src));
-    t.Add("MenuSeperator", 0x68030024, DispKind::kGet, com::PropGet<B>([](B& b) { return b.MenuSeperator(); }));
+    t.Add("RoundCorner", 0x68030025, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.SetRoundCorner(v); }));
+    t.Add("ColorAdjust", 0x68030051, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.ColorAdjust(); }));
+    t.Add(
+        "ColorAdjust", 0x68030051, DispKind::kLet,
+        com::PropLet<B, std::string>([](B& b, const std::string& v) { b.SetColorAdjust(v); }, src));
+    t.Add("MenuSeperator", 0x68030024, DispKind::kGet,
+          com::PropGet<B>([](B& b) { return b.MenuSeperator(); }));
     t.Add("MenuSeperator", 0x68030024, DispKind::kLet,
           com::PropLet<B, bool>([](B& b, bool v) { b.SetMenuSeperator(v); }, src));
     t.Add("ForceTheme", 0x68030023, DispKind::kGet, getLong([](B& b) { return b.ForceTheme(); }));
-    t.Add("ForceTheme", 0x68030023, DispKind::kLet, letLong([](B& b, I32 v) { b.SetForceTheme(v); }));
+    t.Add("ForceTheme", 0x68030023, DispKind::kLet,
+          letLong([](B& b, I32 v) { b.SetForceTheme(v); }));
     t.AddEvent("Click", 1).AddEvent("KeyDown", 2).AddEvent("KeyPress", 3).AddEvent("KeyUp", 4);
     t.AddEvent("MouseDown", 5).AddEvent("MouseMove", 6).AddEvent("MouseUp", 7);
-    t.AddEvent("MouseIn", 8).AddEvent("MouseOut", 9).AddEvent("Resize", 10).AddEvent("ThemeChange", 11);
+    t.AddEvent("MouseIn", 8)
+        .AddEvent("MouseOut", 9)
+        .AddEvent("Resize", 10)
+        .AddEvent("ThemeChange", 11);
     return t;
   }();
   return table;

@@ -215,20 +215,21 @@ std::string ReadMonitorEDID() {
     };
     std::vector<Found> found;
     std::vector<std::string> models;
-    r.EnumKey(kLocalMachine, kDisplayKey, &models);
+    // Every read here is skipped when it fails: a key or value that cannot be read lists nothing.
+    (void)r.EnumKey(kLocalMachine, kDisplayKey, &models);
     for (const std::string& model : models) {
       if (model == "Default_Monitor") continue;
       const std::string modelPath = kDisplayKey + model + "\\";
       std::vector<std::string> instances;
-      r.EnumKey(kLocalMachine, modelPath, &instances);
+      (void)r.EnumKey(kLocalMachine, modelPath, &instances);
       for (const std::string& instance : instances) {
         const std::string path = modelPath + instance + "\\";
         std::vector<std::string> ids;
-        r.GetMultiStringValue(kLocalMachine, path, "HardwareID", &ids);
+        (void)r.GetMultiStringValue(kLocalMachine, path, "HardwareID", &ids);
         for (const std::string& id : ids) {
           if (text::UCase(text::Left(id, 8)) != "MONITOR\\") continue;
           std::vector<std::string> subkeys;
-          r.EnumKey(kLocalMachine, path, &subkeys);
+          (void)r.EnumKey(kLocalMachine, path, &subkeys);
           for (const std::string& sub : subkeys) {
             if (sub != "Control") continue;
             Found f;

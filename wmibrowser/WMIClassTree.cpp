@@ -213,7 +213,7 @@ void WMIBrowserCore::Connect() {
 
   if (m.apDebug && m.CimService) {
     std::vector<std::string> classes;
-    m.CimService->SubclassesOf("", &classes);
+    (void)m.CimService->SubclassesOf("", &classes);  // a failed listing adds no class
     for (const std::string& c : classes) tree_.AddNode(host, c, c, "2");
     Expand(host);
     SortChildren(host);

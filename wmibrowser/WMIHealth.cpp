@@ -103,7 +103,7 @@ std::string WMIBrowserCore::GetRegSoftware() {
   WmiModule& m = Module();
   if (!m.RegProvider) return {};
   std::vector<std::string> found, names;
-  m.RegProvider->EnumKey(kLocalMachine, kUninstall, &found);
+  (void)m.RegProvider->EnumKey(kLocalMachine, kUninstall, &found);  // unreadable: no programs
   std::unordered_set<std::string_view> seen;
   for (const std::string& n : found) {
     if (seen.insert(n).second) names.push_back(n);

@@ -21,7 +21,7 @@ void Append(wmi::Value& member, const std::string& entry) {
 
 std::vector<wmi::Object> Instances(const std::shared_ptr<wmi::Services>& s, const char* cls) {
   std::vector<wmi::Object> out;
-  if (s) s->InstancesOf(cls, &out);
+  if (s) (void)s->InstancesOf(cls, &out);  // a class that cannot be listed lists nothing
   return out;
 }
 

@@ -155,7 +155,7 @@ void WMIBrowserCore::ListAssociators(const std::string& className, const std::st
   long n = 0;
   for (const wmi::Object& o : found) {
     std::vector<wmi::Object> tied;
-    m.CimService->AssociatorsOf(o, &tied);
+    (void)m.CimService->AssociatorsOf(o, &tied);  // an instance without them lists none
     for (const wmi::Object& a : tied) {
       ui::ListRow row;
       const std::string caption = a.Get("Caption").ToText();

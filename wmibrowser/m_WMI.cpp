@@ -104,7 +104,7 @@ void ShutdownWinsock() {
   if (m.winsockStarts > 0 && --m.winsockStarts > 0) return;
   m.winsockStarts = 0;
   if (m.ProbeSocket != net::kInvalidSocket) {
-    net::Shutdown(m.ProbeSocket, 1);
+    (void)net::Shutdown(m.ProbeSocket, 1);  // the close below ends it either way
     net::CloseSocket(m.ProbeSocket);
   }
   wsock::EndWinsock();

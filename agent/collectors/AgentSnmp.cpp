@@ -183,8 +183,13 @@ void AgentSnmp::OpenSocket(const std::string& host) {
   state_.CloseAgentSocket();
   net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
   if (s == net::kInvalidSocket) return;
-  net::SetNonBlocking(s, true);
-  net::Connect(s, wsock::HostToAddress(host), snmpbrowser::GetSnmpSettings().agentPort);
+  // A socket that cannot be set up is not kept: the requests then fail at once instead of
+  // going nowhere.
+  if (net::SetNonBlocking(s, true) != 0 ||
+      net::Connect(s, wsock::HostToAddress(host), snmpbrowser::GetSnmpSettings().agentPort) != 0) {
+    net::CloseSocket(s);
+    return;
+  }
   state_.AgentSocket = s;
   state_.AgentSocketNotifier = wsock::SelectReadNotify(s, [this] { ReceiveHandler(state_); });
 }

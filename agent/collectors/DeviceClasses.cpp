@@ -12,8 +12,6 @@ namespace agent {
 namespace {
 
 constexpr const char* kClassRoot = "SYSTEM\\CurrentControlSet\\Control\\Class";
-constexpr long kKeyNotOpened = 1019;
-
 struct ClassRow {
   const char* text;
   int slot;
@@ -32,7 +30,7 @@ void Walk(AgentState& state, const ClassRow (&rows)[N]) {
   state.Form1.RegValueText.clear();
   std::vector<std::string> names;
   long last = registry::EnumRegKeys(reg::kHkeyLocalMachine, kClassRoot, names);
-  if (last == kKeyNotOpened) return;
+  if (registry::KeyNotOpened(last, names)) return;
   if (last >= static_cast<long>(names.size())) last = static_cast<long>(names.size()) - 1;
   for (long i = 0; i <= last; ++i) {
     const std::string key = std::string(kClassRoot) + "\\" + names[static_cast<std::size_t>(i)];

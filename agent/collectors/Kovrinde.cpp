@@ -42,12 +42,12 @@ void SetSlot(AgentState& state, int slot, const std::string& text) {
   state.Info[static_cast<std::size_t>(slot)] = dat::Variant(text);
 }
 
-
 // The lines of the pattern file beside the agent; false when it does not exist.
 bool PatternLines(const AgentState& state, std::vector<std::string>* lines) {
   const std::filesystem::path file = fsys::FindNoCase(state.ProgramFolder, kPatternFile);
   std::string text;
-  if (file.empty() || !fsys::ReadRegularFile(file, kMaxPatternFile, &text, /*followLinks=*/false)) return false;
+  if (file.empty() || !fsys::ReadRegularFile(file, kMaxPatternFile, &text, /*followLinks=*/false))
+    return false;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
@@ -302,7 +302,7 @@ void BiosStep(AgentState& state) {
   } else if (family == "WIN95" || family == "WIN98") {
     std::vector<std::string> names;
     const long last = registry::EnumRegKeys(kMachine, "Enum\\Root", names);
-    if (last != 1019) {
+    if (!registry::KeyNotOpened(last, names)) {
       for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
         std::string name = names[static_cast<std::size_t>(i)];
         for (char& c : name) {

@@ -74,31 +74,35 @@ std::string ReplyValues(int context, netware::DirectoryBuffer* reply, std::int16
 
 std::string ReadNdsAttribute(const std::string& attributeName, std::int16_t& start) {
   if (start == 0) start = 1;
-  netware::NWCallsInit();
+  // Only the steps marked "stop" are tested: a failure before them shows as an unauthenticated
+  // status, a zeroed record.
+  (void)netware::NWCallsInit();
   std::uint32_t connection = 0;
-  netware::NWGetDefaultConnectionID(&connection);
+  (void)netware::NWGetDefaultConnectionID(&connection);
   netware::ConnectionStatus status;
-  netware::NWGetConnectionStatus(connection, &status);
+  (void)netware::NWGetConnectionStatus(connection, &status);
   if (!(status.flags & netware::kConnectionAuthenticated)) return {};
 
-  netware::NWLsetlocale(0, "");
+  (void)netware::NWLsetlocale(0, "");  // untested as above: the tables' load below is the stop
   netware::LocaleConvention convention;
-  netware::NWLlocaleconv(&convention);
+  (void)netware::NWLlocaleconv(&convention);
   const int tables = netware::NWInitUnicodeTables(convention.country, convention.codePage);
   if (tables != 0 && tables != netware::kUnicodeTablesLoaded) return {};
 
   const int context = netware::NWDSCreateContext();
   if (context < 0) return {};
   std::string nameContext, self;
-  netware::NWDSGetContext(context, netware::kNameContextKey, &nameContext);
-  netware::NWDSWhoAmI(context, &self);
-  netware::NWDSSetContext(context, netware::kNameContextKey, nameContext);
+  // Untested as above: an empty name or context makes the read below fail, which ends it.
+  (void)netware::NWDSGetContext(context, netware::kNameContextKey, &nameContext);
+  (void)netware::NWDSWhoAmI(context, &self);
+  (void)netware::NWDSSetContext(context, netware::kNameContextKey, nameContext);
 
   std::unique_ptr<netware::DirectoryBuffer> request, reply;
-  netware::NWDSAllocBuf(kDirectoryBufferSize, &request);
-  netware::NWDSInitBuf(context, netware::kReadOperation, request.get());
-  netware::NWDSAllocBuf(kDirectoryBufferSize, &reply);
-  netware::NWDSPutAttrName(context, request.get(), attributeName);
+  // Untested as above: a buffer that is missing or not set up makes the read fail.
+  (void)netware::NWDSAllocBuf(kDirectoryBufferSize, &request);
+  (void)netware::NWDSInitBuf(context, netware::kReadOperation, request.get());
+  (void)netware::NWDSAllocBuf(kDirectoryBufferSize, &reply);
+  (void)netware::NWDSPutAttrName(context, request.get(), attributeName);
   std::int32_t iteration = -1;
   std::string result;
   if (netware::NWDSRead(context, self, netware::kAttributeValues, false, request.get(), &iteration,

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::uint32_t kOpenAccess = 0x3F;
 constexpr std::uint32_t kOtherTypeBuffer = 255;
-constexpr long kKeyNotOpened = 1019;
-
 std::string ValueText(const dat::Variant& v) {
   if (v.type() == dat::VarType::kDouble)
     return text::NumberText(v.real(), strings::CurrentLocale(strings::kAgent));
@@ -99,7 +97,7 @@ std::string EnumReg(AgentState& state, reg::HKey hive, std::string_view keyPath)
   std::vector<std::string> names;
   // Every subkey is walked, however many the key has.
   const long last = registry::EnumRegKeys(hive, keyPath, names);
-  if (last == kKeyNotOpened) throw std::runtime_error("the key cannot be opened");
+  if (registry::KeyNotOpened(last, names)) throw std::runtime_error("the key cannot be opened");
   std::string result;
   for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
     ReadRegValue(state, hive, std::string(keyPath) + "\\" + names[static_cast<std::size_t>(i)],

@@ -15,8 +15,6 @@ namespace {
 constexpr const char* kComputerNameKey =
     "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName";
 constexpr const char* kPrintersKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
-constexpr long kKeyNotOpened = 1019;
-
 }  // namespace
 
 void RollOutStep(AgentState& state) {
@@ -47,7 +45,7 @@ void PrintersStep(AgentState& state) {
   state.Form1.RegValueText.clear();
   std::vector<std::string> names;
   const long last = registry::EnumRegKeys(reg::kHkeyLocalMachine, kPrintersKey, names);
-  if (last == kKeyNotOpened) return;
+  if (registry::KeyNotOpened(last, names)) return;
   for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
     const std::string& name = names[static_cast<std::size_t>(i)];
     ReadRegValue(state, reg::kHkeyLocalMachine, std::string(kPrintersKey).append("\\").append(name),

@@ -13,8 +13,6 @@ namespace agent {
 namespace {
 
 constexpr char kLanManKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Network\\LanMan";
-constexpr long kKeyNotOpened = 1019;
-
 std::string Entry(const std::string& name, const std::string& path) {
   return ";" + name + " (Path: " + path + ")";
 }
@@ -32,7 +30,7 @@ void Windows9xShares(AgentState& state) {
   state.Form1.RegValueText.clear();
   std::vector<std::string> names;
   const long last = registry::EnumRegKeys(reg::kHkeyLocalMachine, kLanManKey, names);
-  if (last == kKeyNotOpened) return;
+  if (registry::KeyNotOpened(last, names)) return;
   for (long i = 0; i <= last && i < static_cast<long>(names.size()); ++i) {
     const std::string& name = names[static_cast<std::size_t>(i)];
     ReadRegValue(state, reg::kHkeyLocalMachine, std::string(kLanManKey).append("\\").append(name),

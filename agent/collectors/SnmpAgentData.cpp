@@ -209,7 +209,8 @@ void SnmpAgentDataStep(AgentState& state) {
     CopySnmpAgentFields(state, hostInfo);
   } else {
     std::string description = "lumitax";
-    wsock::StartWinsock(description);
+    // Its result is not used: the probe's own socket calls fail if need be.
+    (void)wsock::StartWinsock(description);
     AgentSnmp client(state);
     std::string host = kLocalHost;
     if (!client.ProbeSystemMib(host, community).empty()) {

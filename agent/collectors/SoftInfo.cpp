@@ -31,7 +31,6 @@ namespace agent {
 namespace {
 
 constexpr std::size_t kMaxDefinitions = 1000;
-constexpr long kCannotList = 1019;
 constexpr const char* kTitle = "Lumitax";
 
 // The error number a failure would have had: out of memory, subscript out of range, else an
@@ -183,10 +182,9 @@ void ReadInstalledPrograms(AgentState& state) {
   const std::string root = sysinfo::kUninstallKey;
   SoftInfoState& s = state.SoftInfo;
   std::vector<std::string> names;
-  long last = kCannotList;
+  long last = registry::kEnumKeyNotOpened;
   Quiet([&] { last = registry::EnumRegKeys(kMachine, root, names); });
-  // 1019 is also the answer for a key of 1020 subkeys or more: its first programs are kept.
-  if (last == kCannotList && names.empty()) return;
+  if (registry::KeyNotOpened(last, names)) return;
   const std::size_t count = std::min(names.size(), static_cast<std::size_t>(last + 1));
   for (std::size_t i = 0; i < count && s.Installed.size() < SoftInfoState::kTableSize; ++i) {
     Quiet([&] {

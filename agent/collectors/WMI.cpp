@@ -16,7 +16,9 @@ namespace {
 
 using wmi::Object;
 
-text::Locale AgentLocale() { return strings::CurrentLocale(strings::kAgent); }
+text::Locale AgentLocale() {
+  return strings::CurrentLocale(strings::kAgent);
+}
 
 // A property's text: numbers in the agent's number form, arrays joined by "|".
 std::string Text(const Object& o, const char* name) {
@@ -37,7 +39,7 @@ void Append(dat::Variant& member, const std::string& entry) {
 
 std::vector<Object> Instances(const std::shared_ptr<wmi::Services>& s, const char* cls) {
   std::vector<Object> out;
-  if (s) s->InstancesOf(cls, &out);
+  if (s) (void)s->InstancesOf(cls, &out);  // a class that cannot be listed lists nothing
   return out;
 }
 
@@ -73,9 +75,8 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
   if (host.empty() || (user.empty() && password.empty())) {
     const std::string at = host.empty() ? std::string() : "\\\\" + host;
     if (wmi::GetObject("WinMgmts:" + at, &c).ok()) cim = c.services;
-    if (wmi::GetObject("WinMgmts:" + (host.empty() ? std::string("\\\\127.0.0.1") : at) +
-                           "\\root\\WMI",
-                       &c)
+    if (wmi::GetObject(
+            "WinMgmts:" + (host.empty() ? std::string("\\\\127.0.0.1") : at) + "\\root\\WMI", &c)
             .ok()) {
       wmiService = c.services;
     }
@@ -86,7 +87,8 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
 
   for (const Object& o : Instances(cim, "Win32_ComputerSystem")) {
     if (o.Has("Manufacturer")) w.ComputerType = dat::Variant(Text(o, "Manufacturer"));
-    if (o.Has("Model")) w.ComputerType = dat::Variant(VariantText(w.ComputerType) + " " + Text(o, "Model"));
+    if (o.Has("Model"))
+      w.ComputerType = dat::Variant(VariantText(w.ComputerType) + " " + Text(o, "Model"));
     if (o.Has("NumberOfProcessors")) w.CPU = dat::Variant(Text(o, "NumberOfProcessors"));
   }
   for (const Object& o : Instances(cim, "Win32_BIOS")) {
@@ -108,8 +110,8 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
   for (const Object& o : Instances(cim, "Win32_PhysicalMemory")) {
     if (!o.Has("capacity")) continue;
     const double mb = Number(o, "capacity") / 1024 / 1024;
-    Append(w.Memory, text::NumberText(mb, loc) + " MB" + " Memory Chip (" +
-                         Text(o, "DeviceLocator") + ")");
+    Append(w.Memory,
+           text::NumberText(mb, loc) + " MB" + " Memory Chip (" + Text(o, "DeviceLocator") + ")");
     total = std::lround(total + mb);
   }
   const std::string memoryTotal = VariantText(w.MemoryTotal);
@@ -127,9 +129,9 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
       if (o.Has("Name")) Append(w.HDC, Text(o, "Name"));
     }
   }
-  const std::pair<const char*, dat::Variant*> described[] = {
-      {"Win32_Keyboard", &w.Keyboard}, {"Win32_PointingDevice", &w.Mouse},
-      {"Win32_DesktopMonitor", &w.Monitor}};
+  const std::pair<const char*, dat::Variant*> described[] = {{"Win32_Keyboard", &w.Keyboard},
+                                                             {"Win32_PointingDevice", &w.Mouse},
+                                                             {"Win32_DesktopMonitor", &w.Monitor}};
   for (const auto& [cls, member] : described) {
     for (const Object& o : Instances(cim, cls)) {
       if (o.Has("Name")) Append(*member, Text(o, "Description"));
@@ -150,8 +152,7 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
     if (!o.Has("Name") || Number(o, "DriveType") != 3) continue;
     Append(w.Disk, Text(o, "Name") + " (" + Text(o, "FileSystem") + ") " +
                        text::Format(Number(o, "Size") / 1073741824, "#.##", loc) + " GB / " +
-                       text::Format(Number(o, "FreeSpace") / 1073741824, "#.##", loc) +
-                       " GB Free");
+                       text::Format(Number(o, "FreeSpace") / 1073741824, "#.##", loc) + " GB Free");
   }
   const std::pair<const char*, dat::Variant*> named[] = {{"Win32_SoundDevice", &w.SoundDevice},
                                                          {"Win32_USBController", &w.USBController}};
@@ -182,9 +183,9 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
     if (o.Has("SMBIOSAssetTag")) w.AssetTag = dat::Variant(Text(o, "SMBIOSAssetTag"));
     if (o.Has("ChassisTypes")) {
       const wmi::Value types = o.Get("ChassisTypes");
-      const std::string first =
-          types.IsArray() ? (types.items().empty() ? "" : types.items()[0].ToText())
-                          : types.ToText();
+      const std::string first = types.IsArray()
+                                    ? (types.items().empty() ? "" : types.items()[0].ToText())
+                                    : types.ToText();
       w.ChassisType = dat::Variant(ChassisTypeText("Win32_SystemEnclosure|ChassisTypes", first));
     }
   }
@@ -200,7 +201,8 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
     const auto size = static_cast<std::size_t>(Number(o, "Size"));
     for (std::size_t i = 0; i < size && i < data.items().size(); ++i) {
       char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(data.items()[i].integer() & 0xFF));
+      std::snprintf(hex, sizeof hex, "%02X",
+                    static_cast<unsigned>(data.items()[i].integer() & 0xFF));
       t += hex;
     }
     w.SMBios = dat::Variant(t);
@@ -230,8 +232,8 @@ void GetLocalWMIInfo(AgentState& state, std::string& host, std::string& user,
   for (const Object& d : Instances(wmiService, "MSStorageDriver_FailurePredictStatus")) {
     if (!d.Has("Active") || !d.Get("Active").boolean()) continue;
     const bool failing = d.Get("PredictFailure").boolean();
-    Append(w.StoragePreFailure, Text(d, "InstanceName") + "|" + (failing ? "True" : "False") +
-                                    "|" + Text(d, "Reason"));
+    Append(w.StoragePreFailure,
+           Text(d, "InstanceName") + "|" + (failing ? "True" : "False") + "|" + Text(d, "Reason"));
     if (failing) {
       Append(w.ErrorMessage,
              NowText() + "|Warning|Storage PreFailure detected on: " + Text(d, "InstanceName"));

@@ -160,7 +160,8 @@ int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* wi
   if (cl.kind == RunKind::kServer) {
     ProgressStep(state, 125, kLog);
     std::string description;
-    wsock::StartWinsock(description);
+    // Its result is not used: sockets work without it, and the exchange logs its own failures.
+    (void)wsock::StartWinsock(description);
     GetINIFiles(state, cl.argument);
     FetchServerConfig(state, cl.argument);
   }

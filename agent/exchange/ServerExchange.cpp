@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "agent/log/AgentLog.h"
+#include "base/text/Cp1252.h"
 #include "common/dat/Base64.h"
 #include "common/dat/DatFile.h"
 #include "common/dat/modLZSS.h"
 #include "common/net/wsockbas.h"
 #include "common/strings/StringTables.h"
-#include "base/text/Cp1252.h"
 #include "common/text/VbDate.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -165,8 +165,10 @@ void GetINIFiles(AgentState& state, const std::string& server) {
   state.RequestAddress = address;
   net::SocketHandle request = net::Socket(net::SocketType::kDatagram);
   if (request == net::kInvalidSocket) return;
-  net::Connect(request, address, state.Exchange.serverPort);
-  wsock::SendData(request, kRequest, Retry(state));
+  // Unchecked as the exchange has it: a lost request only makes the wait for the reply end
+  // without one.
+  (void)net::Connect(request, address, state.Exchange.serverPort);
+  (void)wsock::SendData(request, kRequest, Retry(state));
   net::CloseSocket(request);
 }
 
@@ -254,7 +256,8 @@ bool UploadUnitRecord(AgentState& state, const std::string& server, const std::s
     cleanUp();
     return false;
   }
-  net::Connect(state.AgentSocket, address, state.Exchange.serverPort);
+  // A failed connect shows in the send's result, which is logged.
+  (void)net::Connect(state.AgentSocket, address, state.Exchange.serverPort);
   DebugLog("Sending file to: " + server);
   const int sent = wsock::SendData(state.AgentSocket, datagram, Retry(state));
   DebugLog("SendData: " + std::to_string(sent));

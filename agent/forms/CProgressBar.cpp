@@ -76,6 +76,7 @@ com::Error CProgressBar::Refresh(bool clearFirst) {
 }
 
 com::Error CProgressBar::Resize() {
+  if (canvas_ == nullptr) return {};  // nothing to measure until a canvas is bound
   if (com::Error e = CalcBlocks()) return e;
   return Refresh(true);
 }

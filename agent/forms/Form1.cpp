@@ -79,13 +79,14 @@ Form1::Form1(agent::AgentState& state)
   label2_->setFont(QFont("Arial", 8));
 
   agent::LoadForm1(state_);
+  // The bar's one picture box and the maximum 19 cannot be refused, nor overflow its blocks.
   if (state_.Form1.ProgressMax > 0) {
-    bar_.SetCanvas(picture1_);
-    bar_.SetMax(state_.Form1.ProgressMax);
+    (void)bar_.SetCanvas(picture1_);
+    (void)bar_.SetMax(state_.Form1.ProgressMax);
   }
   CentreOnScreen(this);
-  bar_.SetForeColor(kForm1BarFore);
-  bar_.SetBackColor(kForm1BarBack);
+  (void)bar_.SetForeColor(kForm1BarFore);
+  (void)bar_.SetBackColor(kForm1BarBack);
   state_.Form1.Changed = [this] { Sync(); };
   Sync();
 }
@@ -97,7 +98,7 @@ Form1::~Form1() {
 void Form1::Sync() {
   label2_->setText(QString::fromStdString(state_.Form1.Label2));
   if (bar_.Canvas() != nullptr && bar_.Value() != state_.Form1.ProgressValue) {
-    bar_.SetValue(state_.Form1.ProgressValue);
+    (void)bar_.SetValue(state_.Form1.ProgressValue);  // a value is clamped, never refused
   }
 }
 

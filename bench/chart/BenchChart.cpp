@@ -32,8 +32,9 @@ struct Chart {
     ctlhost::SetTwipsGeometry(chart, {0, 0, 8400, 5325});
     form.show();
     chart->StartTick();
-    chart->SetSelectable(true);
-    chart->SetActiveTheme(theme);
+    // Fixed values the chart always takes; a failed drawing is reported by the loops.
+    (void)chart->SetSelectable(true);
+    (void)chart->SetActiveTheme(theme);
     Fill(items);
     if (legend) chart->CommandViewLegend();
   }
@@ -49,7 +50,7 @@ struct Chart {
 
 void BM_DrawChart(benchmark::State& state) {
   Chart c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
-  c.chart->SetSelectedColumn(3);
+  (void)c.chart->SetSelectedColumn(3);
   for (auto _ : state) {
     if (c.chart->DrawChart()) state.SkipWithError("drawing failed");
     benchmark::DoNotOptimize(c.chart->BackImage().constBits());
@@ -62,10 +63,10 @@ BENCHMARK(BM_DrawChart)->ArgsProduct({{20, 50}, {0, 1}})->Unit(benchmark::kMicro
 void BM_ManagerRefresh(benchmark::State& state) {
   Chart c(0, zv::AnimatedChart::ThemeSky, false);
   for (auto _ : state) {
-    c.chart->SetIntersectMajor(1000);
-    c.chart->Clear();
+    (void)c.chart->SetIntersectMajor(1000);
+    (void)c.chart->Clear();
     c.Fill(20);
-    c.chart->SetMaxY(5000);
+    (void)c.chart->SetMaxY(5000);
     benchmark::DoNotOptimize(c.chart->BackImage().constBits());
   }
   state.SetItemsProcessed(state.iterations());

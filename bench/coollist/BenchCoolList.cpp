@@ -21,7 +21,8 @@ std::string Text(int i) {
 void Fill(zv::ctxCoolList& list) {
   list.resize(240, 300);
   list.show();
-  for (int i = 0; i < kItems; ++i) list.AddItem(Text(i));
+  // The bench's own rows and indexes, always in range; a miss is what is measured.
+  for (int i = 0; i < kItems; ++i) (void)list.AddItem(Text(i));
 }
 
 void Fill(QListWidget& list) {
@@ -54,7 +55,7 @@ void BM_CoolListFindMissing(benchmark::State& state) {
   Fill(list);
   std::int32_t at = 0;
   for (auto _ : state) {
-    list.FindFirst("missing", 0, false, &at);
+    (void)list.FindFirst("missing", 0, false, &at);
     benchmark::DoNotOptimize(at);
   }
 }
@@ -73,7 +74,7 @@ void BM_CoolListWheel1000(benchmark::State& state) {
   Fill(list);
   const winmsg::HWND hwnd = winmsg::BindWidget(&list, "ctxCoolList");
   for (auto _ : state) {
-    list.SetListIndex(0);
+    (void)list.SetListIndex(0);
     for (int i = 0; i < 1000; ++i) {
       winmsg::SendMessage(hwnd, winmsg::kWmMouseWheel, static_cast<winmsg::WPARAM>(0xFF88) << 16,
                           0);

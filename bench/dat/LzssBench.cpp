@@ -44,7 +44,8 @@ const std::string& DatBytes() {
     r.RegSoftWare = reg;
     r.SoftWare = files;
     std::string out;
-    dat::EncodeUnitRecord(r, &out);
+    // A record of the bench's own fixed fields always encodes.
+    (void)dat::EncodeUnitRecord(r, &out);
     return out;
   }();
   return bytes;

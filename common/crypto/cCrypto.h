@@ -23,7 +23,7 @@ inline constexpr std::int32_t kObjectErrorBase = -2147221504;  // 0x80040000
 inline constexpr std::int32_t kErrNoProvider = 33;
 inline constexpr std::int32_t kErrTypeMismatch = 13;
 
-struct CryptoError {
+struct [[nodiscard]] CryptoError {
   std::int32_t Number = 0;
   std::string Source;
   std::string Description;

@@ -17,7 +17,7 @@ constexpr std::size_t kDatRecordLength = 32767;
 constexpr std::size_t kSoiRecordLengthManager = 20000;  // the manager's import
 constexpr std::size_t kSoiRecordLengthServer = 32767;   // the import server
 
-struct DatStatus {
+struct [[nodiscard]] DatStatus {
   enum Code {
     kOk,
     kOpenFailed,  // missing, not a regular file, a link, or no access

@@ -7,9 +7,9 @@
 #include <memory>
 #include <random>
 
+#include "base/text/VbStrings.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
-#include "base/text/VbStrings.h"
 #include "platform/fs/Files.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
@@ -95,8 +95,7 @@ bool OpenDatabase(std::string& path, DbShell& shell) {
   next.WS = std::move(ws);
   next.DB = std::move(database);
 
-  registry::CreateRegKey(kManagerKey, reg::kHkeyCurrentUser);
-  registry::SetRegValue(reg::kHkeyCurrentUser, kManagerKey, "LastFile", fullPath, reg::kRegSz);
+  registry::StoreSetting(reg::kHkeyCurrentUser, kManagerKey, "LastFile", fullPath, reg::kRegSz);
 
   // The old recordsets go before the old database that they read.
   DbState& state = Db();

@@ -66,7 +66,7 @@ enum class SaveOutcome {
   kNotStored,      // the transaction could not begin, or the row could not be stored
 };
 
-struct SaveResult {
+struct [[nodiscard]] SaveResult {
   SaveOutcome outcome = SaveOutcome::kNotStored;
   bool newRow = false;
   int errors = 0;

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "common/registry/Registry.h"
 #include "base/text/VbStrings.h"
+#include "common/registry/Registry.h"
 #include "platform/eventlog/EventLog.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
@@ -14,8 +14,9 @@ void WriteEventLog(const std::string& message, std::int16_t eventType, std::int3
                    const std::string& source) {
   const evlog::EventSourceHandle h = evlog::RegisterEventSource(source);
   if (h == 0) return;
-  evlog::ReportEvent(h, static_cast<std::uint16_t>(eventType), 0,
-                     static_cast<std::uint32_t>(eventId), {message});
+  // A failure loses the entry and nothing else; the caller's log file has the line.
+  (void)evlog::ReportEvent(h, static_cast<std::uint16_t>(eventType), 0,
+                           static_cast<std::uint32_t>(eventId), {message});
   evlog::DeregisterEventSource(h);
 }
 
@@ -35,10 +36,11 @@ void InstallEventSource(const std::string& source) {
       registry::StripNul(registry::GetRegValueRaw(reg::kHkeyLocalMachine, key, "EventMessageFile"));
   const std::string wanted = library.string();
   if (!stored.empty() && text::LCase(stored) == text::LCase(wanted)) return;
-  registry::CreateRegKey(key, reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, key, "EventMessageFile", wanted, reg::kRegExpandSz);
-  registry::SetRegValue(reg::kHkeyLocalMachine, key, "TypesSupported", std::int32_t{7},
-                        reg::kRegDword);
+  // A source that cannot be registered shows its entries without their texts.
+  registry::StoreSetting(reg::kHkeyLocalMachine, key, "EventMessageFile", wanted,
+                         reg::kRegExpandSz);
+  registry::StoreSetting(reg::kHkeyLocalMachine, key, "TypesSupported", std::int32_t{7},
+                         reg::kRegDword);
 }
 
 }  // namespace eventlog

@@ -69,7 +69,7 @@ enum class ImportOutcome {
   kKept,        // nothing or not all stored: the files stay; error says why
 };
 
-struct ImportResult {
+struct [[nodiscard]] ImportResult {
   ImportOutcome outcome = ImportOutcome::kKept;
   bool newUnit = false;
   std::filesystem::path dat;  // the DAT file imported
@@ -129,7 +129,7 @@ class ImportBatch {
   std::chrono::steady_clock::time_point committed_;
   bool hasCommitted_ = false;
   std::int64_t seenVersion_ = 0;  // the file's change counter when the index was last read
-  ImportResult refused_;  // why the batch could not begin, while count_ runs to the bound
+  ImportResult refused_;          // why the batch could not begin, while count_ runs to the bound
   bool refusing_ = false;
 };
 

@@ -67,8 +67,7 @@ std::string LocalHostName() {
   return name;
 }
 
-net::SocketHandle ConnectSock(const std::string& host, int port, std::string& peer,
-                              int timeoutMs) {
+net::SocketHandle ConnectSock(const std::string& host, int port, std::string& peer, int timeoutMs) {
   std::uint32_t address = 0;
   if (!ResolveHost(host, &address)) return net::kInvalidSocket;
   const auto p = static_cast<std::uint16_t>(port);
@@ -101,7 +100,8 @@ int SendText(net::SocketHandle s, const std::string& text, const SendRetry& retr
 std::string ReceiveData(net::SocketHandle s, bool peekSender, std::string* sender) {
   if (peekSender) {
     net::SockAddrIn from;
-    net::RecvFrom(s, nullptr, 0, net::kMsgPeek, &from);
+    // A failed peek leaves the zero address; the receive below then fails too and gives "".
+    (void)net::RecvFrom(s, nullptr, 0, net::kMsgPeek, &from);
     if (sender) *sender = AddressToText(from.addr);
   }
   char buf[kReceiveBuffer];
@@ -122,7 +122,8 @@ std::string PeerAddressText(net::SocketHandle s) {
 
 std::unique_ptr<QSocketNotifier> SelectReadNotify(net::SocketHandle s,
                                                   std::function<void()> onReadable) {
-  net::SetNonBlocking(s, true);
+  // A socket left blocking still reads when the notifier fires; only a spurious wake would wait.
+  (void)net::SetNonBlocking(s, true);
   auto notifier = std::make_unique<QSocketNotifier>(s, QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
                    [cb = std::move(onReadable)] { cb(); });

@@ -20,7 +20,7 @@ constexpr std::size_t kReceiveBuffer = 2048;
 constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;  // broadcast, and "no address"
 
 // Started once per program; a second start costs nothing and leaves the description as it is.
-bool StartWinsock(std::string& description);
+[[nodiscard]] bool StartWinsock(std::string& description);
 void EndWinsock();
 bool WinsockStarted();
 
@@ -46,9 +46,11 @@ struct SendRetry {
 // Sends the bytes in one call; 0 for no bytes, else the call's result (bytes sent, or -1 on a
 // failure or when the socket still would block after the last attempt). A short send is not
 // repeated.
-int SendData(net::SocketHandle s, std::string_view bytes, const SendRetry& retry = {});
+[[nodiscard]] int SendData(net::SocketHandle s, std::string_view bytes,
+                           const SendRetry& retry = {});
 // Sends a UTF-8 text as its Windows-1252 bytes.
-int SendText(net::SocketHandle s, const std::string& text, const SendRetry& retry = {});
+[[nodiscard]] int SendText(net::SocketHandle s, const std::string& text,
+                           const SendRetry& retry = {});
 
 // One receive of at most 2048 bytes, as raw (Windows-1252) bytes; empty when nothing was read
 // or the receive failed (a longer datagram fails). With peekSender, *sender gets the dotted

@@ -12,7 +12,6 @@ namespace {
 // The six key-specific rights, as every procedure asks for them.
 constexpr std::uint32_t kAccess = 0x3F;
 constexpr std::uint32_t kFixedBuffer = 255;
-constexpr std::uint32_t kLastKeyIndex = 1020;
 constexpr long kConversionError = reg::kErrorInvalidData;
 
 std::string Bytes(std::string_view utf8) {
@@ -93,7 +92,8 @@ RegVariant ReadValue(HKey root, std::string_view keyPath, std::string_view value
   RegVariant value;
   HKey key = 0;
   if (OpenForRead(root, keyPath, &key) == reg::kErrorSuccess) {
-    QueryRegValue(key, valueName, value, form);
+    // A failed read leaves the value Empty, which reads as "" as an absent value does.
+    (void)QueryRegValue(key, valueName, value, form);
     reg::RegCloseKey(key);
   }
   return value;
@@ -123,6 +123,12 @@ long CreateRegKey(std::string_view keyPath, HKey root) {
       reg::RegCreateKeyEx(root, Bytes(keyPath), reg::kRegOptionNonVolatile, kAccess, &key, nullptr);
   if (st == reg::kErrorSuccess) reg::RegCloseKey(key);
   return st;
+}
+
+void StoreSetting(HKey root, std::string_view keyPath, std::string_view valueName,
+                  const RegVariant& value, std::uint32_t type) {
+  if (CreateRegKey(keyPath, root) != reg::kErrorSuccess) return;  // logged
+  (void)SetRegValue(root, keyPath, valueName, value, type);       // logged
 }
 
 std::string GetRegValue(HKey root, std::string_view keyPath, std::string_view valueName) {
@@ -271,23 +277,28 @@ long DeleteRegKey(HKey root, std::string_view keyPath) {
 
 long EnumRegKeys(HKey root, std::string_view keyPath, std::vector<std::string>& names) {
   HKey key = 0;
-  // A key that cannot be opened gives what all 1021 calls failing would give.
-  if (reg::RegOpenKey(root, Bytes(keyPath), &key) != reg::kErrorSuccess) {
-    return static_cast<long>(kLastKeyIndex) - 1;
-  }
+  if (reg::RegOpenKey(root, Bytes(keyPath), &key) != reg::kErrorSuccess) return kEnumKeyNotOpened;
+  // Every subkey is listed, however many: a cap would drop the later programs of a large
+  // uninstall list and answer for a key of 1021 subkeys as for a missing one.
   std::uint32_t index = 0;
+  bool failed = false;
   for (;; ++index) {
     char name[kFixedBuffer] = {};
     char cls[kFixedBuffer] = {};
     std::uint32_t nameSize = kFixedBuffer, clsSize = kFixedBuffer;
-    long st = reg::RegEnumKeyEx(key, index, name, &nameSize, cls, &clsSize);
+    const long st = reg::RegEnumKeyEx(key, index, name, &nameSize, cls, &clsSize);
+    if (st == reg::kErrorNoMoreItems) break;
     if (st == reg::kErrorSuccess) {
       if (names.size() <= index) names.resize(index + 1);
       names[index] = Text(StripNul(std::string_view(name, kFixedBuffer)));
-    }
-    if (st == reg::kErrorNoMoreItems || index == kLastKeyIndex) break;
+    } else if (st != reg::kErrorMoreData) {
+      // The key went away or cannot be read: the names so far are what there is.
+      failed = true;
+      break;
+    }  // a name too long for the buffer is skipped but counted
   }
   reg::RegCloseKey(key);
+  if (failed && index == 0) return kEnumKeyNotOpened;
   if (names.size() < index) names.resize(index);
   return static_cast<long>(index) - 1;
 }

@@ -166,12 +166,7 @@ bool WriteSystemReportHtmlFile(const std::filesystem::path& path,
 }
 
 int OpenInViewer(const std::filesystem::path& page) {
-  const std::filesystem::path opener = proc::FindOnPath("xdg-open");
-  if (opener.empty()) return ENOENT;
-  const proc::SpawnResult started = proc::Spawn(opener, {page.string()});
-  if (started.pid < 0) return started.error;
-  proc::ReapWhenEnded(started.pid);
-  return 0;
+  return proc::OpenWithDesktop(page.string());
 }
 
 bool WriteListHtmlFile(const std::filesystem::path& path, const Table& table,

@@ -32,16 +32,9 @@ std::int32_t GetServiceState(const std::string& serviceName) {
 
 std::int32_t StartNTService(const std::string& serviceName) {
   const std::string unit = UnitOf(serviceName);
-  if (unit.empty() || !svc::Start(unit)) return svc::kUnknown;
-  switch (svc::QueryState(unit)) {
-    case svc::kRunning:
-      return svc::kRunning;
-    case svc::kStopped:
-    case svc::kUnknown:
-      return svc::kUnknown;
-    default:
-      return svc::kStartPending;  // accepted, not running yet
-  }
+  // Accepted is all the answer says: the state is not read afterwards, so a service that fails
+  // while starting still gave 4, and the state shown next tells the rest.
+  return !unit.empty() && svc::Start(unit) ? svc::kRunning : svc::kUnknown;
 }
 
 std::int32_t StopNTService(const std::string& serviceName) {

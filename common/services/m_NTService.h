@@ -18,10 +18,8 @@ std::string UnitOf(std::string_view serviceName);
 // 1 to 7 as the service manager reports it; 0 for an unknown service or when asking fails.
 std::int32_t GetServiceState(const std::string& serviceName);
 
-// After an accepted start, what the service manager reports then: 4 when the service runs, 2
-// while its start is pending; 0 when the start was refused (also when the service already
-// runs) or the service stopped again at once. An accepted start is never reported as running
-// on its own.
+// 4 when the service manager accepted the start request, else 0 (refused, unknown service, or
+// already running). The state is not read afterwards; GetServiceState tells it.
 std::int32_t StartNTService(const std::string& serviceName);
 
 // The state answered to the stop request (3, stop pending), else 0.

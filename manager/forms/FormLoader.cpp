@@ -134,8 +134,9 @@ void ApplyCommon(QWidget* w, const ControlSpec& c) {
 template <class T>
 void ReadBag(T* control, const ControlSpec& c) {
   ctlhost::PropertyBag bag;
-  if (!c.bag.empty()) bag.FromJson(c.bag);
-  control->ReadProperties(bag);
+  // The form files are compiled in and tested whole; a bag that does not parse keeps the defaults.
+  if (!c.bag.empty()) (void)bag.FromJson(c.bag);
+  (void)control->ReadProperties(bag);  // a property it refuses keeps its default
 }
 
 QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
@@ -316,8 +317,8 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
   }
   if (c.kind == "ImageList") {
     // MaskColor as the file writes colours: red in the low byte.
-    const auto bgr = static_cast<std::uint32_t>(
-        p.value("MaskColor").toDouble(static_cast<double>(0xC0C0C0)));
+    const auto bgr =
+        static_cast<std::uint32_t>(p.value("MaskColor").toDouble(static_cast<double>(0xC0C0C0)));
     auto* h = new ImageListHolder(&form, qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
     for (const QJsonValue& v : p.value("Images").toArray()) {
       const std::string key = v.toString().toStdString();

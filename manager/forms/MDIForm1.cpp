@@ -464,7 +464,7 @@ void MDIForm1::Load() {
     return;
   }
   // 12.
-  HostView(*this, 1, "frmHomePage");
+  (void)HostView(*this, 1, "frmHomePage");  // attaching reports nothing of its own
   Step("home page");
   // 13.
   if (auto* seek = forms::ControlAs<QLineEdit>(*this, "txtFastSeek"))
@@ -564,7 +564,7 @@ void MDIForm1::mnuEventList_Click(int index) {
   for (std::size_t i = 0; i < removed.size(); ++i) delete rows[i];
   DoEvents();
   com::DispArgs args{com::Value(std::string())};
-  hosted->Invoke("RefreshInfo", com::DispKind::kMethod, args);
+  (void)hosted->Invoke("RefreshInfo", com::DispKind::kMethod, args);  // a view without it stays
 }
 
 zv::zvFormHolder* MDIForm1::FormHolder(int number) {
@@ -627,7 +627,7 @@ void MDIForm1::zvBNav_Click(int index) {
         forms_.IsFormLoaded(names[0]) || (names[1] && forms_.IsFormLoaded(names[1]));
     if (!loaded) {
       commands::UpdateLock lock(*this);
-      HostView(*this, 1, names[0]);
+      (void)HostView(*this, 1, names[0]);  // attaching reports nothing of its own
       SetSplitterVisible(commands::Splitter::kUnits, index == 0);
       LayoutMainWindow();
       if (index == 0)
@@ -685,11 +685,12 @@ ui::KeyedList* MDIForm1::List(units::UnitListId id) {
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {
   if (mainWindowOwner) form.setParent(this, Qt::Dialog);
-  ShowModalForm(forms_, form.Name());
+  (void)ShowModalForm(forms_, form.Name());  // a form made outside the registry shows nothing
 }
 
 void MDIForm1::Attach(commands::Holder holder, ctlhost::Form& form) {
-  HostView(*this, holder == commands::Holder::kMiddle ? 1 : 2, form.Name());
+  // Attaching reports nothing of its own.
+  (void)HostView(*this, holder == commands::Holder::kMiddle ? 1 : 2, form.Name());
 }
 
 std::string MDIForm1::ChildFormName(commands::Holder holder) const {
@@ -817,7 +818,7 @@ void MDIForm1::RefreshIcons() {
   trees::RefreshIcons(*this, unitTreeWidget_, [this] {
     if (ctlhost::Form* report3 = forms_.Get("frmReport3")) {
       com::DispArgs none;
-      report3->Invoke("ListUnits", com::DispKind::kMethod, none);
+      (void)report3->Invoke("ListUnits", com::DispKind::kMethod, none);  // the list stays as it is
     }
   });
 }
@@ -880,7 +881,7 @@ bool MDIForm1::IsFormLoaded(const std::string& name) const {
 }
 
 void MDIForm1::AttachHardware() {
-  HostView(*this, 1, "frmHardware");
+  (void)HostView(*this, 1, "frmHardware");  // attaching reports nothing of its own
 }
 
 void MDIForm1::ShowUnitHardware(long id, bool keepOutOfRecent, bool fillAgain) {

@@ -57,7 +57,7 @@ void ShowUnitMenu(MDIForm1& main, const std::string& tag) {
 }
 
 std::string PickGroup(ctlhost::FormRegistry& forms) {
-  ShowModalForm(forms, "frmBrowseTreeview");
+  (void)ShowModalForm(forms, "frmBrowseTreeview");  // not shown, no group is picked
   return BrowseTreeviewSelectedKey();
 }
 
@@ -108,7 +108,9 @@ void RegisterMainUnitWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     c.cache = &m->SWCache();
     c.tree = &m->UnitTree();
     c.editGroupKey = editGroupKey;
-    c.pickUnits = [registry](frmEditGroup&) { ShowModalForm(*registry, "frmAddToGroup"); };
+    c.pickUnits = [registry](frmEditGroup&) {
+      (void)ShowModalForm(*registry, "frmAddToGroup");  // not shown, no unit is added
+    };
     return UnloadOnHide(new frmEditGroup(c));
   });
   forms.Register("frmAddUnit", [m] {

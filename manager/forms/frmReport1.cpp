@@ -41,8 +41,9 @@ void frmReport1::GroupChoice(int index) {
 }
 
 void frmReport1::RefreshInfo() {
-  ActiveChart1->SetIntersectMajor(1000);
-  ActiveChart1->Clear();
+  // Errors are ignored here: a statement that fails is skipped and the next one runs.
+  (void)ActiveChart1->SetIntersectMajor(1000);
+  (void)ActiveChart1->Clear();
   lastMaxY_ = 0;
   db::DbState& state = db::Db();
   if (!state.rsUnits2) return;
@@ -50,7 +51,7 @@ void frmReport1::RefreshInfo() {
   for (const reports::OsBar& bar : counts.bars)
     ActiveChart1->AddItem({bar.itemId, bar.description, bar.label, bar.value});
   lastMaxY_ = counts.maxY;
-  ActiveChart1->SetMaxY(counts.maxY);
+  (void)ActiveChart1->SetMaxY(counts.maxY);
 }
 
 void frmReport1::Layout() {

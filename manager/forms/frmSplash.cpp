@@ -58,10 +58,8 @@ bool CheckNews(const std::filesystem::path& programFolder,
   if (!std::filesystem::is_regular_file(news, ec)) return false;
   fileinfo::TrimAtNul(stored);
   if (created == stored) return false;
-  registry::CreateRegKey("Software\\Zenvolta", reg::kHkeyCurrentUser);
-  registry::CreateRegKey(kManagerKey, reg::kHkeyCurrentUser);
   // Stored before it is shown: once per change of the date, read or not.
-  registry::SetRegValue(reg::kHkeyCurrentUser, kManagerKey, "news", created, 1);
+  registry::StoreSetting(reg::kHkeyCurrentUser, kManagerKey, "news", created, reg::kRegSz);
   if (showUpdateInfo) showUpdateInfo();
   return true;
 }
@@ -186,7 +184,9 @@ void frmSplash::Tick() {
       QCoreApplication::instance(),
       [self, forms, folder] {
         if (self) self->Unload();
-        CheckNews(folder, [forms] { ShowModalForm(*forms, "frmUpdateInfo"); });
+        CheckNews(folder, [forms] {
+          (void)ShowModalForm(*forms, "frmUpdateInfo");  // the news stay in their file
+        });
       },
       Qt::QueuedConnection);
 }

@@ -164,8 +164,8 @@ void frmWizard::UnloadSoon() {
 
 void frmWizard::WriteWizardOff() {
   const std::string key = ManagerKey(context_.programName);
-  registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-  registry::SetRegValue(reg::kHkeyCurrentUser, key, "StartupWizard", std::string("0"), reg::kRegSz);
+  registry::StoreSetting(reg::kHkeyCurrentUser, key, "StartupWizard", std::string("0"),
+                         reg::kRegSz);
 }
 
 void frmWizard::SaveConfig() {
@@ -182,9 +182,10 @@ void frmWizard::SaveConfig() {
   if (network == kLogonNetworks[0] || network == kLogonNetworks[1] ||
       network == kLogonNetworks[2]) {
     const bool netware = network == kLogonNetworks[2];
-    ini::WritePrivateProfileString("Options", "NetworkOS", netware ? "NW" : "NT", settings);
-    ini::WritePrivateProfileString("Options", "MSAD", network == kLogonNetworks[0] ? "1" : "0",
-                                   settings);
+    // Failures of the profile writer are not reported: the agents keep their old settings.
+    (void)ini::WritePrivateProfileString("Options", "NetworkOS", netware ? "NW" : "NT", settings);
+    (void)ini::WritePrivateProfileString("Options", "MSAD",
+                                         network == kLogonNetworks[0] ? "1" : "0", settings);
   }
   if (const JobInputRefusal r = CheckJobInput(*octets_, false, Text1->text(), Text4->text());
       !r.text.empty()) {
@@ -197,9 +198,10 @@ void frmWizard::SaveConfig() {
     Msg(why, ui::kVbExclamation);
     return;
   }
-  registry::CreateRegKey("Software\\Zenvolta", reg::kHkeyLocalMachine);
-  registry::CreateRegKey("Software\\Zenvolta\\Manager", reg::kHkeyLocalMachine);
-  registry::CreateRegKey(discovery::kDiscoveryKey, reg::kHkeyLocalMachine);
+  // Registry failures are not reported (logged by the layer); the job's write below fails then.
+  (void)registry::CreateRegKey("Software\\Zenvolta", reg::kHkeyLocalMachine);
+  (void)registry::CreateRegKey("Software\\Zenvolta\\Manager", reg::kHkeyLocalMachine);
+  (void)registry::CreateRegKey(discovery::kDiscoveryKey, reg::kHkeyLocalMachine);
   std::string record = job.Record();
   cipher::CryptText(record, "", "encrypt", false);
   const long st = registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey,

@@ -227,7 +227,7 @@ void frmpdh::Timer1_Timer() {
 }
 
 void frmpdh::CollectCounters() {
-  pdh::PdhCollectQueryData(query_);
+  (void)pdh::PdhCollectQueryData(query_);  // not examined: each counter's own status tells
   bool data = false;
   for (int index = 0; index < counterCount_; ++index) {
     pdh::PDH_STATUS status = 0;

@@ -31,9 +31,8 @@ int Ask(StartupEnv& env, int id) {
 }
 
 void StoreProgFile(const StartupEnv& env, const std::string& key) {
-  registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-  registry::SetRegValue(reg::kHkeyCurrentUser, key, "ProgFile", ProgFileText(env.programPath),
-                        reg::kRegSz);
+  registry::StoreSetting(reg::kHkeyCurrentUser, key, "ProgFile", ProgFileText(env.programPath),
+                         reg::kRegSz);
 }
 
 // Days since 1970-01-01 of a civil date.
@@ -137,9 +136,8 @@ void StartupChecks(StartupEnv& env) {
   // 4. Update check.
   const std::string stored = registry::GetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, "1");
   if (stored.empty()) {
-    registry::CreateRegKey(kUpdaterKey, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, "1", FormatYmd(env.today),
-                          reg::kRegSz);
+    registry::StoreSetting(reg::kHkeyCurrentUser, kUpdaterKey, "1", FormatYmd(env.today),
+                           reg::kRegSz);
   } else if (UpdateCheckDue(stored, env.today)) {
     updater({"ltx30", "fromParent", "CheckUpdates"});
   }

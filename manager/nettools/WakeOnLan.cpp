@@ -116,12 +116,12 @@ WakeResult SendMagicPacket(const std::string& address, const std::string& mask,
   const std::string packet = MagicPacket(bytes);
 
   std::string description;
-  wsock::StartWinsock(description);
+  (void)wsock::StartWinsock(description);  // a failed start shows in the socket calls below
   const net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
   if (s == net::kInvalidSocket) return Failure(net::LastError());
   WakeResult result;
-  // A broadcast destination needs the permission first.
-  net::SetBroadcast(s, true);
+  // A broadcast destination needs the permission first; refused, the send below fails and says why.
+  (void)net::SetBroadcast(s, true);
   if (net::Connect(s, wsock::HostToAddress(target), gPort) != 0) {
     result = Failure(net::LastError());
   } else if (wsock::SendData(s, packet) != static_cast<int>(packet.size())) {

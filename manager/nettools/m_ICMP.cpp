@@ -20,7 +20,7 @@ std::int32_t PingAddress(const std::string& address, EchoReply& reply) {
     reply.Status = kNoRequest;
     return kNoRequest;
   }
-  handle.SendEcho(addr, kEchoPayload, kEchoTimeoutMs, &reply);
+  (void)handle.SendEcho(addr, kEchoPayload, kEchoTimeoutMs, &reply);  // the reply's status tells
   return reply.Status;
 }
 

@@ -1,8 +1,7 @@
 #include "manager/shell/mURLDetect.h"
 
-#include <QDesktopServices>
-
 #include "manager/shell/TextBoxMessages.h"
+#include "platform/process/Spawn.h"
 
 namespace manager {
 namespace {
@@ -92,7 +91,8 @@ bool OpenLink(const QString& linkText) {
   const QUrl url = LinkTarget(linkText);
   if (!url.isValid()) return false;
   if (Opener()) return Opener()(url);
-  return QDesktopServices::openUrl(url);
+  // The one opener of the suite, so that its start is reaped and its failure is seen.
+  return proc::OpenWithDesktop(url.toString(QUrl::FullyEncoded).toStdString()) == 0;
 }
 
 void EnableURLDetect(winmsg::HWND rich, winmsg::HWND owner) {

@@ -74,7 +74,8 @@ void AddRecentUnit(QTreeWidget& view, ui::QtKeyedTree& tree, std::int32_t id, bo
     text += k.substr(0, k.find('@'));
   }
   if (!text.empty())
-    registry::SetRegValue(reg::kHkeyCurrentUser, settingsKey, kRecentList, text, reg::kRegSz);
+    // Logged by the layer; the tree keeps its units until the manager ends.
+    (void)registry::SetRegValue(reg::kHkeyCurrentUser, settingsKey, kRecentList, text, reg::kRegSz);
 }
 
 }  // namespace trees

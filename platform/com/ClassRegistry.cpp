@@ -70,7 +70,8 @@ void RemoveClassEntries(std::uint32_t root, std::string_view progId, std::string
   const std::string progKey = std::string(kClasses) + std::string(progId);
   for (const std::string& k :
        {clsKey + "\\InprocServer32", clsKey + "\\ProgID", clsKey, progKey + "\\CLSID", progKey}) {
-    reg::RegDeleteKey(root, k);
+    // Absent keys are the aim; a key that cannot go stays, as an unregistration ignores errors.
+    (void)reg::RegDeleteKey(root, k);
   }
 }
 
@@ -84,8 +85,10 @@ bool LookUpProgId(std::string_view progId, ClassId* classId, std::string* librar
     }
     std::string path;
     if (!ClassIdFromText(clsText, classId) ||
-        !ReadDefault(root, std::string(kClasses).append("CLSID\\").append(clsText).append("\\InprocServer32"),
-                     &path)) {
+        !ReadDefault(
+            root,
+            std::string(kClasses).append("CLSID\\").append(clsText).append("\\InprocServer32"),
+            &path)) {
       return false;
     }
     *libraryPath = text::Cp1252ToUtf8(path);

@@ -11,8 +11,8 @@ namespace com {
 // The root that registration writes to: the machine's when run by root, else the user's.
 std::uint32_t RegistrationRoot();
 
-long WriteClassEntries(std::uint32_t root, std::string_view progId, std::string_view classId,
-                       const std::string& libraryPath);
+[[nodiscard]] long WriteClassEntries(std::uint32_t root, std::string_view progId,
+                                     std::string_view classId, const std::string& libraryPath);
 void RemoveClassEntries(std::uint32_t root, std::string_view progId, std::string_view classId);
 
 // Looks the identifier up under the user's classes, then the machine's. False when it is not

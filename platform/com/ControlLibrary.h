@@ -47,8 +47,9 @@ int FindClass(const ClassEntry* classes, std::size_t count, const std::uint8_t* 
 
 // For a library's DllRegisterServer: writes the entries of its classes with the path of the
 // library that holds `addressInLibrary` (pass the entry itself).
-int RegisterClasses(const void* addressInLibrary, const ClassEntry* classes, std::size_t count);
+[[nodiscard]] int RegisterClasses(const void* addressInLibrary, const ClassEntry* classes,
+                                  std::size_t count);
 // For DllUnregisterServer: removes the entries of those classes.
-int UnregisterClasses(const ClassEntry* classes, std::size_t count);
+[[nodiscard]] int UnregisterClasses(const ClassEntry* classes, std::size_t count);
 
 }  // namespace com

@@ -14,7 +14,7 @@ namespace com {
 class Dispatch;
 
 // A run-time error as callers see it: 0 is success.
-struct Error {
+struct [[nodiscard]] Error {
   long Number = 0;
   std::string Source;
   std::string Description;

@@ -33,7 +33,7 @@ class PropertyBag {
 
   std::string ToJson() const;
   // False (with a reason) when the text is not such an array; the bag is then unchanged.
-  bool FromJson(std::string_view json, std::string* error = nullptr);
+  [[nodiscard]] bool FromJson(std::string_view json, std::string* error = nullptr);
 
   // Values equal as the runtime compares them: numbers (and flags) by value, texts exactly.
   static bool SameValue(const com::Value& a, const com::Value& b);

@@ -48,7 +48,9 @@ PropertyPageHost::PropertyPageHost(PropertyPage* page, QWidget* parent)
   layout->addLayout(buttons);
   apply_->setEnabled(page->Changed());
   page->changedStateSet = [this](bool changed) { apply_->setEnabled(changed); };
-  QObject::connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+  QObject::connect(apply_, &QPushButton::clicked, this, [this] {
+    (void)Apply();  // false only while the button is disabled, when no click arrives
+  });
   page->Initialize();
 }
 

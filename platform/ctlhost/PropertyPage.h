@@ -59,7 +59,7 @@ class PropertyPageHost : public QWidget {
   bool ApplyEnabled() const;
   void Select(PropertyPage::Controls controls);
   // As the Apply button: only while it is enabled; false otherwise.
-  bool Apply();
+  [[nodiscard]] bool Apply();
 
  private:
   PropertyPage* page_;

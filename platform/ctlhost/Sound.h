@@ -16,7 +16,7 @@ constexpr unsigned kSndFilename = 0x20000;
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
-  virtual bool PlayFile(const std::filesystem::path& file, bool async) = 0;
+  [[nodiscard]] virtual bool PlayFile(const std::filesystem::path& file, bool async) = 0;
 };
 
 // Puts a player in place (null: the default one) and returns the previous.
@@ -26,6 +26,6 @@ SoundPlayer* SetSoundPlayer(SoundPlayer* player);
 std::filesystem::path ResolveSoundFile(std::string_view name);
 
 // Plays the file named; false when nothing was played. Only file names are supported.
-bool PlaySound(std::string_view name, unsigned flags);
+[[nodiscard]] bool PlaySound(std::string_view name, unsigned flags);
 
 }  // namespace ctlhost

@@ -28,9 +28,9 @@ using EventSourceHandle = std::intptr_t;  // 0 is no handle
 EventSourceHandle RegisterEventSource(std::string_view source);
 // The insertion strings are joined with blanks into the entry's text (the message files of the
 // suite hold "%1" alone). False when the handle is not open or the entry could not be written.
-bool ReportEvent(EventSourceHandle handle, std::uint16_t type, std::uint16_t category,
-                 std::uint32_t eventId, const std::vector<std::string>& strings);
-bool DeregisterEventSource(EventSourceHandle handle);
+[[nodiscard]] bool ReportEvent(EventSourceHandle handle, std::uint16_t type, std::uint16_t category,
+                               std::uint32_t eventId, const std::vector<std::string>& strings);
+bool DeregisterEventSource(EventSourceHandle handle);  // a close: not marked
 
 // One line of the file sink: source, type, category, id and text separated by TAB; "\" TAB,
 // CR and LF in the source and text are written as "\\", "\t", "\r" and "\n".

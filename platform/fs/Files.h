@@ -38,20 +38,21 @@ std::string ShortPathName(const std::filesystem::path& path);
 // place; with followLinks false a symbolic link is refused too. A file larger than limit, a
 // read error or anything not a regular file gives false with errno set (EINVAL for the file's
 // kind or size) and leaves *out as it was.
-bool ReadRegularFile(const std::filesystem::path& file, std::size_t limit, std::string* out,
-                     bool followLinks = true);
+[[nodiscard]] bool ReadRegularFile(const std::filesystem::path& file, std::size_t limit,
+                                   std::string* out, bool followLinks = true);
 
 enum class WriteMode { kTruncate, kAppend };
 
 // Opens a regular file for writing, created with the mode when missing, refusing a symbolic
 // link or anything that is not a regular file. The descriptor (close-on-exec), or -1 with errno.
-int OpenForWrite(const std::filesystem::path& file, WriteMode mode, mode_t createMode = 0644);
+[[nodiscard]] int OpenForWrite(const std::filesystem::path& file, WriteMode mode,
+                               mode_t createMode = 0644);
 
 // Writes the whole file under a temporary name in the same folder and renames it over the file,
 // so that readers see the old or the new contents, never a part. A file that exists keeps its
 // mode. 0, or the errno of the step that failed; *tempMade tells whether the temporary file
 // could be made at all.
-int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
-                    mode_t createMode = 0644, bool* tempMade = nullptr);
+[[nodiscard]] int WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes,
+                                  mode_t createMode = 0644, bool* tempMade = nullptr);
 
 }  // namespace fsys

@@ -29,7 +29,7 @@ struct Options {
   std::function<void()> yield;  // one turn of the caller's event loop; may be empty
 };
 
-struct Outcome {
+struct [[nodiscard]] Outcome {
   bool ok = false;          // status 200 and the whole body
   long status = 0;          // the last answer's status, 0 when none came
   std::uint64_t bytes = 0;  // body bytes handed over
@@ -41,10 +41,10 @@ using BlockSink = std::function<bool(std::string_view block)>;
 
 // Fetches the URL. The sink gets every full block of 2048 bytes, then the remaining bytes when
 // there are some, then one empty block at the end, failed or not.
-Outcome Get(const std::string& url, const Options& options, const BlockSink& sink);
+[[nodiscard]] Outcome Get(const std::string& url, const Options& options, const BlockSink& sink);
 
 // True when the server answered the URL at all (any status); no body is read.
-bool Opens(const std::string& url, const Options& options);
+[[nodiscard]] bool Opens(const std::string& url, const Options& options);
 
 // Parses "host:port" with a port of 1 to 65535 and a host without blanks, slashes or "@".
 bool ParseProxyAddress(std::string_view text, std::string* host, int* port);

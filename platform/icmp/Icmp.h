@@ -55,7 +55,8 @@ class EchoHandle {
   // Sends one echo request with the payload to the address (network byte order) and waits up
   // to timeoutMs for its reply or an ICMP error about it. The reply's Status is the outcome;
   // the result is the number of replies (1 for an echo answer, else 0).
-  int SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs, EchoReply* reply);
+  [[nodiscard]] int SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs,
+                             EchoReply* reply);
 
  private:
   int fd_ = -1;
@@ -78,8 +79,8 @@ class AsyncEcho {
 
   // Starts one request (ttl 0: the system's default). The ticket (0 and up), or -1 when nothing
   // could be sent; *status then holds why.
-  int Send(std::uint32_t address, std::string_view payload, int timeoutMs, int ttl = 0,
-           std::int32_t* status = nullptr);
+  [[nodiscard]] int Send(std::uint32_t address, std::string_view payload, int timeoutMs,
+                         int ttl = 0, std::int32_t* status = nullptr);
 
   struct Completion {
     int ticket = -1;
@@ -100,7 +101,7 @@ class AsyncEcho {
     std::chrono::steady_clock::time_point deadline;
   };
   void Complete(std::size_t index, const EchoReply& reply, std::vector<Completion>* out);
-  bool ReadOne(std::vector<Completion>* out);
+  [[nodiscard]] bool ReadOne(std::vector<Completion>* out);
   int fd_ = -1;
   SocketKind kind_ = SocketKind::kNone;
   std::uint16_t id_ = 0;

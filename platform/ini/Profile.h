@@ -34,7 +34,8 @@ std::string GetProfileStringOfText(std::string_view section, std::string_view ke
 // replaced whole through a temporary file in the same folder, so a reader never sees half a
 // file. False when the file cannot be written, or when a name or the value holds a line break
 // or NUL (or the key an "=", or the section a "]"), which the format cannot hold.
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::filesystem::path& file);
+[[nodiscard]] bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                                             std::string_view value,
+                                             const std::filesystem::path& file);
 
 }  // namespace ini

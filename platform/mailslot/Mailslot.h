@@ -42,10 +42,10 @@ class MailslotFile {
 
   // "\\computer\mailslot\name" (the part "mailslot" in any case). False when the path is no
   // mailslot path or the computer's name does not resolve (nor "*" finds a link).
-  bool Open(const std::string& path);
+  [[nodiscard]] bool Open(const std::string& path);
   // Sends the data as one datagram to each address; false when it is too large (nothing is
   // sent) or sending fails. *written: the data's size when every send went out, else less.
-  bool Write(std::string_view data, std::size_t* written);
+  [[nodiscard]] bool Write(std::string_view data, std::size_t* written);
   void Close() { addresses_.clear(); }
   bool IsOpen() const { return !addresses_.empty(); }
 

@@ -52,48 +52,50 @@ struct SockAddrIn {
 
 // The library start-up: fills the description and returns 0. Sockets work without it; the
 // call exists so that callers keep their order of start and end.
-int Startup(std::string& description);
-int Cleanup();
+[[nodiscard]] int Startup(std::string& description);
+int Cleanup();  // nothing to do about a failed end: not marked
 
 // The error number of this thread's last failed call.
 int LastError();
 void SetLastError(int error);
 
-SocketHandle Socket(SocketType type);
+[[nodiscard]] SocketHandle Socket(SocketType type);
+// Not marked to be used: a socket whose close fails is gone all the same.
 int CloseSocket(SocketHandle s);
 // how: 0 receiving, 1 sending (SD_SEND), 2 both.
-int Shutdown(SocketHandle s, int how);
-int Bind(SocketHandle s, std::uint32_t addr, std::uint16_t port);
-int Connect(SocketHandle s, std::uint32_t addr, std::uint16_t port);
+[[nodiscard]] int Shutdown(SocketHandle s, int how);
+[[nodiscard]] int Bind(SocketHandle s, std::uint32_t addr, std::uint16_t port);
+[[nodiscard]] int Connect(SocketHandle s, std::uint32_t addr, std::uint16_t port);
 // A blocking connect that gives up after timeoutMs (kWsaETimedOut); the socket stays blocking.
-int ConnectWithin(SocketHandle s, std::uint32_t addr, std::uint16_t port, int timeoutMs);
-int Listen(SocketHandle s, int backlog);
-SocketHandle Accept(SocketHandle s, SockAddrIn* from);
-int Send(SocketHandle s, const void* data, std::size_t len);
-int SendTo(SocketHandle s, const void* data, std::size_t len, std::uint32_t addr,
-           std::uint16_t port);
+[[nodiscard]] int ConnectWithin(SocketHandle s, std::uint32_t addr, std::uint16_t port,
+                                int timeoutMs);
+[[nodiscard]] int Listen(SocketHandle s, int backlog);
+[[nodiscard]] SocketHandle Accept(SocketHandle s, SockAddrIn* from);
+[[nodiscard]] int Send(SocketHandle s, const void* data, std::size_t len);
+[[nodiscard]] int SendTo(SocketHandle s, const void* data, std::size_t len, std::uint32_t addr,
+                         std::uint16_t port);
 // A datagram longer than len fails with kWsaEMsgSize (its first len bytes are copied).
-int Recv(SocketHandle s, void* buf, std::size_t len, int flags);
-int RecvFrom(SocketHandle s, void* buf, std::size_t len, int flags, SockAddrIn* from);
-int SetBroadcast(SocketHandle s, bool on);
-int SetReuseAddress(SocketHandle s, bool on);
-int SetNonBlocking(SocketHandle s, bool on);
+[[nodiscard]] int Recv(SocketHandle s, void* buf, std::size_t len, int flags);
+[[nodiscard]] int RecvFrom(SocketHandle s, void* buf, std::size_t len, int flags, SockAddrIn* from);
+[[nodiscard]] int SetBroadcast(SocketHandle s, bool on);
+[[nodiscard]] int SetReuseAddress(SocketHandle s, bool on);
+[[nodiscard]] int SetNonBlocking(SocketHandle s, bool on);
 // SO_LINGER: with on and 0 seconds a close resets the connection at once.
-int SetLinger(SocketHandle s, bool on, int seconds);
-int GetPeerName(SocketHandle s, SockAddrIn* addr);
-int GetSockName(SocketHandle s, SockAddrIn* addr);
+[[nodiscard]] int SetLinger(SocketHandle s, bool on, int seconds);
+[[nodiscard]] int GetPeerName(SocketHandle s, SockAddrIn* addr);
+[[nodiscard]] int GetSockName(SocketHandle s, SockAddrIn* addr);
 
 // Waits until the socket has data to read; false on time-out or failure.
-bool WaitReadable(SocketHandle s, int timeoutMs);
+[[nodiscard]] bool WaitReadable(SocketHandle s, int timeoutMs);
 
 // Dotted text to address; kInaddrNone when the text is not a dotted address.
 std::uint32_t InetAddr(const std::string& dotted);
 // Address to dotted text.
 std::string InetNtoa(std::uint32_t addr);
 // Name lookup (IPv4): true and the first address when the name resolves.
-bool GetHostByName(const std::string& name, std::uint32_t* addr);
+[[nodiscard]] bool GetHostByName(const std::string& name, std::uint32_t* addr);
 // The local host name; -1 on failure.
-int GetHostName(std::string* name);
+[[nodiscard]] int GetHostName(std::string* name);
 
 std::uint16_t HostToNet16(std::uint16_t v);
 std::uint16_t NetToHost16(std::uint16_t v);

@@ -13,7 +13,8 @@ std::uint32_t NetShareEnum(std::string_view server, std::uint32_t level,
   if (!IsLocalServer(server)) return kErrorBadNetPath;
   if (SambaInstalled()) {
     std::vector<SambaShare> samba;
-    ReadSambaShares(&samba);
+    // An unreadable smb.conf lists no Samba shares; the server's IPC$ and NFS exports still are.
+    (void)ReadSambaShares(&samba);
     for (const SambaShare& s : samba) {
       ShareInfo2 info;
       info.netname = s.name;

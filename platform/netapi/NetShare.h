@@ -32,7 +32,7 @@ struct ShareInfo2 {
 
 // Level 2 only (else 124). 0 with the shares, possibly none, of this computer; 53 for another
 // server.
-std::uint32_t NetShareEnum(std::string_view server, std::uint32_t level,
-                           std::vector<ShareInfo2>* shares);
+[[nodiscard]] std::uint32_t NetShareEnum(std::string_view server, std::uint32_t level,
+                                         std::vector<ShareInfo2>* shares);
 
 }  // namespace netapi

@@ -48,17 +48,17 @@ struct UserInfo3 {
 };
 
 // Level 3 only (else 124). 0 with the record; 2221 for an unknown user; 53 for another server.
-std::uint32_t NetUserGetInfo(std::string_view server, std::string_view user, std::uint32_t level,
-                             UserInfo3* info);
+[[nodiscard]] std::uint32_t NetUserGetInfo(std::string_view server, std::string_view user,
+                                           std::uint32_t level, UserInfo3* info);
 
 // Level 0 only. The user's global groups: the groups of the user (getgrouplist, the primary
 // group included) that etc/group below the system root does not list, in that order.
-std::uint32_t NetUserGetGroups(std::string_view server, std::string_view user, std::uint32_t level,
-                               std::vector<std::string>* groups);
+[[nodiscard]] std::uint32_t NetUserGetGroups(std::string_view server, std::string_view user,
+                                             std::uint32_t level, std::vector<std::string>* groups);
 
 // Level 0 only. The user's local groups: those of the user's groups that etc/group lists.
-std::uint32_t NetUserGetLocalGroups(std::string_view server, std::string_view user,
-                                    std::uint32_t level, std::uint32_t flags,
-                                    std::vector<std::string>* groups);
+[[nodiscard]] std::uint32_t NetUserGetLocalGroups(std::string_view server, std::string_view user,
+                                                  std::uint32_t level, std::uint32_t flags,
+                                                  std::vector<std::string>* groups);
 
 }  // namespace netapi

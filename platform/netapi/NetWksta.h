@@ -11,8 +11,8 @@
 namespace netapi {
 
 // The user names of level 0 into *users; 0, 53 for another server, 124 for another level.
-std::uint32_t NetWkstaUserEnum(std::string_view server, std::uint32_t level,
-                               std::vector<std::string>* users);
+[[nodiscard]] std::uint32_t NetWkstaUserEnum(std::string_view server, std::uint32_t level,
+                                             std::vector<std::string>* users);
 
 // Stands in for the enumeration (tests); an empty function restores it.
 using WkstaUserSource =

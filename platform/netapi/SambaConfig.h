@@ -22,7 +22,7 @@ bool SambaInstalled();
 // The shares of smb.conf, then those of the usershare folder ("usershare path", at most
 // "usershare max shares" of them, in file name order). A section named twice keeps its first
 // place and takes the later values. False when smb.conf cannot be read.
-bool ReadSambaShares(std::vector<SambaShare>* shares);
+[[nodiscard]] bool ReadSambaShares(std::vector<SambaShare>* shares);
 
 // How deep includes are followed; an include below that is passed over.
 constexpr int kMaxIncludeDepth = 8;

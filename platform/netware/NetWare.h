@@ -36,11 +36,13 @@ class Backend {
 // Replaces the backend (null restores the default one).
 void SetBackend(std::shared_ptr<Backend> backend);
 
-int NWCallsInit();
-int NWGetPrimaryConnectionID(std::uint32_t* handle);
-int NWGetConnectionNumber(std::uint32_t handle, std::uint16_t* number);
+[[nodiscard]] int NWCallsInit();
+[[nodiscard]] int NWGetPrimaryConnectionID(std::uint32_t* handle);
+[[nodiscard]] int NWGetConnectionNumber(std::uint32_t handle, std::uint16_t* number);
 // The object name is the buffer's text before its first NUL, at most kObjectNameSize bytes.
-int NWGetConnectionInformation(std::uint32_t handle, std::uint16_t number, std::string* objectName);
-int NWGetInetAddr(std::uint32_t handle, std::uint16_t number, InternetAddress* address);
+[[nodiscard]] int NWGetConnectionInformation(std::uint32_t handle, std::uint16_t number,
+                                             std::string* objectName);
+[[nodiscard]] int NWGetInetAddr(std::uint32_t handle, std::uint16_t number,
+                                InternetAddress* address);
 
 }  // namespace netware

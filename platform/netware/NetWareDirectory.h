@@ -73,30 +73,32 @@ class DirectoryBackend {
 // Replaces the directory backend (null restores the default one).
 void SetDirectoryBackend(std::shared_ptr<DirectoryBackend> backend);
 
-int NWGetDefaultConnectionID(std::uint32_t* connection);
-int NWGetConnectionStatus(std::uint32_t connection, ConnectionStatus* status);
-int NWLsetlocale(int category, const std::string& locale);
-int NWLlocaleconv(LocaleConvention* convention);
-int NWInitUnicodeTables(int country, int codePage);
-int NWDSCreateContext();
-int NWDSGetContext(int context, int key, std::string* value);
-int NWDSSetContext(int context, int key, const std::string& value);
-int NWDSWhoAmI(int context, std::string* objectName);
-int NWDSFreeContext(int context);
+[[nodiscard]] int NWGetDefaultConnectionID(std::uint32_t* connection);
+[[nodiscard]] int NWGetConnectionStatus(std::uint32_t connection, ConnectionStatus* status);
+[[nodiscard]] int NWLsetlocale(int category, const std::string& locale);
+[[nodiscard]] int NWLlocaleconv(LocaleConvention* convention);
+[[nodiscard]] int NWInitUnicodeTables(int country, int codePage);
+[[nodiscard]] int NWDSCreateContext();
+[[nodiscard]] int NWDSGetContext(int context, int key, std::string* value);
+[[nodiscard]] int NWDSSetContext(int context, int key, const std::string& value);
+[[nodiscard]] int NWDSWhoAmI(int context, std::string* objectName);
+int NWDSFreeContext(int context);  // a close: not marked
 
 // The buffer calls work on buffers the caller owns.
-int NWDSAllocBuf(std::size_t size, std::unique_ptr<DirectoryBuffer>* buffer);
-int NWDSInitBuf(int context, int operation, DirectoryBuffer* buffer);
-int NWDSPutAttrName(int context, DirectoryBuffer* request, const std::string& attributeName);
-int NWDSRead(int context, const std::string& objectName, int infoType, bool allAttributes,
-             DirectoryBuffer* request, std::int32_t* iteration, DirectoryBuffer* reply);
-int NWDSGetAttrCount(int context, DirectoryBuffer* reply, std::uint32_t* count);
-int NWDSGetAttrName(int context, DirectoryBuffer* reply, std::string* attributeName,
-                    std::uint32_t* valueCount, std::uint32_t* syntax);
+[[nodiscard]] int NWDSAllocBuf(std::size_t size, std::unique_ptr<DirectoryBuffer>* buffer);
+[[nodiscard]] int NWDSInitBuf(int context, int operation, DirectoryBuffer* buffer);
+[[nodiscard]] int NWDSPutAttrName(int context, DirectoryBuffer* request,
+                                  const std::string& attributeName);
+[[nodiscard]] int NWDSRead(int context, const std::string& objectName, int infoType,
+                           bool allAttributes, DirectoryBuffer* request, std::int32_t* iteration,
+                           DirectoryBuffer* reply);
+[[nodiscard]] int NWDSGetAttrCount(int context, DirectoryBuffer* reply, std::uint32_t* count);
+[[nodiscard]] int NWDSGetAttrName(int context, DirectoryBuffer* reply, std::string* attributeName,
+                                  std::uint32_t* valueCount, std::uint32_t* syntax);
 // The next value of the current attribute into a buffer of kAttributeValueSize bytes: a value
 // that is longer is cut there, the rest of the buffer is NUL.
-int NWDSGetAttrVal(int context, DirectoryBuffer* reply, std::uint32_t syntax,
-                   std::array<char, kAttributeValueSize>* value);
+[[nodiscard]] int NWDSGetAttrVal(int context, DirectoryBuffer* reply, std::uint32_t syntax,
+                                 std::array<char, kAttributeValueSize>* value);
 int NWDSFreeBuf(std::unique_ptr<DirectoryBuffer>* buffer);
 
 }  // namespace netware

@@ -29,18 +29,19 @@ constexpr PDH_STATUS kPdhInvalidArgument = 0xC0000BBD;
 constexpr PDH_STATUS kPdhCstatusBadCountername = 0xC0000BC0;
 
 // Opens a query on live data (a data source other than none or empty is refused).
-PDH_STATUS PdhOpenQuery(const char* dataSource, std::uintptr_t userData, HQUERY* query);
+[[nodiscard]] PDH_STATUS PdhOpenQuery(const char* dataSource, std::uintptr_t userData,
+                                      HQUERY* query);
 // Adds a counter by its path; *counter is 0 unless the status is 0.
-PDH_STATUS PdhVbAddCounter(HQUERY query, std::string_view path, HCOUNTER* counter);
+[[nodiscard]] PDH_STATUS PdhVbAddCounter(HQUERY query, std::string_view path, HCOUNTER* counter);
 // One sample of every counter of the query.
-PDH_STATUS PdhCollectQueryData(HQUERY query);
+[[nodiscard]] PDH_STATUS PdhCollectQueryData(HQUERY query);
 // The counter's value at the last sample; *status tells whether it holds one (a rate needs two
 // samples: the first gives kPdhCstatusInvalidData).
 double PdhVbGetDoubleCounterValue(HCOUNTER counter, PDH_STATUS* status);
 // Success and information statuses are good; warnings and errors are not.
 bool PdhVbIsGoodStatus(PDH_STATUS status);
 // Closes the query and its counters.
-PDH_STATUS PdhCloseQuery(HQUERY query);
+PDH_STATUS PdhCloseQuery(HQUERY query);  // a close: not marked
 
 namespace testing {
 // The next PdhOpenQuery fails with this status (0: none).

@@ -30,7 +30,7 @@ bool ProcessAlive(pid_t pid);
 // Asks the process to end (SIGTERM), waits up to `grace` for it, then kills it (SIGKILL) and
 // waits as long again. True when it has ended; false when it may not be signalled (another
 // user's, without the right) or outlives both. `yield` runs while waiting.
-bool EndProcess(pid_t pid, std::chrono::milliseconds grace,
-                const std::function<void()>& yield = {});
+[[nodiscard]] bool EndProcess(pid_t pid, std::chrono::milliseconds grace,
+                              const std::function<void()>& yield = {});
 
 }  // namespace proc

@@ -33,14 +33,14 @@ struct WaitOptions {
 // time-out passed first (the program runs on and is reaped when it ends), or a start error
 // (kStartErrorBase + StartErrorNumber). A failure never answers 0. The window style is checked
 // only: programs here have no window to show.
-int ShellAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
-                 std::optional<int> windowStyle, double timeoutSeconds,
-                 const WaitOptions& options = {});
+[[nodiscard]] int ShellAndWait(const std::filesystem::path& program,
+                               const std::vector<std::string>& args, std::optional<int> windowStyle,
+                               double timeoutSeconds, const WaitOptions& options = {});
 
 // The companion programs' form: the parameters are one argument when not empty; `extra` is
 // accepted and ignored.
-int ShellAndWait(const std::string& program, const std::string& parameters,
-                 const std::string& extra, std::optional<int> windowStyle, double timeoutSeconds,
-                 const WaitOptions& options = {});
+[[nodiscard]] int ShellAndWait(const std::string& program, const std::string& parameters,
+                               const std::string& extra, std::optional<int> windowStyle,
+                               double timeoutSeconds, const WaitOptions& options = {});
 
 }  // namespace proc

@@ -171,4 +171,13 @@ std::filesystem::path FindOnPath(const std::string& program) {
   return {};
 }
 
+int OpenWithDesktop(const std::string& target) {
+  const std::filesystem::path opener = FindOnPath("xdg-open");
+  if (opener.empty()) return ENOENT;
+  const SpawnResult started = Spawn(opener, {target});
+  if (started.pid < 0) return started.error;
+  ReapWhenEnded(started.pid);
+  return 0;
+}
+
 }  // namespace proc

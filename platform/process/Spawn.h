@@ -26,7 +26,7 @@ struct SpawnOptions {
   bool stderrToNull = false;
 };
 
-struct SpawnResult {
+struct [[nodiscard]] SpawnResult {
   pid_t pid = -1;  // the started process, -1 when the start failed
   int error = 0;   // errno of the failed start (ENOENT, EACCES, ...), 0 on success
 };
@@ -50,6 +50,11 @@ int TryExitCode(pid_t pid);
 // running leaves no zombie behind. The caller must not wait for it afterwards.
 void ReapWhenEnded(pid_t pid);
 
+// Hands a file or address to the desktop's opener (xdg-open found on PATH) as its one
+// argument, with no shell between, and reaps the opener whenever it ends: 0, or the errno of
+// the failed start (ENOENT when there is no opener).
+[[nodiscard]] int OpenWithDesktop(const std::string& target);
+
 struct CaptureOptions {
   std::chrono::milliseconds wait{0};  // above 0: the program is killed once this has passed
   std::size_t limit = 1 << 20;        // output kept; the rest is read and dropped
@@ -59,7 +64,8 @@ struct CaptureOptions {
 // Runs `program` with `args`, reads its standard output into *output until it ends and reaps
 // it. Its exit code (128 + the signal's number when a signal ended it), or -1 when it could
 // not start or was killed after the wait.
-int RunCapture(const std::filesystem::path& program, const std::vector<std::string>& args,
-               std::string* output, const CaptureOptions& options = {});
+[[nodiscard]] int RunCapture(const std::filesystem::path& program,
+                             const std::vector<std::string>& args, std::string* output,
+                             const CaptureOptions& options = {});
 
 }  // namespace proc

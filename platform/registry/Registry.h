@@ -75,32 +75,34 @@ constexpr std::size_t kMaxValueNameLength = 16383;
 
 // Key paths are relative to the key handle, parts separated by "\"; an empty path names the
 // key itself. Every call returns a status.
-long RegOpenKeyEx(HKey key, std::string_view subKey, std::uint32_t options, std::uint32_t access,
-                  HKey* result);
+[[nodiscard]] long RegOpenKeyEx(HKey key, std::string_view subKey, std::uint32_t options,
+                                std::uint32_t access, HKey* result);
 // The older open: the most access the caller may have (read only on a root it cannot write).
-long RegOpenKey(HKey key, std::string_view subKey, HKey* result);
-long RegCreateKeyEx(HKey key, std::string_view subKey, std::uint32_t options, std::uint32_t access,
-                    HKey* result, std::uint32_t* disposition);
+[[nodiscard]] long RegOpenKey(HKey key, std::string_view subKey, HKey* result);
+[[nodiscard]] long RegCreateKeyEx(HKey key, std::string_view subKey, std::uint32_t options,
+                                  std::uint32_t access, HKey* result, std::uint32_t* disposition);
+// Not marked to be used: a key whose close fails is gone all the same, and no caller has
+// anything to do about it.
 long RegCloseKey(HKey key);
 
 // With data null only the type and size are given. With a buffer smaller than the data,
 // *dataSize becomes the size needed and the status 234.
-long RegQueryValueEx(HKey key, std::string_view valueName, std::uint32_t* type, std::uint8_t* data,
-                     std::uint32_t* dataSize);
-long RegSetValueEx(HKey key, std::string_view valueName, std::uint32_t type,
-                   const std::uint8_t* data, std::uint32_t dataSize);
-long RegDeleteValue(HKey key, std::string_view valueName);
+[[nodiscard]] long RegQueryValueEx(HKey key, std::string_view valueName, std::uint32_t* type,
+                                   std::uint8_t* data, std::uint32_t* dataSize);
+[[nodiscard]] long RegSetValueEx(HKey key, std::string_view valueName, std::uint32_t type,
+                                 const std::uint8_t* data, std::uint32_t dataSize);
+[[nodiscard]] long RegDeleteValue(HKey key, std::string_view valueName);
 // Fails with 5 while the key has subkeys.
-long RegDeleteKey(HKey key, std::string_view subKey);
+[[nodiscard]] long RegDeleteKey(HKey key, std::string_view subKey);
 
 // Values in the order they were first written. *nameSize counts the buffer with room for the
 // NUL; on success it becomes the name's length without it.
-long RegEnumValue(HKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
-                  std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize);
+[[nodiscard]] long RegEnumValue(HKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
+                                std::uint32_t* type, std::uint8_t* data, std::uint32_t* dataSize);
 // Subkeys ordered by name without regard to case. Keys have no class: the class comes back
 // empty.
-long RegEnumKeyEx(HKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
-                  char* className, std::uint32_t* classSize);
+[[nodiscard]] long RegEnumKeyEx(HKey key, std::uint32_t index, char* name, std::uint32_t* nameSize,
+                                char* className, std::uint32_t* classSize);
 
 // A read-only view that answers for a key and everything below it in place of the file.
 // Paths below the mount point are the provider's own names joined with "\" (empty for the
@@ -126,17 +128,19 @@ class RegistryProvider {
 };
 
 // Every value of an open key in one read, so that a writer's change is seen whole or not at all.
-long RegReadValues(HKey key, std::vector<RegistryProvider::Value>* values);
+[[nodiscard]] long RegReadValues(HKey key, std::vector<RegistryProvider::Value>* values);
 // Deletes the named values (missing ones pass) and then writes the given ones, in one write of
 // the key's file: another process sees the values before or after, never between.
-long RegReplaceValues(HKey key, const std::vector<std::string>& deleteNames,
-                      const std::vector<RegistryProvider::Value>& writes);
+[[nodiscard]] long RegReplaceValues(HKey key, const std::vector<std::string>& deleteNames,
+                                    const std::vector<RegistryProvider::Value>& writes);
 
 // Mounts a provider at a key path of the machine root; a later mount at the same path
 // replaces it, a null provider removes it.
-long MountProvider(std::string_view keyPath, std::shared_ptr<RegistryProvider> provider);
+[[nodiscard]] long MountProvider(std::string_view keyPath,
+                                 std::shared_ptr<RegistryProvider> provider);
 // The same at a key path of another root: the machine root or kHkeyDynData.
-long MountProvider(HKey root, std::string_view keyPath, std::shared_ptr<RegistryProvider> provider);
+[[nodiscard]] long MountProvider(HKey root, std::string_view keyPath,
+                                 std::shared_ptr<RegistryProvider> provider);
 
 // Where the layer reports failed writes and unreadable files (one line each); stderr unless
 // set. Null restores stderr. The sink is called with the layer locked and must not call it.

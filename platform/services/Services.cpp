@@ -54,14 +54,18 @@ int FakeState(const fs::path& dir, const std::string& unit) {
   return state;
 }
 
-void FakeSet(const fs::path& dir, const std::string& unit, int state, const char* verb,
+// False when the new state could not be stored: the request is then refused, as a service
+// manager that cannot act refuses it.
+bool FakeSet(const fs::path& dir, const std::string& unit, int state, const char* verb,
              const std::string& more = {}) {
-  fsys::WriteFileAtomic(dir / (unit + ".state"), std::to_string(state) + more + "\n");
+  if (fsys::WriteFileAtomic(dir / (unit + ".state"), std::to_string(state) + more + "\n") != 0)
+    return false;
   const int fd = fsys::OpenForWrite(dir / "services.log", fsys::WriteMode::kAppend);
-  if (fd < 0) return;
+  if (fd < 0) return true;  // the request was carried out; only its log line is missing
   const std::string line = std::string(verb) + " " + unit + "\n";
   (void)!::write(fd, line.data(), line.size());
   ::close(fd);
+  return true;
 }
 
 // Runs systemctl with the arguments; its exit code (-1 when it could not run) and output.
@@ -101,8 +105,7 @@ bool Start(const std::string& unit) {
     std::ifstream in(fake / (unit + ".starts"));
     int next = kRunning;
     if (!(in >> next) || next < 1 || next > 7) next = kRunning;
-    FakeSet(fake, unit, next, "start");
-    return true;
+    return FakeSet(fake, unit, next, "start");
   }
   return Systemctl({"start", "--no-block", "--", unit}, nullptr) == 0;
 }
@@ -115,11 +118,11 @@ int Stop(const std::string& unit) {
     // The fake answers as the service manager does: stop pending.
     std::ifstream in(fake / (unit + ".stops"));
     std::int64_t delayMs = 0;
-    if (in >> delayMs && delayMs > 0)
-      FakeSet(fake, unit, kStopPending, "stop", " " + std::to_string(NowMs() + delayMs));
-    else
-      FakeSet(fake, unit, kStopped, "stop");
-    return kStopPending;
+    const bool stored =
+        in >> delayMs && delayMs > 0
+            ? FakeSet(fake, unit, kStopPending, "stop", " " + std::to_string(NowMs() + delayMs))
+            : FakeSet(fake, unit, kStopped, "stop");
+    return stored ? kStopPending : kUnknown;
   }
   return Systemctl({"stop", "--no-block", "--", unit}, nullptr) == 0 ? kStopPending : kUnknown;
 }

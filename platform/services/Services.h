@@ -26,10 +26,10 @@ int QueryState(const std::string& unit);
 
 // Asks for the start; true when accepted (false for a unit that is not installed, already
 // runs or is still stopping, or when the request is refused).
-bool Start(const std::string& unit);
+[[nodiscard]] bool Start(const std::string& unit);
 
 // Asks for the stop; the state answered (stop pending) when accepted, 0 otherwise (not
 // installed, already stopped, refused).
-int Stop(const std::string& unit);
+[[nodiscard]] int Stop(const std::string& unit);
 
 }  // namespace svc

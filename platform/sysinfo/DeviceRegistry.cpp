@@ -351,8 +351,9 @@ long MountDeviceRegistry() {
 }
 
 void UnmountDeviceRegistry() {
-  for (const char* key : kViewKeys) reg::MountProvider(key, nullptr);
-  for (const std::string& key : ServiceMounts()) reg::MountProvider(key, nullptr);
+  // A removal fails only for a root other than the machine's, which these keys never name.
+  for (const char* key : kViewKeys) (void)reg::MountProvider(key, nullptr);
+  for (const std::string& key : ServiceMounts()) (void)reg::MountProvider(key, nullptr);
   ServiceMounts().clear();
 }
 

@@ -27,7 +27,7 @@ constexpr HResult kRpcServerUnavailable = static_cast<HResult>(0x800706BA);
 std::string ErrorDescription(HResult hr);
 
 // A failed call's status and description.
-struct Error {
+struct [[nodiscard]] Error {
   HResult number = kOk;
   std::string description;
   bool ok() const { return number == kOk; }

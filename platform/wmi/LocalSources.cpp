@@ -37,15 +37,24 @@ void PciNames(std::uint16_t vendor, std::uint16_t device, std::string* vendorNam
   *deviceName = sysinfo::PciDeviceName(vendor, device);
 }
 
+namespace {
+
+// A view that cannot be mounted leaves the stored keys alone to be listed; the failure is logged.
+void MountView(const char* key, std::shared_ptr<reg::RegistryProvider> provider) {
+  const long st = reg::MountProvider(key, std::move(provider));
+  if (st != reg::kErrorSuccess) reg::LogFailure(std::string("mounting the view at ") + key, st);
+}
+
+}  // namespace
+
 void MountUninstallView() {
   static std::once_flag once;
-  std::call_once(once,
-                 [] { reg::MountProvider(sysinfo::kUninstallKey, sysinfo::UninstallProvider()); });
+  std::call_once(once, [] { MountView(sysinfo::kUninstallKey, sysinfo::UninstallProvider()); });
 }
 
 void MountEnumView() {
   static std::once_flag once;
-  std::call_once(once, [] { reg::MountProvider(sysinfo::kEnumKey, sysinfo::EnumProvider()); });
+  std::call_once(once, [] { MountView(sysinfo::kEnumKey, sysinfo::EnumProvider()); });
 }
 
 }  // namespace wmi

@@ -250,9 +250,10 @@ void Product(std::vector<Object>* out) {
         system == 1) {
       continue;
     }
-    reg.GetStringValue(reg::kHkeyLocalMachine, path, "DisplayVersion", &version);
-    reg.GetStringValue(reg::kHkeyLocalMachine, path, "Publisher", &vendor);
-    reg.GetStringValue(reg::kHkeyLocalMachine, path, "InstallLocation", &location);
+    // An absent value leaves its text empty, which the object gives as Null.
+    (void)reg.GetStringValue(reg::kHkeyLocalMachine, path, "DisplayVersion", &version);
+    (void)reg.GetStringValue(reg::kHkeyLocalMachine, path, "Publisher", &vendor);
+    (void)reg.GetStringValue(reg::kHkeyLocalMachine, path, "InstallLocation", &location);
     Object o("Win32_Product");
     o.Set("Caption", name);
     o.Set("IdentifyingNumber", key, CimType::kString, true);

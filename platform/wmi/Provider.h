@@ -21,8 +21,9 @@ class Provider {
   virtual ~Provider() = default;
   // kOk and the instances in the provider's order; kInvalidNamespace for an unknown namespace,
   // kInvalidClass for an unknown class, kNotSupported for a class it knows but cannot give.
-  virtual HResult Instances(const std::string& nameSpace, const std::string& className,
-                            std::vector<Object>* out) = 0;
+  [[nodiscard]] virtual HResult Instances(const std::string& nameSpace,
+                                          const std::string& className,
+                                          std::vector<Object>* out) = 0;
   // The classes of a namespace, in a fixed order; false for an unknown namespace.
   virtual bool Classes(const std::string& nameSpace, std::vector<ClassInfo>* out) = 0;
   // The credentials a named host of the provider takes; true and the pair when it asks for

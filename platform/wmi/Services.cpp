@@ -60,13 +60,16 @@ std::string NormalNamespace(const std::string& ns) {
   return n;
 }
 
-// A real connection attempt to the host's port 135, bounded by the setting.
+// A real connection attempt to the host's port 135, bounded by the setting, made for the wait
+// the platform's connection would take. No WMI service of another host can be spoken to from
+// here, so whether the endpoint mapper answered decides nothing: every such host ends as the
+// platform's unreachable RPC server.
 void TouchPort135(const std::string& host) {
   std::uint32_t addr = net::InetAddr(host);
   if (addr == net::kInaddrNone && !net::GetHostByName(host, &addr)) return;
   net::SocketHandle s = net::Socket(net::SocketType::kStream);
   if (s == net::kInvalidSocket) return;
-  net::ConnectWithin(s, addr, 135, Settings().remoteConnectMs);
+  (void)net::ConnectWithin(s, addr, 135, Settings().remoteConnectMs);  // see above
   net::CloseSocket(s);
 }
 

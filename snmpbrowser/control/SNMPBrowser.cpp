@@ -52,7 +52,7 @@ SNMPBrowser::SNMPBrowser(bool installKnowledge) {
   list_.Clear();
   ui::InitialPanes(layout_);
   std::string description = "zvSNMPBrowser";
-  wsock::StartWinsock(description);
+  (void)wsock::StartWinsock(description);  // without it the socket calls fail, as they report
 }
 
 SNMPBrowser::~SNMPBrowser() {

@@ -133,14 +133,14 @@ class DiscoveryRun : public ::testing::Test {
     for (const char* f : {"discovery", "zvSNMPBrowser.ocx", "zvWMIBrowser.ocx", "MacVendor.mdb"})
       stdfs::copy_file(dist / f, prog_ / f);
     dbtest::WriteFixture(db_.string(), 0);
-    registry::CreateRegKey(kKey, reg::kHkeyLocalMachine);
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyLocalMachine), 0);
     Set("DBFile", db_.string());
     Set("LogLevel", "2");
   }
   void TearDown() override { reg::CloseRegistry(); }
 
   void Set(const char* name, const std::string& value) {
-    registry::SetRegValue(reg::kHkeyLocalMachine, kKey, name, value, reg::kRegSz);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kKey, name, value, reg::kRegSz), 0);
     reg::CloseRegistry();
   }
   void StoreJobs(const std::vector<DiscoveryJob>& jobs) {
@@ -264,8 +264,9 @@ TEST_F(DiscoveryRun, TwoHundredFortyNineJobsRunTwoHundredFiftyNone) {
       jobs.push_back(j);
     }
     reg::HKey key = 0;
-    reg::RegCreateKeyEx(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, 0, reg::kKeyAllAccess,
-                        &key, nullptr);
+    EXPECT_EQ(reg::RegCreateKeyEx(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, 0,
+                                  reg::kKeyAllAccess, &key, nullptr),
+              0);
     std::vector<reg::RegistryProvider::Value> writes;
     for (const auto& j : jobs)
       writes.push_back({j.JobName, reg::kRegSz, text::Utf8ToCp1252(Scrambled(j)) + '\0'});
@@ -415,9 +416,13 @@ TEST_F(DiscoveryRun, AnUnregisteredWmiLibraryIsRegisteredAtTheSecondTry) {
   const stdfs::path common = dir_ / "common";
   stdfs::create_directories(common / "Zenvolta");
   ScopedEnv commonEnv("CommonProgramFiles", common.c_str());
-  registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion", reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
-                        "CommonFilesDir", common.string(), reg::kRegSz);
+  EXPECT_EQ(registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion",
+                                   reg::kHkeyLocalMachine),
+            0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+                            "CommonFilesDir", common.string(), reg::kRegSz),
+      0);
   ltxdiscovery::RunState& r = ltxdiscovery::Run();
   r.DBFile = db_.string();
   r.LogLevel = "0";

@@ -37,9 +37,9 @@ struct Drawn {
 
 TEST(coollist_pixels, SelectionLooks) {
   Drawn d;
-  d.list.AddItem("Wg");
-  d.list.AddItem("other");
-  d.list.SetListIndex(0);
+  EXPECT_FALSE(d.list.AddItem("Wg"));
+  EXPECT_FALSE(d.list.AddItem("other"));
+  EXPECT_FALSE(d.list.SetListIndex(0));
   // Look 0: solid highlight, highlight text.
   EXPECT_EQ(At(d.list, 200, 1), "#0A246A");
   EXPECT_TRUE(ColoursIn(d.list, 0, 0, 40).contains("#FFFFFF"));
@@ -76,10 +76,10 @@ TEST(coollist_pixels, ColumnsAndSeparator) {
   Drawn d;
   d.list.SetDrawStyle(2);
   d.list.SetTabs("30, 150");
-  d.list.AddItem("+\tCaption\tKey");
-  d.list.AddItem("\t-\tname");
-  d.list.AddItem("+\tCurrent\tKey");
-  d.list.SetListIndex(2);
+  EXPECT_FALSE(d.list.AddItem("+\tCaption\tKey"));
+  EXPECT_FALSE(d.list.AddItem("\t-\tname"));
+  EXPECT_FALSE(d.list.AddItem("+\tCurrent\tKey"));
+  EXPECT_FALSE(d.list.SetListIndex(2));
   d.list.SetSelectModeStyle(7);  // no fill: the current row shows its column colours
   d.list.Refresh();
   EXPECT_EQ(ColoursIn(d.list, 0, 0, 30), QStringList{"#FFFFFF"});  // "+" is not drawn
@@ -100,12 +100,12 @@ TEST(coollist_pixels, ColumnsAndSeparator) {
 TEST(coollist_pixels, ScrollingToTheCurrentItemRedrawsEveryRow) {
   Drawn moved, placed;
   for (int i = 0; i < 10; ++i) {
-    moved.list.AddItem("item " + std::to_string(i));
-    placed.list.AddItem("item " + std::to_string(i));
+    EXPECT_FALSE(moved.list.AddItem("item " + std::to_string(i)));
+    EXPECT_FALSE(placed.list.AddItem("item " + std::to_string(i)));
   }
-  moved.list.SetListIndex(0);
-  moved.list.SetListIndex(9);
-  placed.list.SetTopIndex(6);
+  EXPECT_FALSE(moved.list.SetListIndex(0));
+  EXPECT_FALSE(moved.list.SetListIndex(9));
+  EXPECT_FALSE(placed.list.SetTopIndex(6));
   EXPECT_EQ(moved.list.TopIndex(), 6);
   const int h = moved.h;
   EXPECT_EQ(moved.list.BackImage().copy(0, 0, 200, 3 * h),
@@ -116,7 +116,7 @@ TEST(coollist_pixels, ClientLowerThanARowShowsNothing) {
   ctxCoolList l;
   l.resize(100, 3);
   l.show();
-  l.AddItem("x");
+  EXPECT_FALSE(l.AddItem("x"));
   EXPECT_EQ(l.RowsPerPage(), 0);
   EXPECT_EQ(At(l, 50, 1), "#FFFFFF");
   EXPECT_EQ(At(l, 99, 2), "#FFFFFF");

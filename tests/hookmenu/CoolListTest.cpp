@@ -47,7 +47,7 @@ struct List {
     std::vector<std::string> out;
     for (int i = 0; i < list.ListCount(); ++i) {
       std::string t;
-      list.ItemText(i, &t);
+      EXPECT_FALSE(list.ItemText(i, &t));
       out.push_back(t);
     }
     return out;
@@ -80,7 +80,7 @@ TEST(coollist_items, InsertAndRemoveKeepTheCurrentItem) {
   EXPECT_EQ(l.indexChanges, 1);
   EXPECT_EQ(l.scrolls, 0);
   std::string t;
-  l.list.ItemText(3, &t);
+  EXPECT_FALSE(l.list.ItemText(3, &t));
   EXPECT_EQ(t, "item 2");
   ASSERT_FALSE(l.list.RemoveItem(0));
   EXPECT_EQ(l.list.ListIndex(), 2);
@@ -94,22 +94,22 @@ TEST(coollist_items, FindFirstOrderAndTabs) {
   List l;
   std::int32_t at = 0;
   EXPECT_EQ(l.list.FindFirst("a", 0, false, &at).Number, 381);
-  l.list.AddItem("xAB");
-  l.list.AddItem("Abc");
+  EXPECT_FALSE(l.list.AddItem("xAB"));
+  EXPECT_FALSE(l.list.AddItem("Abc"));
   ASSERT_FALSE(l.list.FindFirst("ab", 0, true, &at));
   EXPECT_EQ(at, 1);
   ASSERT_FALSE(l.list.FindFirst("ab", 0, false, &at));
   EXPECT_EQ(at, 0);
   ASSERT_FALSE(l.list.FindFirst("zz", 0, false, &at));
   EXPECT_EQ(at, -1);
-  l.list.AddItem("Ølbrikke på bordet");
+  EXPECT_FALSE(l.list.AddItem("Ølbrikke på bordet"));
   ASSERT_FALSE(l.list.FindFirst("øLB", 1, true, &at));
   EXPECT_EQ(at, 2);
   ASSERT_FALSE(l.list.FindFirst("PÅ", 0, false, &at));
   EXPECT_EQ(at, 2);
 
   List o;
-  for (const char* t : {"b", "A", "a"}) o.list.AddItem(t);
+  for (const char* t : {"b", "A", "a"}) ASSERT_FALSE(o.list.AddItem(t));
   o.list.Order();
   EXPECT_EQ(o.Texts(), (std::vector<std::string>{"A", "a", "b"}));
   o.list.SetOrderType(1);
@@ -136,15 +136,15 @@ TEST(coollist_items, ValueRangesAndSelection) {
   EXPECT_EQ(l.list.ListIndex(), 1);
   ASSERT_FALSE(l.list.SetItemSelected(1, false));  // single selection keeps it
   bool sel = false;
-  l.list.ItemSelected(1, &sel);
+  EXPECT_FALSE(l.list.ItemSelected(1, &sel));
   EXPECT_TRUE(sel);
   EXPECT_EQ(l.list.SelectedCount(), 1);
   l.list.SetSelectMode(1);
-  l.list.SetItemSelected(0, true);
+  EXPECT_FALSE(l.list.SetItemSelected(0, true));
   EXPECT_EQ(l.list.SelectedCount(), 2);
-  l.list.ModifyItem(0, "", -1, -1);
+  EXPECT_FALSE(l.list.ModifyItem(0, "", -1, -1));
   std::string t;
-  l.list.ItemText(0, &t);
+  EXPECT_FALSE(l.list.ItemText(0, &t));
   EXPECT_EQ(t, "item 0");
 }
 
@@ -154,7 +154,7 @@ TEST(coollist_items, ScrollBarFollowsTheCount) {
   EXPECT_EQ(l.list.LongScroll().Max(), -7);
   EXPECT_EQ(l.list.TopIndex(), 0);
   EXPECT_TRUE(l.list.ScrollBar()->isHidden());
-  for (int i = 3; i < 30; ++i) l.list.AddItem("more");
+  for (int i = 3; i < 30; ++i) ASSERT_FALSE(l.list.AddItem("more"));
   EXPECT_FALSE(l.list.ScrollBar()->isHidden());
   EXPECT_EQ(l.list.LongScroll().Max(), 20);
   EXPECT_EQ(l.list.SetTopIndex(21).Number, 380);
@@ -208,7 +208,7 @@ TEST(coollist_items, PropertiesRoundTripAndTheItemHeightIsRaised) {
   low.WriteProperty("ItemHeight", com::Value(std::int32_t{2}));
   List c;
   const int textHeight = c.list.EffectiveItemHeight();
-  c.list.ReadProperties(low);
+  EXPECT_FALSE(c.list.ReadProperties(low));
   EXPECT_EQ(c.list.ItemHeight(), textHeight);
 }
 
@@ -220,7 +220,7 @@ TEST(coollist_input, PageKeysMoveByAPageAndClick) {
                {Qt::Key_PageUp, 11, 1},    {Qt::Key_Home, 11, 0},      {Qt::Key_End, 3, 29}};
   for (const auto& c : cases) {
     List l(30);
-    l.list.SetListIndex(c.from);
+    EXPECT_FALSE(l.list.SetListIndex(c.from));
     l.clicks = 0;
     Key(&l.list, c.key);
     EXPECT_EQ(l.list.ListIndex(), c.to) << c.from;
@@ -229,7 +229,7 @@ TEST(coollist_input, PageKeysMoveByAPageAndClick) {
     EXPECT_LT(c.to, l.list.TopIndex() + 10);
   }
   List l(30);
-  l.list.SetListIndex(0);
+  EXPECT_FALSE(l.list.SetListIndex(0));
   l.clicks = 0;
   Key(&l.list, Qt::Key_Up);
   EXPECT_EQ(l.clicks, 0);
@@ -242,7 +242,7 @@ TEST(coollist_input, WheelStepsFiveItemsBeforeItsOwnHandling) {
   List l(30);
   const winmsg::HWND hwnd = winmsg::BindWidget(&l.list, "ctxCoolList");
   const winmsg::WPARAM towards = static_cast<winmsg::WPARAM>(0xFF88) << 16;  // -120
-  l.list.SetListIndex(27);
+  EXPECT_FALSE(l.list.SetListIndex(27));
   l.clicks = 0;
   winmsg::SendMessage(hwnd, winmsg::kWmMouseWheel, towards, 0);
   EXPECT_EQ(l.list.ListIndex(), 29);
@@ -274,7 +274,7 @@ TEST(coollist_input, AutoScrollStepsFollowTheDistance) {
       if (++pumps == 1000)
         Mouse(&l.list, QEvent::MouseButtonRelease, QPoint(5, -distance), Qt::NoButton);
     };
-    l.list.SetListIndex(25);
+    EXPECT_FALSE(l.list.SetListIndex(25));
     l.list.ListIndexChange = [&] { steps.push_back(now); };
     const int h = l.list.EffectiveItemHeight();
     Mouse(&l.list, QEvent::MouseButtonPress, QPoint(5, 9 * h + 1), Qt::LeftButton);
@@ -289,14 +289,14 @@ TEST(coollist_input, AutoScrollStepsFollowTheDistance) {
 
 TEST(coollist_input, EditorStoresOnEnterOnly) {
   List l(30);
-  l.list.SetListIndex(2);
+  EXPECT_FALSE(l.list.SetListIndex(2));
   l.list.StartEdit();
   ASSERT_TRUE(l.list.Editing());
   l.list.Editor()->setText("changed");
   Key(l.list.Editor(), Qt::Key_Return);
   EXPECT_FALSE(l.list.Editing());
   std::string t;
-  l.list.ItemText(2, &t);
+  EXPECT_FALSE(l.list.ItemText(2, &t));
   EXPECT_EQ(t, "changed");
 
   l.list.StartEdit();
@@ -304,13 +304,13 @@ TEST(coollist_input, EditorStoresOnEnterOnly) {
   Key(l.list.Editor(), Qt::Key_Escape);
   l.list.StartEdit();
   l.list.Editor()->setText("lost");
-  l.list.SetTopIndex(15);
+  EXPECT_FALSE(l.list.SetTopIndex(15));
   EXPECT_FALSE(l.list.Editing());
-  l.list.ItemText(2, &t);
+  EXPECT_FALSE(l.list.ItemText(2, &t));
   EXPECT_EQ(t, "changed");
 
   l.list.SetWordWrap(false);
-  l.list.SetListIndex(16);
+  EXPECT_FALSE(l.list.SetListIndex(16));
   l.list.StartEdit();
   EXPECT_LT(l.list.Editor()->height(), l.list.EffectiveItemHeight() + 1);
   l.list.EndEdit(false);

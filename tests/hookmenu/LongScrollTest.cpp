@@ -24,28 +24,28 @@ TEST(longscroll, ValuesMapProportionallyOntoTheBar) {
   EXPECT_EQ(s.bar.minimum(), 0);
   EXPECT_EQ(s.bar.maximum(), 32767);
   EXPECT_EQ(s.bar.pageStep(), 10);
-  s.scroll.SetMax(1000000);
+  EXPECT_FALSE(s.scroll.SetMax(1000000));
   ASSERT_FALSE(s.scroll.SetValue(500000));
   EXPECT_EQ(s.bar.value(), 16384);  // 16383.5 to even
-  s.scroll.SetValue(999999);
+  EXPECT_FALSE(s.scroll.SetValue(999999));
   EXPECT_EQ(s.bar.value(), 32766);  // the end stands for Max only
-  s.scroll.SetValue(1);
+  EXPECT_FALSE(s.scroll.SetValue(1));
   EXPECT_EQ(s.bar.value(), 1);
-  s.scroll.SetValue(5000000);
+  EXPECT_FALSE(s.scroll.SetValue(5000000));
   EXPECT_EQ(s.scroll.Value(), 1000000);
   EXPECT_EQ(s.bar.value(), 32767);
   // The same value again still tells.
   const int before = s.changes;
-  s.scroll.SetValue(1000000);
+  EXPECT_FALSE(s.scroll.SetValue(1000000));
   EXPECT_EQ(s.changes, before + 1);
 }
 
 TEST(longscroll, BarStepsBecomeTheObjectsStepsAndADragIsProportional) {
   Scroll s;
-  s.scroll.SetMax(1000000);
+  EXPECT_FALSE(s.scroll.SetMax(1000000));
   s.scroll.SetSmallChange(5);
   s.scroll.SetLargeChange(1000);
-  s.scroll.SetValue(500000);
+  EXPECT_FALSE(s.scroll.SetValue(500000));
   s.changes = 0;
   s.bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(s.scroll.Value(), 500005);
@@ -63,24 +63,24 @@ TEST(longscroll, BarStepsBecomeTheObjectsStepsAndADragIsProportional) {
 
 TEST(longscroll, AReversedRangeKeepsValueBetweenItsEnds) {
   Scroll s;
-  s.scroll.SetMin(0);
-  s.scroll.SetMax(-7);
+  EXPECT_FALSE(s.scroll.SetMin(0));
+  EXPECT_FALSE(s.scroll.SetMax(-7));
   EXPECT_EQ(s.scroll.Value(), 0);
-  s.scroll.SetValue(-3);
+  EXPECT_FALSE(s.scroll.SetValue(-3));
   EXPECT_EQ(s.scroll.Value(), -3);
-  s.scroll.SetValue(-100);
+  EXPECT_FALSE(s.scroll.SetValue(-100));
   EXPECT_EQ(s.scroll.Value(), -7);
-  s.scroll.SetValue(5);
+  EXPECT_FALSE(s.scroll.SetValue(5));
   EXPECT_EQ(s.scroll.Value(), 0);
   EXPECT_EQ(s.bar.value(), 0);  // the bar's minimum stands for Min
   // A Min set above Max keeps Value inside.
-  s.scroll.SetMin(-2);
-  s.scroll.SetMax(-10);
-  s.scroll.SetMin(-5);
+  EXPECT_FALSE(s.scroll.SetMin(-2));
+  EXPECT_FALSE(s.scroll.SetMax(-10));
+  EXPECT_FALSE(s.scroll.SetMin(-5));
   EXPECT_GE(s.scroll.Value(), -10);
   EXPECT_LE(s.scroll.Value(), -5);
   // The bar's arrow runs the other way.
-  s.scroll.SetValue(-7);
+  EXPECT_FALSE(s.scroll.SetValue(-7));
   s.bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(s.scroll.Value(), -8);
 }

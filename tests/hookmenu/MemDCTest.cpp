@@ -245,3 +245,59 @@ TEST(memdc, AFailedInitKeepsNoContext) {
   EXPECT_FALSE(dc.IsCreated());
   EXPECT_EQ(LiveObjectCount(), live);
 }
+
+// Every drawing member, a second Init over a live surface and a reuse leave nothing behind
+// once the object is destroyed: no font, brush, pen, bitmap or context of its own survives.
+TEST(memdc, EveryMemberLeavesNoObjectBehind) {
+  const std::size_t live = LiveObjectCount();
+  {
+    cMemDC target;
+    ASSERT_NE(target.Init(40, 40), 0u);
+    cMemDC dc;
+    ASSERT_NE(dc.Init(20, 20), 0u);
+    ASSERT_NE(dc.Init(30, 30), 0u);  // a new surface over the old one
+    const auto font = cMemDC::SystemMenuFont();
+    dc.SetFont(font.get());
+    dc.SetFont(font.get());
+    dc.SetBackStyle(1);
+    dc.SetDrawMode(13);
+    dc.SetBrush(dc.CreateBrush(kRed, 0, 0));
+    dc.SetPen(dc.CreatePen(kBlue, 0, 1));
+    dc.SetPen(dc.CreatePen(kRed, 0, 2));
+    dc.Cls(kRed);
+    dc.FillRect(0, 0, 5, 5, kBlue);
+    dc.FillRect(0, 0, 5, 5, -1, dc.DotBrush());
+    dc.FrameRect(0, 0, 9, 9, kRed);
+    dc.Rectangle(1, 1, 8, 8, kRed, 0, kBlue, 0);
+    dc.DrawEllipse(0, 0, 10, 10, kBlue);
+    dc.DrawLine(0, 0, 10, 10, kRed);
+    dc.DrawEdge(0, 0, 12, 12, 0x0A, 0x0F);
+    dc.DrawFrameControl(0, 0, 12, 12, 2, 0x400);
+    int l = 0, t = 0, r = 30, b = 30;
+    dc.DrawText("Tekst", l, t, r, b, 0);
+    dc.ExtTextOut("Tekst", 0, 0, 30, 30, 1, 1, 0);
+    dc.SetClipRect(2, 2, 20, 20);
+    dc.SetClipRect(-1, -1, -1, -1);
+    dc.FillGradient(0, 0, 30, 30, kRed, kBlue, true);
+    dc.FillGradient(0, 0, 30, 30, kRed, kBlue, false);
+    dc.SetPixel(3, 3, kBlue);
+    dc.BitBlt(target.hDC(), 0, 0);
+    dc.StretchBlt(target.hDC(), 0, 0, 40, 40, 0, 0, 30, 30);
+    dc.TransBlt(target.hDC(), 0, 0, 30, 30, 0, 0, kRed);
+    dc.DisabledBlt(target.hDC(), 0, 0, 30, 30, 0, 0, kRed, 0xFFFFFF, 0x808080);
+    dc.LoadBlt(target.hDC(), 0, 0);
+    {
+      const ctlhost::Picture image = dc.Image();
+      const ctlhost::Picture icon = dc.ExtractIcon(kRed);
+      dc.PaintPicture(image, 0, 0);
+      dc.PaintPicture(icon, 0, 0);
+    }
+    EXPECT_TRUE(dc.Reuse(10, 10));
+    EXPECT_FALSE(dc.Reuse(100, 10));
+    dc.Cls(kBlue);
+    dc.Destroy();
+    dc.Destroy();  // twice is harmless
+    target.Destroy();
+  }
+  EXPECT_EQ(LiveObjectCount(), live);
+}

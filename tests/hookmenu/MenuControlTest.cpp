@@ -124,14 +124,14 @@ TEST(menu_persist, TwoIconsWriteTheirKeysAndComeBackAsTheyWere) {
   MenuForm f;
   f.control->InitProperties(f.hwnd);
   PropertyBag defaults;
-  f.control->WriteProperties(defaults);
+  EXPECT_FALSE(f.control->WriteProperties(defaults));
   EXPECT_EQ(defaults.Keys(), std::vector<std::string>{"BmpCount"});
   f.control->SetBitmapByCaption("1", Square(0xFF00FF00, StdPicture::kIcon));
   f.control->SetBitmap(f.mru2, Square(0xFFFF0000, StdPicture::kBitmap), 0);
   f.control->SetDrawStyle(zvMenuControl::MS_Custom);
   f.control->SetUserProperty("UserSideBarColour", com::Value(0x123456));
   PropertyBag bag;
-  f.control->WriteProperties(bag);
+  EXPECT_FALSE(f.control->WriteProperties(bag));
   EXPECT_EQ(bag.ReadProperty("BmpCount").ToLong(), 2);
   for (const char* key : {"Bmp:1", "Mask:1", "Bmp:2", "Key:2", "DrawStyle", "UserSideBarColour"})
     EXPECT_TRUE(bag.Has(key)) << key;
@@ -220,7 +220,7 @@ TEST(menu_persist, TheFontObjectIsWatched) {
   ASSERT_FALSE(font.ToObject()->Let("Size", 12));
   EXPECT_EQ(f.control->CurrentMetrics().textHeight, 12 + 5 + 7);
   com::Value again;
-  f.control->Get("Font", &again);
+  EXPECT_FALSE(f.control->Get("Font", &again));
   EXPECT_EQ(again.ToObject(), font.ToObject());
   ctlhost::StdFont other("Arial", 20, true);
   f.control->SetFont(other);

@@ -59,12 +59,12 @@ struct BitmapsHost {
     page->chooseFile = [this](const std::string&) { return file; };
   }
   void Pick(int index) {
-    page->lstMenu->SetListIndex(index);
+    EXPECT_FALSE(page->lstMenu->SetListIndex(index));
     page->ListClick();
   }
   std::string Text(int index) const {
     std::string s;
-    page->lstMenu->ItemText(index, &s);
+    EXPECT_FALSE(page->lstMenu->ItemText(index, &s));
     return s;
   }
 };

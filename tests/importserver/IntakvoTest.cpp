@@ -47,14 +47,14 @@ class IntakvoTest : public ::testing::Test {
     stdfs::copy_file(testsupport::BinaryDir() / "dist/importserver/Intakvo", prog_ / "Intakvo");
     stdfs::permissions(prog_ / "Intakvo", stdfs::perms::owner_all);
     dbtest::WriteFixture(db_.string(), 0);
-    registry::CreateRegKey(kKey, reg::kHkeyLocalMachine);
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyLocalMachine), 0);
     Set("DBFile", db_.string());
     Set("LogLevel", "2");
   }
   void TearDown() override { reg::CloseRegistry(); }
 
   void Set(const char* name, const std::string& value) {
-    registry::SetRegValue(reg::kHkeyLocalMachine, kKey, name, value, reg::kRegSz);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kKey, name, value, reg::kRegSz), 0);
     reg::CloseRegistry();
   }
   int RunIntakvo(const std::string& env = {}) {
@@ -441,7 +441,8 @@ TEST_F(IntakvoTest, FilesTooNewAreLeftForTheNextRun) {
 
 TEST_F(IntakvoTest, SettingsDecideWhetherTheRunStarts) {
   // No DBFile at all: nothing is logged.
-  registry::DeleteRegValue(reg::kHkeyLocalMachine, kKey, "DBFile");
+  (void)registry::DeleteRegValue(reg::kHkeyLocalMachine, kKey,
+                                 "DBFile");  // absent already is as good
   ASSERT_EQ(RunIntakvo(), 0);
   EXPECT_FALSE(stdfs::exists(prog_ / "Intakvo.log"));
 

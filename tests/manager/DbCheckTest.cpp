@@ -38,8 +38,8 @@ class DbCheckTest : public ::testing::Test {
     return rows.empty() ? "" : rows[0].at("DBVersion").ToText();
   }
   void Store(reg::HKey root, const std::string& key, const char* name, const std::string& v) {
-    registry::CreateRegKey(key, root);
-    registry::SetRegValue(root, key, name, v, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(key, root), 0);
+    EXPECT_EQ(registry::SetRegValue(root, key, name, v, reg::kRegSz), 0);
   }
 
   TempDir dir_;

@@ -406,7 +406,7 @@ TEST_F(SnmpRequests, BroadcastPortTakenSendsNothing) {
   net::SocketHandle holder = net::Socket(net::SocketType::kDatagram);
   ASSERT_EQ(net::Bind(holder, net::kInaddrAny, 0), 0);
   net::SockAddrIn local;
-  net::GetSockName(holder, &local);
+  EXPECT_EQ(net::GetSockName(holder, &local), 0);
   s.broadcastPort = net::NetToHost16(local.port);
   s.agentPort =
       snmptest::TestResponder([](const Received&) { return std::vector<Reply>{}; }).port();

@@ -2,6 +2,8 @@
 
 #include "snmpbrowser/SnmpSettings.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,9 +22,9 @@ namespace snmptest {
 
 std::uint16_t FreeUdpPort() {
   net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
-  net::Bind(s, net::InetAddr("127.0.0.1"), 0);
+  EXPECT_EQ(net::Bind(s, net::InetAddr("127.0.0.1"), 0), 0);
   net::SockAddrIn local;
-  net::GetSockName(s, &local);
+  EXPECT_EQ(net::GetSockName(s, &local), 0);
   net::CloseSocket(s);
   return net::NetToHost16(local.port);
 }
@@ -118,12 +120,12 @@ bool SnmpdPeer::Start(std::string* error) {
       return false;
     }
     net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
-    net::Connect(s, addr, config_.port);
+    EXPECT_EQ(net::Connect(s, addr, config_.port), 0);
     int id = 1;
     std::string msg;
     snmp::EncodeSnmpMessage(config_.community, "GetRequest", "1.3.6.1.2.1.1.5.0",
                             snmp::OidMode::kNumeric, id, &msg);
-    net::Send(s, msg.data(), msg.size());
+    EXPECT_GT(net::Send(s, msg.data(), msg.size()), 0);
     bool answered = net::WaitReadable(s, 100) && !wsock::ReceiveData(s, false, nullptr).empty();
     net::CloseSocket(s);
     if (answered) return true;

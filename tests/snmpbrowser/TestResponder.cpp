@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 #include "common/snmp/SnmpOid.h"
 
 namespace snmptest {
@@ -71,12 +73,12 @@ std::string NameOctets(const std::string& octetDotted) {
 TestResponder::TestResponder(Script script) : script_(std::move(script)) {
   const std::uint32_t lo = net::InetAddr("127.0.0.1");
   socket_ = net::Socket(net::SocketType::kDatagram);
-  net::Bind(socket_, lo, 0);
+  EXPECT_EQ(net::Bind(socket_, lo, 0), 0);
   net::SockAddrIn local;
-  net::GetSockName(socket_, &local);
+  EXPECT_EQ(net::GetSockName(socket_, &local), 0);
   port_ = net::NetToHost16(local.port);
   stranger_ = net::Socket(net::SocketType::kDatagram);
-  net::Bind(stranger_, lo, 0);
+  EXPECT_EQ(net::Bind(stranger_, lo, 0), 0);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -111,8 +113,9 @@ void TestResponder::Run() {
     for (auto it = pending.begin(); it != pending.end();) {
       if (Clock::now() >= it->due) {
         net::SocketHandle from = it->reply.fromStranger ? stranger_ : socket_;
-        net::SendTo(from, it->reply.bytes.data(), it->reply.bytes.size(), it->to.addr,
-                    net::NetToHost16(it->to.port));
+        EXPECT_EQ(net::SendTo(from, it->reply.bytes.data(), it->reply.bytes.size(), it->to.addr,
+                              net::NetToHost16(it->to.port)),
+                  static_cast<int>(it->reply.bytes.size()));
         it = pending.erase(it);
       } else {
         ++it;

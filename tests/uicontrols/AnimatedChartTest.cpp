@@ -42,13 +42,13 @@ struct Chart {
   // Sky, MaxY 100, the given values as items "1", "2", ..., bar colours loaded and the first
   // animation over.
   void Fill(const std::vector<double>& values, bool selectable = true) {
-    chart->SetActiveTheme(AnimatedChart::ThemeSky);
-    chart->SetSelectable(selectable);
+    EXPECT_FALSE(chart->SetActiveTheme(AnimatedChart::ThemeSky));
+    EXPECT_FALSE(chart->SetSelectable(selectable));
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::string n = std::to_string(i + 1);
       chart->AddItem({n, "System " + n, "S" + n, values[i]});
     }
-    chart->SetMaxY(100);
+    EXPECT_FALSE(chart->SetMaxY(100));
     chart->StartTick();
     events.clear();
   }
@@ -151,15 +151,15 @@ TEST(chart_props, MarginsHeldInTwipsThemeSetsSliderAndText) {
   EXPECT_EQ(c.chart->ForeColor(), FromHex(0xFFFFFF));
   EXPECT_EQ(changed, std::vector<std::string>{"ActiveTheme"});
   // Another theme's text colour; ThemeNormal leaves it.
-  c.chart->SetActiveTheme(AnimatedChart::ThemeSky);
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemeSky));
   EXPECT_EQ(c.chart->ForeColor(), 0u);
-  c.chart->SetActiveTheme(AnimatedChart::ThemeNormal);
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemeNormal));
   EXPECT_EQ(c.chart->ForeColor(), 0u);
 }
 
 TEST(chart_props, AddItemStoresWithoutDrawingClearKeepsMaxY) {
   Chart c;
-  c.chart->SetActiveTheme(AnimatedChart::ThemeSky);
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemeSky));
   const QImage before = c.chart->BackImage().copy();
   EXPECT_FALSE(c.chart->AddItem({"1", "Windows CE", "WCE", 4321}));
   EXPECT_EQ(c.chart->BackImage(), before);
@@ -177,13 +177,13 @@ TEST(chart_props, SelectedColumnRaisesForEveryValidSet) {
   c.Fill({20, 40});
   ASSERT_FALSE(c.chart->SetSelectedColumn(-1));
   EXPECT_TRUE(c.events.empty());
-  c.chart->SetSelectedColumn(1);
-  c.chart->SetSelectedColumn(1);
+  EXPECT_FALSE(c.chart->SetSelectedColumn(1));
+  EXPECT_FALSE(c.chart->SetSelectedColumn(1));
   EXPECT_EQ(c.events, (std::vector<std::string>{"ItemClick S2", "ItemClick S2"}));
   EXPECT_EQ(c.chart->LastDrawnSelection(), -1);
   // Outside the drawn bars: quietly none.
   c.events.clear();
-  c.chart->SetSelectedColumn(2);
+  EXPECT_FALSE(c.chart->SetSelectedColumn(2));
   EXPECT_EQ(c.chart->SelectedColumn(), -1);
   EXPECT_TRUE(c.events.empty());
 }
@@ -320,7 +320,7 @@ TEST(chart_axis, SkyGridlinesAndBands) {
   // The vertical axis line left of the plot.
   EXPECT_EQ(c.Pixel(54, 200), line);
   c.chart->AddItem({"3", "C", "C", 101});
-  c.chart->SetMaxY(100);
+  EXPECT_FALSE(c.chart->SetMaxY(100));
   EXPECT_DOUBLE_EQ(c.chart->MaxY(), 101);
 }
 
@@ -332,29 +332,29 @@ TEST(chart_bars, ColourPairsByItemIdAndStyles) {
   // Sky cylinder: the rim's first column is the dark colour, the body starts light.
   EXPECT_EQ(c.Pixel(57, 290), 0x007A00u);
   EXPECT_EQ(c.Pixel(59, 290), 0x00FE00u);
-  c.chart->Clear();
+  EXPECT_FALSE(c.chart->Clear());
   c.chart->AddItem({"11", "Eleven", "11", 20});
   c.chart->AddItem({"10", "Ten", "10", 40});
-  c.chart->SetColorBars(true);
+  EXPECT_FALSE(c.chart->SetColorBars(true));
   EXPECT_EQ(c.Pixel(57, 290), 0x1E9BE6u);
   EXPECT_EQ(c.Pixel(282, 290), 0xFAC50Cu);
   EXPECT_EQ(c.chart->Box(0)->SurfaceColor(), FromHex(0xB9EFFF));
   EXPECT_EQ(c.chart->Box(1)->SurfaceColor(), FromHex(0xFFFFA0));
   // Persian Gulf: the vertical style, a two-pixel rim dark at the top.
-  c.chart->SetColorBars(false);
-  c.chart->SetActiveTheme(AnimatedChart::ThemePersianGulf);
+  EXPECT_FALSE(c.chart->SetColorBars(false));
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemePersianGulf));
   EXPECT_EQ(c.Pixel(150, 250), 0x007A00u);
   EXPECT_EQ(c.Pixel(150, 252), 0x00FE00u);
 }
 
 TEST(chart_bars, SelectedBarGoldWithInformation) {
   Chart c;
-  c.chart->SetSelectionInformation(true);
+  EXPECT_FALSE(c.chart->SetSelectionInformation(true));
   c.chart->AddItem({"1", "Windows CE", "WCE", 1234});
   c.chart->AddItem({"2", "Other", "OTH", 100});
   c.Fill({});
-  c.chart->SetMaxY(2000);
-  c.chart->SetSelectedColumn(0);
+  EXPECT_FALSE(c.chart->SetMaxY(2000));
+  EXPECT_FALSE(c.chart->SetSelectedColumn(0));
   EXPECT_EQ(c.Pixel(57, 290), 0xF4C033u);
   EXPECT_EQ(c.Pixel(59, 290), 0xFCE9B3u);
   EXPECT_EQ(c.chart->Box(0)->SurfaceColor(), FromHex(0xFFFFA0));
@@ -367,7 +367,7 @@ TEST(chart_bars, SelectedBarGoldWithInformation) {
   EXPECT_NEAR(r.left + r.width / 2.0, 855 + 3345 / 2.0, 15);
   EXPECT_EQ(r.top, 4520);
   strings::SetLanguageOverride(strings::Language::kNorwegian);
-  c.chart->Refresh();
+  EXPECT_FALSE(c.chart->Refresh());
   strings::SetLanguageOverride(std::nullopt);
   EXPECT_EQ(c.chart->InfoCaption(), "Item: WCE\rValue: 1\u00A0234\rWindows CE");
 }
@@ -386,7 +386,7 @@ TEST(chart_bars, DrawingErrorsGoToTheCaller) {
     const com::Error e = c.chart->SetMaxY(k.maxY);
     EXPECT_EQ(e.Number, k.error) << k.id;
     EXPECT_FALSE(c.chart->DrawBusy());
-    c.chart->Clear();
+    (void)c.chart->Clear();  // still drawn against the refused maximum; only what follows counts
     c.chart->AddItem({"1", "A", "A", 10});
     EXPECT_FALSE(c.chart->SetMaxY(100)) << k.id;
   }
@@ -396,9 +396,9 @@ TEST(chart_bars, DrawingErrorsGoToTheCaller) {
 
 TEST(chart_anim, FirstShowGrowsTheBarsInTenFrames) {
   Chart c;
-  c.chart->SetActiveTheme(AnimatedChart::ThemeSky);
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemeSky));
   c.chart->AddItem({"1", "A", "A", 20});
-  c.chart->SetMaxY(100);
+  EXPECT_FALSE(c.chart->SetMaxY(100));
   std::vector<int> heights;
   bool nestedReturned = false;
   c.chart->FrameShown = [&](int) {
@@ -419,7 +419,7 @@ TEST(chart_anim, FirstShowGrowsTheBarsInTenFrames) {
   EXPECT_FALSE(c.chart->DrawBusy());
   // Later drawings draw the finished bars at once.
   heights.clear();
-  c.chart->Refresh();
+  EXPECT_FALSE(c.chart->Refresh());
   EXPECT_TRUE(heights.empty());
   // Without items the first tick ends its animation at once.
   Chart empty;
@@ -471,13 +471,13 @@ TEST(chart_mouse, NotSelectableAndTheMenu) {
   ASSERT_EQ(c.menus.size(), 1u);
   EXPECT_EQ(c.menus[0], c.chart->mnuMain());
   EXPECT_FALSE(c.chart->mnuSelectionInfo()->isVisible());
-  c.chart->SetSelectable(true);
+  EXPECT_FALSE(c.chart->SetSelectable(true));
   c.chart->SurfacePress(2, 0, 1500, 4000);
   EXPECT_TRUE(c.chart->mnuSelectionInfo()->isVisible());
   EXPECT_EQ(c.events.back(), "MouseDown 2");
   // Hot tracking without Selectable highlights nothing.
-  c.chart->SetSelectable(false);
-  c.chart->SetHotTracking(true);
+  EXPECT_FALSE(c.chart->SetSelectable(false));
+  EXPECT_FALSE(c.chart->SetHotTracking(true));
   c.chart->SurfaceMove(0, 1500, 4000);
   EXPECT_EQ(c.Pixel(57, 290), 0x007A00u);
 }
@@ -485,7 +485,7 @@ TEST(chart_mouse, NotSelectableAndTheMenu) {
 TEST(chart_mouse, HotTrackingLegendTextAndAfterClear) {
   Chart c;
   c.Fill({20, 40});
-  c.chart->SetHotTracking(true);
+  EXPECT_FALSE(c.chart->SetHotTracking(true));
   c.chart->SurfaceMove(0, 1500, 4000);
   EXPECT_EQ(c.chart->SelectedColumn(), 0);
   EXPECT_EQ(c.Pixel(57, 290), 0xF4C033u);
@@ -493,7 +493,7 @@ TEST(chart_mouse, HotTrackingLegendTextAndAfterClear) {
   EXPECT_EQ(c.chart->SelectedColumn(), -1);
   EXPECT_EQ(c.Pixel(57, 290), 0x007A00u);
   EXPECT_TRUE(c.events.empty());
-  c.chart->SetHotTracking(false);
+  EXPECT_FALSE(c.chart->SetHotTracking(false));
   // Dragging with the left button selects each bar passed.
   c.chart->SurfaceMove(1, 5000, 4400);
   EXPECT_EQ(c.events, std::vector<std::string>{"ItemClick S2"});
@@ -510,7 +510,7 @@ TEST(chart_mouse, HotTrackingLegendTextAndAfterClear) {
 
 TEST(chart_mouse, DraggedInformationStaysUntilDoubleClicked) {
   Chart c;
-  c.chart->SetSelectionInformation(true);
+  EXPECT_FALSE(c.chart->SetSelectionInformation(true));
   c.Fill({20, 40});
   c.chart->SurfacePress(1, 0, 1500, 4000);
   ASSERT_TRUE(c.chart->lblInfo()->isVisibleTo(c.chart));
@@ -559,7 +559,7 @@ TEST(chart_legend, ScrollsTheSelectedEntryIntoViewAndFramesIt) {
   const int holder = TwipsGeometry(c.chart->picContainer()).height;
   EXPECT_EQ(holder, 390 * 5 + 149);
   EXPECT_EQ(c.chart->vsbContainer()->maximum(), static_cast<int>(std::lround(holder / 15.0 - 100)));
-  c.chart->SetSelectedColumn(3);
+  EXPECT_FALSE(c.chart->SetSelectedColumn(3));
   EXPECT_EQ(c.chart->vsbContainer()->value(), 4 * 26 - (135 + 3 * 390) / 15);
   EXPECT_EQ(TwipsGeometry(c.chart->picContainer()).top, -15 * c.chart->vsbContainer()->value());
   const QImage& image = c.chart->picContainer()->BackImage();
@@ -628,11 +628,11 @@ TEST(chart_legend, SliderAndTextsThroughTheWidgetsAndASizeChange) {
 TEST(chart_legend, ThemeNormalLeavesTheHolderWhite) {
   Chart c;
   c.Fill({20, 40});
-  c.chart->SetActiveTheme(AnimatedChart::ThemeNormal);
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemeNormal));
   c.chart->CommandViewLegend();
   EXPECT_EQ(c.chart->picContainer()->BackImage().pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
-  c.chart->SetActiveTheme(AnimatedChart::ThemeSky);
-  c.chart->SetSelectedColumn(0);
+  EXPECT_FALSE(c.chart->SetActiveTheme(AnimatedChart::ThemeSky));
+  EXPECT_FALSE(c.chart->SetSelectedColumn(0));
   EXPECT_EQ(c.chart->picContainer()->BackImage().pixel(5, 0) & 0xFFFFFF, Rgb(FromHex(0xB9D2EF)));
 }
 

@@ -44,8 +44,8 @@ TEST(formholder, AttachRaisesItsEventsInOrderAndUnloadsThePreviousForm) {
   QPointer<Form> watchA(a);
   fx.log.clear();
   ASSERT_FALSE(fx.holder->Attach(b));
-  EXPECT_EQ(fx.log, (std::vector<std::string>{"BeforeAttach B", "Unload A", "Resize",
-                                              "AfterAttach B"}));
+  EXPECT_EQ(fx.log,
+            (std::vector<std::string>{"BeforeAttach B", "Unload A", "Resize", "AfterAttach B"}));
   EXPECT_TRUE(watchA.isNull());
   EXPECT_FALSE(fx.forms.IsFormLoaded("A"));
   EXPECT_EQ(fx.holder->ChildForm(), b);
@@ -72,7 +72,7 @@ TEST(formholder, ABeforeAttachHandlerCanSwapTheForm) {
 TEST(formholder, NoFormFailsWith91BeforeAnythingIsUnloaded) {
   Fixture fx;
   Form* a = fx.NewForm("A");
-  fx.holder->Attach(a);
+  EXPECT_FALSE(fx.holder->Attach(a));
   Form* none = nullptr;
   com::Error e = fx.holder->Attach(none);
   EXPECT_EQ(e.Number, 91);
@@ -89,7 +89,7 @@ TEST(formholder, ANestedAttachInAYieldLeavesOneForm) {
   Fixture fx;
   Form* b = fx.NewForm("B");
   Form* c = fx.NewForm("C");
-  QTimer::singleShot(0, [&] { fx.holder->Attach(c); });
+  QTimer::singleShot(0, [&] { EXPECT_FALSE(fx.holder->Attach(c)); });
   ASSERT_FALSE(fx.holder->Attach(b));
   EXPECT_EQ(fx.holder->ChildForm(), c);
   EXPECT_FALSE(fx.forms.IsFormLoaded("B"));
@@ -100,7 +100,7 @@ TEST(formholder, HideChildHostsHiddenUntilShowForm) {
   Fixture fx;
   fx.holder->SetHideChild(true);
   Form* a = fx.NewForm("A");
-  fx.holder->Attach(a);
+  EXPECT_FALSE(fx.holder->Attach(a));
   EXPECT_FALSE(a->isVisible());
   fx.holder->ShowForm();
   EXPECT_TRUE(a->isVisible());
@@ -112,7 +112,7 @@ TEST(formholder, HideChildHostsHiddenUntilShowForm) {
 TEST(formholder, TheDestructorUnloadsTheHostedFormOnce) {
   Fixture fx;
   Form* a = fx.NewForm("A");
-  fx.holder->Attach(a);
+  EXPECT_FALSE(fx.holder->Attach(a));
   fx.log.clear();
   delete fx.holder;
   EXPECT_EQ(fx.log, (std::vector<std::string>{"Unload A"}));
@@ -124,7 +124,8 @@ TEST(formholder, SavedKeysAndLoadedBackColour) {
   ctlhost::PropertyBag empty, saved;
   fx.holder->ReadProperties(empty);
   fx.holder->WriteProperties(saved);
-  EXPECT_EQ(saved.Keys(), (std::vector<std::string>{"ThemeBackgroundChild", "ThemeBackgroundType"}));
+  EXPECT_EQ(saved.Keys(),
+            (std::vector<std::string>{"ThemeBackgroundChild", "ThemeBackgroundType"}));
   ctlhost::PropertyBag black;
   black.WriteProperty("BackColor", com::Value(0));
   fx.holder->ReadProperties(black);
@@ -143,7 +144,7 @@ TEST(formholder, TheLightBlueBackgroundOnTheHolderAndTheHostedForm) {
   EXPECT_EQ(fx.At(10, 0), 0xBFDBFFu);
   Form* a = fx.NewForm("A");
   fx.holder->AfterAttach = [&](Form*&) { fx.holder->SetThemeBackgroundChild(true); };
-  fx.holder->Attach(a);
+  EXPECT_FALSE(fx.holder->Attach(a));
   EXPECT_EQ(a->BackgroundImage().pixel(10, 200) & 0xFFFFFF, 0x799CCAu);
 }
 
@@ -167,7 +168,7 @@ TEST(formholder, MembersByDispatchIdentifier) {
 TEST(formholder, AResizeRaisesResizeOnceAndKeepsTheFormsSize) {
   Fixture fx;
   Form* a = fx.NewForm("A");
-  fx.holder->Attach(a);
+  EXPECT_FALSE(fx.holder->Attach(a));
   fx.log.clear();
   fx.holder->resize(250, 120);
   EXPECT_EQ(fx.log, (std::vector<std::string>{"Resize"}));

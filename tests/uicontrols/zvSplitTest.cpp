@@ -52,7 +52,7 @@ TEST(zvsplit, PanesByTagOrByOrder) {
   EXPECT_EQ(TwipsGeometry(b), (TwipsRect{1060, 0, 1940, 3000}));
   // Two "Pane0": the later one is the first pane, the other stays where it is.
   Fixture tagged;
-  tagged.split->SetStyle(zvSplit::vbuDoublePane);
+  EXPECT_FALSE(tagged.split->SetStyle(zvSplit::vbuDoublePane));
   QWidget* early = tagged.Pane("Pane0");
   ctlhost::SetTwipsGeometry(early, {15, 15, 150, 150});
   QWidget* late = tagged.Pane("Pane0");
@@ -65,9 +65,9 @@ TEST(zvsplit, DragsAreClampedAsTheTableSays) {
   struct Case {
     long style;
     long orientation;
-    float move;      // X or Y of the move, relative to the grab area
-    int wantBar;     // the bar's top or left after the move
-    int wantSplit;   // SplitterTop or SplitterLeft after release
+    float move;     // X or Y of the move, relative to the grab area
+    int wantBar;    // the bar's top or left after the move
+    int wantSplit;  // SplitterTop or SplitterLeft after release
   } cases[] = {
       // Double pane inside the control: stops at the minimum from either edge.
       {zvSplit::vbuDoublePane, 0, 5000, 2700, 2700},
@@ -146,7 +146,7 @@ TEST(zvsplit, AnOrientationAgainstTheStyleIsRefused) {
             "Cannot Set Orientation to Vertical while the Style property is set to vbSinglePaneTop "
             "or vbuSinglePaneBottom");
   ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuSinglePaneLeft));
-  fx.split->SetSplitterOrientation(0);
+  EXPECT_FALSE(fx.split->SetSplitterOrientation(0));
   EXPECT_EQ(fx.split->SplitterOrientation(), 1);
   EXPECT_NE(fx.prompt.asked()[1].text.find("to Horizontal"), std::string::npos);
 }
@@ -183,9 +183,10 @@ TEST(zvsplit, SavedKeysRoundTrip) {
   ctlhost::PropertyBag bag;
   fx.split->WriteProperties(bag);
   const std::vector<std::string> keys = {
-      "ThemeBackgroundType", "BackColor",     "Enabled",         "BorderStyle",
-      "Style",               "MinHorizontalSize", "MinVerticalSize", "SplitterHeight",
-      "SplitterWidth",       "SplitterTop",   "SplitterLeft",    "SplitterOrientation",
+      "ThemeBackgroundType", "BackColor",      "Enabled",
+      "BorderStyle",         "Style",          "MinHorizontalSize",
+      "MinVerticalSize",     "SplitterHeight", "SplitterWidth",
+      "SplitterTop",         "SplitterLeft",   "SplitterOrientation",
       "LeftOffset"};
   EXPECT_EQ(bag.Keys(), keys);
   ctlhost::PropertyBag text;
@@ -200,7 +201,8 @@ TEST(zvsplit, SavedKeysRoundTrip) {
   Fixture fresh;
   ctlhost::PropertyBag plain;
   fresh.split->WriteProperties(plain);
-  EXPECT_EQ(plain.Keys(), (std::vector<std::string>{"ThemeBackgroundType", "Style", "SplitterLeft"}));
+  EXPECT_EQ(plain.Keys(),
+            (std::vector<std::string>{"ThemeBackgroundType", "Style", "SplitterLeft"}));
 }
 
 TEST(zvsplit, TheThemeBackgroundPaintsOnRefresh) {

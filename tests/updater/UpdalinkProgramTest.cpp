@@ -196,7 +196,8 @@ TEST_F(Updalink, CheckModeEndings) {
   {
     testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", site_.RegistryDir().c_str());
     reg::CloseRegistry();
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1");
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink",
+                                   "1");  // absent already is as good
     reg::CloseRegistry();
   }
   site_.KillServer();

@@ -25,9 +25,13 @@ class UpdateListTest : public testing::Test {
     registryEnv_ = std::make_unique<testsupport::ScopedEnv>("ZENVOLTA_REGISTRY_DIR",
                                                             site_.RegistryDir().c_str());
     reg::CloseRegistry();
-    registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion", reg::kHkeyLocalMachine);
-    registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
-                          "CommonFilesDir", (site_.Tree() / "common-files").string(), 1);
+    EXPECT_EQ(registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion",
+                                     reg::kHkeyLocalMachine),
+              0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion",
+                                    "CommonFilesDir", (site_.Tree() / "common-files").string(), 1),
+              0);
     updater::UpdaterState& s = updater::State();
     s = updater::UpdaterState();
     s.AppPath = site_.AppPath();

@@ -140,11 +140,13 @@ std::vector<std::string> UpdateSite::Requests() const {
 void UpdateSite::WriteSettings(const std::string& host) {
   testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", RegistryDir().c_str());
   reg::CloseRegistry();
-  registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Updalink", "UpdateHost", host,
-                        1);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Updalink", "UpdatePublicKey",
-                        publicKey_, 1);
+  EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyLocalMachine), 0);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Updalink",
+                                  "UpdateHost", host, 1),
+            0);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Updalink",
+                                  "UpdatePublicKey", publicKey_, 1),
+            0);
   reg::CloseRegistry();
 }
 
@@ -152,10 +154,12 @@ void UpdateSite::WriteUserValue(const std::string& name, const std::string& valu
                                 std::uint32_t type) {
   testsupport::ScopedEnv env("ZENVOLTA_REGISTRY_DIR", RegistryDir().c_str());
   reg::CloseRegistry();
-  registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
+  EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
   registry::RegVariant v = value;
   if (type == 4) v = static_cast<std::int32_t>(std::stol(value));
-  registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", name, v, type);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", name, v, type),
+      0);
   reg::CloseRegistry();
 }
 

@@ -360,9 +360,13 @@ TEST_F(StartupTest, TokensAndFileFacts) {
     EXPECT_EQ(updater::ExpandPathToken("SYSDIR\\x.dll"),
               ::geteuid() == 0 ? std::string() : std::string("/srv/win/system32/x.dll"));
   }
-  registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion", reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
-                        "CommonFilesDir", "/srv/common", 1);
+  EXPECT_EQ(registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion",
+                                   reg::kHkeyLocalMachine),
+            0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+                            "CommonFilesDir", "/srv/common", 1),
+      0);
   {
     testsupport::ScopedEnv env("CommonProgramFiles", nullptr);
     EXPECT_EQ(updater::ExpandPathToken("COMMONFILES\\Zenvolta\\x.ocx"),

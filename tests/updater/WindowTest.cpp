@@ -100,7 +100,7 @@ TEST(AnimControl, ErrorsLeaveItUsable) {
   cAnimControl anim;
   ASSERT_FALSE(anim.SetOwner(&owner));
   const std::string source = std::string(program_invocation_short_name) + ".cAnimControl";
-  anim.SetResourceId(170);
+  (void)anim.SetResourceId(170);  // with an owner and no library yet: refused, the name comes next
   com::Error e = anim.SetResourceFileName("nosuch.dll");
   EXPECT_EQ(e.Number, 45003);
   EXPECT_EQ(e.Description, "Failed to load the resource library 'nosuch.dll'");
@@ -134,9 +134,9 @@ TEST(AnimControl, EndingTheObjectDestroysItsWindow) {
   QPointer<QLabel> window;
   {
     cAnimControl anim;
-    anim.SetResourceFileName("shell32.dll");
-    anim.SetResourceId(170);
-    anim.SetOwner(&owner);
+    EXPECT_FALSE(anim.SetResourceFileName("shell32.dll"));
+    EXPECT_FALSE(anim.SetResourceId(170));
+    EXPECT_FALSE(anim.SetOwner(&owner));
     anim.StartPlay(0, -1, -1);
     window = anim.Window();
     ASSERT_FALSE(window.isNull());
@@ -148,10 +148,13 @@ class ProxyDialog : public testing::Test {
  protected:
   void SetUp() override {
     reg::CloseRegistry();
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection");
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyServer");
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyPort");
-    registry::CreateRegKey(updater::kUpdaterKey, reg::kHkeyCurrentUser);
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey,
+                                   "Connection");  // absent already is as good
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey,
+                                   "ProxyServer");  // absent already is as good
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey,
+                                   "ProxyPort");  // absent already is as good
+    EXPECT_EQ(registry::CreateRegKey(updater::kUpdaterKey, reg::kHkeyCurrentUser), 0);
     updater::State() = updater::UpdaterState();
   }
   std::string Raw(const char* name) {
@@ -159,9 +162,10 @@ class ProxyDialog : public testing::Test {
   }
   std::uint32_t Type(const char* name) {
     reg::HKey key = 0;
-    reg::RegOpenKeyEx(reg::kHkeyCurrentUser, updater::kUpdaterKey, 0, reg::kKeyRead, &key);
+    EXPECT_EQ(
+        reg::RegOpenKeyEx(reg::kHkeyCurrentUser, updater::kUpdaterKey, 0, reg::kKeyRead, &key), 0);
     std::uint32_t type = 0, size = 0;
-    reg::RegQueryValueEx(key, name, &type, nullptr, &size);
+    EXPECT_EQ(reg::RegQueryValueEx(key, name, &type, nullptr, &size), 0);
     reg::RegCloseKey(key);
     return type;
   }
@@ -180,9 +184,14 @@ TEST_F(ProxyDialog, FirstUseAndAStoredProxy) {
     EXPECT_EQ(dialog.Button(2)->geometry(), QRect(144, 184, 73, 25));
     EXPECT_EQ(dialog.Text2()->geometry(), QRect(224, 24, 49, 19));  // inside the frame
   }
-  registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection", 3, 4);
-  registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyServer", "proxy", 1);
-  registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyPort", "8080", 1);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection", 3, 4),
+            0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyServer", "proxy", 1),
+      0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyPort", "8080", 1),
+      0);
   updalink::Form2 dialog;
   EXPECT_EQ(updater::State().ConnectionType, 3);
   EXPECT_TRUE(dialog.Option(3)->isChecked());
@@ -227,7 +236,8 @@ TEST_F(ProxyDialog, OptionsOkAndCancel) {
   }
   {
     // A stored number outside 0, 1, 3 is taken as it is and selects nothing else.
-    registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection", 7, 4);
+    EXPECT_EQ(
+        registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection", 7, 4), 0);
     updalink::Form2 dialog;
     EXPECT_EQ(updater::State().ConnectionType, 7);
     EXPECT_TRUE(dialog.Option(0)->isChecked());

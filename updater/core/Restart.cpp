@@ -19,9 +19,10 @@ void RestartPrograms(bool skipStart, bool dbCheck) {
   if (p && s.ProductIndex != 4) {
     const std::string file = LinuxFileName(p->programFile);
     const std::filesystem::path program = s.AppPath / file;
-    if (!skipStart && FindProcessByName(file) == 0) proc::Spawn(program, {});
+    // A program that is missing or cannot be started is skipped without a message.
+    if (!skipStart && FindProcessByName(file) == 0) (void)proc::Spawn(program, {});
     if (s.ProductIndex == 1 && dbCheck && FindProcessByName(file) == 0)
-      proc::Spawn(program, {"/dbCheck"});
+      (void)proc::Spawn(program, {"/dbCheck"});
   }
   View().EndProgram(s.RunFailed ? 1 : 0);
   std::abort();  // a view's EndProgram does not come back

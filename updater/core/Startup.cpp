@@ -30,8 +30,9 @@ void CheckMode() {
   CheckUpdateList(true);
   // A list that failed to come or to verify is no check: the date stays for the next start.
   if (s.ListRejected) RestartPrograms(false, false);
-  registry::SetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, std::to_string(s.ProductIndex), Today(),
-                        1);
+  // Logged by the registry layer; the next start then checks again.
+  (void)registry::SetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, std::to_string(s.ProductIndex),
+                              Today(), reg::kRegSz);
   if (!s.UpdatesFound) RestartPrograms(false, false);
   if (!View().Ask(CheckQuestion(s.ProductIndex), kTitle)) RestartPrograms(true, false);
   s.UpdateEntries.clear();
@@ -61,7 +62,7 @@ void LoadSettings(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) s.CommandLine += (s.CommandLine.empty() ? "" : " ") + a;
   if (s.AppPath.empty()) s.AppPath = fsys::ProgramFolder();
   ReadMachineSettings();
-  registry::CreateRegKey(kUpdaterKey, reg::kHkeyCurrentUser);
+  (void)registry::CreateRegKey(kUpdaterKey, reg::kHkeyCurrentUser);  // logged; reads give ""
   s.ProxyAddress.clear();
   const std::string connection =
       registry::GetRegValue(reg::kHkeyCurrentUser, kUpdaterKey, "Connection");

@@ -128,7 +128,8 @@ void Finish() {
 [[noreturn]] void HandOver() {
   View().Animate(false);
   StartStoppedServices(false);
-  proc::Spawn(State().AppPath / LinuxFileName(kSecondUpdater), State().Arguments);
+  // The run skips a statement that fails: without the second updater the programs restart.
+  (void)proc::Spawn(State().AppPath / LinuxFileName(kSecondUpdater), State().Arguments);
   View().Yield();
   RestartPrograms(true, false);
 }

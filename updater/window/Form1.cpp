@@ -199,9 +199,10 @@ void Form1::Animate(bool playing) {
     anim_->SetAutoPlay(true);
     anim_->SetCentre(true);
     anim_->SetTransparent(true);
-    anim_->SetResourceFileName("shell32.dll");
-    anim_->SetResourceId(170);
-    anim_->SetOwner(picAVI_);
+    // The run skips a statement that fails: the window then shows no animation.
+    (void)anim_->SetResourceFileName("shell32.dll");
+    (void)anim_->SetResourceId(170);
+    (void)anim_->SetOwner(picAVI_);
     picAVI_->show();
     picAVI_->raise();
     anim_->StartPlay(0, -1, -1);

@@ -121,10 +121,13 @@ void Form2::OptionClick(int index) {
 void Form2::Command2Click() {
   updater::UpdaterState& s = updater::State();
   const std::string address = text1_->text().toStdString(), port = text2_->text().toStdString();
-  registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection",
-                        static_cast<std::int32_t>(s.ConnectionType), 4);
-  registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyServer", address, 1);
-  registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyPort", port, 1);
+  // Logged by the registry layer; this run uses the settings all the same.
+  (void)registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection",
+                              static_cast<std::int32_t>(s.ConnectionType), reg::kRegDword);
+  (void)registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyServer", address,
+                              reg::kRegSz);
+  (void)registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "ProxyPort", port,
+                              reg::kRegSz);
   if (s.ConnectionType == 0 || s.ConnectionType == 1) s.ProxyAddress.clear();
   if (s.ConnectionType == 3) s.ProxyAddress = address + ":" + port;
   accept();

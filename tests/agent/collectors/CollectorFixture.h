@@ -38,9 +38,9 @@ class CollectorTest : public ::testing::Test {
   void TearDown() override {
     agent::DebugOption.clear();
     strings::SetLanguageOverride(std::nullopt);
-    reg::MountProvider(sysinfo::kComputerNameKey, nullptr);
-    reg::MountProvider(sysinfo::kCentralProcessorKey, nullptr);
-    reg::MountProvider(sysinfo::kPrintersKey, nullptr);
+    EXPECT_EQ(reg::MountProvider(sysinfo::kComputerNameKey, nullptr), 0);
+    EXPECT_EQ(reg::MountProvider(sysinfo::kCentralProcessorKey, nullptr), 0);
+    EXPECT_EQ(reg::MountProvider(sysinfo::kPrintersKey, nullptr), 0);
     sysinfo::UnmountDeviceRegistry();
     reg::CloseRegistry();
   }

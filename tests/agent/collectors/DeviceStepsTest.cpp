@@ -392,7 +392,7 @@ class DynData : public reg::RegistryProvider {
 class DeviceWalk : public DeviceSteps {
  protected:
   void TearDown() override {
-    reg::MountProvider(reg::kHkeyDynData, "Config Manager", nullptr);
+    EXPECT_EQ(reg::MountProvider(reg::kHkeyDynData, "Config Manager", nullptr), 0);
     DeviceSteps::TearDown();
   }
   void Devices(std::vector<std::string> keys) {

@@ -240,8 +240,8 @@ TEST_F(Kovrinde, FirmwareTextsOfTheSystemView) {
   EXPECT_EQ(Slot(13), "SeaBIOS - 1.16.2-debian-1.16.2-1");
   EXPECT_EQ(Slot(14), "04/01/2014");
   EXPECT_EQ(Slot(25), "IBM Compatible PC/AT");
-  reg::MountProvider(sysinfo::kDescriptionSystemKey, nullptr);
-  reg::MountProvider(sysinfo::kUninstallKey, nullptr);
+  EXPECT_EQ(reg::MountProvider(sysinfo::kDescriptionSystemKey, nullptr), 0);
+  EXPECT_EQ(reg::MountProvider(sysinfo::kUninstallKey, nullptr), 0);
 }
 
 TEST_F(Kovrinde, Windows98SystemBoardKeys) {

@@ -76,7 +76,7 @@ TEST_F(OsStep, WindowsVersionsAsTheRunNamesThem) {
     EXPECT_EQ(cpu, c.cpu) << c.os;
     reg::HKey h = 0;
     if (reg::RegOpenKey(reg::kHkeyLocalMachine, kOptions, &h) == 0) {
-      reg::RegDeleteValue(h, "ProductType");
+      (void)reg::RegDeleteValue(h, "ProductType");  // absent already is as good
       reg::RegCloseKey(h);
     }
   }

@@ -1,6 +1,9 @@
 #include "agent/collectors/Shares.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "agent/collectors/GetInfo.h"
 #include "tests/agent/collectors/CollectorFixture.h"
@@ -53,6 +56,44 @@ TEST_F(SharesStep, Windows9xSharesFromTheLanManKey) {
   agent::SharesStep(state);
   EXPECT_EQ(Slot(41), ";DOCS (Path: C:\\DOCS);PRINT (Path: )");
   EXPECT_EQ(state.Form1.ProgressValue, 0);  // no progress step on 9x
+}
+
+// A LanMan key of many shares, each with its path.
+class ManyShares : public reg::RegistryProvider {
+ public:
+  explicit ManyShares(int count) {
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "S%04d", i);
+      names_.push_back(name);
+    }
+  }
+  std::vector<std::string> SubKeys(std::string_view path) const override {
+    return path.empty() ? names_ : std::vector<std::string>{};
+  }
+  std::vector<Value> Values(std::string_view path) const override {
+    if (path.empty()) return {};
+    return {{"Path", reg::kRegSz, "C:\\" + std::string(path) + std::string(1, '\0')}};
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// A key of more than 1020 shares is listed whole, not taken for a key that cannot be opened.
+TEST_F(SharesStep, Windows9xListsEveryShareOfALargeKey) {
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Network\\LanMan";
+  for (int count : {1020, 1021, 1500}) {
+    ASSERT_EQ(reg::MountProvider(key, std::make_shared<ManyShares>(count)), 0);
+    state.Info[41] = dat::Variant();
+    state.Form1.OSFamily = "WIN98";
+    agent::SharesStep(state);
+    const std::string slot = Slot(41);
+    EXPECT_EQ(std::count(slot.begin(), slot.end(), ';'), count);
+    const std::string first = ";S0000 (Path: C:\\S0000)";
+    EXPECT_EQ(slot.substr(0, first.size()), first) << count;
+  }
+  EXPECT_EQ(reg::MountProvider(key, nullptr), 0);
 }
 
 TEST_F(SharesStep, OtherFamiliesAndA9xPcWithoutTheKeyListNothing) {

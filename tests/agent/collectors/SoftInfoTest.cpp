@@ -201,14 +201,14 @@ class ManyPrograms : public reg::RegistryProvider {
 
 TEST_F(SoftInfo, AKeyOfMoreThan1020ProgramsKeepsItsFirst256) {
   for (int count : {1019, 1020, 1030}) {
-    reg::MountProvider(kUninstall, std::make_shared<ManyPrograms>(count));
+    EXPECT_EQ(reg::MountProvider(kUninstall, std::make_shared<ManyPrograms>(count)), 0);
     state.SoftInfo.Installed.clear();
     agent::ReadInstalledPrograms(state);
     ASSERT_EQ(state.SoftInfo.Installed.size(), 256u) << count;
     EXPECT_EQ(state.SoftInfo.Installed.front().DisplayName, "p0000");
     EXPECT_EQ(state.SoftInfo.Installed.back().DisplayName, "p0255");
   }
-  reg::MountProvider(kUninstall, nullptr);
+  EXPECT_EQ(reg::MountProvider(kUninstall, nullptr), 0);
 }
 
 TEST_F(SoftInfo, FoundFilesAndTheirPieces) {

@@ -24,7 +24,7 @@ const std::uint32_t kLo = net::InetAddr("127.0.0.1");
 
 std::uint16_t BoundPort(net::SocketHandle s) {
   net::SockAddrIn a;
-  net::GetSockName(s, &a);
+  EXPECT_EQ(net::GetSockName(s, &a), 0);
   return net::NetToHost16(a.port);
 }
 
@@ -36,9 +36,9 @@ class FakeServer {
  public:
   FakeServer(std::string reply, int answers) : reply_(std::move(reply)), answers_(answers) {
     s_ = net::Socket(net::SocketType::kDatagram);
-    net::Bind(s_, kLo, 0);
+    EXPECT_EQ(net::Bind(s_, kLo, 0), 0);
     net::SockAddrIn a;
-    net::GetSockName(s_, &a);
+    EXPECT_EQ(net::GetSockName(s_, &a), 0);
     port = net::NetToHost16(a.port);
     thread_ = std::thread([this] { Run(); });
   }
@@ -80,7 +80,7 @@ class FakeServer {
         --answers_;
         for (int i = 0; i < 100 && agentPort == 0; ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        net::SendTo(s_, reply_.data(), reply_.size(), from.addr, agentPort);
+        EXPECT_GT(net::SendTo(s_, reply_.data(), reply_.size(), from.addr, agentPort), 0);
       }
     }
   }
@@ -149,7 +149,7 @@ TEST_F(ServerExchange, ReplyFromAnotherPortIsIgnored) {
   net::SocketHandle forger = net::Socket(net::SocketType::kDatagram);
   Listen(server);
   const std::string forged = "@LUMITAX@evil@SOFTINFO@evil";
-  net::SendTo(forger, forged.data(), forged.size(), kLo, server.agentPort.load());
+  EXPECT_GT(net::SendTo(forger, forged.data(), forged.size(), kLo, server.agentPort.load()), 0);
   agent::FetchServerConfig(state, "127.0.0.1");
   net::CloseSocket(forger);
   EXPECT_EQ(ReadFile(program / "LUMITAX.INI"), "real\r\n");
@@ -163,7 +163,7 @@ TEST_F(ServerExchange, OnlyForgedRepliesWriteNothing) {
   net::SocketHandle forger = net::Socket(net::SocketType::kDatagram);
   Listen(server);
   const std::string forged = "@LUMITAX@evil@SOFTINFO@evil";
-  net::SendTo(forger, forged.data(), forged.size(), kLo, server.agentPort.load());
+  EXPECT_GT(net::SendTo(forger, forged.data(), forged.size(), kLo, server.agentPort.load()), 0);
   agent::FetchServerConfig(state, "127.0.0.1");
   net::CloseSocket(forger);
   EXPECT_TRUE(state.ReplyText.empty());
@@ -270,8 +270,9 @@ TEST_F(ServerExchange, OtherDatagramsGoToTheSnmpClient) {
   Serve(server);
   Listen(server);
   net::SocketHandle peer = net::Socket(net::SocketType::kDatagram);
-  for (std::string d : {"1.3.6.1.2.1.1.2.0=1.3.6.1.4.1.9", "1.3.6.1.2.1.1.5.0=router", "garbage"})
-    net::SendTo(peer, d.data(), d.size(), kLo, server.agentPort.load());
+  for (std::string d : {"1.3.6.1.2.1.1.2.0=1.3.6.1.4.1.9", "1.3.6.1.2.1.1.5.0=router", "garbage"}) {
+    EXPECT_GT(net::SendTo(peer, d.data(), d.size(), kLo, server.agentPort.load()), 0);
+  }
   for (int i = 0; i < 100 && snmp.reports.size() < 2; ++i) wsock::WaitLettingEventsRun(5);
   wsock::WaitLettingEventsRun(20);
   net::CloseSocket(peer);

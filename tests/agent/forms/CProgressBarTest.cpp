@@ -141,6 +141,10 @@ TEST(CProgressBar, RefusalsCarryNumberSourceAndText) {
   EXPECT_EQ(unbound.Canvas(), nullptr);
   EXPECT_FALSE(unbound.SetValue(50));  // stored, nothing drawn
   EXPECT_EQ(unbound.Value(), 50);
+  // Without a canvas there is nothing to measure: both resizes store and draw nothing.
+  EXPECT_FALSE(unbound.Resize());
+  EXPECT_FALSE(unbound.ResizeEx());
+  EXPECT_EQ(unbound.BlockCount(), 0);
 }
 
 TEST(CProgressBar, ALowerMaximumKeepsTheValue) {

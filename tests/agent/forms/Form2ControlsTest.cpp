@@ -31,9 +31,13 @@ TEST(Form2RealControls, UnregisteredControlsAreRegisteredOnceAndTheSnmpPaneWalks
   const auto common = testsupport::BinaryDir() / "dist/common-files";
   // The suite's folder: the environment's for a user, the machine's setting for root.
   testsupport::ScopedEnv folder("CommonProgramFiles", common.c_str());
-  registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion", reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
-                        "CommonFilesDir", common.string(), 1);
+  EXPECT_EQ(registry::CreateRegKey("Software\\Microsoft\\Windows\\CurrentVersion",
+                                   reg::kHkeyLocalMachine),
+            0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
+                            "CommonFilesDir", common.string(), 1),
+      0);
 
   agent::AgentState state;
   state.ProgramFolder = dir.path();

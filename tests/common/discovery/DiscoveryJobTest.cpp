@@ -113,11 +113,14 @@ TEST(discovery_jobs, SaveAndReadTheSet) {
   EXPECT_EQ(stored.find("secret"), std::string::npos);
 
   // A value in clear is read; a value too long to read survives a save.
-  registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, "Clear",
-                        std::string("Clear|0|00:00|u|p|c|0|0|1.1.1.1-1.1.1.2|0"), reg::kRegSz);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, "Clear",
+                            std::string("Clear|0|00:00|u|p|c|0|0|1.1.1.1-1.1.1.2|0"), reg::kRegSz),
+      0);
   const std::string longText(300, 'q');
-  registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, "Long", longText,
-                        reg::kRegSz);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, "Long",
+                                  longText, reg::kRegSz),
+            0);
   read = discovery::ReadDiscoveryJobs();
   ASSERT_EQ(read.jobs.size(), 3u);
   EXPECT_EQ(read.jobs[2].JobName, "Clear");
@@ -181,9 +184,13 @@ TEST(discovery_jobs, JobsStayOutOfTheWorldReadableFile) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   ClearKey();
   // A neighbour key's value, so that the machine file exists.
-  registry::CreateRegKey("Software\\Zenvolta\\Manager\\ImportServer", reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Manager\\ImportServer",
-                        "LogLevel", std::string("2"), reg::kRegSz);
+  EXPECT_EQ(
+      registry::CreateRegKey("Software\\Zenvolta\\Manager\\ImportServer", reg::kHkeyLocalMachine),
+      0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\Manager\\ImportServer",
+                            "LogLevel", std::string("2"), reg::kRegSz),
+      0);
   DiscoveryJob j = Job("Hidden");
   j.WmiPassword = "Pw-not-in-machine-db";
   ASSERT_EQ(discovery::SaveDiscoveryJobs({j}, discovery::ReadDiscoveryJobs()), 0);

@@ -26,9 +26,10 @@ class InstallEventSourceTest : public ::testing::Test {
     common_ = dir_ / "common";
     stdfs::create_directories(common_ / "Zenvolta");
     const char* key = "Software\\Microsoft\\Windows\\CurrentVersion";
-    registry::CreateRegKey(key, reg::kHkeyLocalMachine);
-    registry::SetRegValue(reg::kHkeyLocalMachine, key, "CommonFilesDir", common_.string(),
-                          reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(key, reg::kHkeyLocalMachine), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, key, "CommonFilesDir", common_.string(),
+                                    reg::kRegSz),
+              0);
   }
   void TearDown() override { reg::CloseRegistry(); }
   std::string Stored(const char* name) {
@@ -54,19 +55,21 @@ TEST_F(InstallEventSourceTest, RegistersTheLibraryOnlyWhenItExists) {
 TEST_F(InstallEventSourceTest, RewritesOnlyWhenTheStoredPathDiffersBeyondCase) {
   testsupport::WriteFile(common_ / "Zenvolta" / "zvEventMsg.DLL", "x");
   const std::string wanted = (common_ / "Zenvolta" / "zvEventMsg.DLL").string();
-  registry::CreateRegKey(kSourceKey, reg::kHkeyLocalMachine);
+  EXPECT_EQ(registry::CreateRegKey(kSourceKey, reg::kHkeyLocalMachine), 0);
 
   // Same path in other letters: left alone, TypesSupported not written.
   std::string upper = wanted;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  registry::SetRegValue(reg::kHkeyLocalMachine, kSourceKey, "EventMessageFile", upper,
-                        reg::kRegExpandSz);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kSourceKey, "EventMessageFile", upper,
+                                  reg::kRegExpandSz),
+            0);
   eventlog::InstallEventSource("LTXIntakvo");
   EXPECT_EQ(Stored("EventMessageFile"), upper);
   EXPECT_EQ(Stored("TypesSupported"), "");
 
-  registry::SetRegValue(reg::kHkeyLocalMachine, kSourceKey, "EventMessageFile", "/old/x.dll",
-                        reg::kRegExpandSz);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kSourceKey, "EventMessageFile",
+                                  "/old/x.dll", reg::kRegExpandSz),
+            0);
   eventlog::InstallEventSource("LTXIntakvo");
   EXPECT_EQ(Stored("EventMessageFile"), wanted);
   EXPECT_EQ(Stored("TypesSupported"), "7");

@@ -198,7 +198,7 @@ TEST_P(UnitImportTest, IdentityMembersAreDecryptedAndCutAtNulOthersAsRead) {
   std::string os = "vrylSecret";
   r.OS = dat::Variant(std::string("OS\0tail", 7));
   r.CPU = dat::Variant(os);
-  ImportRecord(r);
+  EXPECT_EQ(ImportRecord(r).outcome, import::ImportOutcome::kImported);
   const auto u = Units();
   ASSERT_EQ(u.size(), 1u);
   EXPECT_EQ(u[0].at("MAC").ToText(), "00:AA:BB:CC:DD:EE");
@@ -223,7 +223,7 @@ TEST_P(UnitImportTest, StoredTypeMarkAndStateFollowTheRules) {
   for (const Case& c : cases) {
     dat::UnitRecord r = MakeRecord({c.mac, "n"});
     r.UnitType = dat::Variant(c.type);
-    ImportRecord(r);
+    EXPECT_EQ(ImportRecord(r).outcome, import::ImportOutcome::kImported);
   }
   const auto u = Units();
   ASSERT_EQ(u.size(), 4u);
@@ -240,10 +240,10 @@ TEST_P(UnitImportTest, StoredTypeMarkAndStateFollowTheRules) {
 TEST_P(UnitImportTest, EveryStatusEntryBecomesAMessageRowOfTheUnit) {
   dat::UnitRecord r = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
   r.ErrorMessage = dat::Variant(";12/16/2026|Warning|Disk almost full;12/16/2026|Error|Fan;");
-  ImportRecord(r);
+  EXPECT_EQ(ImportRecord(r).outcome, import::ImportOutcome::kImported);
   dat::UnitRecord none = MakeRecord({"00:AA:00:00:00:02", "PC02", "10.0.0.6"});
   none.ErrorMessage = dat::Variant(";");
-  ImportRecord(none);
+  EXPECT_EQ(ImportRecord(none).outcome, import::ImportOutcome::kImported);
   const auto m = Messages();
   const auto u = Units();
   ASSERT_EQ(m.size(), 2u);
@@ -510,7 +510,8 @@ TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
 
 TEST_P(UnitImportTest, TheCompanionReplacesTheSoftwareListsAndGoesWithTheFile) {
   WriteSoi(dir_ / "U.soi", ";from soi", ";soi|2.0");
-  ImportRecord(MakeRecord({"00:AA:00:00:00:01", "PC01"}));
+  EXPECT_EQ(ImportRecord(MakeRecord({"00:AA:00:00:00:01", "PC01"})).outcome,
+            import::ImportOutcome::kImported);
   const auto u = Units();
   EXPECT_EQ(u[0].at("Software").ToText(), ";from soi");
   EXPECT_EQ(u[0].at("RegSoftware").ToText(), ";soi|2.0");
@@ -585,11 +586,11 @@ TEST_P(UnitImportTest, TheFirstMatchingRuleOfEachOperatorGivesTheGroup) {
                       {"gGUID", Value("{G2}")},
                       {"Order", Value(2)}}});
     const std::string mac = "00:AA:00:00:00:" + std::to_string(10 + n++);
-    ImportRecord(MakeRecord({mac, "PC"}));
+    EXPECT_EQ(ImportRecord(MakeRecord({mac, "PC"})).outcome, import::ImportOutcome::kImported);
     auto u = Units();
     EXPECT_EQ(u.back().at("gGUID").ToText(), "{G1}") << c.op;
     // Again, as an update: the rule for new units is passed over, the second one applies.
-    ImportRecord(MakeRecord({mac, "PC"}));
+    EXPECT_EQ(ImportRecord(MakeRecord({mac, "PC"})).outcome, import::ImportOutcome::kImported);
     u = Units();
     EXPECT_EQ(u.back().at("gGUID").ToText(), "{G2}") << c.op;
   }
@@ -597,7 +598,7 @@ TEST_P(UnitImportTest, TheFirstMatchingRuleOfEachOperatorGivesTheGroup) {
 
 TEST_P(UnitImportTest, NoMatchingRuleKeepsTheStoredGroup) {
   AddUnits({{{"MAC", Value("M1")}, {"gGUID", Value("{OLD}")}}});
-  ImportRecord(MakeRecord({"M1", "n"}));
+  EXPECT_EQ(ImportRecord(MakeRecord({"M1", "n"})).outcome, import::ImportOutcome::kImported);
   EXPECT_EQ(Units()[0].at("gGUID").ToText(), "{OLD}");
 }
 

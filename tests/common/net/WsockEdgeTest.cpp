@@ -30,8 +30,8 @@ class FullPipe : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, fds_), 0);
-    net::SetNonBlocking(fds_[0], true);
-    net::SetNonBlocking(fds_[1], true);
+    EXPECT_EQ(net::SetNonBlocking(fds_[0], true), 0);
+    EXPECT_EQ(net::SetNonBlocking(fds_[1], true), 0);
     for (int i = 0; i < 100000 && net::Send(fds_[0], "x", 1) == 1; ++i) {
     }
     ASSERT_EQ(net::LastError(), net::kWsaEWouldBlock);
@@ -64,12 +64,12 @@ TEST(WsockEdge, ReceiveDataSkipsDatagramsOver2048Octets) {
   net::SocketHandle rx = net::Socket(net::SocketType::kDatagram);
   ASSERT_EQ(net::Bind(rx, lo, 0), 0);
   net::SockAddrIn local;
-  net::GetSockName(rx, &local);
+  EXPECT_EQ(net::GetSockName(rx, &local), 0);
   net::SocketHandle tx = net::Socket(net::SocketType::kDatagram);
   std::string big(2049, 'b');
   std::string full(2048, 'f');
-  net::SendTo(tx, big.data(), big.size(), lo, net::NetToHost16(local.port));
-  net::SendTo(tx, full.data(), full.size(), lo, net::NetToHost16(local.port));
+  EXPECT_GT(net::SendTo(tx, big.data(), big.size(), lo, net::NetToHost16(local.port)), 0);
+  EXPECT_GT(net::SendTo(tx, full.data(), full.size(), lo, net::NetToHost16(local.port)), 0);
   ASSERT_TRUE(net::WaitReadable(rx, 2000));
   std::string sender;
   EXPECT_EQ(wsock::ReceiveData(rx, true, &sender), "");

@@ -18,9 +18,9 @@ struct Udp {
   net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
   std::uint16_t port = 0;
   Udp() {
-    net::Bind(s, kLo, 0);
+    EXPECT_EQ(net::Bind(s, kLo, 0), 0);
     net::SockAddrIn a;
-    net::GetSockName(s, &a);
+    EXPECT_EQ(net::GetSockName(s, &a), 0);
     port = net::NetToHost16(a.port);
   }
   ~Udp() { net::CloseSocket(s); }
@@ -60,10 +60,10 @@ TEST(Wsockbas, AddressesAndNames) {
 
 TEST(Wsockbas, SendAndReceiveDatagrams) {
   Udp rx, tx;
-  net::Connect(tx.s, kLo, rx.port);
+  EXPECT_EQ(net::Connect(tx.s, kLo, rx.port), 0);
   EXPECT_EQ(wsock::PeerAddressText(tx.s), "127.0.0.1:" + std::to_string(rx.port));
   EXPECT_EQ(wsock::PeerAddressText(rx.s), "");
-  net::SetNonBlocking(rx.s, true);
+  EXPECT_EQ(net::SetNonBlocking(rx.s, true), 0);
   std::string sender = "unset";
   EXPECT_EQ(wsock::ReceiveData(rx.s, false, &sender), "");
   EXPECT_EQ(sender, "unset");
@@ -140,8 +140,8 @@ TEST(Wsockbas, ReadNotificationsComeThroughTheEventLoop) {
   std::vector<std::string> got;
   auto notifier = wsock::SelectReadNotify(
       rx.s, [&] { got.push_back(wsock::ReceiveData(rx.s, false, nullptr)); });
-  net::SendTo(tx.s, "one", 3, kLo, rx.port);
-  net::SendTo(tx.s, "two", 3, kLo, rx.port);
+  EXPECT_GT(net::SendTo(tx.s, "one", 3, kLo, rx.port), 0);
+  EXPECT_GT(net::SendTo(tx.s, "two", 3, kLo, rx.port), 0);
   for (int i = 0; i < 200 && got.size() < 2; ++i) wsock::WaitLettingEventsRun(5);
   EXPECT_EQ(got, (std::vector<std::string>{"one", "two"}));
   // Non-blocking now: a read without data gives nothing at once.

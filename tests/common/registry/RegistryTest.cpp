@@ -270,35 +270,52 @@ TEST_F(CommonRegistryTest, EnumRegKeysListsSubkeysAndTellsAMissingKey) {
   EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, kKey, names), -1);
   EXPECT_TRUE(names.empty());
 
-  for (const char* sub : {"zeta", "Alpha", "mid"})
-    CreateRegKey(kKey + "\\" + sub, kHkeyCurrentUser);
+  for (const char* sub : {"zeta", "Alpha", "mid"}) {
+    ASSERT_EQ(CreateRegKey(kKey + "\\" + sub, kHkeyCurrentUser), 0);
+  }
   EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, kKey, names), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "mid", "zeta"}));
 
   // A name that does not fit 255 bytes is skipped but counted.
-  CreateRegKey(kKey + "\\" + std::string(255, 'z'), kHkeyCurrentUser);
+  ASSERT_EQ(CreateRegKey(kKey + "\\" + std::string(255, 'z'), kHkeyCurrentUser), 0);
   names.clear();
   EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, kKey, names), 3);
   ASSERT_EQ(names.size(), 4u);
   EXPECT_EQ(names[3], "");
 }
 
-TEST_F(CommonRegistryTest, EnumRegKeysStopsAfter1021Subkeys) {
+// A key of many subkeys (an uninstall list of a well-used PC) is listed whole; only a key that
+// cannot be opened leaves the names untouched.
+TEST_F(CommonRegistryTest, EnumRegKeysListsEverySubkeyOfALargeKey) {
   const std::string path = "Software\\Many";
-  for (int i = 0; i < 1025; ++i) {
-    char sub[8];
-    std::snprintf(sub, sizeof sub, "k%04d", i);
-    ASSERT_EQ(CreateRegKey(path + "\\" + sub, kHkeyCurrentUser), 0);
+  auto fill = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      char sub[8];
+      std::snprintf(sub, sizeof sub, "k%04d", i);
+      ASSERT_EQ(CreateRegKey(path + "\\" + sub, kHkeyCurrentUser), 0);
+    }
+  };
+  const struct {
+    int count;
+    long last;
+  } kCases[] = {{1020, 1019}, {1021, 1020}, {1500, 1499}};
+  int made = 0;
+  for (const auto& c : kCases) {
+    fill(made, c.count);
+    made = c.count;
+    std::vector<std::string> names;
+    EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, path, names), c.last) << c.count;
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(c.count));
+    EXPECT_EQ(names[0], "k0000");
+    EXPECT_EQ(names.back(), "k" + std::to_string(c.count - 1));
+    EXPECT_FALSE(KeyNotOpened(EnumRegKeys(kHkeyCurrentUser, path, names), names)) << c.count;
   }
-  std::vector<std::string> names;
-  EXPECT_EQ(EnumRegKeys(kHkeyCurrentUser, path, names), 1019);
-  ASSERT_EQ(names.size(), 1021u);
-  EXPECT_EQ(names[0], "k0000");
-  EXPECT_EQ(names[1020], "k1020");
+  std::vector<std::string> none;
+  EXPECT_TRUE(KeyNotOpened(EnumRegKeys(kHkeyCurrentUser, path + "\\absent", none), none));
 }
 
 TEST_F(CommonRegistryTest, DeleteRegKeyDeletesLeavesOnly) {
-  CreateRegKey("Software\\Branch\\Leaf", kHkeyCurrentUser);
+  EXPECT_EQ(CreateRegKey("Software\\Branch\\Leaf", kHkeyCurrentUser), 0);
   EXPECT_EQ(DeleteRegKey(kHkeyCurrentUser, "Software\\Branch"), reg::kErrorAccessDenied);
   EXPECT_TRUE(Logged("deleting key HKEY_CURRENT_USER\\Software\\Branch failed: status 5"));
   EXPECT_EQ(DeleteRegKey(kHkeyCurrentUser, "Software\\Branch\\Leaf"), 0);

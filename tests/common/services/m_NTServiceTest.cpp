@@ -28,14 +28,15 @@ TEST(NTService, TheSuitesNamesReachTheirUnits) {
   EXPECT_EQ(services::UnitOf(services::kWebAgentService), "zenvolta-webagent.service");
 }
 
-// A start the service manager only accepted is not told as a running service.
-TEST(NTService, AStartIsRunningOnlyWhenTheServiceRuns) {
+// An accepted start gives 4 at once, whatever state the service reaches a moment later; the
+// state is not read afterwards.
+TEST(NTService, AnAcceptedStartGivesFourAtOnce) {
   testsupport::TempDir dir;
   testsupport::ScopedEnv env("ZENVOLTA_SERVICES_DIR", dir.path().c_str());
   const struct {
     const char* starts;  // the state an accepted start leads to
     int result;
-  } kCases[] = {{"2\n", 2}, {"1\n", 0}, {"4\n", 4}};
+  } kCases[] = {{"2\n", 4}, {"1\n", 4}, {"4\n", 4}};
   for (const auto& c : kCases) {
     testsupport::WriteFile(dir / "zenvolta-server.service.state", "1\n");
     testsupport::WriteFile(dir / "zenvolta-server.service.starts", c.starts);

@@ -40,7 +40,7 @@ class CommandTest : public ::testing::Test {
                      {{"Name", "Two"}, {"gGUID", "{G-2}"}},
                      {{"Name", "Empty"}, {"gGUID", "{G-3}"}}});
     OpenDb();
-    registry::CreateRegKey("SOFTWARE\\Zenvolta\\Manager", reg::kHkeyCurrentUser);
+    EXPECT_EQ(registry::CreateRegKey("SOFTWARE\\Zenvolta\\Manager", reg::kHkeyCurrentUser), 0);
     env_.main = &main_;
     env_.db = &db::Db();
     env_.cache = &cache_;

@@ -237,16 +237,18 @@ TEST_F(discovery_window, WithoutTheImportServiceTheJobControlsAreOff) {
 TEST_F(discovery_window, DefaultsFillCommunityAndCredentials) {
   OpenDatabase();
   const std::string key = "Software\\Zenvolta\\manager\\Discovery";
-  registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-  registry::SetRegValue(reg::kHkeyCurrentUser, key, "DefaultSNMPCommunity", std::string("private"),
-                        reg::kRegSz);
+  EXPECT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, "DefaultSNMPCommunity",
+                                  std::string("private"), reg::kRegSz),
+            0);
   cipher::cCrypto c;
   ASSERT_TRUE(c.SetEncryptionAlgorithm(4));
   c.SetPassword(cipher::StoredCredentialsPassPhrase());
   std::string enc;
   ASSERT_TRUE(c.EncryptData("DOM\\admin|p|w", &enc));
-  registry::SetRegValue(reg::kHkeyCurrentUser, key, "DefaultWMISecurity", c.ConvertBinary2Hex(enc),
-                        reg::kRegSz);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, "DefaultWMISecurity",
+                                  c.ConvertBinary2Hex(enc), reg::kRegSz),
+            0);
   auto f = Make();
   EXPECT_EQ(f->Text3->text().toStdString(), "private");
   EXPECT_EQ(f->Text1->text().toStdString(), "DOM\\admin");
@@ -362,9 +364,13 @@ TEST_F(discovery_window, AddSaveAddsReplacesAndWarnsAboutTheImportFile) {
   EXPECT_EQ(row->text(4).toStdString(), "Monday 02:30");
 
   // Another import file than the open database: said too.
-  registry::CreateRegKey("Software\\Zenvolta\\manager\\ImportServer", reg::kHkeyLocalMachine);
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer",
-                        "DBFile", std::string("/srv/other.mdb"), reg::kRegSz);
+  EXPECT_EQ(
+      registry::CreateRegKey("Software\\Zenvolta\\manager\\ImportServer", reg::kHkeyLocalMachine),
+      0);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer",
+                            "DBFile", std::string("/srv/other.mdb"), reg::kRegSz),
+      0);
   // The same name replaces the row; so does a name that differs only in capitals.
   Fill(*f, "pc1", "30");
   f->SaveDiscoveryJob();
@@ -375,8 +381,10 @@ TEST_F(discovery_window, AddSaveAddsReplacesAndWarnsAboutTheImportFile) {
   EXPECT_EQ(f->Jobs()[0].JobName, "PC1");
   EXPECT_EQ(f->ListView1->topLevelItem(0)->text(1).toStdString(), "10.0.0.1-10.0.0.40");
   // The import file of the open database, in other capitals: nothing to say.
-  registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer",
-                        "DBFile", text::UCase(path_), reg::kRegSz);
+  EXPECT_EQ(
+      registry::SetRegValue(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer",
+                            "DBFile", text::UCase(path_), reg::kRegSz),
+      0);
   const std::size_t said = Asked().size();
   Fill(*f, "other");
   f->SaveDiscoveryJob();
@@ -442,8 +450,9 @@ TEST_F(discovery_window, ClickingARowLoadsTheJob) {
   // A record of nine fields, as an older editor wrote it.
   std::string nine = "nine|0|01:00|u2|p2|public|0|1|10.1.1.1-10.1.1.5";
   cipher::CryptText(nine, "", "encrypt", false);
-  registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, "nine", nine,
-                        reg::kRegSz);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, "nine", nine,
+                                  reg::kRegSz),
+            0);
   auto f = Make();
   ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
   const auto click = [&](const std::string& name) {
@@ -628,7 +637,8 @@ class startup_wizard : public FormsFixture {
   }
   std::vector<std::string> StoredValues() {
     std::vector<std::string> names, values;
-    registry::EnumRegValues(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, names, values);
+    // The count is the vectors' size; a missing key lists nothing.
+    (void)registry::EnumRegValues(reg::kHkeyLocalMachine, discovery::kDiscoveryKey, names, values);
     return values;
   }
   bool WaitFor(const stdfs::path& p) {
@@ -750,7 +760,8 @@ TEST_F(startup_wizard, RefusedFinishStillWritesTheSettingsAndCloses) {
   };
   for (const Case& c : cases) {
     stdfs::remove(data_ / "LUMITAX.INI");
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "StartupWizard");
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager",
+                                   "StartupWizard");  // absent already is as good
     auto w = Make();
     w->show();
     Fill(*w);

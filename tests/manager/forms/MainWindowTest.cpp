@@ -65,8 +65,8 @@ class mdiform_load : public ::testing::Test {
     strings::SetLanguageOverride(std::nullopt);
   }
   void Set(const char* key, const char* name, const std::string& value) {
-    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz), 0);
   }
   manager::MDIForm1* Make(manager::frmSplash* splash = nullptr, std::string uiFont = "") {
     manager::MDIForm1::Options o;
@@ -160,7 +160,8 @@ TEST_F(mdiform_load, OptionsTable) {
       if (c.value)
         Set(kKey, name, c.value);
       else
-        registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, name);
+        (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey,
+                                       name);  // absent already is as good
     manager::MDIForm1* f = Make();
     f->Load();
     EXPECT_EQ(f->OptionChecked(commands::OptionItem::kSoftwareCache), c.cache);

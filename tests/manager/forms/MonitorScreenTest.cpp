@@ -74,11 +74,12 @@ class monitors_screen : public ::testing::Test {
     ASSERT_EQ(controls::RegisterServer(ZV_SNMPBROWSER, controls::kModeRegister),
               controls::kRegistered);
     const char* key = "Software\\Zenvolta\\manager";
-    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, key, "ProgFile", "X", reg::kRegSz);
-    registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
-                          manager::FormatYmd(manager::Today()), reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, "ProgFile", "X", reg::kRegSz), 0);
+    EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                                    manager::FormatYmd(manager::Today()), reg::kRegSz),
+              0);
     const std::string path = (dir_ / "Lumitax.mdb").string();
     dbtest::WriteFixture(path, 0);
     const auto unit = [](const std::string& name, const char* os) {
@@ -97,7 +98,7 @@ class monitors_screen : public ::testing::Test {
     for (const dbtest::Row& r : dbtest::ReadRows(path, "SELECT ID, Datamaskinnavn FROM Tabell1"))
       (r.at("Datamaskinnavn").AsText() == HostName() ? pcKey_ : routerKey_) =
           r.at("ID").ToText() + "@dbID";
-    registry::SetRegValue(reg::kHkeyCurrentUser, key, "LastFile", path, reg::kRegSz);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, "LastFile", path, reg::kRegSz), 0);
   }
   void TearDown() override {
     db::Db().Release();

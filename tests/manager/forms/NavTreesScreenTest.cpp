@@ -37,9 +37,10 @@ class navtree_screen : public ::testing::TestWithParam<strings::Language> {
     reg::CloseRegistry();
     strings::SetLanguageOverride(GetParam());
     Set("ProgFile", "X");
-    registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
-                          manager::FormatYmd(manager::Today()), reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                                    manager::FormatYmd(manager::Today()), reg::kRegSz),
+              0);
   }
   void TearDown() override {
     db::Db().Release();
@@ -48,8 +49,8 @@ class navtree_screen : public ::testing::TestWithParam<strings::Language> {
     strings::SetLanguageOverride(std::nullopt);
   }
   void Set(const char* name, const std::string& value) {
-    registry::CreateRegKey(kKey, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz), 0);
   }
   std::string Lang() const { return GetParam() == strings::Language::kEnglish ? "en" : "nb"; }
 

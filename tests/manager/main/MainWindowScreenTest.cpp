@@ -44,11 +44,12 @@ class mainlayout_screen : public ::testing::Test {
   void SetUp() override {
     reg::CloseRegistry();
     const char* key = "Software\\Zenvolta\\manager";
-    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, key, "ProgFile", "X", reg::kRegSz);
-    registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
-                          manager::FormatYmd(manager::Today()), reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, "ProgFile", "X", reg::kRegSz), 0);
+    EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                                    manager::FormatYmd(manager::Today()), reg::kRegSz),
+              0);
   }
   void TearDown() override {
     reg::CloseRegistry();

@@ -144,15 +144,16 @@ class ManagerRunBase : public ::testing::Test {
     testsupport::WriteFile(dir_ / "services" / "zenvolta-server.service.state", "1\n");
     // A second start of today: no first-run question, no update check.
     Store("ProgFile", "X");
-    registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
-                          manager::FormatYmd(manager::Today()), reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                                    manager::FormatYmd(manager::Today()), reg::kRegSz),
+              0);
     reg::CloseRegistry();
   }
   void TearDown() override { reg::CloseRegistry(); }
   void Store(const char* name, const std::string& value) {
-    registry::CreateRegKey(kKey, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz), 0);
     reg::CloseRegistry();
   }
   std::string Stored(const char* name) {
@@ -355,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The first run, Yes to the updater: it gets its first-run arguments and the manager ends.
 TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
-  registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "ProgFile");
+  (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey,
+                                 "ProgFile");  // absent already is as good
   reg::CloseRegistry();
   const fs::path program = Folder(true);
   Manager m(program, Env("7,6"));  // the services stay stopped; Yes to the updater

@@ -48,8 +48,8 @@ class startup_checks : public ::testing::Test {
   void TearDown() override { reg::CloseRegistry(); }
 
   void Set(const char* key, const char* name, const std::string& value) {
-    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz), 0);
   }
   std::string Get(const char* key, const char* name) {
     return registry::GetRegValue(reg::kHkeyCurrentUser, key, name);
@@ -226,7 +226,8 @@ TEST_F(startup_checks, WizardOnlyForAnEmptyOpenDatabaseWithDiscovery) {
     if (c.setting)
       Set(kKey, "StartupWizard", c.setting);
     else
-      registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "StartupWizard");
+      (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey,
+                                     "StartupWizard");  // absent already is as good
     env_.databaseOpen = c.open;
     env_.unitsEmpty = c.empty;
     wizard_ = 0;

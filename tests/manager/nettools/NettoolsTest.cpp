@@ -188,7 +188,7 @@ class Receiver {
     s_ = net::Socket(net::SocketType::kDatagram);
     EXPECT_EQ(net::Bind(s_, net::kInaddrAny, 0), 0);
     net::SockAddrIn a;
-    net::GetSockName(s_, &a);
+    EXPECT_EQ(net::GetSockName(s_, &a), 0);
     port_ = net::NetToHost16(a.port);
   }
   ~Receiver() { net::CloseSocket(s_); }

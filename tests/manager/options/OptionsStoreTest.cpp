@@ -332,8 +332,10 @@ TEST_F(OptionsStoreCases, EdgeCases) {
   for (const StoreCase& c : cases) {
     // Each case starts from an empty folder, a fresh user root and running services.
     stdfs::remove(Places().settingsFile);
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, kUserKey, "CheckImport");
-    registry::DeleteRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel");
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, kUserKey,
+                                   "CheckImport");  // absent already is as good
+    (void)registry::DeleteRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey,
+                                   "LogLevel");  // absent already is as good
     stdfs::remove(services_.path() / "services.log");
     WriteFile(services_.path() / "zenvolta-server.service.state", "4\n");
     WriteFile(services_.path() / "zenvolta-importserver.service.state", "4\n");

@@ -147,12 +147,14 @@ TEST_F(Panel, service_panel_RestartAwaitsASlowStopWhileTheWindowLives) {
             "start zenvolta-server.service\nstart zenvolta-importserver.service\n");
 }
 
-TEST_F(Panel, service_panel_ARefusedStartIsNamedAMissingServiceIsNot) {
+TEST_F(Panel, service_panel_ARefusedStartIsNamedAnAcceptedOneOrAMissingServiceIsNot) {
   SetState(kImportUnit, 4);
-  // The import server stops again at once after its start; the server is not installed.
+  // The import server's start is accepted and it stops again at once: accepted is not refused,
+  // the lamp tells the rest. The server is not installed.
   testsupport::WriteFile(dir_ / (std::string(kImportUnit).append(".starts")), "1\n");
   options::ServicePanel panel(controls);
-  EXPECT_EQ(panel.RestartServies(), std::vector<std::string>{services::kImportService});
+  EXPECT_TRUE(panel.RestartServies().empty());
+  EXPECT_EQ(services::GetServiceState(services::kImportService), 1);
   // A stop that outlasts the wait: the start comes too early and is refused.
   SetState(kImportUnit, 4);
   std::filesystem::remove(dir_ / (std::string(kImportUnit).append(".starts")));

@@ -164,7 +164,7 @@ TEST_F(oschart_window, BarsGroupsLayoutAndASelectedBar) {
   form.show();
   chart.StartTick();
   ASSERT_TRUE(chart.AnimationDone());
-  chart.SetSelectedColumn(1);
+  EXPECT_FALSE(chart.SetSelectedColumn(1));
   QApplication::processEvents();
   Shot(form, "oschart_selected_bar");
 }

@@ -27,7 +27,8 @@ class splash : public testing::Test {
  protected:
   void SetUp() override {
     strings::SetLanguageOverride(strings::Language::kEnglish);
-    registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "news", std::string(), 1);
+    // No news stored: an empty value, or no key at all in a fresh registry.
+    (void)registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "news", std::string(), 1);
   }
   void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
   bool Check() {

@@ -46,6 +46,31 @@ TEST(urldetect, OnlyWebAndMailAddressesAreLinks) {
   EXPECT_EQ(manager::LinkTarget(longLink).toString().size(), 1023);
 }
 
+// The suite's own opener takes the link, with the address as its one argument, also where the
+// toolkit knows no desktop; without an opener on PATH the link is not opened.
+TEST(urldetect, OpenLinkHandsTheAddressToTheDesktopOpener) {
+  testsupport::TempDir dir;
+  const auto log = dir / "argv.log";
+  testsupport::WriteFile(
+      dir / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() +
+                            ".part'; done\n/bin/mv '" + log.string() + ".part' '" + log.string() +
+                            "'\n");
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  {
+    testsupport::ScopedEnv env("PATH", dir.path().c_str());
+    testsupport::ScopedEnv browser("BROWSER", nullptr);
+    ASSERT_TRUE(manager::OpenLink("www.example.org/x?a=b"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(log) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(testsupport::ReadFile(log), "http://www.example.org/x?a=b\n");
+  }
+  testsupport::TempDir empty;
+  testsupport::ScopedEnv env("PATH", empty.path().c_str());
+  EXPECT_FALSE(manager::OpenLink("http://example.org"));
+  EXPECT_FALSE(manager::OpenLink("file:///etc/passwd"));
+}
+
 TEST(urldetect, FindLinksMarksTheAddressRunsOfAText) {
   const QString text =
       "See www.example.org/news. Or mail mailto:a@b.no, not file:///etc/passwd "

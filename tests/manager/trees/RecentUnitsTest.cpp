@@ -18,14 +18,16 @@ class recentunits : public navtest::NavFixture {
  protected:
   void SetUp() override {
     NavFixture::SetUp();
-    registry::CreateRegKey(kKey, reg::kHkeyCurrentUser);
-    registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "RecentList");
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyCurrentUser), 0);
+    (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey,
+                                   "RecentList");  // absent already is as good
   }
   std::string Stored() const {
     return registry::GetRegValue(reg::kHkeyCurrentUser, kKey, "RecentList");
   }
   void Store(const std::string& list) {
-    registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "RecentList", list, reg::kRegSz);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "RecentList", list, reg::kRegSz),
+              0);
   }
   void Load() { trees::LoadtvwMenu2(nav_.recentWidget, nav_.recent, kKey); }
   void Add(std::int32_t id, bool write = true) {

@@ -30,8 +30,8 @@ class unittree_import : public treetest::TreeFixture {
     stdfs::create_directories(prog_);
     stdfs::copy_file(testsupport::BinaryDir() / "dist/importserver/Intakvo", prog_ / "Intakvo");
     constexpr const char* kKey = "Software\\Zenvolta\\Manager\\ImportServer";
-    registry::CreateRegKey(kKey, reg::kHkeyLocalMachine);
-    registry::SetRegValue(reg::kHkeyLocalMachine, kKey, "DBFile", path_, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyLocalMachine), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kKey, "DBFile", path_, reg::kRegSz), 0);
     reg::CloseRegistry();
   }
   void TearDown() override {

@@ -26,8 +26,8 @@ class ImportMeanwhile : public UnitViewsFixture {
     stdfs::create_directories(prog_);
     stdfs::copy_file(testsupport::BinaryDir() / "dist/importserver/Intakvo", prog_ / "Intakvo");
     reg::CloseRegistry();
-    registry::CreateRegKey(kKey, reg::kHkeyLocalMachine);
-    registry::SetRegValue(reg::kHkeyLocalMachine, kKey, "DBFile", path_, reg::kRegSz);
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyLocalMachine), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kKey, "DBFile", path_, reg::kRegSz), 0);
     reg::CloseRegistry();
   }
   // Imports a DAT file of the unit with these User and OS, as the import server does.

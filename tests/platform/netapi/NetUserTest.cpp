@@ -126,7 +126,8 @@ ShadowRun RunWithFixtureShadow(const std::string& user) {
   ShadowRun run;
   const auto out = testsupport::InShadowNamespace([&] {
     netapi::UserInfo3 info;
-    netapi::NetUserGetInfo("", user, 3, &info);
+    // In the namespace's child: a failed read shows in the fields printed for the parent.
+    (void)netapi::NetUserGetInfo("", user, 3, &info);
     return std::to_string(info.passwordAge) + " " + std::to_string(info.acctExpires) + " " +
            std::to_string(info.passwordExpired) + "\n" + testsupport::ChageReport(user);
   });

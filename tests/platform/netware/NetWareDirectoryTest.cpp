@@ -32,10 +32,10 @@ TEST(NetWareDirectory, ValuesAreReadWithinTheirBuffer) {
   fake->attributes["Description"] = {std::string(1500, 'x'), "short"};
   SetDirectoryBackend(fake);
   std::unique_ptr<DirectoryBuffer> request, reply;
-  NWDSAllocBuf(4096, &request);
-  NWDSAllocBuf(4096, &reply);
-  NWDSInitBuf(7, kReadOperation, request.get());
-  NWDSPutAttrName(7, request.get(), "Description");
+  ASSERT_EQ(NWDSAllocBuf(4096, &request), 0);
+  ASSERT_EQ(NWDSAllocBuf(4096, &reply), 0);
+  ASSERT_EQ(NWDSInitBuf(7, kReadOperation, request.get()), 0);
+  ASSERT_EQ(NWDSPutAttrName(7, request.get(), "Description"), 0);
   std::int32_t iteration = -1;
   ASSERT_EQ(NWDSRead(7, "CN=kari", kAttributeValues, false, request.get(), &iteration, reply.get()),
             0);

@@ -40,7 +40,7 @@ class Views : public ::testing::Test {
     for (const char* key :
          {sysinfo::kDescriptionSystemKey, sysinfo::kUninstallKey, sysinfo::kComputerNameKey,
           sysinfo::kCentralProcessorKey, sysinfo::kPrintersKey}) {
-      reg::MountProvider(key, nullptr);
+      EXPECT_EQ(reg::MountProvider(key, nullptr), 0);
     }
     reg::CloseRegistry();
   }
@@ -178,7 +178,7 @@ TEST(InstalledProgramsTest, UserInstalledPackagesOfTrimmedRealFiles) {
 TEST_F(Views, UninstallKeyOfTheFixture) {
   ScopedEnv root("ZENVOLTA_SYSROOT", Fixture("dpkg-host").c_str());
   // A fresh view reads the files at its first look.
-  reg::MountProvider(sysinfo::kUninstallKey, sysinfo::UninstallProvider());
+  EXPECT_EQ(reg::MountProvider(sysinfo::kUninstallKey, sysinfo::UninstallProvider()), 0);
   EXPECT_EQ(SubKeys(sysinfo::kUninstallKey),
             (std::vector<std::string>{"ca-certificates", "cmake", "fonts-liberation2",
                                       "libgtest-dev:amd64"}));

@@ -21,9 +21,9 @@ class SystemRegistry : public ::testing::Test {
     ASSERT_EQ(sysinfo::MountSystemRegistry(), 0);
   }
   void TearDown() override {
-    reg::MountProvider(sysinfo::kComputerNameKey, nullptr);
-    reg::MountProvider(sysinfo::kCentralProcessorKey, nullptr);
-    reg::MountProvider(sysinfo::kPrintersKey, nullptr);
+    EXPECT_EQ(reg::MountProvider(sysinfo::kComputerNameKey, nullptr), 0);
+    EXPECT_EQ(reg::MountProvider(sysinfo::kCentralProcessorKey, nullptr), 0);
+    EXPECT_EQ(reg::MountProvider(sysinfo::kPrintersKey, nullptr), 0);
     reg::CloseRegistry();
   }
 
