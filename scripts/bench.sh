@@ -247,6 +247,14 @@ def agent(t):
                     "%.3f×" % float(m.group(1)), "≤ 0.2×"))
         res.append((what + ", peak memory", mib(o), "fusioninventory-inventory", mib(p),
                     "%.3f×" % float(m.group(2)), "≤ 0.3×"))
+    # The whole folder run's peak memory beside the peer's whole local inventory.
+    o, p = runs.get("BM_LumitaxFolderRun"), runs.get("BM_FusionInventoryLocal")
+    if o and p and "peak_rss_MiB" in o[1] and "peak_rss_MiB" in p[1]:
+        res.append(("folder run, all categories, peak memory", "%.1f MiB" % o[1]["peak_rss_MiB"],
+                    "fusioninventory-inventory", "%.1f MiB" % p[1]["peak_rss_MiB"],
+                    ratio(o[1]["peak_rss_MiB"], p[1]["peak_rss_MiB"]), "≤ 0.3×"))
+    else:
+        res.append(("folder run, all categories, peak memory", None, "", "", "", "≤ 0.3×"))
     return res
 
 st = status("bench_agent_run")
@@ -256,7 +264,7 @@ if st is not None:
     else:
         fail("bench_agent_run same categories", st, "≤ 0.2× time, ≤ 0.3× memory")
     pairs("bench_agent_run", [("folder run, all categories", "BM_LumitaxFolderRun",
-                               "fusioninventory-inventory", "BM_FusionInventoryLocal", "")])
+                               "fusioninventory-inventory", "BM_FusionInventoryLocal", "≤ 0.5×")])
 
 pairs("bench_scan_folder", [("10 000 folders", "BM_ScanFolder", "find -xdev -iname",
                              "BM_FindXdevIname", "")])
