@@ -101,7 +101,7 @@ run bench_coollist 120 gbench ""
 run bench_lzss 60 gbench ""
 run bench_discovery 240 text "fping tshark sqlite3 ip"
 run bench_hookmenu 120 gbench ""
-run bench_import 400 text "sqlite3" 5000 2000 20000
+run bench_import 400 text "sqlite3" -r 3 5000 2000 20000
 run bench_ini 60 gbench ""
 run bench_jet 240 gbench ""
 run bench_homepage 180 gbench "sqlite3"
@@ -333,6 +333,15 @@ def imports(t):
                     "sqlite3 shell", "%.0f files/s" % shell,
                     ratio(shell, rate),
                     "≤ 3.3× (≥ 0.3 of its rate)"))
+    for units in (2000, 20000):
+        m = re.search(r"^\s*%d units: import ([\d.]+) s beside sqlite3 insert ([\d.]+) s \+ rm "
+                      r"([\d.]+) s: ([\d.]+)x" % units, t, re.M)
+        label = "5 000 files into %s units, beside insert + rm" % format(units, ",").replace(",", " ")
+        if not m:
+            res.append((label, None, "", "", "", "≤ 1.3×"))
+            continue
+        res.append((label, m.group(1) + " s", "sqlite3 shell insert + rm",
+                    "%s s + %s s" % (m.group(2), m.group(3)), m.group(4) + "×", "≤ 1.3×"))
     if len(perfile) == 2:
         res.append(("ms a file, 20 000 beside 2 000 units", "%.3f ms" % perfile[20000],
                     "the same at 2 000", "%.3f ms" % perfile[2000],

@@ -554,6 +554,7 @@ Status Connection::RollbackTransaction() {
   if (!s.ok()) return s;
   if (--depth_ == 0) lost_ = Status();
   NoteWrite();
+  NoteSchemaChange();
   const std::vector<TransactionListener*> listeners = listeners_;
   for (TransactionListener* l : listeners) l->TransactionRolledBack(level);
   return s;
@@ -578,6 +579,7 @@ WriteScope::WriteScope(Connection& c, Op op, std::string_view name) : c_(c), op_
 
 WriteScope::~WriteScope() {
   if (!began_ || done_) return;
+  c_.NoteSchemaChange();
   if (nested_) {
     c_.Exec("ROLLBACK TO \"jet_scope\"", op_);
     c_.Exec("RELEASE \"jet_scope\"", op_);
@@ -590,8 +592,22 @@ Status WriteScope::Commit() {
   if (!began_) return status_;
   done_ = true;
   Status s = c_.Exec(nested_ ? "RELEASE \"jet_scope\"" : "COMMIT", op_);
-  if (!s.ok() && !nested_) c_.Exec("ROLLBACK", op_);
+  if (!s.ok() && !nested_) {
+    c_.NoteSchemaChange();
+    c_.Exec("ROLLBACK", op_);
+  }
   return s;
+}
+
+bool Connection::TableKey(TableMemoKey* out) const {
+  if (db_ == nullptr || !lost_.ok()) return false;
+  if (!FileChangeCounter(&out->counter)) return false;
+  StmtPtr s;
+  if (!Prepare("PRAGMA schema_version", Op::kRead, &s).ok()) return false;
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return false;
+  out->schemaVersion = sqlite3_column_int64(s.get(), 0);
+  out->epoch = schemaEpoch_;
+  return true;
 }
 
 std::vector<std::shared_ptr<Connection>> Session::Open() {

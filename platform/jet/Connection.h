@@ -109,6 +109,22 @@ class Connection {
     bool valid = false;
   };
   RowMemo& Rows() { return rows_; }
+  // Table definitions read before, kept while the file's schema cookie and change counter and
+  // this connection's schema changes and rollbacks stay as they were then.
+  struct TableMemoKey {
+    long long schemaVersion = 0;
+    unsigned long counter = 0, epoch = 0;
+    bool operator==(const TableMemoKey&) const = default;
+  };
+  struct TableMemo {
+    TableMemoKey key;
+    std::shared_ptr<const void> schema;  // a TableSchema, owned here
+  };
+  std::vector<std::pair<std::string, TableMemo>>& Tables() const { return tables_; }
+  // The key the memo's entries are taken under now; false when none can be made.
+  bool TableKey(TableMemoKey* out) const;
+  // A schema change or a rollback: what was read of the tables' definitions may be stale.
+  void NoteSchemaChange() { ++schemaEpoch_; }
 
   // The caller's transaction: level 1 is an SQLite transaction (taking the write lock at once
   // on a writable file: SQLite does not wait for a lock that a transaction which has read
@@ -150,6 +166,8 @@ class Connection {
   unsigned long fileKeyDev_ = 0;
   unsigned long fileKeyIno_ = 0;
   unsigned long writes_ = 0;
+  unsigned long schemaEpoch_ = 0;
+  mutable std::vector<std::pair<std::string, TableMemo>> tables_;
   KeysetMemo keysets_;
   RowMemo rows_;
   int depth_ = 0;
