@@ -80,6 +80,23 @@ class Connection {
   Status Prepare(const std::string& sql, Op op, StmtPtr* out) const;
   // Runs a statement without result rows.
   Status Exec(const std::string& sql, Op op, std::string_view name = {}) const;
+  // The same for statements that run again and again (transaction levels): kept prepared.
+  Status ExecCached(const std::string& sql, Op op, std::string_view name = {}) const;
+  // A statement kept prepared for the connection's life; it is reset and its bindings cleared
+  // when the Borrowed goes, and must not be borrowed twice at once.
+  class Borrowed {
+   public:
+    Borrowed() = default;
+    ~Borrowed();
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    sqlite3_stmt* get() const { return s_; }
+
+   private:
+    friend class Connection;
+    sqlite3_stmt* s_ = nullptr;
+  };
+  Status PrepareCached(const std::string& sql, Op op, Borrowed* out) const;
   // Bumped by every change made through this connection, so recordsets drop cached rows.
   unsigned long WriteCounter() const { return writes_; }
   // SQLite's file change counter, which every commit to the file changes, read straight from
@@ -168,6 +185,7 @@ class Connection {
   unsigned long writes_ = 0;
   unsigned long schemaEpoch_ = 0;
   mutable std::vector<std::pair<std::string, TableMemo>> tables_;
+  mutable std::vector<std::pair<std::string, StmtPtr>> cached_;
   KeysetMemo keysets_;
   RowMemo rows_;
   int depth_ = 0;
