@@ -101,7 +101,7 @@ run bench_coollist 120 gbench ""
 run bench_lzss 60 gbench ""
 run bench_discovery 240 text "fping tshark sqlite3 ip"
 run bench_hookmenu 120 gbench ""
-run bench_import 400 text "sqlite3" 5000 2000 20000
+run bench_import 400 text "sqlite3" -r 3 5000 2000 20000
 run bench_ini 60 gbench ""
 run bench_jet 240 gbench ""
 run bench_homepage 180 gbench "sqlite3"
@@ -247,6 +247,14 @@ def agent(t):
                     "%.3f×" % float(m.group(1)), "≤ 0.2×"))
         res.append((what + ", peak memory", mib(o), "fusioninventory-inventory", mib(p),
                     "%.3f×" % float(m.group(2)), "≤ 0.3×"))
+    # The whole folder run's peak memory beside the peer's whole local inventory.
+    o, p = runs.get("BM_LumitaxFolderRun"), runs.get("BM_FusionInventoryLocal")
+    if o and p and "peak_rss_MiB" in o[1] and "peak_rss_MiB" in p[1]:
+        res.append(("folder run, all categories, peak memory", "%.1f MiB" % o[1]["peak_rss_MiB"],
+                    "fusioninventory-inventory", "%.1f MiB" % p[1]["peak_rss_MiB"],
+                    ratio(o[1]["peak_rss_MiB"], p[1]["peak_rss_MiB"]), "≤ 0.3×"))
+    else:
+        res.append(("folder run, all categories, peak memory", None, "", "", "", "≤ 0.3×"))
     return res
 
 st = status("bench_agent_run")
@@ -256,7 +264,7 @@ if st is not None:
     else:
         fail("bench_agent_run same categories", st, "≤ 0.2× time, ≤ 0.3× memory")
     pairs("bench_agent_run", [("folder run, all categories", "BM_LumitaxFolderRun",
-                               "fusioninventory-inventory", "BM_FusionInventoryLocal", "")])
+                               "fusioninventory-inventory", "BM_FusionInventoryLocal", "≤ 0.5×")])
 
 pairs("bench_scan_folder", [("10 000 folders", "BM_ScanFolder", "find -xdev -iname",
                              "BM_FindXdevIname", "")])
@@ -325,6 +333,15 @@ def imports(t):
                     "sqlite3 shell", "%.0f files/s" % shell,
                     ratio(shell, rate),
                     "≤ 3.3× (≥ 0.3 of its rate)"))
+    for units in (2000, 20000):
+        m = re.search(r"^\s*%d units: import ([\d.]+) s beside sqlite3 insert ([\d.]+) s \+ rm "
+                      r"([\d.]+) s: ([\d.]+)x" % units, t, re.M)
+        label = "5 000 files into %s units, beside insert + rm" % format(units, ",").replace(",", " ")
+        if not m:
+            res.append((label, None, "", "", "", "≤ 1.3×"))
+            continue
+        res.append((label, m.group(1) + " s", "sqlite3 shell insert + rm",
+                    "%s s + %s s" % (m.group(2), m.group(3)), m.group(4) + "×", "≤ 1.3×"))
     if len(perfile) == 2:
         res.append(("ms a file, 20 000 beside 2 000 units", "%.3f ms" % perfile[20000],
                     "the same at 2 000", "%.3f ms" % perfile[2000],

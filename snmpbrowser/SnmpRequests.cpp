@@ -24,6 +24,7 @@ void OnBroadcastReadable();
 struct Exchange {
   int lastIssuedId = 0;    // survives ResetSnmpState, so ids never step back
   bool answered = false;   // the last request has its answer
+  bool refused = false;    // the socket reported that the last request's answer will not come
   bool broadcast = false;  // the last request went out as a broadcast
   int broadcastId = -1;    // id of the last broadcast
   ReceiveWindow requestWindow{[] { OnRequestReadable(); }};
@@ -51,7 +52,9 @@ void OnRequestReadable() {
   SnmpState& s = tState;
   Exchange& x = Current();
   if (s.RequestSocket == net::kInvalidSocket) return;
-  std::string data = wsock::ReceiveData(s.RequestSocket, false, nullptr);
+  int error = 0;
+  std::string data = wsock::ReceiveData(s.RequestSocket, false, nullptr, &error);
+  if (wsock::NoAnswerWillCome(error) && !x.broadcast) x.refused = true;
   if (data.empty()) return;
   snmp::DecodedMessage m;
   if (!snmp::DecodeSnmpMessage(data, &m) || x.broadcast || !IsAnswerTo(m, s.LastSentId)) return;
@@ -176,14 +179,17 @@ void BuildSnmpMessage(const std::string& host, const std::string& community,
   s.LastSentId = requestId;
   x.lastIssuedId = requestId;
   x.answered = false;
+  x.refused = false;
   x.broadcast = host == kBroadcastHost;
   if (x.broadcast) x.broadcastId = requestId;
   if (!encoded) return;
   if (x.broadcast) {
     SendBroadcast(message);
   } else if (s.RequestSocket != net::kInvalidSocket) {
-    (void)wsock::SendData(s.RequestSocket, message,
-                          GetSnmpSettings().sendRetry);  // ends by its wait
+    // A refusal of an earlier datagram on this socket can surface here instead of at a receive.
+    if (wsock::SendData(s.RequestSocket, message, GetSnmpSettings().sendRetry) < 0 &&
+        wsock::NoAnswerWillCome(net::LastError()))
+      x.refused = true;
   }
 }
 
@@ -226,6 +232,8 @@ bool WaitForAnswer(int& timeout) {
       return true;
     }
     if (s.SingleValueMode && !s.SingleValue.empty()) return true;
+    // The host said that no answer will come: the same as none in time.
+    if (x.refused) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     LetMessagesRun(std::min<std::chrono::milliseconds>(

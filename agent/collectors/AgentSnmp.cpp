@@ -174,6 +174,10 @@ void AgentSnmp::StoreLastAnswer(const std::string& oid, std::int16_t requestId,
   m_.awaiting = false;
 }
 
+void AgentSnmp::NoAnswer() {
+  if (m_.awaiting) m_.refused = true;
+}
+
 int AgentSnmp::NextId() {
   m_.lastIssuedId = m_.lastIssuedId >= 255 ? 0 : m_.lastIssuedId + 1;
   return m_.lastIssuedId;
@@ -209,6 +213,7 @@ void AgentSnmp::SendSnmpRequest(const std::string&, const std::string& community
   }
   m_.sentId = requestId;
   m_.awaiting = true;
+  m_.refused = false;
 }
 
 bool AgentSnmp::WaitForAnswer() {
@@ -217,6 +222,8 @@ bool AgentSnmp::WaitForAnswer() {
   const auto start = std::chrono::steady_clock::now();
   const auto limit = wait + std::chrono::milliseconds(wait.count() < 1000 ? 0 : 999);
   while (m_.awaiting) {
+    // The platform said that no answer will come: the same as none in time.
+    if (m_.refused) return false;
     if (std::chrono::steady_clock::now() - start > limit) return false;
     snmpbrowser::LetMessagesRun(kSlice);
   }

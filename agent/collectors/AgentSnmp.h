@@ -13,6 +13,7 @@ struct AgentSnmpModule {
   int sentId = 0;
   int answeredId = 0;
   bool awaiting = false;  // a request was sent and its answer has not come
+  bool refused = false;   // the socket reported that the answer awaited will not come
   std::string answerOid;  // dotted
   std::string previousOid;
   std::string answerValue;
@@ -41,6 +42,7 @@ class AgentSnmp : public SnmpClient {
   std::string SnmpValueText(std::string& oid) override;
   void StoreLastAnswer(const std::string& oid, std::int16_t requestId, std::int16_t errorStatus,
                        const std::string& value) override;
+  void NoAnswer() override;
 
   void SendSnmpRequest(const std::string& host, const std::string& community,
                        const std::string& pduName, const std::string& oid, int& requestId);

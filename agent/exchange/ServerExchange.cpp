@@ -37,6 +37,7 @@ std::string SnmpClient::SnmpValueText(std::string& oid) {
 }
 void SnmpClient::StoreLastAnswer(const std::string&, std::int16_t, std::int16_t,
                                  const std::string&) {}
+void SnmpClient::NoAnswer() {}
 
 namespace {
 
@@ -122,7 +123,9 @@ void ReceiveHandler(AgentState& state) {
     net::SockAddrIn from;
     int n = net::RecvFrom(state.AgentSocket, buf, sizeof buf, 0, &from);
     if (n < 0) {
-      if (net::LastError() == net::kWsaEMsgSize) continue;  // too long: not received
+      const int error = net::LastError();
+      if (error == net::kWsaEMsgSize) continue;  // too long: not received
+      if (wsock::NoAnswerWillCome(error) && state.Snmp) state.Snmp->NoAnswer();
       return;
     }
     if (n == 0) continue;

@@ -29,6 +29,9 @@ class SnmpClient {
   // Keeps the answer as the client's last one, which its requests wait for.
   virtual void StoreLastAnswer(const std::string& oid, std::int16_t requestId,
                                std::int16_t errorStatus, const std::string& value);
+  // The socket reported that the request's answer will not come (an unreachable port, host or
+  // network).
+  virtual void NoAnswer();
 };
 
 // Makes sure AgentSocket listens on the agent port and sends one settings request

@@ -1,7 +1,7 @@
 // Imports DAT files into a database that already holds many units, as the import server does
 // (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
 // inserting the same rows in one transaction and rm deleting as many such files. Reports files
-// per second for each size of the units table, so that a time per file that grows with the
+// per second for each size of the units table, the import's time over the shell's and rm's, so that a time per file that grows with the
 // table shows (ms/file leaves out the opening of the database and its index, made once a
 // run), and the fraction of the shell's rate. With -w another process writes a row
 // every 20 ms through its own workspace meanwhile: its longest and 95th-percentile waits show
@@ -292,6 +292,11 @@ int main(int argc, char** argv) {
                 sizes[i], r.imported, r.importSeconds, r.openSeconds, rate,
                 1000.0 * (r.importSeconds - r.openSeconds) / files, r.shellSeconds, shellRate,
                 rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
+    // The real limit of the work: the same rows inserted by the shell and as many files removed
+    // by rm on the same disk.
+    std::printf("       %d units: import %.2f s beside sqlite3 insert %.2f s + rm %.2f s: %.2fx\n",
+                sizes[i], r.importSeconds, r.shellSeconds, r.rmSeconds,
+                r.importSeconds / (r.shellSeconds + r.rmSeconds));
     if (r.waitsFailed > 0) {
       std::printf("       the other writer gave up %d of %d times\n", r.waitsFailed, r.waits);
     }

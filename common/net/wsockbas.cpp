@@ -97,7 +97,8 @@ int SendText(net::SocketHandle s, const std::string& text, const SendRetry& retr
   return SendData(s, text::Utf8ToCp1252(text), retry);
 }
 
-std::string ReceiveData(net::SocketHandle s, bool peekSender, std::string* sender) {
+std::string ReceiveData(net::SocketHandle s, bool peekSender, std::string* sender, int* error) {
+  if (error) *error = 0;
   if (peekSender) {
     net::SockAddrIn from;
     // A failed peek leaves the zero address; the receive below then fails too and gives "".
@@ -106,8 +107,22 @@ std::string ReceiveData(net::SocketHandle s, bool peekSender, std::string* sende
   }
   char buf[kReceiveBuffer];
   int n = net::Recv(s, buf, sizeof buf, 0);
+  if (n < 0 && error) *error = net::LastError();
   if (n < 1) return {};
   return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool NoAnswerWillCome(int error) {
+  switch (error) {
+    case net::kWsaEConnRefused:
+    case net::kWsaEHostUnreach:
+    case net::kWsaENetUnreach:
+    case net::kWsaENetDown:
+    case net::kWsaEConnReset:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string SockAddrText(const net::SockAddrIn& address) {

@@ -55,7 +55,14 @@ struct SendRetry {
 // One receive of at most 2048 bytes, as raw (Windows-1252) bytes; empty when nothing was read
 // or the receive failed (a longer datagram fails). With peekSender, *sender gets the dotted
 // address of the waiting datagram's sender first.
-std::string ReceiveData(net::SocketHandle s, bool peekSender, std::string* sender);
+// *error, when given, gets 0 or the failed receive's error number.
+std::string ReceiveData(net::SocketHandle s, bool peekSender, std::string* sender,
+                        int* error = nullptr);
+
+// Whether a send or receive error of a connected datagram socket is the kernel's report that
+// no answer will come (an ICMP port, host or network unreachable for an earlier datagram), so
+// that a wait for the answer can end at once.
+bool NoAnswerWillCome(int error);
 
 // "address:port" of the socket's peer, or the empty text.
 std::string PeerAddressText(net::SocketHandle s);

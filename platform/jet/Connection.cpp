@@ -381,6 +381,8 @@ Connection::~Connection() {
 }
 
 void Connection::Close() {
+  cached_.clear();
+  tables_.clear();
   if (db_ != nullptr) {
     // SQLite rolls back what the caller's transaction has not committed.
     sqlite3_close_v2(db_);
@@ -499,6 +501,43 @@ Status Connection::Prepare(const std::string& sql, Op op, StmtPtr* out) const {
   return Status();
 }
 
+Connection::Borrowed::~Borrowed() {
+  if (s_ == nullptr) return;
+  sqlite3_reset(s_);
+  sqlite3_clear_bindings(s_);
+}
+
+Status Connection::PrepareCached(const std::string& sql, Op op, Borrowed* out) const {
+  if (db_ == nullptr) return Status::Error(kObjectInvalid);
+  for (const auto& [text, stmt] : cached_) {
+    if (text == sql) {
+      if (const auto trace = prepareTrace.load(std::memory_order_relaxed)) trace(sql);
+      out->s_ = stmt.get();
+      return Status();
+    }
+  }
+  StmtPtr s;
+  Status st = Prepare(sql, op, &s);
+  if (!st.ok()) return st;
+  // A handful are in use; a connection that asks for many keeps the latest.
+  constexpr std::size_t kCached = 32;
+  if (cached_.size() >= kCached) cached_.erase(cached_.begin());
+  out->s_ = s.get();
+  cached_.emplace_back(sql, std::move(s));
+  return Status();
+}
+
+Status Connection::ExecCached(const std::string& sql, Op op, std::string_view name) const {
+  Borrowed s;
+  Status st = PrepareCached(sql, op, &s);
+  if (!st.ok()) return st;
+  int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) return Error(rc, op, name);
+  return Status();
+}
+
 Status Connection::Exec(const std::string& sql, Op op, std::string_view name) const {
   StmtPtr s;
   Status st = Prepare(sql, op, &s);
@@ -535,9 +574,9 @@ Status Connection::BeginTransaction(bool writeLock) {
   if (s.ok()) {
     if (depth_ == 0) {
       writeLocked_ = !readOnly_ && writeLock;
-      s = Exec(writeLocked_ ? "BEGIN IMMEDIATE" : "BEGIN", Op::kWrite);
+      s = ExecCached(writeLocked_ ? "BEGIN IMMEDIATE" : "BEGIN", Op::kWrite);
     } else {
-      s = Exec("SAVEPOINT " + SavepointName(depth_ + 1), Op::kWrite);
+      s = ExecCached("SAVEPOINT " + SavepointName(depth_ + 1), Op::kWrite);
     }
   }
   if (!s.ok()) return s;
@@ -550,7 +589,7 @@ Status Connection::CommitTransaction() {
   if (depth_ == 0) return Status::Error(kCommitWithoutBegin);
   if (!lost_.ok()) return lost_;
   // A commit that waits in vain for readers to leave keeps the transaction open.
-  Status s = Exec(depth_ == 1 ? std::string("COMMIT") : "RELEASE " + SavepointName(depth_),
+  Status s = ExecCached(depth_ == 1 ? std::string("COMMIT") : "RELEASE " + SavepointName(depth_),
                   Op::kWrite);
   if (!s.ok()) return s;
   const int level = depth_--;
@@ -576,6 +615,7 @@ Status Connection::RollbackTransaction() {
   if (!s.ok()) return s;
   if (--depth_ == 0) lost_ = Status();
   NoteWrite();
+  NoteSchemaChange();
   const std::vector<TransactionListener*> listeners = listeners_;
   for (TransactionListener* l : listeners) l->TransactionRolledBack(level);
   return s;
@@ -594,7 +634,7 @@ WriteScope::WriteScope(Connection& c, Op op, std::string_view name) : c_(c), op_
   status_ = c_.CheckWritable();
   if (!status_.ok()) return;
   nested_ = c_.TransactionDepth() > 0;
-  status_ = c_.Exec(nested_ ? "SAVEPOINT \"jet_scope\"" : "BEGIN IMMEDIATE", op, name);
+  status_ = c_.ExecCached(nested_ ? "SAVEPOINT \"jet_scope\"" : "BEGIN IMMEDIATE", op, name);
   began_ = status_.ok();
 }
 
@@ -602,6 +642,7 @@ WriteScope::~WriteScope() {
   if (!began_ || done_) return;
   // A scope left without its commit has already failed: that error is the caller's, and a
   // rollback that fails leaves the transaction to its outer level's end.
+  c_.NoteSchemaChange();
   if (nested_) {
     (void)c_.Exec("ROLLBACK TO \"jet_scope\"", op_);
     (void)c_.Exec("RELEASE \"jet_scope\"", op_);
@@ -613,10 +654,24 @@ WriteScope::~WriteScope() {
 Status WriteScope::Commit() {
   if (!began_) return status_;
   done_ = true;
-  Status s = c_.Exec(nested_ ? "RELEASE \"jet_scope\"" : "COMMIT", op_);
+  Status s = c_.ExecCached(nested_ ? "RELEASE \"jet_scope\"" : "COMMIT", op_);
   // The commit's error is the one reported; SQLite ends the transaction if this fails too.
-  if (!s.ok() && !nested_) (void)c_.Exec("ROLLBACK", op_);
+  if (!s.ok() && !nested_) {
+    c_.NoteSchemaChange();
+    (void)c_.Exec("ROLLBACK", op_);
+  }
   return s;
+}
+
+bool Connection::TableKey(TableMemoKey* out) const {
+  if (db_ == nullptr || !lost_.ok()) return false;
+  if (!FileChangeCounter(&out->counter)) return false;
+  Borrowed s;
+  if (!PrepareCached("PRAGMA schema_version", Op::kRead, &s).ok()) return false;
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return false;
+  out->schemaVersion = sqlite3_column_int64(s.get(), 0);
+  out->epoch = schemaEpoch_;
+  return true;
 }
 
 std::vector<std::shared_ptr<Connection>> Session::Open() {

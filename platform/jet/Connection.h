@@ -80,6 +80,23 @@ class Connection {
   Status Prepare(const std::string& sql, Op op, StmtPtr* out) const;
   // Runs a statement without result rows.
   Status Exec(const std::string& sql, Op op, std::string_view name = {}) const;
+  // The same for statements that run again and again (transaction levels): kept prepared.
+  Status ExecCached(const std::string& sql, Op op, std::string_view name = {}) const;
+  // A statement kept prepared for the connection's life; it is reset and its bindings cleared
+  // when the Borrowed goes, and must not be borrowed twice at once.
+  class Borrowed {
+   public:
+    Borrowed() = default;
+    ~Borrowed();
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    sqlite3_stmt* get() const { return s_; }
+
+   private:
+    friend class Connection;
+    sqlite3_stmt* s_ = nullptr;
+  };
+  Status PrepareCached(const std::string& sql, Op op, Borrowed* out) const;
   // Bumped by every change made through this connection, so recordsets drop cached rows.
   unsigned long WriteCounter() const { return writes_; }
   // SQLite's file change counter, which every commit to the file changes, read straight from
@@ -109,6 +126,22 @@ class Connection {
     bool valid = false;
   };
   RowMemo& Rows() { return rows_; }
+  // Table definitions read before, kept while the file's schema cookie and change counter and
+  // this connection's schema changes and rollbacks stay as they were then.
+  struct TableMemoKey {
+    long long schemaVersion = 0;
+    unsigned long counter = 0, epoch = 0;
+    bool operator==(const TableMemoKey&) const = default;
+  };
+  struct TableMemo {
+    TableMemoKey key;
+    std::shared_ptr<const void> schema;  // a TableSchema, owned here
+  };
+  std::vector<std::pair<std::string, TableMemo>>& Tables() const { return tables_; }
+  // The key the memo's entries are taken under now; false when none can be made.
+  bool TableKey(TableMemoKey* out) const;
+  // A schema change or a rollback: what was read of the tables' definitions may be stale.
+  void NoteSchemaChange() { ++schemaEpoch_; }
 
   // The caller's transaction: level 1 is an SQLite transaction (taking the write lock at once
   // on a writable file: SQLite does not wait for a lock that a transaction which has read
@@ -150,6 +183,9 @@ class Connection {
   unsigned long fileKeyDev_ = 0;
   unsigned long fileKeyIno_ = 0;
   unsigned long writes_ = 0;
+  unsigned long schemaEpoch_ = 0;
+  mutable std::vector<std::pair<std::string, TableMemo>> tables_;
+  mutable std::vector<std::pair<std::string, StmtPtr>> cached_;
   KeysetMemo keysets_;
   RowMemo rows_;
   int depth_ = 0;

@@ -49,8 +49,8 @@ Status Recordset::State::LoadKeys() {
       memo.writes == conn->WriteCounter() && memo.sql == keysetSql) {
     keys = memo.keys;
   } else {
-    StmtPtr s;
-    Status st = conn->Prepare(keysetSql, Op::kRead, &s);
+    detail::Connection::Borrowed s;
+    Status st = conn->PrepareCached(keysetSql, Op::kRead, &s);
     if (!st.ok()) return st;
     for (size_t i = 0; i < keysetParams.size(); ++i) {
       detail::BindValue(s.get(), static_cast<int>(i + 1), keysetParams[i]);

@@ -239,8 +239,10 @@ class SchemaTransaction {
  public:
   SchemaTransaction(Connection& c, std::string_view table)
       : c_(c), scope_(c, Op::kSchema, table), status_(scope_.status()) {
+    c_.NoteSchemaChange();
     if (status_.ok()) status_ = EnsureMetadata(c_);
   }
+  ~SchemaTransaction() { c_.NoteSchemaChange(); }
   const Status& status() const { return status_; }
   Status Commit() {
     Status s = scope_.Commit();
@@ -359,7 +361,39 @@ Status FindTable(const Connection& c, std::string_view name, std::string* exact)
   return Status::Error(kItemNotFound);
 }
 
+namespace {
+
+Status LoadTableFromFile(const Connection& c, std::string_view name, TableSchema* out);
+
+}  // namespace
+
 Status LoadTable(const Connection& c, std::string_view name, TableSchema* out) {
+  // Opening a recordset reads its table's definition, which costs several statements: one
+  // read before is taken again while nothing can have changed it.
+  Connection::TableMemoKey key;
+  const bool keyed = c.TableKey(&key);
+  auto& memo = c.Tables();
+  if (keyed) {
+    for (const auto& [n, m] : memo) {
+      if (n == name && m.key == key) {
+        *out = *static_cast<const TableSchema*>(m.schema.get());
+        return Status();
+      }
+    }
+  }
+  Status s = LoadTableFromFile(c, name, out);
+  if (!s.ok() || !keyed) return s;
+  // A few tables a connection opens again and again; the oldest entry goes.
+  constexpr std::size_t kTables = 16;
+  std::erase_if(memo, [&](const auto& e) { return e.first == name || !(e.second.key == key); });
+  if (memo.size() >= kTables) memo.erase(memo.begin());
+  memo.push_back({std::string(name), {key, std::make_shared<const TableSchema>(*out)}});
+  return s;
+}
+
+namespace {
+
+Status LoadTableFromFile(const Connection& c, std::string_view name, TableSchema* out) {
   std::string exact;
   Status found = FindTable(c, name, &exact);
   if (!found.ok()) return found;
@@ -445,6 +479,8 @@ Status LoadTable(const Connection& c, std::string_view name, TableSchema* out) {
   *out = std::move(t);
   return Status();
 }
+
+}  // namespace
 
 Status CreateTable(Connection& c, const TableSchema& t) {
   Status s = CheckName(t.name);

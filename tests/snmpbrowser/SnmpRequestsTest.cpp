@@ -6,6 +6,7 @@
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/SnmpSettings.h"
 #include "tests/snmpbrowser/RecordingTree.h"
+#include "tests/snmpbrowser/SnmpdPeer.h"
 #include "tests/snmpbrowser/TestResponder.h"
 
 namespace {
@@ -309,6 +310,30 @@ TEST_F(SnmpRequests, ProbeOfASilentHostGivesNothingAndAnEmptyCommunityMeansPubli
   auto requests = agent.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].message.community, "public");
+}
+
+// A closed port of the loopback: the kernel refuses each request at once. The waits are ten
+// minutes long, so a wait that ignored the refusal would outlast the test's time-out.
+TEST_F(SnmpRequests, ARefusedRequestEndsItsWaitAsOneWithoutAnswer) {
+  snmpbrowser::SnmpSettings s = saved_;
+  s.agentPort = snmptest::FreeUdpPort();
+  s.defaultWait = std::chrono::minutes(10);
+  snmpbrowser::SetSnmpSettings(s);
+  std::string community = "one,two";
+  EXPECT_EQ(snmpbrowser::ProbeSystemMib("127.0.0.1", community), "");
+  EXPECT_NE(State().LastAnswerId, State().LastSentId);
+  snmpbrowser::SnmpGet("127.0.0.1", "public", kSysName, "System MIB", 600);
+  EXPECT_TRUE(State().LastAnswerValue.empty());
+  std::string root = "1.3.6.1.2.1.2.2.1.2.";
+  snmpbrowser::SnmpWalk("127.0.0.1", "public", "1.3.6.1.2.1.2.2.1.2", root, "Network");
+  EXPECT_TRUE(tree_.answers.empty());
+  EXPECT_EQ(State().RequestSocket, net::kInvalidSocket);
+
+  // The next request on a port that answers is taken as before.
+  TestResponder agent(snmptest::EchoScript("lt-host"));
+  UseAgent(agent);
+  snmpbrowser::SnmpGet("127.0.0.1", "public", kSysName, "System MIB", 1);
+  EXPECT_EQ(State().LastAnswerValue, "lt-host");
 }
 
 TEST_F(SnmpRequests, ProbeAfterAGetOfTheSameNameStillSeesItsAnswer) {

@@ -232,6 +232,26 @@ TEST_F(OwnClient, WindowsXpWalkOfItsRecording) {
   EXPECT_EQ(Text(state.AgentFields.MEM), ";Total Memory: 991 MB");
 }
 
+// A closed port of the loopback: the kernel refuses each request at once. The waits are ten
+// minutes long, so a wait that ignored the refusal would outlast the test's time-out.
+TEST_F(OwnClient, ARefusedRequestEndsItsWaitAsOneWithoutAnswer) {
+  UsePort(snmptest::FreeUdpPort(), 600000);
+  agent::AgentSnmp client(state);
+  EXPECT_EQ(client.ProbeSystemMib("127.0.0.1", "public"), "");
+  client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.25.2.2.0", "Memory");
+  client.SnmpWalk("127.0.0.1", "public", "1.3.6.1.2.1.2.2.1.2.0", "1.3.6.1.2.1.2.2.1.2.",
+                  "Network");
+  EXPECT_EQ(client.module().answerValue, "");
+  EXPECT_NE(client.module().answeredId, client.module().sentId);
+  EXPECT_TRUE(state.AgentFields.Nettverkskort.IsEmpty());
+
+  // An answer that comes within the wait is still taken.
+  snmptest::TestResponder agentPeer(snmptest::EchoScript("lt-test-host"));
+  UsePort(agentPeer.port(), 600000);
+  client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.5.0", "System MIB");
+  EXPECT_EQ(client.module().answerValue, "lt-test-host");
+}
+
 class SnmpStep : public OwnClient {
  protected:
   static void SetUpTestSuite() { peer.Start("public", false); }
@@ -278,6 +298,37 @@ TEST_F(SnmpStep, ControlRegisteredFromTheCommonFilesFolder) {
   EXPECT_EQ(Slot(58), "public");
   EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
   EXPECT_EQ(Text(state.AgentFields.SNMPCommunity), "public");
+}
+
+// No SNMP agent on the PC: the control's walk and the own probe are refused at once, and the
+// record says that nothing answered.
+class RefusedSnmpStep : public OwnClient {
+ protected:
+  void SetUp() override {
+    OwnClient::SetUp();
+    port = snmptest::FreeUdpPort();
+    // The control library reads its own settings from the environment, its longest wait a minute.
+    setenv(snmpbrowser::kAgentPortVariable, std::to_string(port).c_str(), 1);
+    setenv(snmpbrowser::kDefaultWaitVariable, "60000", 1);
+    UsePort(port, 600000);
+    agent::DebugOption = "1";
+  }
+  std::uint16_t port = 0;
+  testsupport::TempDir common;
+};
+
+TEST_F(RefusedSnmpStep, BothRoadsGiveSnmpStatZero) {
+  std::filesystem::create_directories(common / "Zenvolta");
+  std::filesystem::copy_file(ZV_SNMPBROWSER, common / "Zenvolta/zvSNMPBrowser.ocx");
+  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common.path().string());
+  agent::SnmpAgentDataStep(state);
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
+                                                    "Register SNMP OCX: 429:", "Loading SNMP OCX",
+                                                    "SNMPRes = False", "Unloading SNMP OCX",
+                                                    "SNMPComputer: ", "SNMPSerialnumber: "}));
+  EXPECT_EQ(Slot(39), "0");
+  EXPECT_EQ(Slot(58), "");
+  EXPECT_TRUE(state.AgentFields.MIBLocation.IsEmpty());
 }
 
 }  // namespace

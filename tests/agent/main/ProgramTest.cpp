@@ -672,6 +672,55 @@ TEST_F(Program, SnmpStepOfAFolderRun) {
   EXPECT_EQ(r.MIBLocation.text(), "");
 }
 
+// No SNMP agent on this PC: the closed port refuses the control's and the own client's requests
+// at once, and the record says that nothing answered.
+TEST_F(Program, SnmpStepOfAFolderRunWithoutAnSnmpAgent) {
+  for (const char* ocx : {"zvSNMPBrowser.ocx"})
+    std::filesystem::copy_file(testsupport::BinaryDir() / "dist/agent" / ocx, agentDir / ocx);
+  const std::string env = "ZENVOLTA_SNMP_PORT=" + std::to_string(snmptest::FreeUdpPort()) +
+                          " ZENVOLTA_SNMP_WAIT_MS=60000 CommonProgramFiles=" +
+                          Quote((dir / "common-files").string());
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=1\r\nWMIAgent=0\r\n");
+  ASSERT_EQ(Run({share.string()}, nullptr, "", env), 0) << Log();
+  EXPECT_NE(Log().find("SNMPRes = False"), std::string::npos) << Log();
+  const auto files = DatFiles();
+  ASSERT_EQ(files.size(), 1u);
+  dat::UnitRecord r;
+  ASSERT_TRUE(dat::ReadDatFile(files[0], &r).ok());
+  EXPECT_EQ(r.SNMPStat.text(), "0");
+  EXPECT_EQ(r.SNMPCommunity.text(), "");
+  EXPECT_EQ(r.MIBLocation.text(), "");
+}
+
+// A run without a display loads none of Qt's GUI libraries, nor the agent's windows module:
+// the loader's own record of the files it maps shows it.
+TEST_F(Program, WindowLessRunsMapNoGuiLibraries) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nSNMPAgent=0\r\nWMIAgent=0\r\n");
+  const Case cases[] = {{"folder", {share.string()}},
+                        {"text report", {"/TXT:" + (dir / "report.txt").string()}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto trace = dir / "ld";
+    std::filesystem::remove_all(trace);
+    std::filesystem::create_directories(trace);
+    ASSERT_EQ(Run(c.args, nullptr, "",
+                  "LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote((trace / "files").string())),
+              0)
+        << Log();
+    std::string mapped;
+    for (const auto& e : std::filesystem::directory_iterator(trace)) mapped += ReadFile(e.path());
+    ASSERT_NE(mapped.find("liblumitax.so"), std::string::npos) << mapped;
+    EXPECT_EQ(mapped.find("libQt6Widgets"), std::string::npos);
+    EXPECT_EQ(mapped.find("libQt6Gui"), std::string::npos);
+    EXPECT_EQ(mapped.find("lumitax-windows.so"), std::string::npos);
+  }
+}
+
 }  // namespace
 
 #ifdef LT_WM_CLOSE

@@ -186,6 +186,40 @@ TEST_F(SchemaTest, TablesAreRenamedWithTheirIndexesAndDeleted) {
   EXPECT_TRUE(tables[0].Indexes().empty());
 }
 
+// A recordset opens on its table's definition as it stands now, though the connection reads
+// a definition once for many opens: another program's change, our own and our own undone.
+TEST_F(SchemaTest, RecordsetsSeeEveryChangeOfTheirTablesDefinition) {
+  ASSERT_TRUE(AddTable("Rules", {TextField("A")}).ok());
+  auto fields = [&] {
+    std::unique_ptr<jet::Recordset> rs;
+    EXPECT_TRUE(db_->OpenRecordset("SELECT * FROM Rules", &rs).ok());
+    return rs ? rs->FieldCount() : -1;
+  };
+  auto required = [&] {
+    jet::TableDef td;
+    EXPECT_TRUE(db_->GetTableDef("Rules", &td).ok());
+    return !td.Fields().empty() && td.Fields()[0].Required();
+  };
+  EXPECT_EQ(fields(), 1);
+  EXPECT_FALSE(required());
+
+  int status = -1;
+  Shell("'ALTER TABLE \"Rules\" ADD COLUMN \"B\" VARCHAR(255)'", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(fields(), 2) << "another program's column";
+  Shell("\"UPDATE _jet_fields SET required = 1 WHERE tbl = 'Rules' AND fld = 'A'\"", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(required()) << "another program's field rule alone";
+
+  ASSERT_TRUE(ws_.BeginTrans().ok());
+  jet::TableDef td;
+  ASSERT_TRUE(db_->GetTableDef("Rules", &td).ok());
+  ASSERT_TRUE(td.AppendField(TextField("C")).ok());
+  EXPECT_EQ(fields(), 3) << "our own column, not yet committed";
+  ASSERT_TRUE(ws_.Rollback().ok());
+  EXPECT_EQ(fields(), 2) << "our own column undone";
+}
+
 TEST_F(SchemaTest, StockShellReadsTheFileWithQuotedNames) {
   ASSERT_TRUE(AddTable("Tabell1", {TextField("Order"), TextField("Date"), TextField("User"),
                                    TextField("Level"), Field("Notes", jet::kMemo)})
