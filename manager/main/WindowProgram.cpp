@@ -23,6 +23,7 @@
 #include "manager/forms/frmDiscovery.h"
 #include "manager/forms/ToolsWindows.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/forms/frmImportForms.h"
 #include "manager/forms/frmOptions.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/forms/frmWizard.h"
@@ -132,6 +133,16 @@ int RunWindowProgram(int argc, char** argv) {
   RegisterMainUnitWindows(forms, *main, &editGroupKey);
   RegisterMainNetworkWindows(forms, *main);
   RegisterToolsWindows(forms, *main, folder);
+  ImportFormsContext importContext;
+  importContext.shell = main;
+  importContext.programFolder = folder.string();
+  importContext.uiFontName = uiFont;
+  importContext.smallIcons = forms::ImageListOf(*main, "ilsZV16");
+  importContext.executeCommand = [main](const std::string& caption) {
+    std::string key;
+    if (main->executeCommand) main->executeCommand(caption, key);
+  };
+  RegisterImportForms(forms, importContext);
   RegisterMainReportWindows(forms, *main);
   const std::unique_ptr<commands::ReportServices> reports =
       WithSystemReport(MakeMainReports(forms, *main), forms, *main);

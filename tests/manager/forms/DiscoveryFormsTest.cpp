@@ -516,8 +516,13 @@ class discovery_window_scan : public discovery_window {
 
 TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
   auto f = Ready("nightly");
-  std::vector<std::string> captions;
-  onYield_ = [&] { captions.push_back(f->Command3->text().toStdString()); };
+  std::vector<std::string> captions, statuses;
+  const QList<QLabel*> panels = f->StatusBar1->findChildren<QLabel*>();
+  ASSERT_FALSE(panels.isEmpty());
+  onYield_ = [&] {
+    captions.push_back(f->Command3->text().toStdString());
+    statuses.push_back(panels.front()->text().toStdString());
+  };
   f->Command1->click();
   ASSERT_EQ(f->List1->count(), 6);
   for (int i = 0; i < 6; ++i)
@@ -525,9 +530,10 @@ TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
               "127.0.0." + std::to_string(i + 1) + " - Saved");
   EXPECT_EQ(f->ProgressBar1->value(), f->ProgressBar1->maximum());
   EXPECT_EQ(f->ProgressBar1->maximum(), 7);
-  const QList<QLabel*> panels = f->StatusBar1->findChildren<QLabel*>();
-  ASSERT_FALSE(panels.isEmpty());
-  EXPECT_EQ(panels.front()->text().toStdString(), "Scanning 127.0.0.6");
+  // The address under way while the scan runs; nothing once it has finished.
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "Scanning 127.0.0.6");
+  EXPECT_EQ(panels.front()->text().toStdString(), "");
   EXPECT_EQ(LastText(), "Finished!");
   ASSERT_FALSE(captions.empty());
   EXPECT_EQ(captions.front(), "Stop");
