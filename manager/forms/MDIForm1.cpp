@@ -102,7 +102,9 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& ask
     }
     return next_ < answers_.size() ? answers_[next_++] : SafeAnswer(style);
   }
-  return ui::MessageBoxPrompt(owner_).MsgBox(text, style, title);
+  // Over the modal window that asks (the discovery window's "Finished!"), else the main window.
+  QWidget* modal = QApplication::activeModalWidget();
+  return ui::MessageBoxPrompt(modal ? modal : owner_).MsgBox(text, style, title);
 }
 
 MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
@@ -689,7 +691,22 @@ ui::KeyedList* MDIForm1::List(units::UnitListId id) {
 }
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {
-  if (mainWindowOwner) form.setParent(this, Qt::Dialog);
+  (void)mainWindowOwner;  // every modal window is the main window's: shown over it, kept above
+  if (form.parentWidget() != this) {
+    const bool placed = form.testAttribute(Qt::WA_Moved);
+    const QPoint at = form.pos();
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
+    if (form.windowFlags() & Qt::WindowStaysOnTopHint) flags |= Qt::WindowStaysOnTopHint;
+    form.setParent(this, flags);
+    if (placed) {
+      form.move(at);
+    } else {
+      // Centred over the main window, as a dialog of its owner.
+      const QRect owner = frameGeometry();
+      form.move(owner.center() - QPoint(form.width() / 2, form.height() / 2));
+    }
+  }
   ShowModalForm(forms_, form.Name());
 }
 
