@@ -229,9 +229,15 @@ TEST_F(discovery_window, WithoutTheImportServiceTheJobControlsAreOff) {
       EXPECT_FALSE(w->isEnabled()) << state << " " << w->objectName().toStdString();
     EXPECT_TRUE(f->Command1->isEnabled());
     EXPECT_TRUE(f->Command3->isEnabled());
+    // The status line says why.
+    const QList<QLabel*> panels = f->StatusBar1->findChildren<QLabel*>();
+    ASSERT_FALSE(panels.isEmpty());
+    EXPECT_NE(panels.front()->text().toStdString().find("Import Server"), std::string::npos);
   }
   serviceState_ = 1;
-  EXPECT_TRUE(Make()->Command2->isEnabled());
+  auto f = Make();
+  EXPECT_TRUE(f->Command2->isEnabled());
+  EXPECT_EQ(f->StatusBar1->findChildren<QLabel*>().front()->text(), "");
 }
 
 TEST_F(discovery_window, DefaultsFillCommunityAndCredentials) {
@@ -291,6 +297,23 @@ TEST_F(discovery_window, OctetEntry) {
   QTest::keyClick(box[2], Qt::Key_Backspace);
   EXPECT_EQ(box[2]->text(), "");
   EXPECT_EQ(box[6]->text(), "");
+  // Delete types no character: it edits the box as any text box does, the mirror following.
+  box[2]->setText("57");
+  box[2]->deselect();
+  box[2]->setCursorPosition(0);
+  QTest::keyClick(box[2], Qt::Key_Delete);
+  EXPECT_EQ(box[2]->text(), "7");
+  EXPECT_EQ(box[6]->text(), "7");
+  box[2]->selectAll();
+  QTest::keyClick(box[2], Qt::Key_Delete);
+  EXPECT_EQ(box[2]->text(), "");
+  // A click into the box that has the focus selects its text too.
+  box[2]->setText("42");
+  box[2]->setFocus();
+  box[2]->deselect();
+  QTest::mouseClick(box[2], Qt::LeftButton, {}, box[2]->rect().center());
+  Events();
+  EXPECT_EQ(box[2]->selectedText(), "42");
   // Entering a box selects its text, so typing replaces it.
   box[0]->setFocus();
   EXPECT_EQ(box[0]->selectedText(), "192");

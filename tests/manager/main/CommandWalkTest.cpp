@@ -358,11 +358,27 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
     Run("button zvBNav(" + std::to_string(section) + ") \"" + b->Caption() + "\"",
         [b] { b->Click(); });
     QTreeWidget& nav = f->MenuWidget();
+    const std::string sectionTag = trees::TreeTag(nav);
     std::vector<std::string> keys;
     for (QTreeWidgetItemIterator it(&nav); *it; ++it) keys.push_back(trees::NodeKey(*it));
     for (const std::string& key : keys) {
+      // A node's view may load another section's tree: the section is chosen again.
+      if (!f->MenuTree().Item(key) || trees::TreeTag(nav) != sectionTag) {
+        // The section's button only loads its tree when its view is not already loaded.
+        f->Button("zvBNav(" + std::to_string(section == 0 ? 1 : 0) + ")")->Click();
+        b->Click();
+      }
+      // The section's own view came with its button: the home page in its place, so that the
+      // node's click shows its view again.
+      if (key != trees::kHomeKey)
+        if (ctlhost::Form* home = f->Forms().Get("frmHomePage"))
+          f->Attach(commands::Holder::kMiddle, *home);
       QTreeWidgetItem* item = f->MenuTree().Item(key);
-      if (!item) continue;
+      if (!item) {
+        walked_.push_back("navigation node " + key + " -> MISSING");
+        nothing_.push_back("navigation node " + key);
+        continue;
+      }
       const std::string text = item->text(0).toStdString();
       Run("navigation node \"" + text + "\"", [&nav, item] {
         nav.scrollToItem(item);
