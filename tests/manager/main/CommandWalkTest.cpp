@@ -555,3 +555,173 @@ INSTANTIATE_TEST_SUITE_P(Languages, command_walk,
                          });
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Texts(const QTreeWidget* view) {
+  std::vector<std::string> out;
+  for (int i = 0; view && i < view->topLevelItemCount(); ++i)
+    out.push_back(view->topLevelItem(i)->text(0).toStdString());
+  return out;
+}
+
+// The faults found by using the program, each through the real window.
+using wired_window = command_walk;
+
+TEST_P(wired_window, FileOpenOpensTheDatabaseChosen) {
+  const std::string other = (dir_ / "Other.mdb").string();
+  dbtest::WriteFixture(other, 0);
+  dbtest::AddRows(other, "Tabell1",
+                  {{{"uGUID", jet::Value::Text("{U-OTHER}")},
+                    {"Datamaskinnavn", jet::Value::Text("OTHER-01")},
+                    {"UnitType", jet::Value::Text("PC")},
+                    {"SystemStatus", jet::Value::Long(1)},
+                    {"ActiveState", jet::Value::Long(1)}}});
+  manager::MDIForm1* f = Open();
+  ASSERT_EQ(db::Db().DatabasePath, db_);
+  // Cancelled: the open database stays.
+  emit f->Menu("mnuFile(0)")->triggered(false);
+  EXPECT_EQ(fileDialogs_, 1);
+  EXPECT_EQ(db::Db().DatabasePath, db_);
+  fileAnswer_ = other;
+  emit f->Menu("mnuFile(0)")->triggered(false);
+  EXPECT_EQ(fileDialogs_, 2);
+  EXPECT_EQ(db::Db().DatabasePath, other);
+  bool found = false;
+  for (QTreeWidgetItemIterator it(&f->UnitTreeWidget()); *it; ++it)
+    found = found || (*it)->text(0) == "OTHER-01";
+  EXPECT_TRUE(found);
+  EXPECT_EQ(f->HostedFormName(), "frmHomePage");
+  f->EndApplication();
+}
+
+TEST_P(wired_window, SoftwareReportListsTheProgramsOfTheUnits) {
+  manager::MDIForm1* f = Open();
+  const std::vector<std::string> programs = {"Acme Zip", "Backup Agent", "Office Writer"};
+  for (bool cache : {false, true}) {
+    if (cache) {
+      // The software cache on, the tree built again from it.
+      emit f->Menu("mnuSoftInfo(6)")->triggered(false);
+      emit f->Menu("mnuShow(7)")->triggered(false);
+    }
+    f->Button("zvBNav(2)")->Click();
+    QTreeWidget& nav = f->MenuWidget();
+    QTreeWidgetItem* node = f->MenuTree().Item("Report4");
+    ASSERT_NE(node, nullptr);
+    QTest::mouseClick(nav.viewport(), Qt::LeftButton, {}, nav.visualItemRect(node).center());
+    testsupport::RunEventsFor(100);
+    ASSERT_EQ(f->HostedFormName(), "frmReport2");
+    auto* report = dynamic_cast<manager::QueryWindowForm*>(f->Forms().Get("frmReport2"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Texts(report->ListView2), programs) << "cache " << cache;
+  }
+  f->EndApplication();
+}
+
+TEST_P(wired_window, SeparatorsCarryNoText) {
+  manager::MDIForm1* f = Open();
+  int separators = 0;
+  for (QObject* o : manager::FormControlList(*f)) {
+    auto* a = qobject_cast<QAction*>(o);
+    if (!a || !a->isSeparator()) continue;
+    ++separators;
+    EXPECT_EQ(a->text(), "") << a->property("lt_key").toString().toStdString();
+  }
+  EXPECT_GT(separators, 5);
+  // A pop-up as Qt draws it: its separators' text would stand beside the line.
+  QMenu* unit = f->Menu("mnu(7)")->menu();
+  ASSERT_NE(unit, nullptr);
+  for (QAction* a : unit->actions()) EXPECT_NE(a->text(), "-");
+  f->EndApplication();
+}
+
+TEST_P(wired_window, HelpWithoutABrowserSaysSo) {
+  manager::MDIForm1* f = Open();
+  const auto help = [f] { emit f->Menu("mnuHelp(0)")->triggered(false); };
+  const auto said = [this](std::size_t from) {
+    for (std::size_t i = from; i < prompt_.asked().size(); ++i)
+      if (prompt_.asked()[i].text.find("https://") != std::string::npos &&
+          prompt_.asked()[i].title == "Zenvolta Lumitax Manager")
+        return true;
+    return false;
+  };
+  // No program hands the address on.
+  {
+    fs::create_directories(dir_ / "empty");
+    ScopedEnv path("PATH", (dir_ / "empty").c_str());
+    const std::size_t before = prompt_.asked().size();
+    help();
+    EXPECT_TRUE(said(before));
+  }
+  // The opener finds no browser and fails: said once it has ended.
+  {
+    testsupport::WriteFile(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    const std::size_t before = prompt_.asked().size();
+    help();
+    for (int i = 0; i < 100 && !said(before); ++i) testsupport::RunEventsFor(50);
+    EXPECT_TRUE(said(before));
+  }
+  // A browser that shows the page: nothing said.
+  {
+    testsupport::WriteFile(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 0\n");
+    const std::size_t before = prompt_.asked().size();
+    help();
+    testsupport::RunEventsFor(500);
+    EXPECT_EQ(prompt_.asked().size(), before);
+  }
+  f->EndApplication();
+}
+
+TEST_P(wired_window, UnitTabsLookEnabledAgainWithTheirWindow) {
+  manager::MDIForm1* f = Open();
+  trees::SelectUnitByDbID(*f, 1);
+  ctlhost::Form* unit = f->Forms().Get("frmHardware");
+  auto* tab = dynamic_cast<zv::zvButton*>(forms::Control(*unit, "zvButton2(1)"));
+  ASSERT_NE(tab, nullptr);
+  const QImage enabled = tab->grab().toImage();
+  // Filling the unit window disables the main window, and enables it again.
+  f->setEnabled(false);
+  testsupport::RunEventsFor(50);
+  const QImage disabled = tab->grab().toImage();
+  f->setEnabled(true);
+  testsupport::RunEventsFor(50);
+  EXPECT_NE(disabled, enabled);
+  EXPECT_EQ(tab->grab().toImage(), enabled);
+  f->EndApplication();
+}
+
+TEST_P(wired_window, ModalWindowsAreDialogsOverTheMainWindow) {
+  manager::MDIForm1* f = Open();
+  f->setGeometry(300, 200, 900, 700);
+  for (const char* name : {"frmAbout", "frmEditGroup", "frmOptions", "frmDBTools"}) {
+    ctlhost::Form* form = f->Forms().Get(name);
+    ASSERT_NE(form, nullptr) << name;
+    QRect shown;
+    Qt::WindowFlags flags;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(100, form, [&] {
+      shown = form->frameGeometry();
+      flags = form->windowFlags();
+      parent = form->parentWidget();
+      form->close();
+      if (form->isVisible()) form->hide();
+    });
+    f->ShowModal(*form, false);
+    EXPECT_EQ(parent, f) << name;
+    EXPECT_TRUE(flags & Qt::Dialog) << name;
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << name;
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << name;
+    EXPECT_TRUE(f->frameGeometry().contains(shown.center())) << name;
+  }
+  f->EndApplication();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, wired_window,
+                         ::testing::Values(strings::Language::kEnglish,
+                                           strings::Language::kNorwegian),
+                         [](const auto& info) {
+                           return info.param == strings::Language::kEnglish ? "English"
+                                                                            : "Norwegian";
+                         });
+
+}  // namespace
