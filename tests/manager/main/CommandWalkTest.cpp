@@ -267,10 +267,11 @@ class command_walk : public ::testing::TestWithParam<strings::Language> {
     registry::CreateRegKey(key, reg::kHkeyCurrentUser);
     registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz);
   }
-  manager::MDIForm1* Open() {
+  // realBoxes: the program's own message boxes (written to ZENVOLTA_PROMPT_LOG in tests).
+  manager::MDIForm1* Open(bool realBoxes = false) {
     manager::MDIForm1::Options o;
     o.programPath = dir_ / "manager";
-    o.prompt = &prompt_;
+    o.prompt = realBoxes ? nullptr : &prompt_;
     o.exit = [this] { ++exits_; };
     main_ = new manager::MDIForm1(forms_, o);
     wiring_ = manager::WireMainWindow(forms_, *main_, {dir_ / "manager", dir_.path(), ""});
@@ -632,6 +633,37 @@ TEST_P(wired_window, SeparatorsCarryNoText) {
   QMenu* unit = f->Menu("mnu(7)")->menu();
   ASSERT_NE(unit, nullptr);
   for (QAction* a : unit->actions()) EXPECT_NE(a->text(), "-");
+  f->EndApplication();
+}
+
+TEST_P(wired_window, BoxesAskedWithoutATitleCarryTheProgramsTitle) {
+  const fs::path log = dir_ / "boxes.log";
+  ScopedEnv logged("ZENVOLTA_PROMPT_LOG", log.c_str());
+  manager::MDIForm1* f = Open(true);
+  // Database maintenance's "Set as inactive" asks without a title.
+  ctlhost::Form* tools = f->Forms().Get("frmDBTools");
+  tools->show();
+  forms::ControlAs<QLineEdit>(*tools, "Text1")->setText("0");
+  auto* types = forms::ControlAs<QComboBox>(*tools, "Combo1");
+  auto* list = forms::ControlAs<QTreeWidget>(*tools, "ListView1");
+  for (int i = 0; i < types->count() && list->topLevelItemCount() == 0; ++i) {
+    types->setCurrentIndex(i);
+    forms::ControlAs<QPushButton>(*tools, "Command3")->click();
+  }
+  ASSERT_GT(list->topLevelItemCount(), 0);
+  list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  emit f->Menu("mnuDBMainListView(4)")->triggered(false);
+  tools->hide();
+  const std::string boxes = Lines(log);
+  ASSERT_FALSE(boxes.empty());
+  std::istringstream lines(boxes);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string style, title;
+    std::getline(fields, style, '\t');
+    std::getline(fields, title, '\t');
+    EXPECT_EQ(title, "Zenvolta Lumitax Manager") << line;
+  }
   f->EndApplication();
 }
 
