@@ -692,22 +692,7 @@ ui::KeyedList* MDIForm1::List(units::UnitListId id) {
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {
   (void)mainWindowOwner;  // every modal window is the main window's: shown over it, kept above
-  if (form.parentWidget() != this) {
-    const bool placed = form.testAttribute(Qt::WA_Moved);
-    const QPoint at = form.pos();
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint;
-    if (form.windowFlags() & Qt::WindowStaysOnTopHint) flags |= Qt::WindowStaysOnTopHint;
-    form.setParent(this, flags);
-    if (placed) {
-      form.move(at);
-    } else {
-      // Centred over the main window, as a dialog of its owner.
-      const QRect owner = frameGeometry();
-      form.move(owner.center() - QPoint(form.width() / 2, form.height() / 2));
-    }
-  }
-  ShowModalForm(forms_, form.Name());
+  ShowModalForm(forms_, form.Name(), this);
 }
 
 void MDIForm1::Attach(commands::Holder holder, ctlhost::Form& form) {
