@@ -75,6 +75,10 @@ com::Error NotRegistered(std::string_view name) {
   return {429, std::string(name), "The form " + std::string(name) + " is not registered"};
 }
 
+void MarkLoadRefused(ctlhost::Form& form) {
+  form.setProperty("lt_load_refused", true);
+}
+
 void MakeDialogOf(ctlhost::Form& form, QWidget* owner) {
   if (owner == nullptr) {
     // The program's main window, when it has one.
@@ -100,6 +104,10 @@ void MakeDialogOf(ctlhost::Form& form, QWidget* owner) {
 com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name, QWidget* owner) {
   ctlhost::Form* form = forms.Get(name);
   if (form == nullptr || IsPlaceholder(*form)) return NotRegistered(name);
+  if (form->property("lt_load_refused").toBool()) {
+    form->Unload();
+    return {};
+  }
   MakeDialogOf(*form, owner);
   QPointer<ctlhost::Form> guarded(form);
   form->setWindowModality(Qt::ApplicationModal);

@@ -51,6 +51,9 @@ bool IsPlaceholder(const ctlhost::Form& form);
 // What a modal show or a member call of a placeholder answers.
 com::Error NotRegistered(std::string_view name);
 
+// Marks a form that closed itself in its load: its modal show unloads it and shows nothing.
+void MarkLoadRefused(ctlhost::Form& form);
+
 // Makes the form a dialog of owner (null: the program's main window, when one is shown):
 // centred over it unless the form placed itself, only a close button, kept above it.
 void MakeDialogOf(ctlhost::Form& form, QWidget* owner);

@@ -540,7 +540,8 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
   };
   const auto res = [](int id) { return strings::LoadResString("manager", id); };
   EXPECT_TRUE(did("mnuFile(0)", "file dialog"));
-  EXPECT_TRUE(did("mnuTools(0)", "window frmDBImport"));
+  // The merge asks for the other database first; cancelled, it shows nothing more.
+  EXPECT_TRUE(did("mnuTools(0)", "file dialog"));
   EXPECT_TRUE(did("mnuTools(1)", "window frmImport"));
   EXPECT_TRUE(did("tools page link", "window frmImportRules"));
   EXPECT_TRUE(did("Label(1)", "window frmImport"));
@@ -593,6 +594,28 @@ TEST_P(wired_window, FileOpenOpensTheDatabaseChosen) {
     found = found || (*it)->text(0) == "OTHER-01";
   EXPECT_TRUE(found);
   EXPECT_EQ(f->HostedFormName(), "frmHomePage");
+  f->EndApplication();
+}
+
+TEST_P(wired_window, TheMergeWindowOpensOnTheDatabaseChosen) {
+  const std::string other = (dir_ / "Other.mdb").string();
+  dbtest::WriteFixture(other, 0);
+  manager::MDIForm1* f = Open();
+  fileAnswer_ = other;
+  bool shown = false;
+  std::string title;
+  QTimer::singleShot(300, f, [&] {
+    if (!f->Forms().IsFormLoaded("frmDBImport")) return;
+    ctlhost::Form* w = f->Forms().Get("frmDBImport");
+    shown = w->isVisible();
+    title = w->windowTitle().toStdString();
+    w->close();
+    if (w->isVisible()) w->hide();
+  });
+  emit f->Menu("mnuTools(0)")->triggered(false);
+  EXPECT_EQ(fileDialogs_, 1);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(title, strings::LoadResString("manager", 2500));
   f->EndApplication();
 }
 
