@@ -19,6 +19,7 @@ namespace {
 // marked, and its modal show unloads it instead.
 template <class W>
 ctlhost::Form* Loaded(W* window) {
+  MarkUnloadWhenClosed(*window);
   if (!window->Load()) MarkLoadRefused(*window);
   return window;
 }
@@ -29,6 +30,7 @@ void RegisterImportForms(ctlhost::FormRegistry& forms, const ImportFormsContext&
   forms.Register("frmImport", [context] { return Loaded(new frmImport(context)); });
   forms.Register("frmImportRules", [context] {
     auto* w = new frmImportRules(context);
+    MarkUnloadWhenClosed(*w);
     w->Load();
     return w;
   });

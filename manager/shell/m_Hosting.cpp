@@ -75,6 +75,10 @@ com::Error NotRegistered(std::string_view name) {
   return {429, std::string(name), "The form " + std::string(name) + " is not registered"};
 }
 
+void MarkUnloadWhenClosed(ctlhost::Form& form) {
+  form.setProperty("lt_unload_when_closed", true);
+}
+
 void MarkLoadRefused(ctlhost::Form& form) {
   form.setProperty("lt_load_refused", true);
 }
@@ -119,6 +123,9 @@ com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name, QW
   QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
   if (guarded && guarded->isVisible()) loop.exec();
   if (guarded) guarded->removeEventFilter(&watch);
+  // A window whose close only hides it goes now, so that its next show loads it afresh.
+  if (guarded && !guarded->isVisible() && guarded->property("lt_unload_when_closed").toBool())
+    guarded->Unload();
   return {};
 }
 

@@ -51,6 +51,9 @@ bool IsPlaceholder(const ctlhost::Form& form);
 // What a modal show or a member call of a placeholder answers.
 com::Error NotRegistered(std::string_view name);
 
+// Marks a form whose close only hides it: its modal show unloads it once it is closed.
+void MarkUnloadWhenClosed(ctlhost::Form& form);
+
 // Marks a form that closed itself in its load: its modal show unloads it and shows nothing.
 void MarkLoadRefused(ctlhost::Form& form);
 
