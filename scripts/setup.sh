@@ -14,7 +14,7 @@ packages=(
   snmpd snmp snmpsim dmidecode edid-decode poppler-utils tshark iproute2 lshw
   pciutils usb.ids fusioninventory-agent python3-reportlab
   util-linux coreutils procps gzip zlib1g-dev libxml2-utils
-  xvfb xauth imagemagick xclip libcanberra-dev x11-xserver-utils xdotool libxcb1-dev
+  xvfb xauth imagemagick xclip libcanberra-dev x11-xserver-utils xdotool libxcb1-dev openbox
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 cpp
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils xdg-utils

@@ -134,6 +134,7 @@ class zvButton : public ctlhost::DrawnControl, public com::Dispatch {
  protected:
   void OnResized() override;
   void OnThemeChanged() override;
+  void OnEnabledChanged() override { Refresh(); }
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

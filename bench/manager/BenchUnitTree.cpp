@@ -61,6 +61,7 @@ class BenchHost : public trees::UnitTreeHost, public units::UnitViews {
   bool SplitUnits() const override { return true; }
   void SetStatusPanel(int, const std::string&) override {}
   void RefreshIcons() override { trees::RefreshIcons(*this, &widget, {}); }
+  void BuildSoftwareIndex() override {}
   void ShowBuildError(const std::string& d) override { std::fprintf(stderr, "%s\n", d.c_str()); }
   bool IsFormLoaded(std::string_view) const override { return false; }
   std::string HostedFormName() const override { return {}; }

@@ -19,22 +19,19 @@ class DbShell {
   virtual std::string ProgramTitle() const { return "Zenvolta Lumitax Manager"; }
   // SetTopMost(frmSplash, False): the splash window leaves the topmost band, so that it cannot
   // cover the message box that follows.
-  virtual void SplashNotTopMost() {}
+  virtual void SplashNotTopMost() = 0;
   // OpenDatabaseDialog with the main window as owner: the chosen path, or "" when cancelled.
-  virtual std::string OpenDatabaseDialog(const std::string& title) {
-    (void)title;
-    return {};
-  }
+  virtual std::string OpenDatabaseDialog(const std::string& title) = 0;
   // Lets pending window messages run once.
-  virtual void DoEvents() {}
+  virtual void DoEvents() = 0;
   // LockWindowUpdate on the main window (true) and its release (false).
-  virtual void LockMainWindowUpdate(bool lock) { (void)lock; }
+  virtual void LockMainWindowUpdate(bool lock) = 0;
   // MDIForm1.LoadTreeView and MDIForm1.LoadtvwMenu2.
-  virtual void LoadTreeView() {}
-  virtual void LoadtvwMenu2() {}
-  virtual bool MainWindowVisible() const { return false; }
+  virtual void LoadTreeView() = 0;
+  virtual void LoadtvwMenu2() = 0;
+  virtual bool MainWindowVisible() const = 0;
   // MDIForm1.zvBNav_Click: shows a section again (0 is the unit hardware view).
-  virtual void zvBNav_Click(int index) { (void)index; }
+  virtual void zvBNav_Click(int index) = 0;
   // Ends the program at once (the user refused an upgrade or a repair).
   virtual void EndProgram() = 0;
 };
@@ -49,6 +46,15 @@ class HeadlessShell : public DbShell {
   HeadlessShell(const HeadlessShell&) = delete;
   HeadlessShell& operator=(const HeadlessShell&) = delete;
   ui::Prompt& Prompt() override { return *prompt_; }
+  // No windows: no splash, no dialog (an empty path is a cancelled one), nothing to draw.
+  void SplashNotTopMost() override {}
+  std::string OpenDatabaseDialog(const std::string&) override { return {}; }
+  void DoEvents() override {}
+  void LockMainWindowUpdate(bool) override {}
+  void LoadTreeView() override {}
+  void LoadtvwMenu2() override {}
+  bool MainWindowVisible() const override { return false; }
+  void zvBNav_Click(int) override {}
   void EndProgram() override { endRequested_ = true; }
   bool EndRequested() const { return endRequested_; }
 

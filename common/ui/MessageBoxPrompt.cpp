@@ -118,7 +118,7 @@ int MsgBoxAnswer(QMessageBox::StandardButton pressed, int style) {
 
 int MessageBoxPrompt::MsgBox(const std::string& text, int style, const std::string& title) {
   QMessageBox box(parent_);
-  box.setWindowTitle(QString::fromStdString(title));
+  box.setWindowTitle(QString::fromStdString(title.empty() ? defaultTitle_ : title));
   box.setText(QString::fromStdString(text));
   ApplyMsgBoxStyle(box, style);
   box.exec();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <string>
+#include <utility>
 
 #include "common/ui/Prompt.h"
 
@@ -12,11 +13,14 @@ namespace ui {
 
 class MessageBoxPrompt : public Prompt {
  public:
-  explicit MessageBoxPrompt(QWidget* parent = nullptr) : parent_(parent) {}
+  // defaultTitle captions a box asked without a title (the program's title).
+  explicit MessageBoxPrompt(QWidget* parent = nullptr, std::string defaultTitle = {})
+      : parent_(parent), defaultTitle_(std::move(defaultTitle)) {}
   int MsgBox(const std::string& text, int style, const std::string& title) override;
 
  private:
   QWidget* parent_;
+  std::string defaultTitle_;
 };
 
 // Sets the box's buttons with their texts in the program's language, its icon and default

@@ -35,7 +35,8 @@ class MainWindow : public db::DbShell, public units::UnitViews {
  public:
   // The program's forms, made on first use by name.
   virtual ctlhost::FormRegistry& Forms() = 0;
-  // Shows the form modally (owned by the main window when asked) until it closes.
+  // Shows the form modally until it closes, as a dialog of the main window: over it, with
+  // only a close button, kept above it (mainWindowOwner is the caller's VB owner argument).
   virtual void ShowModal(ctlhost::Form& form, bool mainWindowOwner) = 0;
 
   // Hosts the form in the holder; the form it held before is closed. Hosting the form that is

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+
+#include <QTimer>
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
@@ -40,6 +43,15 @@ bool Toggle(Call& call, OptionItem item, const char* valueName) {
 // The program on PATH, as the shell would find it; empty when there is none.
 std::filesystem::path OnPath(const char* program) {
   return proc::FindOnPath(program);
+}
+
+// The box that says the help could not be shown: no program hands the address to a browser.
+void ShowNoBrowser(ui::Prompt& prompt, const std::string& title, const std::string& address) {
+  const bool norwegian = strings::CurrentLanguage() == strings::Language::kNorwegian;
+  prompt.MsgBox(std::string(norwegian ? "Fant ingen nettleser som kan vise hjelpen:"
+                                      : "No web browser could show the help:") +
+                    "\r\n" + address,
+                ui::kVbOkOnly | ui::kVbExclamation, title);
 }
 
 }  // namespace
@@ -85,17 +97,39 @@ void OpenHelp(Call& call) {
     call.Fail(0, "not a web address");
     return;
   }
+  ui::Prompt& prompt = call.main().Prompt();
+  const std::string title = call.main().ProgramTitle();
   const std::filesystem::path opener = OnPath(kUrlOpener);
   if (opener.empty()) {
     call.Fail(ENOENT, kUrlOpener);
+    ShowNoBrowser(prompt, title, address);
     return;
   }
   const proc::SpawnResult started = proc::Spawn(opener, {address});
   if (started.pid < 0) {
     call.Fail(started.error, kUrlOpener);
+    ShowNoBrowser(prompt, title, address);
     return;
   }
-  proc::ReapWhenEnded(started.pid);
+  // The opener ends at once with a failure when it finds no browser; one that is still running
+  // after the watch has handed the address on and is left to end on its own.
+  constexpr int kWatchMs = 20000, kPollMs = 100;
+  auto* watch = new QTimer();
+  auto waited = std::make_shared<int>(0);
+  const pid_t pid = started.pid;
+  QObject::connect(watch, &QTimer::timeout, [watch, waited, pid, &prompt, title, address] {
+    const int code = proc::TryExitCode(pid);
+    if (code == proc::kStillActive) {
+      *waited += kPollMs;
+      if (*waited < kWatchMs) return;
+      proc::ReapWhenEnded(pid);
+    } else if (code != 0) {
+      ShowNoBrowser(prompt, title, address);
+    }
+    watch->stop();
+    watch->deleteLater();
+  });
+  watch->start(kPollMs);
 }
 
 void StartUpdalink(Call& call) {

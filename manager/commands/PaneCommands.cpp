@@ -102,6 +102,12 @@ void OpenOtherDatabase(Call& call) {
   main.SetMousePointer(kPointerHourglass);
   std::string path;
   db::OpenDatabase(path, main);  // cancelled: the open database stays
+  // The open shows the hardware section, which closes the home page: loaded again.
+  home = call.LoadForm("frmHomePage");
+  if (home == nullptr) {
+    main.SetMousePointer(kPointerDefault);
+    return;
+  }
   main.Attach(Holder::kMiddle, *home);
   main.SetSplitterVisible(Splitter::kUnits, true);
   main.LayoutMainWindow();

@@ -50,6 +50,8 @@ class Scan {
     view_.SetProgress(progressMax_, progressMax_);
     view_.SetCloseCaption(Res(702));
     view_.SetBusyPointer(false);
+    // The last "Scanning ..." would stay beside "Finished!".
+    view_.SetStatusText("");
     view_.ShowMessage(Res(1604), DiscoveryView::Icon::kInformation);
   }
   std::string Lookup(const std::function<std::string(const std::string&)>& f,

@@ -289,7 +289,11 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
 QObject* MakeMenu(const ControlSpec& c, QWidget& form, QObject* container) {
   const QJsonObject& p = c.properties;
   auto* a = new QAction(Str(p, "Caption"), &form);
-  if (Str(p, "Caption") == "-") a->setSeparator(true);
+  // A separator keeps no text: a menu would draw "-" beside its line.
+  if (Str(p, "Caption") == "-") {
+    a->setSeparator(true);
+    a->setText(QString());
+  }
   if (p.contains("Shortcut")) a->setShortcut(Shortcut(Str(p, "Shortcut")));
   a->setCheckable(p.contains("Checked"));
   a->setChecked(Flag(p, "Checked", false));

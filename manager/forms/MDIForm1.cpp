@@ -31,9 +31,11 @@
 #include "manager/forms/frmSplash.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/main/m_Main.h"
+#include "manager/shell/m_ComDlg32.h"
 #include "manager/shell/m_Common.h"
 #include "manager/shell/m_CueText.h"
 #include "manager/shell/m_Localize.h"
+#include "manager/software/UnitQueries.h"
 #include "manager/trees/NavigationCommands.h"
 #include "manager/trees/RecentUnits.h"
 #include "manager/trees/RefreshIcons.h"
@@ -71,7 +73,8 @@ int SafeAnswer(int style) {
 
 }  // namespace
 
-BoxPrompt::BoxPrompt(QWidget* owner) : owner_(owner) {
+BoxPrompt::BoxPrompt(QWidget* owner, std::string defaultTitle)
+    : owner_(owner), defaultTitle_(std::move(defaultTitle)) {
   if (const char* answers = std::getenv("ZENVOLTA_PROMPT_ANSWERS")) {
     scripted_ = true;
     std::stringstream in(answers);
@@ -86,7 +89,8 @@ BoxPrompt::BoxPrompt(QWidget* owner) : owner_(owner) {
   }
 }
 
-int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& title) {
+int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& asked) {
+  const std::string& title = asked.empty() ? defaultTitle_ : asked;
   if (scripted_) {
     if (!log_.empty()) {
       if (FILE* f = std::fopen(log_.c_str(), "a")) {
@@ -99,7 +103,9 @@ int BoxPrompt::MsgBox(const std::string& text, int style, const std::string& tit
     }
     return next_ < answers_.size() ? answers_[next_++] : SafeAnswer(style);
   }
-  return ui::MessageBoxPrompt(owner_).MsgBox(text, style, title);
+  // Over the modal window that asks (the discovery window's "Finished!"), else the main window.
+  QWidget* modal = QApplication::activeModalWidget();
+  return ui::MessageBoxPrompt(modal ? modal : owner_).MsgBox(text, style, title);
 }
 
 MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
@@ -111,7 +117,7 @@ MDIForm1::MDIForm1(ctlhost::FormRegistry& forms, Options options)
   forms::LoadForm(*this);
   hwnd_ = winmsg::BindWidget(this, "ThunderRT6MDIForm");
   BuildDrawnMenus();
-  boxes_ = std::make_unique<BoxPrompt>(this);
+  boxes_ = std::make_unique<BoxPrompt>(this, ProgramTitle());
   // The unit trees over the state icons; the form file always has tvwUnits.
   const ui::ImageList* zv16 = forms::ImageListOf(*this, "ilsZV16");
   unitTreeWidget_ = forms::ControlAs<QTreeWidget>(*this, "tvwUnits");
@@ -165,6 +171,8 @@ zv::zvButton* MDIForm1::Button(const std::string& key) const {
 namespace {
 // A menu control's caption: the text, a tab and the shortcut as the bar shows it.
 std::string CaptionOf(const QAction& a) {
+  // The drawn menus know a separator by its caption.
+  if (a.isSeparator()) return "-";
   std::string caption = a.text().toStdString();
   if (!a.shortcut().isEmpty())
     caption += "\t" + a.shortcut().toString(QKeySequence::NativeText).toStdString();
@@ -598,6 +606,11 @@ void MDIForm1::SplashNotTopMost() {
   if (splash_ && splash_->isVisible()) SetTopMost(*splash_, false);
 }
 
+std::string MDIForm1::OpenDatabaseDialog(const std::string& title) {
+  std::string caption = title;
+  return manager::OpenDatabaseDialog(this, caption, db::Db().DatabaseFolder);
+}
+
 void MDIForm1::DoEvents() {
   QApplication::processEvents();
 }
@@ -684,8 +697,9 @@ ui::KeyedList* MDIForm1::List(units::UnitListId id) {
 }
 
 void MDIForm1::ShowModal(ctlhost::Form& form, bool mainWindowOwner) {
-  if (mainWindowOwner) form.setParent(this, Qt::Dialog);
-  (void)ShowModalForm(forms_, form.Name());  // a form made outside the registry shows nothing
+  (void)mainWindowOwner;  // every modal window is the main window's: shown over it, kept above
+  // A form made outside the registry shows nothing.
+  (void)ShowModalForm(forms_, form.Name(), this);
 }
 
 void MDIForm1::Attach(commands::Holder holder, ctlhost::Form& form) {
@@ -812,6 +826,14 @@ void MDIForm1::LayoutMainWindow() {
 
 void MDIForm1::LoadTreeView() {
   trees::LoadTreeView(*this, cache_);
+}
+
+void MDIForm1::BuildSoftwareIndex() {
+  // The filter is loaded again, so that the index-mode lists that follow use the current one.
+  catalogue_.reloadFilter(softwareFilter_);
+  const bool fromCache = softwareCacheOn_ && softwareCacheOn_();
+  catalogue_.BuildSoftwareIndex(fromCache ? software::SnapshotCache(cache_)
+                                          : software::ReadUnitSoftware(db::Db()));
 }
 
 void MDIForm1::RefreshIcons() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/software/SoftwareFilter.h"
 #include "common/software/clsSWCache.h"
 #include "common/ui/Prompt.h"
 #include "common/ui/QtKeyedViews.h"
@@ -22,6 +23,7 @@
 #include "manager/main/MainWindowRules.h"
 #include "manager/shell/cEditMenu.h"
 #include "manager/shell/m_Hosting.h"
+#include "manager/software/m_Software.h"
 #include "manager/trees/FastSeek.h"
 #include "manager/trees/NavigationTree.h"
 #include "manager/trees/UnitTree.h"
@@ -52,11 +54,13 @@ class frmSplash;
 // one) and ZENVOLTA_PROMPT_LOG (style, title, text per box) stand in for the boxes in tests.
 class BoxPrompt : public ui::Prompt {
  public:
-  explicit BoxPrompt(QWidget* owner);
+  // A box asked without a title carries defaultTitle.
+  BoxPrompt(QWidget* owner, std::string defaultTitle);
   int MsgBox(const std::string& text, int style, const std::string& title) override;
 
  private:
   QWidget* owner_;
+  std::string defaultTitle_;
   std::vector<int> answers_;
   std::size_t next_ = 0;
   bool scripted_ = false;
@@ -115,6 +119,11 @@ class MDIForm1 : public ctlhost::Form,
   void FastSeek();
   // The software cache that LoadTreeView fills.
   software::clsSWCache& SWCache() { return cache_; }
+  // The catalogue of distinct programs and the software filter every software window shares;
+  // cacheOn tells whether the index is built from the software cache (else from the units).
+  software::Catalogue& SoftwareCatalogue() { return catalogue_; }
+  software::SoftwareFilterState& SoftwareFilter() { return softwareFilter_; }
+  void SetSoftwareCacheOn(std::function<bool()> cacheOn) { softwareCacheOn_ = std::move(cacheOn); }
 
   // HostWindow
   ctlhost::FormRegistry& Forms() override { return forms_; }
@@ -124,6 +133,7 @@ class MDIForm1 : public ctlhost::Form,
   // DbShell
   ui::Prompt& Prompt() override;
   void SplashNotTopMost() override;
+  std::string OpenDatabaseDialog(const std::string& title) override;
   void DoEvents() override;
   void LockMainWindowUpdate(bool lock) override;
   bool MainWindowVisible() const override { return isVisible(); }
@@ -136,6 +146,7 @@ class MDIForm1 : public ctlhost::Form,
   QTreeWidget& UnitTreeWidget() override { return *unitTreeWidget_; }
   void SetStatusPanel(int panel, const std::string& text) override;
   void RefreshIcons() override;
+  void BuildSoftwareIndex() override;
   void ShowBuildError(const std::string& description) override;
 
   // UnitClickHost
@@ -237,6 +248,9 @@ class MDIForm1 : public ctlhost::Form,
   bool ending_ = false;
   bool unitDataFilling_ = false;  // while the unit window is being filled
   software::clsSWCache cache_;
+  software::Catalogue catalogue_;
+  software::SoftwareFilterState softwareFilter_;
+  std::function<bool()> softwareCacheOn_;
   QTreeWidget* unitTreeWidget_ = nullptr;
   std::unique_ptr<ui::QtKeyedTree> unitTree_;
   std::unique_ptr<ui::QtKeyedTree> recentTree_;

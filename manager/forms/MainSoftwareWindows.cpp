@@ -62,8 +62,9 @@ std::unique_ptr<commands::ReportServices> MakeMainReports(ctlhost::FormRegistry&
 void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
                                  std::function<bool()> cacheOn) {
   // One catalogue and one filter for every software window, as the manager's state.
-  auto catalogue = std::make_shared<software::Catalogue>();
-  auto filter = std::make_shared<software::SoftwareFilterState>();
+  software::Catalogue* catalogue = &main.SoftwareCatalogue();
+  software::SoftwareFilterState* filter = &main.SoftwareFilter();
+  main.SetSoftwareCacheOn(cacheOn);
   const auto context = [&main, catalogue, filter, cacheOn] {
     SoftwareWindowContext c;
     c.prompt = &main.Prompt();
@@ -82,8 +83,8 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
         return software::ReadUnitSoftware(db::Db());
       };
     }
-    c.catalogue = catalogue.get();
-    c.filter = filter.get();
+    c.catalogue = catalogue;
+    c.filter = filter;
     c.setBusy = [&main](bool busy) {
       main.SetMousePointer(busy ? commands::kPointerHourglass : commands::kPointerDefault);
     };
@@ -115,7 +116,7 @@ void RegisterMainSoftwareWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     SoftFilterContext c;
     c.programFolder = fsys::ProgramFolder();
     c.databaseOpen = db::Db().DB != nullptr;
-    c.filter = filter.get();
+    c.filter = filter;
     c.prompt = &main.Prompt();
     c.refreshLists = [&forms] {
       if (forms.IsFormLoaded("frmSoftTotalInst"))

@@ -75,6 +75,12 @@ bool OctetBoxes::eventFilter(QObject* watched, QEvent* event) {
       if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
         QTimer::singleShot(0, box, [box] { box->selectAll(); });
       return false;
+    case QEvent::MouseButtonRelease:
+      // A click into the box that has the focus selects its text as entering it does; a drag
+      // keeps the part it marked.
+      if (box->hasFocus() && !box->hasSelectedText())
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+      return false;
     case QEvent::FocusOut:
       if (OctetValue(box->text().toStdString()) > 255)
         QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
@@ -95,6 +101,8 @@ bool OctetBoxes::KeyPress(int index, QEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
+    // Delete types no character: it edits the box as in any text box.
+    case Qt::Key_Delete:
       return false;
     default:
       break;

@@ -223,13 +223,22 @@ void frmDiscovery::Load() {
     if (st >= 1 && st <= 7) {
       Command2->setEnabled(true);
     } else {
-      // Without the import service no job can be edited.
+      // Without the import service no job can be edited; the status line says why.
       for (QWidget* w :
            std::initializer_list<QWidget*>{Command2, Command4, Text4, Combo1, Combo2, ListView1})
         w->setEnabled(false);
+      SetStatusText(NoImportServiceText());
     }
   });
   step([this] { ReadDefaults(); });
+}
+
+std::string frmDiscovery::NoImportServiceText() {
+  return strings::CurrentLanguage() == strings::Language::kNorwegian
+             ? "Tjenesten Zenvolta Lumitax Import Server er ikke installert: jobber kan ikke "
+               "endres."
+             : "The Zenvolta Lumitax Import Server service is not installed: jobs cannot be "
+               "edited.";
 }
 
 void frmDiscovery::ReadDefaults() {

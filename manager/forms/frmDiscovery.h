@@ -132,6 +132,9 @@ class frmDiscovery : public ctlhost::Form, public mdiscovery::DiscoveryView {
  protected:
   void closeEvent(QCloseEvent* event) override;
 
+  // The status line's word why the job editor is off.
+  static std::string NoImportServiceText();
+
  private:
   void Load();
   void ReadDefaults();

@@ -82,6 +82,8 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   unitSW_ = std::make_unique<ui::QtKeyedList>(lvwUnitSWView, services_.ilsZV16);
   userInfo_ = std::make_unique<ui::QtKeyedList>(lvwUserInfoView, services_.ilsZV16);
   messages_ = std::make_unique<ui::QtKeyedList>(ListView1, services_.ilsStatus);
+  // The event list's Delete and Select All work on several rows, as on the home page.
+  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
   // The holder's colour behind the window, the status pane and its check box.
   for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(picStatus),

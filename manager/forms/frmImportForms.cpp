@@ -8,14 +8,33 @@
 #include "manager/forms/frmDBImport.h"
 #include "manager/forms/frmImport.h"
 #include "manager/forms/frmImportRules.h"
+#include "manager/shell/m_Hosting.h"
 #include "platform/ctlhost/Form.h"
 
 namespace manager {
 
+namespace {
+
+// Form_Load runs when the window is first asked for; one that closed itself in its load is
+// marked, and its modal show unloads it instead.
+template <class W>
+ctlhost::Form* Loaded(W* window) {
+  MarkUnloadWhenClosed(*window);
+  if (!window->Load()) MarkLoadRefused(*window);
+  return window;
+}
+
+}  // namespace
+
 void RegisterImportForms(ctlhost::FormRegistry& forms, const ImportFormsContext& context) {
-  forms.Register("frmImport", [context] { return new frmImport(context); });
-  forms.Register("frmImportRules", [context] { return new frmImportRules(context); });
-  forms.Register("frmDBImport", [context] { return new frmDBImport(context); });
+  forms.Register("frmImport", [context] { return Loaded(new frmImport(context)); });
+  forms.Register("frmImportRules", [context] {
+    auto* w = new frmImportRules(context);
+    MarkUnloadWhenClosed(*w);
+    w->Load();
+    return w;
+  });
+  forms.Register("frmDBImport", [context] { return Loaded(new frmDBImport(context)); });
 }
 
 void PlaceImportWindow(ctlhost::Form& form) {

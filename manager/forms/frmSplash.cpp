@@ -1,5 +1,6 @@
 #include "manager/forms/frmSplash.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -170,6 +171,17 @@ void frmSplash::closeEvent(QCloseEvent* event) {
   ctlhost::Form::closeEvent(event);
 }
 
+void ShowWhenNoModalWindow(ctlhost::FormRegistry& forms, const std::string& name) {
+  // A second modal window would block the one open (the first start's wizard): this one waits
+  // until that is closed.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(200, QCoreApplication::instance(),
+                       [&forms, name] { ShowWhenNoModalWindow(forms, name); });
+    return;
+  }
+  (void)ShowModalForm(forms, name);  // a form made outside the registry shows nothing
+}
+
 void frmSplash::Tick() {
   if (ticked_) return;  // the first tick ends the window
   ticked_ = true;
@@ -184,9 +196,7 @@ void frmSplash::Tick() {
       QCoreApplication::instance(),
       [self, forms, folder] {
         if (self) self->Unload();
-        CheckNews(folder, [forms] {
-          (void)ShowModalForm(*forms, "frmUpdateInfo");  // the news stay in their file
-        });
+        CheckNews(folder, [forms] { ShowWhenNoModalWindow(*forms, "frmUpdateInfo"); });
       },
       Qt::QueuedConnection);
 }

@@ -57,4 +57,7 @@ class frmSplash : public ctlhost::Form {
   bool ticked_ = false;
 };
 
+// Shows the form modally once no other modal window is open.
+void ShowWhenNoModalWindow(ctlhost::FormRegistry& forms, const std::string& name);
+
 }  // namespace manager

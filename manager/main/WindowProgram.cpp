@@ -11,25 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/db/DbState.h"
-#include "manager/commands/Commands.h"
-#include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
-#include "manager/forms/MainHomePage.h"
-#include "manager/forms/MainNetworkWindows.h"
-#include "manager/forms/MainReportWindows.h"
-#include "manager/forms/MainSoftwareWindows.h"
-#include "manager/forms/MainUnitWindows.h"
-#include "manager/forms/frmDiscovery.h"
-#include "manager/forms/ToolsWindows.h"
-#include "manager/forms/frmHardware.h"
-#include "manager/forms/frmOptions.h"
 #include "manager/forms/frmSplash.h"
-#include "manager/forms/frmWizard.h"
-#include "manager/main/m_Main.h"
-#include "manager/options/ServicePanel.h"
-#include "platform/com/SNMPBrowser.h"
-#include "platform/com/WMIBrowser.h"
+#include "manager/main/MainWiring.h"
 #include "platform/ctlhost/Form.h"
 #include "platform/fs/Folders.h"
 #include "platform/jet/Walk.h"
@@ -78,71 +62,8 @@ int RunWindowProgram(int argc, char** argv) {
     std::_Exit(0);
   };
   auto* main = new MDIForm1(forms, options);
-  RegisterMainHomePage(forms, *main);
+  const std::unique_ptr<MainWiring> wiring = WireMainWindow(forms, *main, {program, folder, uiFont});
   splash->SetMainWindow(main);
-
-  manager::HardwareServices hardware;
-  hardware.database = [] { return db::Db().DB.get(); };
-  hardware.host = main;
-  hardware.ilsStatus = forms::ImageListOf(*main, "ilsStatus");
-  hardware.ilsZV16 = forms::ImageListOf(*main, "ilsZV16");
-  hardware.editMenu = [main](manager::cEditMenu& menu, const QPoint& at) {
-    main->PopupEditMenu(menu, at);
-  };
-  manager::RegisterHardwareForm(forms, hardware);
-
-  // The discovery window and the start-up wizard.
-  const std::string programName = program.stem().string();
-  RegisterDiscoveryForm(forms, [main, programName, folder] {
-    DiscoveryContext c;
-    c.prompt = &main->Prompt();
-    c.programName = programName;
-    c.loadTreeView = [main] { main->LoadTreeView(); };
-    c.refreshIcons = [main] { main->RefreshIcons(); };
-    c.scan.programFolder = (folder / "").string();
-    return c;
-  });
-  RegisterWizardForm(forms, [main, programName, folder] {
-    WizardContext c;
-    c.prompt = &main->Prompt();
-    c.programName = programName;
-    c.programFolder = folder;
-    return c;
-  });
-
-  bool swCacheOn = false;
-  std::string editGroupKey;
-  commands::CommandEnv env;
-  env.main = main;
-  env.db = &db::Db();
-  env.cache = &main->SWCache();
-  env.swCacheOn = &swCacheOn;
-  env.editGroupKey = &editGroupKey;
-  env.programFolder = folder;
-  env.programName = program.stem().string();
-  env.snmpBrowser = commands::CreateSnmpBrowser;
-  env.wmiBrowser = commands::CreateWmiBrowser;
-  RegisterMainSoftwareWindows(forms, *main, [&swCacheOn] { return swCacheOn; });
-  manager::OptionsContext optionsContext;
-  optionsContext.prompt = &main->Prompt();
-  optionsContext.programName = env.programName;
-  optionsContext.hostedForm = [main]() -> QWidget* {
-    const std::string name = main->ChildFormName(commands::Holder::kMiddle);
-    return name.empty() || !main->Forms().IsFormLoaded(name) ? nullptr : main->Forms().Get(name);
-  };
-  optionsContext.servicePanel = options::MakeServicePanelHook;
-  manager::RegisterOptionsForm(forms, optionsContext);
-  RegisterMainUnitWindows(forms, *main, &editGroupKey);
-  RegisterMainNetworkWindows(forms, *main);
-  RegisterToolsWindows(forms, *main, folder);
-  RegisterMainReportWindows(forms, *main);
-  const std::unique_ptr<commands::ReportServices> reports =
-      WithSystemReport(MakeMainReports(forms, *main), forms, *main);
-  env.reports = reports.get();
-  main->executeCommand = [&env](const std::string& text, std::string& key) {
-    std::string second;
-    commands::ExecuteCommand(env, text, second, key);
-  };
 
   // Shutdown and logoff come as SIGTERM and SIGHUP: a close request like the close box's.
   if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {

@@ -1,5 +1,6 @@
 #include "manager/shell/m_Hosting.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -74,9 +75,44 @@ com::Error NotRegistered(std::string_view name) {
   return {429, std::string(name), "The form " + std::string(name) + " is not registered"};
 }
 
-com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name) {
+void MarkUnloadWhenClosed(ctlhost::Form& form) {
+  form.setProperty("lt_unload_when_closed", true);
+}
+
+void MarkLoadRefused(ctlhost::Form& form) {
+  form.setProperty("lt_load_refused", true);
+}
+
+void MakeDialogOf(ctlhost::Form& form, QWidget* owner) {
+  if (owner == nullptr) {
+    // The program's main window, when it has one.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &form && w->objectName() == "MDIForm1" && w->isVisible()) owner = w;
+  }
+  if (owner == nullptr || form.parentWidget() == owner) return;
+  const bool placed = form.testAttribute(Qt::WA_Moved);
+  const QPoint at = form.pos();
+  Qt::WindowFlags flags =
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  if (form.windowFlags() & Qt::WindowStaysOnTopHint) flags |= Qt::WindowStaysOnTopHint;
+  form.setParent(owner, flags);
+  if (placed) {
+    form.move(at);
+  } else {
+    // Centred over its owner.
+    const QRect o = owner->frameGeometry();
+    form.move(o.center() - QPoint(form.width() / 2, form.height() / 2));
+  }
+}
+
+com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name, QWidget* owner) {
   ctlhost::Form* form = forms.Get(name);
   if (form == nullptr || IsPlaceholder(*form)) return NotRegistered(name);
+  if (form->property("lt_load_refused").toBool()) {
+    form->Unload();
+    return {};
+  }
+  MakeDialogOf(*form, owner);
   QPointer<ctlhost::Form> guarded(form);
   form->setWindowModality(Qt::ApplicationModal);
   form->Show();
@@ -87,6 +123,9 @@ com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name) {
   QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
   if (guarded && guarded->isVisible()) loop.exec();
   if (guarded) guarded->removeEventFilter(&watch);
+  // A window whose close only hides it goes now, so that its next show loads it afresh.
+  if (guarded && !guarded->isVisible() && guarded->property("lt_unload_when_closed").toBool())
+    guarded->Unload();
   return {};
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/com/Value.h"
 
+class QWidget;
+
 namespace ctlhost {
 class Form;
 class FormRegistry;
@@ -49,9 +51,20 @@ bool IsPlaceholder(const ctlhost::Form& form);
 // What a modal show or a member call of a placeholder answers.
 com::Error NotRegistered(std::string_view name);
 
-// Shows the form of that name modally and returns once it is hidden or unloaded; a form not
-// registered (or a placeholder) answers NotRegistered and shows nothing.
-com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name);
+// Marks a form whose close only hides it: its modal show unloads it once it is closed.
+void MarkUnloadWhenClosed(ctlhost::Form& form);
+
+// Marks a form that closed itself in its load: its modal show unloads it and shows nothing.
+void MarkLoadRefused(ctlhost::Form& form);
+
+// Makes the form a dialog of owner (null: the program's main window, when one is shown):
+// centred over it unless the form placed itself, only a close button, kept above it.
+void MakeDialogOf(ctlhost::Form& form, QWidget* owner);
+
+// Shows the form of that name modally, as a dialog of owner, and returns once it is hidden or
+// unloaded; a form not registered (or a placeholder) answers NotRegistered and shows nothing.
+com::Error ShowModalForm(ctlhost::FormRegistry& forms, std::string_view name,
+                         QWidget* owner = nullptr);
 
 // Hosts the view of that name in the holder; errors of the attach come back.
 com::Error HostView(HostWindow& window, int holder, std::string_view name);

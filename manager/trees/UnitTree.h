@@ -28,8 +28,8 @@ class UnitTreeHost {
   // StatusBar1.Panels(panel), 1 to 12.
   virtual void SetStatusPanel(int panel, const std::string& text) = 0;
   virtual void RefreshIcons() = 0;
-  // The software inventory's index of distinct programs (empty until that inventory is built).
-  virtual void BuildSoftwareIndex() {}
+  // The index of distinct installed programs, rebuilt from the units as the build's last step.
+  virtual void BuildSoftwareIndex() = 0;
   // A build that stopped: the main window enabled, the splash closed, the critical box shown.
   virtual void ShowBuildError(const std::string& description) = 0;
 };

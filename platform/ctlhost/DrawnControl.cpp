@@ -103,6 +103,7 @@ void DrawnControl::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ThemeChange || event->type() == QEvent::StyleChange) {
     OnThemeChanged();
   }
+  if (event->type() == QEvent::EnabledChange) OnEnabledChanged();
   QWidget::changeEvent(event);
 }
 

@@ -78,6 +78,9 @@ class DrawnControl : public QWidget {
   virtual void OnResized() {}
   // The desktop's theme or style changed.
   virtual void OnThemeChanged() {}
+  // The control's effective enabled state changed (its own or an ancestor's): a control that
+  // draws its enabled look draws itself again.
+  virtual void OnEnabledChanged() {}
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -135,8 +135,13 @@ const com::DispatchTable& Form::Table() const {
 }
 
 FormRegistry::~FormRegistry() {
-  const auto forms = loaded_;
-  for (Form* f : forms) f->Unload();
+  // One unload can delete other forms (the children of a window that goes at once): each round
+  // takes a form that is still loaded.
+  while (!loaded_.empty()) {
+    Form* f = loaded_.back();
+    f->Unload();
+    if (!loaded_.empty() && loaded_.back() == f) loaded_.pop_back();
+  }
 }
 
 void FormRegistry::Register(std::string name, Factory factory) {

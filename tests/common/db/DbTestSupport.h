@@ -123,6 +123,7 @@ class TestShell : public db::DbShell {
     ++dialogCalls;
     return dialogAnswer;
   }
+  void DoEvents() override {}
   void LockMainWindowUpdate(bool lock) override { calls.push_back(lock ? "lock" : "unlock"); }
   void LoadTreeView() override { calls.push_back("LoadTreeView"); }
   void LoadtvwMenu2() override { calls.push_back("LoadtvwMenu2"); }

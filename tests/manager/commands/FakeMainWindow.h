@@ -152,6 +152,9 @@ class FakeMainWindow : public commands::MainWindow {
     log_.Add(lock ? "Lock" : "Unlock");
   }
   void LoadTreeView() override { log_.Add("LoadTreeView"); }
+  void SplashNotTopMost() override { log_.Add("SplashNotTopMost"); }
+  void LoadtvwMenu2() override { log_.Add("LoadtvwMenu2"); }
+  bool MainWindowVisible() const override { return true; }
   void zvBNav_Click(int index) override {
     log_.Add("zvBNav_Click " + std::to_string(index));
     for (int i = 0; i < 5; ++i) sections[i] = i == index;

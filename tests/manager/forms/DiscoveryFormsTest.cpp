@@ -229,9 +229,15 @@ TEST_F(discovery_window, WithoutTheImportServiceTheJobControlsAreOff) {
       EXPECT_FALSE(w->isEnabled()) << state << " " << w->objectName().toStdString();
     EXPECT_TRUE(f->Command1->isEnabled());
     EXPECT_TRUE(f->Command3->isEnabled());
+    // The status line says why.
+    const QList<QLabel*> panels = f->StatusBar1->findChildren<QLabel*>();
+    ASSERT_FALSE(panels.isEmpty());
+    EXPECT_NE(panels.front()->text().toStdString().find("Import Server"), std::string::npos);
   }
   serviceState_ = 1;
-  EXPECT_TRUE(Make()->Command2->isEnabled());
+  auto f = Make();
+  EXPECT_TRUE(f->Command2->isEnabled());
+  EXPECT_EQ(f->StatusBar1->findChildren<QLabel*>().front()->text(), "");
 }
 
 TEST_F(discovery_window, DefaultsFillCommunityAndCredentials) {
@@ -293,6 +299,23 @@ TEST_F(discovery_window, OctetEntry) {
   QTest::keyClick(box[2], Qt::Key_Backspace);
   EXPECT_EQ(box[2]->text(), "");
   EXPECT_EQ(box[6]->text(), "");
+  // Delete types no character: it edits the box as any text box does, the mirror following.
+  box[2]->setText("57");
+  box[2]->deselect();
+  box[2]->setCursorPosition(0);
+  QTest::keyClick(box[2], Qt::Key_Delete);
+  EXPECT_EQ(box[2]->text(), "7");
+  EXPECT_EQ(box[6]->text(), "7");
+  box[2]->selectAll();
+  QTest::keyClick(box[2], Qt::Key_Delete);
+  EXPECT_EQ(box[2]->text(), "");
+  // A click into the box that has the focus selects its text too.
+  box[2]->setText("42");
+  box[2]->setFocus();
+  box[2]->deselect();
+  QTest::mouseClick(box[2], Qt::LeftButton, {}, box[2]->rect().center());
+  Events();
+  EXPECT_EQ(box[2]->selectedText(), "42");
   // Entering a box selects its text, so typing replaces it.
   box[0]->setFocus();
   EXPECT_EQ(box[0]->selectedText(), "192");
@@ -525,8 +548,13 @@ class discovery_window_scan : public discovery_window {
 
 TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
   auto f = Ready("nightly");
-  std::vector<std::string> captions;
-  onYield_ = [&] { captions.push_back(f->Command3->text().toStdString()); };
+  std::vector<std::string> captions, statuses;
+  const QList<QLabel*> panels = f->StatusBar1->findChildren<QLabel*>();
+  ASSERT_FALSE(panels.isEmpty());
+  onYield_ = [&] {
+    captions.push_back(f->Command3->text().toStdString());
+    statuses.push_back(panels.front()->text().toStdString());
+  };
   f->Command1->click();
   ASSERT_EQ(f->List1->count(), 6);
   for (int i = 0; i < 6; ++i)
@@ -534,9 +562,10 @@ TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
               "127.0.0." + std::to_string(i + 1) + " - Saved");
   EXPECT_EQ(f->ProgressBar1->value(), f->ProgressBar1->maximum());
   EXPECT_EQ(f->ProgressBar1->maximum(), 7);
-  const QList<QLabel*> panels = f->StatusBar1->findChildren<QLabel*>();
-  ASSERT_FALSE(panels.isEmpty());
-  EXPECT_EQ(panels.front()->text().toStdString(), "Scanning 127.0.0.6");
+  // The address under way while the scan runs; nothing once it has finished.
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "Scanning 127.0.0.6");
+  EXPECT_EQ(panels.front()->text().toStdString(), "");
   EXPECT_EQ(LastText(), "Finished!");
   ASSERT_FALSE(captions.empty());
   EXPECT_EQ(captions.front(), "Stop");
