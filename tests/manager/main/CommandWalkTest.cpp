@@ -264,8 +264,8 @@ class command_walk : public ::testing::TestWithParam<strings::Language> {
     strings::SetLanguageOverride(std::nullopt);
   }
   void Set(const char* key, const char* name, const std::string& value) {
-    registry::CreateRegKey(key, reg::kHkeyCurrentUser);
-    registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz);
+    ASSERT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
+    ASSERT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz), 0);
   }
   // realBoxes: the program's own message boxes (written to ZENVOLTA_PROMPT_LOG in tests).
   manager::MDIForm1* Open(bool realBoxes = false) {
