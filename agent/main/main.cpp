@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "agent/core/Lumitax.h"
+#include "common/ui/QtTranslations.h"
 #include "agent/forms/AgentWindows.h"
 #include "agent/state/AgentState.h"
 #include "platform/sysinfo/SystemRegistry.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<QCoreApplication> app;
   if (display) {
     app = std::make_unique<QApplication>(argc, argv);
+    ui::InstallQtTranslations();
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);  // the socket notifications' loop
   }

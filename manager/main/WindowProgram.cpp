@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "common/db/DbState.h"
+#include "common/ui/QtTranslations.h"
 #include "manager/commands/Commands.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
@@ -53,6 +54,7 @@ std::string UiFontName() {
 
 int RunWindowProgram(int argc, char** argv) {
   QApplication app(argc, argv);
+  ui::InstallQtTranslations();
   const std::string uiFont = UiFontName();
   // The common controls and the crash box have no counterpart here.
   ctlhost::FormRegistry forms;
