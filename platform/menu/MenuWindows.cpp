@@ -802,6 +802,10 @@ std::vector<HWND> MenuBarStrip::OpenPopups() const {
   return out;
 }
 
+int MenuBarStrip::SelectedItem() const {
+  return loop_->popups.empty() ? -1 : loop_->popups.back()->Selected();
+}
+
 bool MenuBarStrip::InMenuLoop() const {
   return loop_->Active();
 }

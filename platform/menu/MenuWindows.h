@@ -42,6 +42,8 @@ class MenuBarStrip : public QWidget {
   bool BarSelected() const { return barSelected_; }
   int HotItem() const { return hot_; }
   int OpenItemPosition() const { return open_; }
+  // The selected item of the innermost open pop-up; -1 for none.
+  int SelectedItem() const;
 
   QSize sizeHint() const override;
 

@@ -184,4 +184,92 @@ TEST_F(mainlayout_screen, NorwegianBar) {
   f->EndApplication();
 }
 
+// The drawn bar from the keyboard, keys typed with xdotool: Alt+F opens File with its first item
+// selected, the arrows pass the separator and Enter runs the item; Esc goes back to the bar and
+// leaves it; F10 (and Alt alone) selects the bar, Right moves on and Enter opens Edit.
+TEST_F(mainlayout_screen, KeyboardOpensTheDrawnMenus) {
+  manager::MDIForm1* f = Open();
+  std::vector<std::string> commands;
+  f->executeCommand = [&commands](const std::string& text, std::string&) {
+    commands.push_back(text);
+  };
+  f->activateWindow();
+  for (int i = 0; i < 50 && !f->isActiveWindow(); ++i) testsupport::RunEventsFor(100);
+  ASSERT_TRUE(f->isActiveWindow());
+  menu::MenuBarStrip& strip = f->MenuBarStrip();
+  const auto key = [](const std::string& keys) {
+    testsupport::RunTool("xdotool key " + keys);
+    testsupport::RunEventsFor(400);
+  };
+  const auto text = [](int id) { return strings::LoadResString("manager", id); };
+
+  key("alt+f");
+  ASSERT_TRUE(strip.InMenuLoop());
+  EXPECT_EQ(strip.OpenItemPosition(), 0);
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_EQ(strip.OpenPopups().size(), 1u);
+  Shot("keyboard-file");
+  key("Escape");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_TRUE(strip.BarSelected());
+  EXPECT_EQ(strip.HotItem(), 0);
+  key("Escape");
+  EXPECT_FALSE(strip.BarSelected());
+  EXPECT_TRUE(commands.empty());
+
+  key("alt+f");
+  key("Down");  // past the separator: Add/change Unit
+  key("Return");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_EQ(commands, std::vector<std::string>{text(2700)});
+
+  commands.clear();
+  key("F10");
+  EXPECT_TRUE(strip.BarSelected());
+  EXPECT_EQ(strip.HotItem(), 0);
+  key("Right");
+  EXPECT_EQ(strip.HotItem(), 1);
+  Shot("keyboard-bar");
+  key("Return");
+  ASSERT_TRUE(strip.InMenuLoop());
+  EXPECT_EQ(strip.OpenItemPosition(), 1);
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_FALSE(strip.BarSelected());
+  Shot("keyboard-edit");
+  // Enter on an item runs it unless it is grayed (Delete record and Find wait for a database).
+  for (int item : {0, 2}) {
+    EXPECT_EQ(strip.SelectedItem(), item);
+    const bool enabled = f->Menu("mnuEdit(" + std::to_string(item) + ")")->isEnabled();
+    key("Return");
+    EXPECT_EQ(strip.InMenuLoop(), !enabled);
+    if (enabled) {
+      EXPECT_EQ(commands, std::vector<std::string>{text(item == 0 ? 1406 : 1407)});
+      break;
+    }
+    EXPECT_TRUE(commands.empty());
+    key("Down");  // past the separator
+  }
+  if (strip.InMenuLoop()) key("Escape");
+  key("Escape");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_FALSE(strip.BarSelected());
+
+  // Alt alone selects the bar and a second Alt leaves it; the access letter of a later menu.
+  commands.clear();
+  key("alt");
+  EXPECT_TRUE(strip.BarSelected());
+  key("alt");
+  EXPECT_FALSE(strip.BarSelected());
+  key("alt+h");
+  EXPECT_EQ(strip.OpenItemPosition(), 6);
+  key("Left");
+  EXPECT_EQ(strip.OpenItemPosition(), 5);
+  key("Escape");
+  key("Escape");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_FALSE(strip.BarSelected());
+  EXPECT_TRUE(commands.empty());
+  f->EndApplication();
+}
+
 }  // namespace
