@@ -21,6 +21,7 @@ packages=(
   python3 tinyproxy curl binutils xdg-utils
   fping systemd libcap2-bin faketime
   cups cups-client printer-driver-cups-pdf openbox
+  breeze-icon-theme librsvg2-bin
   libreoffice-writer-nogui
   libreoffice-calc-nogui time
   python3 tinyproxy curl binutils xdg-utils sqlitebrowser
