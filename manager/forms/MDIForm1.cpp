@@ -24,6 +24,7 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/MessageBoxPrompt.h"
 #include "hookmenu/zvMenuControl.h"
 #include "manager/commands/Forms.h"
@@ -414,8 +415,8 @@ void MDIForm1::Load() {
     menuControl_->Font().SetSize(9);
   }
   Step("menu font");
-  // 2. The whole screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+  // 2. The whole screen, frame and all: its title bar stays on the screen.
+  ui::FitFrameTo(*this, ui::ScreenArea(*this));
   // 3. State icons.
   if (ui::ImageList* zv16 = forms::ImageListOf(*this, "ilsZV16"))
     for (const auto& [type, state] : StateIconPairs())
