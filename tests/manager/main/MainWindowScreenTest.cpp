@@ -6,12 +6,17 @@
 #include <QApplication>
 #include <QImage>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <string>
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/Prompt.h"
+#include "common/ui/ScreenFit.h"
 #include "hookmenu/zvMenuControl.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
@@ -270,6 +275,25 @@ TEST_F(mainlayout_screen, KeyboardOpensTheDrawnMenus) {
   EXPECT_FALSE(strip.BarSelected());
   EXPECT_TRUE(commands.empty());
   f->EndApplication();
+}
+
+// With a window manager (openbox, started for this test alone) the window's frame, title bar
+// included, lies on the screen and fills its available area.
+TEST_F(mainlayout_screen, TheFrameFitsTheScreenWithAWindowManager) {
+  EXPECT_EQ(ui::ClientForFrame(QRect(0, 0, 1280, 1024), 1, 20, 1, 5), QRect(1, 20, 1278, 999));
+  pid_t wm = -1;
+  const char* argv[] = {"openbox", nullptr};
+  ASSERT_EQ(posix_spawnp(&wm, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  testsupport::RunEventsFor(800);
+  manager::MDIForm1* f = Open();
+  const QRect area = ui::ScreenArea(*f);
+  for (int i = 0; i < 40 && f->frameGeometry() != area; ++i) testsupport::RunEventsFor(100);
+  EXPECT_EQ(f->frameGeometry(), area);
+  EXPECT_GT(f->geometry().top(), area.top());  // below the title bar
+  EXPECT_TRUE(area.contains(f->geometry()));
+  f->EndApplication();
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
 }
 
 }  // namespace
