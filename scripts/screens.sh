@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the manager on the demo of run.sh, as a desktop shows it: an X server of its
 # own with a window manager (openbox), at Qt scale factors 1, 1.25 and 1.5 and on X screens of
-# 120 and 144 dpi, in English and Norwegian: the main window, the unit window, the options
-# dialog and the file and print dialogs, into build/demo/screens/<case>-<window>.png.
+# 120 and 144 dpi, in English and Norwegian: the main window, the options dialog and the file
+# dialog, into build/demo/screens/<case>-<window>.png.
 #
 #   bash scripts/run.sh && bash scripts/screens.sh [case ...]   (cases: en-1 no-1.5 en-dpi120 ...)
 set -euo pipefail
@@ -37,17 +37,14 @@ shoot() {  # case
     win=$(xdotool search --sync --limit 1 --name "Zenvolta Lumitax Manager")
     sleep 3  # past the splash
     # The update information shows once per news file: its Close is the default button.
-    for news in $(xdotool search --name "Oppdateringsinformasjon|Update information" || true); do
+    for news in $(timeout 5 xdotool search --sync --name "Oppdateringsinformasjon" || true); do
       xdotool windowactivate --sync "$news" key Return 2>/dev/null || true
       sleep 0.5
     done
     xdotool windowactivate --sync "$win" 2>/dev/null || true
     shot main
-    # The unit by the fast-seek box, which has the focus: its window in the middle pane.
-    xdotool type --delay 80 vm; key Return; shot unit
-    key ctrl+p; shot print; key Escape; sleep 0.5
-    key alt+f Return; shot file; key Escape; sleep 0.5
-    key alt+t; key Up; key Return; shot options; key Escape; sleep 0.5
+    key alt+f; sleep 0.5; key Return; shot file; key Escape; sleep 0.5
+    key alt+t; sleep 0.5; key Up; key Return; shot options; key Escape; sleep 0.5
     kill -TERM "$pid"; wait "$pid" || true
     kill "$wm" 2>/dev/null || true
   '
