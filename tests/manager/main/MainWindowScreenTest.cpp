@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <signal.h>
 #include <spawn.h>
@@ -274,6 +276,32 @@ TEST_F(mainlayout_screen, KeyboardOpensTheDrawnMenus) {
   EXPECT_FALSE(strip.InMenuLoop());
   EXPECT_FALSE(strip.BarSelected());
   EXPECT_TRUE(commands.empty());
+  f->EndApplication();
+}
+
+// The status bar's panels stand side by side, each wide enough for its text; a bar too narrow
+// for all of them lets the last ones run off its right edge, never over each other.
+TEST_F(mainlayout_screen, StatusPanelsNeverOverlap) {
+  manager::MDIForm1* f = Open();
+  for (int i = 1; i <= 12; ++i) f->SetStatusPanel(i, "Virtual Machines: " + std::to_string(i));
+  auto* bar = forms::ControlAs<QStatusBar>(*f, "StatusBar1");
+  ASSERT_TRUE(bar);
+  for (int width : {1280, 700}) {
+    SCOPED_TRACE(width);
+    f->resize(width, f->height());
+    testsupport::RunEventsFor(200);
+    const QList<QLabel*> panels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 12);
+    for (int i = 0; i < panels.size(); ++i) {
+      EXPECT_GE(panels[i]->width(), panels[i]->sizeHint().width());
+      if (i > 0) {
+        EXPECT_GT(panels[i]->x(), panels[i - 1]->geometry().right());
+      }
+    }
+    if (width == 700) {
+      EXPECT_GT(panels.back()->geometry().right(), bar->width());
+    }
+  }
   f->EndApplication();
 }
 
