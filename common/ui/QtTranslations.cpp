@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 
 #include "common/strings/StringTables.h"
@@ -9,13 +10,14 @@
 namespace ui {
 
 QString InstallQtTranslations() {
-  static QTranslator* installed = nullptr;
+  // Goes with the application that owns it; a later application loads its own.
+  static QPointer<QTranslator> installed;
   const bool norwegian = strings::CurrentLanguage() == strings::Language::kNorwegian;
   if (installed && norwegian) return installed->filePath();
   if (installed) {
     QCoreApplication::removeTranslator(installed);
-    delete installed;
-    installed = nullptr;
+    delete installed.data();
+    installed.clear();
   }
   if (!norwegian) return {};  // Qt's own texts are English
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

@@ -31,6 +31,7 @@
 #include "manager/shell/m_ListView.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/PropertyBag.h"
+#include "platform/gdi/System.h"
 #include "uicontrols/AnimatedChart.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
@@ -82,8 +83,10 @@ bool Flag(const QJsonObject& o, const char* key, bool fallback) {
 
 QFont FontOf(const QJsonObject& f, const QFont& base) {
   QFont font = base;
+  // The name drawn in its installed family, at the size the form was laid out with.
+  gdi::SubstituteProgramFonts();
   if (f.contains("Name")) font.setFamily(Str(f, "Name"));
-  if (f.contains("Size")) font.setPointSizeF(f.value("Size").toDouble());
+  if (f.contains("Size")) gdi::SetScreenPoints(font, f.value("Size").toDouble());
   if (f.contains("Bold")) font.setBold(Flag(f, "Bold", false));
   if (f.contains("Italic")) font.setItalic(Flag(f, "Italic", false));
   if (f.contains("Underline")) font.setUnderline(Flag(f, "Underline", false));
