@@ -271,7 +271,9 @@ class MenuLoop {
   // Selects the first item of the innermost pop-up, as a menu opened by a key shows.
   void SelectFirst();
   std::vector<PopupWindow*> popups;
-  bool keyboard = false;  // the open menu came from the keyboard
+  // The open menu came from the keyboard: the next one Left or Right opens shows its first
+  // item selected too (one a click opened shows none, so that Down reaches the first).
+  bool keyboard = false;
 
  private:
   MenuBarStrip* strip_;
@@ -653,14 +655,14 @@ void MenuLoop::Key(PopupWindow* popup, QKeyEvent* e) {
         OpenSubmenu(top, top->Selected());
         popups.back()->Select(0);
       } else if (barCount > 0) {
-        OpenBarItemLater((strip_->open_ + 1) % barCount, true);
+        OpenBarItemLater((strip_->open_ + 1) % barCount, keyboard);
       }
       return;
     case Qt::Key_Left:
       if (popups.size() > 1)
         CloseFrom(popups.size() - 1);
       else if (barCount > 0)
-        OpenBarItemLater((strip_->open_ - 1 + barCount) % barCount, true);
+        OpenBarItemLater((strip_->open_ - 1 + barCount) % barCount, keyboard);
       return;
     case Qt::Key_Escape:
       if (popups.size() > 1) {
