@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libqt6sql6-sqlite
+  qt6-translations-l10n
   libsqlite3-dev sqlite3
   libpugixml-dev libcurl4-openssl-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,6 +20,8 @@ packages=(
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils xdg-utils
   fping systemd libcap2-bin faketime
+  cups cups-client printer-driver-cups-pdf openbox
+  breeze-icon-theme librsvg2-bin
   libreoffice-writer-nogui
   libreoffice-calc-nogui time
   python3 tinyproxy curl binutils xdg-utils sqlitebrowser

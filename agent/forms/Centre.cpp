@@ -19,7 +19,7 @@ void CentreOnScreen(QWidget* window) {
 
 QFont DialogFont() {
   QFont font(QString::fromStdString(gdi::FontFamilyFor("MS Sans Serif")));
-  font.setPointSizeF(8.25);
+  gdi::SetScreenPoints(font, 8.25);
   return font;
 }
 

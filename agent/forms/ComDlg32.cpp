@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include "base/text/VbStrings.h"
+#include "common/ui/FileDialogs.h"
 
 namespace agentforms {
 
@@ -27,7 +28,7 @@ std::string SaveReportDialog(SaveDialog& dialog, const std::string& agentFolder)
 
 std::unique_ptr<QFileDialog> QtSaveDialog::Make(QWidget* owner, const SaveDialogRequest& request) {
   auto dialog = std::make_unique<QFileDialog>(owner, QString::fromStdString(request.title),
-                                              QString::fromStdString(request.folder));
+                                              ui::DialogStartFolder(request.folder, true));
   dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
@@ -38,6 +39,7 @@ std::unique_ptr<QFileDialog> QtSaveDialog::Make(QWidget* owner, const SaveDialog
     dialog->selectNameFilter(filters[request.filterIndex - 1]);
   }
   dialog->selectFile(QString());
+  ui::DressFileDialog(*dialog);
   return dialog;
 }
 
@@ -46,8 +48,7 @@ SaveDialogAnswer QtSaveDialog::Show(const SaveDialogRequest& request) {
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   SaveDialogAnswer answer;
   answer.path = dialog->selectedFiles().front().toStdString();
-  answer.filterIndex =
-      static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter())) + 1;
+  answer.filterIndex = ui::ChosenFilter(*dialog);
   return answer;
 }
 

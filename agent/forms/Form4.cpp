@@ -67,7 +67,7 @@ Form4::Form4(QWidget* owner, UrlOpener opener) : QDialog(owner), opener_(std::mo
   label4_ = PlainLabel(this, layout.label4);
   label4_->setText(QString::fromLatin1(kMakersAddress));
   QFont link(QString::fromStdString(gdi::FontFamilyFor("MS Sans Serif")));
-  link.setPointSizeF(8.25);
+  gdi::SetScreenPoints(link, 8.25);
   link.setUnderline(true);
   label4_->setFont(link);
   QPalette palette = label4_->palette();

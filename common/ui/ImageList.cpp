@@ -25,6 +25,26 @@ int ImageList::Add(const std::string& key, const QImage& image) {
   return 0;
 }
 
+QImage ImageList::Picture(const std::string& key, QRgb clear, QRgb ground) const {
+  QImage out = Image(key);
+  if (out.isNull()) return out;
+  out = out.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const int a = qAlpha(line[x]);
+      if (a == 0) {
+        line[x] = clear | 0xFF000000u;
+      } else if (a < 255) {
+        const auto mix = [a](int over, int under) { return (over * a + under * (255 - a)) / 255; };
+        line[x] = qRgb(mix(qRed(line[x]), qRed(ground)), mix(qGreen(line[x]), qGreen(ground)),
+                       mix(qBlue(line[x]), qBlue(ground)));
+      }
+    }
+  }
+  return out.convertToFormat(QImage::Format_RGB32);
+}
+
 int ImageList::Overlay(const std::string& key, const std::string& first,
                        const std::string& second) {
   if (images_.count(key)) return kErrKeyNotUnique;

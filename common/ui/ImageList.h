@@ -24,6 +24,10 @@ class ImageList {
   // The masked image; a null image for a missing key.
   QImage Image(const std::string& key) const;
   QIcon Icon(const std::string& key) const;
+  // The picture for a drawer that keys out a colour of its own: opaque, the clear pixels in
+  // clear, the partly clear ones (a drawn picture's smooth edges) laid over ground. A null
+  // image for a missing key.
+  QImage Picture(const std::string& key, QRgb clear, QRgb ground = 0xFFFFFFFF) const;
   std::size_t size() const { return images_.size(); }
   // The keys in the order they were added.
   const std::vector<std::string>& Keys() const { return keys_; }

@@ -31,6 +31,7 @@
 #include "manager/shell/m_ListView.h"
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/PropertyBag.h"
+#include "platform/gdi/System.h"
 #include "uicontrols/AnimatedChart.h"
 #include "uicontrols/zvButton.h"
 #include "uicontrols/zvFormHolder.h"
@@ -82,8 +83,10 @@ bool Flag(const QJsonObject& o, const char* key, bool fallback) {
 
 QFont FontOf(const QJsonObject& f, const QFont& base) {
   QFont font = base;
+  // The name drawn in its installed family, at the size the form was laid out with.
+  gdi::SubstituteProgramFonts();
   if (f.contains("Name")) font.setFamily(Str(f, "Name"));
-  if (f.contains("Size")) font.setPointSizeF(f.value("Size").toDouble());
+  if (f.contains("Size")) gdi::SetScreenPoints(font, f.value("Size").toDouble());
   if (f.contains("Bold")) font.setBold(Flag(f, "Bold", false));
   if (f.contains("Italic")) font.setItalic(Flag(f, "Italic", false));
   if (f.contains("Underline")) font.setUnderline(Flag(f, "Underline", false));
@@ -104,6 +107,54 @@ QColor Colour(const QJsonValue& v) {
   const auto c = static_cast<std::uint32_t>(v.toDouble());
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+
+// The panels of a status bar side by side from the left, as the platform's bar draws them:
+// each its own width, widened to its text so that no text is cut (a spring panel takes the room
+// the others leave too); what does not fit runs off the bar's right edge, never over another
+// panel.
+class StatusPanels : public QObject {
+ public:
+  explicit StatusPanels(QStatusBar& bar) : QObject(&bar), bar_(bar) { bar.installEventFilter(this); }
+  void Add(QLabel* label, int width, int autoSize) {
+    panels_.push_back({label, width, autoSize});
+    label->installEventFilter(this);
+    bar_.setMinimumHeight(std::max(bar_.minimumHeight(), label->sizeHint().height() + 6));
+    Place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const bool bar = watched == &bar_;
+    // A panel's new text asks its parent, the bar, for a new layout.
+    const QEvent::Type t = e->type();
+    if ((bar && (t == QEvent::Resize || t == QEvent::Show || t == QEvent::LayoutRequest)) ||
+        (!bar && t == QEvent::FontChange))
+      Place();
+    return false;
+  }
+
+ private:
+  struct Panel {
+    QLabel* label;
+    int width;
+    int autoSize;  // 1: the spring
+  };
+  int Width(const Panel& p) const { return std::max(p.width, p.label->sizeHint().width() + 4); }
+  void Place() {
+    constexpr int kGap = 2;
+    int fixed = 0;
+    for (const Panel& p : panels_) fixed += Width(p) + kGap;
+    const int spare = std::max(0, bar_.width() - fixed - kGap);
+    int x = kGap;
+    for (const Panel& p : panels_) {
+      const int w = Width(p) + (p.autoSize == 1 ? spare : 0);
+      p.label->setGeometry(x, 2, w, std::max(1, bar_.height() - 4));
+      x += w + kGap;
+    }
+  }
+  QStatusBar& bar_;
+  std::vector<Panel> panels_;
+};
 
 // The common placed properties.
 void ApplyCommon(QWidget* w, const ControlSpec& c) {
@@ -255,11 +306,11 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
   if (c.kind == "StatusBar") {
     auto* s = new QStatusBar(parent);
     s->setSizeGripEnabled(false);
+    auto* placer = new StatusPanels(*s);
     for (const QJsonValue& v : p.value("Panels").toArray()) {
       const QJsonObject panel = v.toObject();
       auto* l = new QLabel(Str(panel, "Text"), s);
-      if (panel.contains("Width")) l->setMinimumWidth((panel.value("Width").toInt() + 7) / 15);
-      s->addWidget(l, panel.value("AutoSize").toInt() == 1 ? 1 : 0);
+      placer->Add(l, (panel.value("Width").toInt() + 7) / 15, panel.value("AutoSize").toInt());
     }
     return s;
   }

@@ -24,6 +24,7 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/MessageBoxPrompt.h"
 #include "hookmenu/zvMenuControl.h"
 #include "manager/commands/Forms.h"
@@ -295,7 +296,10 @@ void MDIForm1::SetMenuPictures() {
     const ui::ImageList* list = forms::ImageListOf(*this, p.list);
     if (!item || !list || !list->Has(p.key)) continue;
     const QImage image = list->Image(p.key);
-    menuControl_->SetBitmap(*item, ctlhost::StdPicture::FromImage(image), p.mask);
+    // The control keys out its mask colour: the picture's clear pixels are that colour.
+    const int m = static_cast<int>(p.mask);  // an OLE colour: red in the lowest byte
+    const QImage picture = list->Picture(p.key, qRgb(m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF));
+    menuControl_->SetBitmap(*item, ctlhost::StdPicture::FromImage(picture), p.mask);
     // The pop-ups are Qt menus: the same picture as their icon.
     if (QAction* a = Menu(p.item)) a->setIcon(QIcon(QPixmap::fromImage(image)));
   }
@@ -420,8 +424,8 @@ void MDIForm1::Load() {
     menuControl_->Font().SetSize(9);
   }
   Step("menu font");
-  // 2. The whole screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+  // 2. The whole screen, frame and all: its title bar stays on the screen.
+  ui::FitFrameTo(*this, ui::ScreenArea(*this));
   // 3. State icons.
   if (ui::ImageList* zv16 = forms::ImageListOf(*this, "ilsZV16"))
     for (const auto& [type, state] : StateIconPairs())

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QScreen>
+#include <QTabBar>
 
 #include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
@@ -104,12 +106,9 @@ frmOptions::frmOptions(OptionsContext context, QWidget* parent)
            Ctl<QPushButton>(*this, "svcStop"),     Ctl<QTimer>(*this, "Timer1"),
            Ctl<QLineEdit>(*this, "strLTXStat"),    Ctl<QLabel>(*this, "lblLTXStat"),
            Ctl<QLineEdit>(*this, "strLTXImpStat"), Ctl<QLabel>(*this, "lblLTXImpStat")};
-  // Eight tabs in one row of the fixed width: their captions are shortened rather than scrolled.
-  SSTab1->setUsesScrollButtons(false);
-  SSTab1->setElideMode(Qt::ElideRight);
-  // Equal widths, as the tab control's justified tabs have.
-  SSTab1->setStyleSheet(QString("QTabBar::tab { width: %1px; padding: 3px 2px; }")
-                            .arg((SSTab1->width() - 8) / kTabCount - 6));
+  // No caption is cut: a row wider than the dialog scrolls (widths set once localised).
+  SSTab1->setUsesScrollButtons(true);
+  SSTab1->setElideMode(Qt::ElideNone);
   Command1->setIcon(forms::Icon("new"));
   Command2->setIcon(forms::Icon("delete"));
   // The separator below the bold WMI caption of the discovery tab.
@@ -167,6 +166,15 @@ bool frmOptions::FormLoad() {
   }
   LocalizeForm(*this, UIFontName());
   for (int i = 0; i < SSTab1->count(); ++i) SSTab1->setTabToolTip(i, SSTab1->tabText(i));
+  // Eight tabs of equal width, as the tab control's justified tabs have, each wide enough for
+  // the longest caption of the language in use.
+  int widest = 0;
+  const QFontMetrics metrics(SSTab1->tabBar()->font());
+  for (int i = 0; i < SSTab1->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(QString(SSTab1->tabText(i)).remove('&')));
+  const int share = (SSTab1->width() - 8) / kTabCount - 6;
+  SSTab1->setStyleSheet(QString("QTabBar::tab { width: %1px; padding: 3px 2px; }")
+                            .arg(std::max(share, widest + 8)));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect r = screen->geometry();
     move((r.width() - frameGeometry().width()) / 2, (r.height() - frameGeometry().height()) / 3);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/ui/QtTranslations.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/frmSplash.h"
 #include "manager/main/MainWiring.h"
@@ -40,6 +41,7 @@ std::string UiFontName() {
 
 int RunWindowProgram(int argc, char** argv) {
   QApplication app(argc, argv);
+  ui::InstallQtTranslations();
   const std::string uiFont = UiFontName();
   // The common controls and the crash box have no counterpart here.
   ctlhost::FormRegistry forms;

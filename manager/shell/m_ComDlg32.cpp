@@ -9,6 +9,7 @@
 
 #include "common/reports/Reports.h"
 #include "common/strings/StringTables.h"
+#include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBoxPrompt.h"
 #include "manager/shell/m_ListView.h"
 #include "platform/fs/Folders.h"
@@ -75,7 +76,7 @@ std::string CaseBlindPattern(const std::string& pattern) {
 
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
   QFileDialog dialog(owner, QString::fromStdString(request.title),
-                     QString::fromStdString(request.initialFolder));
+                     ui::DialogStartFolder(request.initialFolder, request.save));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -87,11 +88,12 @@ std::optional<FileDialogAnswer> RunFileDialog(QWidget* owner, const FileDialogRe
   dialog.setNameFilters(filters);
   if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.filterIndex - 1]);
+  ui::DressFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   FileDialogAnswer answer;
   answer.path = dialog.selectedFiles().front().toStdString();
-  const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-  answer.filterIndex = chosen < 0 ? request.filterIndex : static_cast<int>(chosen) + 1;
+  const int chosen = ui::ChosenFilter(dialog);
+  answer.filterIndex = chosen == 0 ? request.filterIndex : chosen;
   return answer;
 }
 

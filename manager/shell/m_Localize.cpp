@@ -14,6 +14,7 @@
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
 #include "manager/shell/m_Common.h"
+#include "platform/gdi/System.h"
 #include "uicontrols/zvButton.h"
 
 namespace manager {
@@ -77,7 +78,10 @@ void MoveFont(QObject* control, const std::string& uiFontName) {
   auto* w = qobject_cast<QWidget*>(control);
   if (w == nullptr) return;
   QFont font = w->font();
-  if (font.family() == "MS Sans Serif" && font.pointSizeF() == 8.25) {
+  // The designed default, in points or in the pixels the form loader gives 8.25 points.
+  const int designPixels = static_cast<int>(std::lround(8.25 * gdi::kDpi / 72.0));
+  if (font.family() == "MS Sans Serif" &&
+      (font.pointSizeF() == 8.25 || font.pixelSize() == designPixels)) {
     font.setFamily(QString::fromStdString(uiFontName));
     font.setPointSizeF(9);
     w->setFont(font);

@@ -116,8 +116,9 @@ FontFace MenuFont() {
   return FontFace{"Tahoma", 8, false};
 }
 
-std::string FontFamilyFor(std::string_view name) {
-  static const std::pair<const char*, const char*> kAliases[] = {
+namespace {
+
+const std::pair<const char*, const char*> kAliases[] = {
       {"TAHOMA", "Liberation Sans"},
       {"MS SANS SERIF", "Liberation Sans"},
       {"MICROSOFT SANS SERIF", "Liberation Sans"},
@@ -125,7 +126,22 @@ std::string FontFamilyFor(std::string_view name) {
       {"VERDANA", "Liberation Sans"},
       {"TIMES NEW ROMAN", "Liberation Serif"},
       {"COURIER NEW", "Liberation Mono"},
-  };
+};
+
+}  // namespace
+
+void SubstituteProgramFonts() {
+  static const bool done = [] {
+    for (const char* name : {"Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "Arial",
+                             "Verdana", "Times New Roman", "Courier New"})
+      QFont::insertSubstitution(QString::fromLatin1(name),
+                                QString::fromStdString(FontFamilyFor(name)));
+    return true;
+  }();
+  (void)done;
+}
+
+std::string FontFamilyFor(std::string_view name) {
   const std::string upper = text::UCase(std::string(name));
   for (const auto& [from, to] : kAliases) {
     if (upper == from) return to;
@@ -133,11 +149,15 @@ std::string FontFamilyFor(std::string_view name) {
   return name.empty() ? std::string("Liberation Sans") : std::string(name);
 }
 
+void SetScreenPoints(QFont& font, double points) {
+  // The platform rounds the cell height to whole pixels: -MulDiv(points, 96, 72).
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kDpi / 72.0))));
+}
+
 QFont MakeFont(std::string_view name, double points, bool bold, bool italic, bool underline,
                bool strikeout) {
   QFont font(QString::fromStdString(FontFamilyFor(name)));
-  // The platform rounds the cell height to whole pixels: -MulDiv(points, 96, 72).
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kDpi / 72.0))));
+  SetScreenPoints(font, points);
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);

@@ -88,6 +88,13 @@ FontFace MenuFont();
 // The installed family that stands for a font name of the programs (Tahoma, MS Sans Serif and
 // Arial are Liberation Sans; Times New Roman Liberation Serif; Courier New Liberation Mono).
 std::string FontFamilyFor(std::string_view name);
+// Sets the font's size of points as the screens the forms were laid out for draw it: whole
+// pixels at 96 dpi, whatever the dpi of the X screen, so that texts keep to their boxes (which
+// are twips at 15 a pixel); a scale factor of Qt's scales both alike.
+void SetScreenPoints(QFont& font, double points);
+// Makes Qt draw the programs' font names (Tahoma, MS Sans Serif, ...) in their installed
+// families, so that a QFont keeps the name it was designed with; once is enough.
+void SubstituteProgramFonts();
 // A font of the name and size, mapped to the installed family, sized in pixels at 96 dpi.
 QFont MakeFont(std::string_view name, double points, bool bold = false, bool italic = false,
                bool underline = false, bool strikeout = false);

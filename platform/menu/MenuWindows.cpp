@@ -1,5 +1,6 @@
 #include "platform/menu/MenuWindows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -134,6 +135,44 @@ void DrawItem(HWND owner, HMENU m, int p, gdi::HDC dc, const Rect& r, UINT itemS
   DrawPlain(dc, f, r, itemState & (kOdsSelected | kOdsHotLight), bar);
 }
 
+// The position of the item whose "&" letter is ch, in either case, among the items that carry
+// their own text; the others answer through WM_MENUCHAR to the owner. -1 for none.
+int TextMnemonic(HMENU m, int ch) {
+  for (int p = 0; p < GetMenuItemCount(m); ++p) {
+    const ItemFacts f = Facts(m, p);
+    if (f.ownerDrawn || f.separator) continue;
+    const std::string text = PlainText(f.info.text);
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      if (QChar(QLatin1Char(text[i + 1])).toLower() == QChar(ch).toLower()) return p;
+      break;
+    }
+  }
+  return -1;
+}
+
+// The item of m for the access letter ch: its own text's, else the owner's WM_MENUCHAR answer
+// (2 and a position: that item; 1: close the menu, answered as -2). -1 for none.
+int MnemonicItem(HWND owner, HMENU m, int ch, bool popup) {
+  const int own = TextMnemonic(m, ch);
+  if (own >= 0) return own;
+  const LRESULT r = SendMessage(owner, kWmMenuChar,
+                                static_cast<WPARAM>(ch | ((popup ? kMfPopup : 0) << 16)), m);
+  const int action = static_cast<int>((r >> 16) & 0xFFFF);
+  const int p = static_cast<int>(r & 0xFFFF);
+  if (action == 2 && p < GetMenuItemCount(m)) return p;
+  return action == 1 ? -2 : -1;
+}
+
+// The character typed, as the owner's WM_MENUCHAR gets it.
+int TypedChar(const QString& text) {
+  return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
 // The bar item's open mark (MFS_HILITE), which the menu's owner reads.
 void SetHilite(HMENU bar, int position, bool on) {
   if (position < 0) return;
@@ -219,7 +258,7 @@ class MenuLoop {
   void OpenBarItem(int position);
   // The same once the event being handled has returned: a pop-up shown from inside another
   // pop-up's event, which then closes, would be closed with it.
-  void OpenBarItemLater(int position);
+  void OpenBarItemLater(int position, bool selectFirst = false);
   void OpenSubmenu(PopupWindow* parent, int position);
   // Closes every pop-up from the given depth on.
   void CloseFrom(std::size_t depth);
@@ -229,7 +268,12 @@ class MenuLoop {
   void Key(PopupWindow* popup, QKeyEvent* e);
   // True when the point is over a bar item other than the open one, which then opens.
   bool BarHover(QPoint global);
+  // Selects the first item of the innermost pop-up, as a menu opened by a key shows.
+  void SelectFirst();
   std::vector<PopupWindow*> popups;
+  // The open menu came from the keyboard: the next one Left or Right opens shows its first
+  // item selected too (one a click opened shows none, so that Down reaches the first).
+  bool keyboard = false;
 
  private:
   MenuBarStrip* strip_;
@@ -500,15 +544,28 @@ void MenuLoop::OpenBarItem(int position) {
   popups.push_back(PopupWindow::Open(this, sub, at));
 }
 
-void MenuLoop::OpenBarItemLater(int position) {
+void MenuLoop::OpenBarItemLater(int position, bool selectFirst) {
   QPointer<MenuBarStrip> strip(strip_);
   QMetaObject::invokeMethod(
       strip_,
-      [strip, position] {
-        if (strip && strip->loop_ && strip->loop_->Active() && strip->open_ != position)
-          strip->loop_->OpenBarItem(position);
+      [strip, position, selectFirst] {
+        if (!strip || !strip->loop_ || !strip->loop_->Active() || strip->open_ == position)
+          return;
+        strip->loop_->OpenBarItem(position);
+        if (selectFirst) strip->loop_->SelectFirst();
       },
       Qt::QueuedConnection);
+}
+
+void MenuLoop::SelectFirst() {
+  if (popups.empty()) return;
+  PopupWindow* top = popups.back();
+  const int count = GetMenuItemCount(top->menu());
+  for (int p = 0; p < count; ++p) {
+    if (!top->Selectable(p)) continue;
+    top->Select(p);
+    return;
+  }
 }
 
 bool MenuLoop::BarHover(QPoint global) {
@@ -558,6 +615,7 @@ void MenuLoop::Execute(HMENU m, int position) {
 void MenuLoop::End(UINT command) {
   if (!active_ || ending_) return;
   ending_ = true;
+  keyboard = false;
   CloseFrom(0);
   SetHilite(GetMenu(Owner()), strip_->open_, false);
   strip_->open_ = -1;
@@ -597,20 +655,25 @@ void MenuLoop::Key(PopupWindow* popup, QKeyEvent* e) {
         OpenSubmenu(top, top->Selected());
         popups.back()->Select(0);
       } else if (barCount > 0) {
-        OpenBarItemLater((strip_->open_ + 1) % barCount);
+        OpenBarItemLater((strip_->open_ + 1) % barCount, keyboard);
       }
       return;
     case Qt::Key_Left:
       if (popups.size() > 1)
         CloseFrom(popups.size() - 1);
       else if (barCount > 0)
-        OpenBarItemLater((strip_->open_ - 1 + barCount) % barCount);
+        OpenBarItemLater((strip_->open_ - 1 + barCount) % barCount, keyboard);
       return;
     case Qt::Key_Escape:
-      if (popups.size() > 1)
+      if (popups.size() > 1) {
         CloseFrom(popups.size() - 1);
-      else
+      } else {
+        // A menu opened from the keyboard goes back to its selected bar item.
+        const int open = strip_->open_;
+        const bool fromKeyboard = keyboard;
         End(0);
+        if (fromKeyboard) strip_->SelectBar(open);
+      }
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
@@ -627,21 +690,18 @@ void MenuLoop::Key(PopupWindow* popup, QKeyEvent* e) {
     default:
       break;
   }
-  const QString text = e->text();
-  if (text.isEmpty()) return;
-  const int ch = text.at(0).unicode();
-  const LRESULT r =
-      SendMessage(Owner(), kWmMenuChar, static_cast<WPARAM>(ch | (kMfPopup << 16)), m);
-  const int action = static_cast<int>((r >> 16) & 0xFFFF);
-  const int p = static_cast<int>(r & 0xFFFF);
-  if (action == 2 && p < count) {
+  const int ch = TypedChar(e->text());
+  if (ch == 0) return;
+  const int p = MnemonicItem(Owner(), m, ch, true);
+  if (p >= 0) {
     top->Select(p);
     if (GetSubMenu(m, p)) {
       OpenSubmenu(top, p);
-    } else {
+      SelectFirst();
+    } else if (!Facts(m, p).grayed) {
       Execute(m, p);
     }
-  } else if (action == 1) {
+  } else if (p == -2) {
     End(0);
   }
 }
@@ -654,9 +714,11 @@ MenuBarStrip::MenuBarStrip(HWND owner, QWidget* parent)
     if (self) self->Relayout();
   });
   Relayout();
+  qApp->installEventFilter(this);
 }
 
 MenuBarStrip::~MenuBarStrip() {
+  qApp->removeEventFilter(this);
   loop_.reset();
   SetMenuBarPainter(owner_, nullptr);
 }
@@ -742,6 +804,10 @@ std::vector<HWND> MenuBarStrip::OpenPopups() const {
   return out;
 }
 
+int MenuBarStrip::SelectedItem() const {
+  return loop_->popups.empty() ? -1 : loop_->popups.back()->Selected();
+}
+
 bool MenuBarStrip::InMenuLoop() const {
   return loop_->Active();
 }
@@ -753,17 +819,151 @@ void MenuBarStrip::mousePressEvent(QMouseEvent* e) {
 
 void MenuBarStrip::mouseMoveEvent(QMouseEvent* e) {
   const int p = ItemAt(e->position().toPoint());
-  if (p != hot_ && !loop_->Active()) {
+  if (p != hot_ && !loop_->Active() && !barSelected_) {
     hot_ = p;
     PaintItems();
   }
 }
 
 void MenuBarStrip::leaveEvent(QEvent*) {
-  if (hot_ >= 0 && !loop_->Active()) {
+  if (hot_ >= 0 && !loop_->Active() && !barSelected_) {
     hot_ = -1;
     PaintItems();
   }
+}
+
+int MenuBarStrip::BarMnemonic(int ch) const {
+  const HMENU bar = GetMenu(owner_);
+  const int p = MnemonicItem(owner_, bar, ch, false);
+  return p >= 0 && GetSubMenu(bar, p) ? p : -1;
+}
+
+void MenuBarStrip::SelectBar(int position) {
+  const int count = static_cast<int>(rects_.size());
+  if (count == 0 || loop_->Active()) return;
+  if (!barSelected_) {
+    focusBefore_ = QApplication::focusWidget();
+    barSelected_ = true;
+  }
+  hot_ = (position % count + count) % count;
+  setFocus(Qt::MenuBarFocusReason);
+  PaintItems();
+}
+
+void MenuBarStrip::LeaveBar() {
+  if (!barSelected_) return;
+  barSelected_ = false;
+  hot_ = -1;
+  PaintItems();
+  if (focusBefore_ && focusBefore_ != this)
+    focusBefore_->setFocus(Qt::MenuBarFocusReason);
+  else if (hasFocus())
+    clearFocus();
+  focusBefore_.clear();
+}
+
+void MenuBarStrip::OpenFromKeyboard(int position) {
+  if (!GetSubMenu(GetMenu(owner_), position)) return;
+  LeaveBar();
+  loop_->OpenBarItem(position);
+  loop_->keyboard = true;
+  loop_->SelectFirst();
+}
+
+void MenuBarStrip::keyPressEvent(QKeyEvent* e) {
+  if (!barSelected_) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  switch (e->key()) {
+    case Qt::Key_Left:
+      SelectBar(hot_ - 1);
+      return;
+    case Qt::Key_Right:
+      SelectBar(hot_ + 1);
+      return;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      OpenFromKeyboard(hot_);
+      return;
+    case Qt::Key_Escape:
+    case Qt::Key_F10:
+      LeaveBar();
+      return;
+    default:
+      break;
+  }
+  const int ch = TypedChar(e->text());
+  const int p = ch ? BarMnemonic(ch) : -1;
+  if (p >= 0) OpenFromKeyboard(p);
+}
+
+void MenuBarStrip::focusOutEvent(QFocusEvent* e) {
+  // Focus that moves elsewhere (a click, another window) leaves the bar; the menu opened from
+  // it takes the keyboard while the bar stays as it was.
+  if (!loop_->Active()) {
+    focusBefore_.clear();
+    LeaveBar();
+  }
+  QWidget::focusOutEvent(e);
+}
+
+bool MenuBarStrip::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride &&
+      type != QEvent::MouseButtonPress)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != window() || loop_->Active() || !isVisible()) return false;
+  if (type == QEvent::MouseButtonPress) {
+    altAlone_ = false;
+    return false;
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  if (type == QEvent::ShortcutOverride) {
+    // Alt+letter of a bar menu goes to the bar before any shortcut.
+    if (mods == Qt::AltModifier && BarMnemonic(TypedChar(key->text())) >= 0) {
+      key->accept();
+      return true;
+    }
+    return false;
+  }
+  if (type == QEvent::KeyRelease) {
+    if (key->key() != Qt::Key_Alt || key->isAutoRepeat()) return false;
+    const bool alone = altAlone_;
+    altAlone_ = false;
+    if (!alone) return false;
+    if (barSelected_)
+      LeaveBar();
+    else
+      SelectBar(0);
+    return true;
+  }
+  if (key->isAutoRepeat()) return false;
+  if (key->key() == Qt::Key_Alt) {
+    altAlone_ = mods == Qt::AltModifier || mods == Qt::NoModifier;
+    return false;
+  }
+  altAlone_ = false;
+  if (barSelected_ && widget == this) return false;  // the strip's own keys
+  if (key->key() == Qt::Key_F10 && mods == Qt::NoModifier) {
+    if (barSelected_)
+      LeaveBar();
+    else
+      SelectBar(0);
+    return true;
+  }
+  if (mods == Qt::AltModifier) {
+    const int p = BarMnemonic(TypedChar(key->text()));
+    if (p >= 0) {
+      OpenFromKeyboard(p);
+      return true;
+    }
+  }
+  return false;
 }
 
 int LivePopupWindowCount() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/ui/QtTranslations.h"
 #include "updater/core/UpdaterState.h"
 #include "updater/window/Form1.h"
 
@@ -54,6 +55,7 @@ void InitCommonControls() {}
 int Main(int argc, char** argv) {
   if (!TakeInstanceLock()) return 0;
   QApplication app(argc, argv);
+  ui::InstallQtTranslations();
   InitCommonControls();
   updater::State().UpdateEntries.clear();
   static Form1* form = new Form1;

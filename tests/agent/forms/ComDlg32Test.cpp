@@ -1,4 +1,5 @@
 #include "agent/forms/ComDlg32.h"
+#include "common/ui/FileDialogs.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -46,7 +47,8 @@ TEST(QtSaveDialog, SettingsOfTheRealDialog) {
   const auto dialog = QtSaveDialog::Make(nullptr, SaveReportRequest(dir.path().string()));
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save File"));
   EXPECT_EQ(dialog->nameFilters(), (QStringList{"Lumitax DAT-file (*.dat)", "Textfile (*.txt)"}));
-  EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Lumitax DAT-file (*.dat)"));
+  EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Lumitax DAT-file"));  // shown bare
+  EXPECT_EQ(ui::ChosenFilter(*dialog), 1);
   EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.path().string());
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));

@@ -172,5 +172,25 @@ TEST(ImageList, AnotherMaskColourAndOverlaysInOrder) {
   EXPECT_EQ(images.Keys(), (std::vector<std::string>{"server", "ok", "server-ok"}));
 }
 
+// A drawn picture with clear and partly clear pixels, handed to a drawer that keys out its own
+// colour: the clear ones in that colour, the smooth edge over the ground, the rest as drawn.
+TEST(ImageList, APictureForAnotherMaskKeepsItsClearPixelsClear) {
+  ImageList images;
+  QImage drawn(16, 16, QImage::Format_ARGB32);
+  drawn.fill(Qt::transparent);
+  drawn.setPixel(3, 3, qRgba(0x20, 0x40, 0x60, 0xFF));
+  drawn.setPixel(4, 4, qRgba(0, 0, 0, 0x80));  // half of black
+  ASSERT_EQ(images.Add("open", drawn), 0);
+  const QImage green = images.Picture("open", qRgb(0, 0xFF, 0));
+  ASSERT_FALSE(green.isNull());
+  EXPECT_FALSE(green.hasAlphaChannel());
+  EXPECT_EQ(green.pixel(0, 0), qRgb(0, 0xFF, 0));
+  EXPECT_EQ(green.pixel(15, 15), qRgb(0, 0xFF, 0));
+  EXPECT_EQ(green.pixel(3, 3), qRgb(0x20, 0x40, 0x60));
+  EXPECT_EQ(green.pixel(4, 4), qRgb(0x7F, 0x7F, 0x7F));  // over white, not over the mask
+  EXPECT_EQ(images.Picture("open", qRgb(0xFF, 0, 0xFF), qRgb(0, 0, 0)).pixel(4, 4), qRgb(0, 0, 0));
+  EXPECT_TRUE(images.Picture("missing", qRgb(0, 0xFF, 0)).isNull());
+}
+
 }  // namespace
 }  // namespace ui

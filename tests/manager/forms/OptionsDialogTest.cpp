@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <QTabBar>
 #include <unistd.h>
 
 #include <QApplication>
@@ -143,6 +145,17 @@ TEST_F(OptionsDialogTest, TitleTabsAndListsInBothLanguages) {
     std::vector<std::string> tabs;
     for (int i = 0; i < 8; ++i) tabs.push_back(d.SSTab1->tabText(i).toStdString());
     EXPECT_EQ(tabs, c.tabs);
+    // Every caption whole on its tab, the tabs of one width; a row wider than the dialog
+    // scrolls to each of them.
+    QTabBar* bar = d.SSTab1->tabBar();
+    EXPECT_EQ(bar->elideMode(), Qt::ElideNone);
+    EXPECT_TRUE(bar->usesScrollButtons());
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(c.tabs[static_cast<std::size_t>(i)]);
+      EXPECT_GE(bar->tabRect(i).width(),
+                bar->fontMetrics().horizontalAdvance(d.SSTab1->tabText(i).remove('&')));
+      EXPECT_EQ(bar->tabRect(i).width(), bar->tabRect(0).width());
+    }
     EXPECT_EQ(Items(d.Combo1), (std::vector<std::string>{"Microsoft Active Directory",
                                                          "Microsoft NT", "Novell Netware NDS"}));
     EXPECT_EQ(Items(d.Combo2), (std::vector<std::string>{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",

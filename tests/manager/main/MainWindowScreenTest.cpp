@@ -5,6 +5,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +18,7 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/ui/Prompt.h"
+#include "common/ui/ScreenFit.h"
 #include "hookmenu/zvMenuControl.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
@@ -183,6 +190,139 @@ TEST_F(mainlayout_screen, NorwegianBar) {
   testsupport::RunTool("xdotool key Escape");
   testsupport::RunEventsFor(300);
   f->EndApplication();
+}
+
+// The drawn bar from the keyboard, keys typed with xdotool: Alt+F opens File with its first item
+// selected, the arrows pass the separator and Enter runs the item; Esc goes back to the bar and
+// leaves it; F10 (and Alt alone) selects the bar, Right moves on and Enter opens Edit.
+TEST_F(mainlayout_screen, KeyboardOpensTheDrawnMenus) {
+  manager::MDIForm1* f = Open();
+  std::vector<std::string> commands;
+  f->executeCommand = [&commands](const std::string& text, std::string&) {
+    commands.push_back(text);
+  };
+  f->activateWindow();
+  for (int i = 0; i < 50 && !f->isActiveWindow(); ++i) testsupport::RunEventsFor(100);
+  ASSERT_TRUE(f->isActiveWindow());
+  menu::MenuBarStrip& strip = f->MenuBarStrip();
+  const auto key = [](const std::string& keys) {
+    testsupport::RunTool("xdotool key " + keys);
+    testsupport::RunEventsFor(400);
+  };
+  const auto text = [](int id) { return strings::LoadResString("manager", id); };
+
+  key("alt+f");
+  ASSERT_TRUE(strip.InMenuLoop());
+  EXPECT_EQ(strip.OpenItemPosition(), 0);
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_EQ(strip.OpenPopups().size(), 1u);
+  Shot("keyboard-file");
+  key("Escape");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_TRUE(strip.BarSelected());
+  EXPECT_EQ(strip.HotItem(), 0);
+  key("Escape");
+  EXPECT_FALSE(strip.BarSelected());
+  EXPECT_TRUE(commands.empty());
+
+  key("alt+f");
+  key("Down");  // past the separator: Add/change Unit
+  key("Return");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_EQ(commands, std::vector<std::string>{text(2700)});
+
+  commands.clear();
+  key("F10");
+  EXPECT_TRUE(strip.BarSelected());
+  EXPECT_EQ(strip.HotItem(), 0);
+  key("Right");
+  EXPECT_EQ(strip.HotItem(), 1);
+  Shot("keyboard-bar");
+  key("Return");
+  ASSERT_TRUE(strip.InMenuLoop());
+  EXPECT_EQ(strip.OpenItemPosition(), 1);
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_FALSE(strip.BarSelected());
+  Shot("keyboard-edit");
+  // Enter on an item runs it unless it is grayed (Delete record and Find wait for a database).
+  for (int item : {0, 2}) {
+    EXPECT_EQ(strip.SelectedItem(), item);
+    const bool enabled = f->Menu("mnuEdit(" + std::to_string(item) + ")")->isEnabled();
+    key("Return");
+    EXPECT_EQ(strip.InMenuLoop(), !enabled);
+    if (enabled) {
+      EXPECT_EQ(commands, std::vector<std::string>{text(item == 0 ? 1406 : 1407)});
+      break;
+    }
+    EXPECT_TRUE(commands.empty());
+    key("Down");  // past the separator
+  }
+  if (strip.InMenuLoop()) key("Escape");
+  key("Escape");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_FALSE(strip.BarSelected());
+
+  // Alt alone selects the bar and a second Alt leaves it; the access letter of a later menu.
+  commands.clear();
+  key("alt");
+  EXPECT_TRUE(strip.BarSelected());
+  key("alt");
+  EXPECT_FALSE(strip.BarSelected());
+  key("alt+h");
+  EXPECT_EQ(strip.OpenItemPosition(), 6);
+  key("Left");
+  EXPECT_EQ(strip.OpenItemPosition(), 5);
+  key("Escape");
+  key("Escape");
+  EXPECT_FALSE(strip.InMenuLoop());
+  EXPECT_FALSE(strip.BarSelected());
+  EXPECT_TRUE(commands.empty());
+  f->EndApplication();
+}
+
+// The status bar's panels stand side by side, each wide enough for its text; a bar too narrow
+// for all of them lets the last ones run off its right edge, never over each other.
+TEST_F(mainlayout_screen, StatusPanelsNeverOverlap) {
+  manager::MDIForm1* f = Open();
+  for (int i = 1; i <= 12; ++i) f->SetStatusPanel(i, "Virtual Machines: " + std::to_string(i));
+  auto* bar = forms::ControlAs<QStatusBar>(*f, "StatusBar1");
+  ASSERT_TRUE(bar);
+  for (int width : {1280, 700}) {
+    SCOPED_TRACE(width);
+    f->resize(width, f->height());
+    testsupport::RunEventsFor(200);
+    const QList<QLabel*> panels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 12);
+    for (int i = 0; i < panels.size(); ++i) {
+      EXPECT_GE(panels[i]->width(), panels[i]->sizeHint().width());
+      if (i > 0) {
+        EXPECT_GT(panels[i]->x(), panels[i - 1]->geometry().right());
+      }
+    }
+    if (width == 700) {
+      EXPECT_GT(panels.back()->geometry().right(), bar->width());
+    }
+  }
+  f->EndApplication();
+}
+
+// With a window manager (openbox, started for this test alone) the window's frame, title bar
+// included, lies on the screen and fills its available area.
+TEST_F(mainlayout_screen, TheFrameFitsTheScreenWithAWindowManager) {
+  EXPECT_EQ(ui::ClientForFrame(QRect(0, 0, 1280, 1024), 1, 20, 1, 5), QRect(1, 20, 1278, 999));
+  pid_t wm = -1;
+  const char* argv[] = {"openbox", nullptr};
+  ASSERT_EQ(posix_spawnp(&wm, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  testsupport::RunEventsFor(800);
+  manager::MDIForm1* f = Open();
+  const QRect area = ui::ScreenArea(*f);
+  for (int i = 0; i < 40 && f->frameGeometry() != area; ++i) testsupport::RunEventsFor(100);
+  EXPECT_EQ(f->frameGeometry(), area);
+  EXPECT_GT(f->geometry().top(), area.top());  // below the title bar
+  EXPECT_TRUE(area.contains(f->geometry()));
+  f->EndApplication();
+  kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QTimer>
 #include <QTreeWidget>
@@ -11,6 +16,8 @@
 #include <vector>
 
 #include "common/strings/StringTables.h"
+#include "common/ui/FileDialogs.h"
+#include "common/ui/QtTranslations.h"
 #include "manager/shell/m_ComDlg32.h"
 #include "manager/shell/m_ListView.h"
 #include "platform/fs/Folders.h"
@@ -209,7 +216,7 @@ TEST_F(comdlg, TheQtSaveDialogTakesTheChosenFilterAndCancelWritesNothing) {
   WhenDialogShows([&](QFileDialog& d) {
     EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(d.testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_EQ(d.selectedNameFilter(), "HTML-File (*.[hH][tT][mM][lL])");
+    EXPECT_EQ(d.selectedNameFilter(), "HTML-File");  // the description, not the pattern
     d.selectNameFilter("CSV-File (*.[cC][sS][vV])");
     d.selectFile(QString::fromStdString((dir / "list").string()));
     QMetaObject::invokeMethod(&d, "accept");
@@ -222,6 +229,83 @@ TEST_F(comdlg, TheQtSaveDialogTakesTheChosenFilterAndCancelWritesNothing) {
   EXPECT_EQ(manager::SaveExportDialog(nullptr, list_, title), "");
   EXPECT_TRUE(pages_.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A home of the test's own with its documents folder.
+struct UserFolders {
+  UserFolders() { std::filesystem::create_directory(documents); }
+  testsupport::TempDir home;
+  testsupport::ScopedEnv homeEnv{"HOME", home.path().c_str()};
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", (home / ".config").c_str()};
+  std::filesystem::path documents = home / "Documents";
+};
+
+// A Norwegian run: Qt's own labels and buttons in Norwegian, each filter by its description
+// only, and a folder that cannot be used gives way to the documents folder.
+TEST_F(comdlg, ANorwegianRunsSaveDialogSpeaksNorwegianAndNamesFiltersByDescription) {
+  const UserFolders user;
+  const std::filesystem::path docs = user.documents;
+  struct Seen {
+    QStringList buttons, filters;
+    QString lookIn, folder;
+  };
+  const auto show = [](const std::string& folder) {
+    FileDialogRequest request;
+    request.save = true;
+    request.title = "Save report";
+    request.filters = {{"CSV-File", "*.CSV"}, {"HTML-File", "*.HTML"}};
+    request.filterIndex = 2;
+    request.initialFolder = folder;
+    Seen seen;
+    WhenDialogShows([&seen](QFileDialog& d) {
+      for (QAbstractButton* b : d.findChild<QDialogButtonBox*>()->buttons())
+        seen.buttons << b->text();
+      auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+      for (int i = 0; types && i < types->count(); ++i) seen.filters << types->itemText(i);
+      if (auto* label = d.findChild<QLabel*>("lookInLabel")) seen.lookIn = label->text();
+      seen.folder = d.directory().absolutePath();
+      QMetaObject::invokeMethod(&d, "reject");
+    });
+    EXPECT_FALSE(manager::RunFileDialog(nullptr, request).has_value());
+    return seen;
+  };
+  strings::SetLanguageOverride(strings::Language::kNorwegian);
+  ASSERT_FALSE(ui::InstallQtTranslations().isEmpty()) << "no Norwegian translation of Qt";
+  const Seen no = show("/nonexistent/folder");
+  strings::SetLanguageOverride(strings::Language::kEnglish);
+  EXPECT_TRUE(ui::InstallQtTranslations().isEmpty());
+  testsupport::TempDir own;
+  const Seen en = show(own.path().string());
+
+  EXPECT_EQ(no.filters, (QStringList{"CSV-File", "HTML-File"}));
+  EXPECT_EQ(en.filters, no.filters);
+  EXPECT_EQ(en.buttons.join("|").remove('&'), "Save|Cancel");
+  EXPECT_EQ(no.buttons.join("|").remove('&'), "Lagra|Avbryt");
+  EXPECT_EQ(en.lookIn, "Look in:");
+  EXPECT_NE(no.lookIn, en.lookIn);
+  EXPECT_FALSE(no.lookIn.isEmpty());
+  EXPECT_EQ(no.folder, QString::fromStdString(docs.string()));
+  EXPECT_EQ(en.folder, QString::fromStdString(own.path().string()));
+}
+
+TEST(file_dialogs, TheStartFolderIsThePreferredOneWhenUsable) {
+  const UserFolders user;
+  testsupport::TempDir own;
+  const QString d = QString::fromStdString(user.documents.string());
+  EXPECT_EQ(ui::DialogStartFolder(own.path().string(), true),
+            QString::fromStdString(own.path().string()));
+  EXPECT_EQ(ui::DialogStartFolder("", false), d);
+  EXPECT_EQ(ui::DialogStartFolder((own / "missing").string(), false), d);
+  testsupport::WriteFile(own / "file", "x");
+  EXPECT_EQ(ui::DialogStartFolder((own / "file").string(), false), d);
+  if (::geteuid() != 0) {  // root writes anywhere
+    std::filesystem::permissions(own.path(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+    EXPECT_EQ(ui::DialogStartFolder(own.path().string(), true), d);
+    EXPECT_EQ(ui::DialogStartFolder(own.path().string(), false),
+              QString::fromStdString(own.path().string()));
+    std::filesystem::permissions(own.path(), std::filesystem::perms::owner_all);
+  }
 }
 
 }  // namespace

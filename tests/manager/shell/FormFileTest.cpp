@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -249,6 +251,25 @@ TEST(formfile, MenusTimersAndTheCollectionOrder) {
   EXPECT_EQ(label->font().family(), "Segoe UI");
   EXPECT_EQ(label->font().pointSizeF(), 9);
   strings::SetLanguageOverride(std::nullopt);
+}
+
+// A designed font keeps its name and is drawn in its installed family at its pixels of 96 dpi,
+// as the twips of the boxes it sits in are: 8.25 points are 11 pixels on any X screen.
+TEST(FormFonts, ADesignedFontIsDrawnInItsFamilyAtNinetySixDpi) {
+  QWidget form;
+  forms::LoadForm(form, Spec(R"({"kind": "Form", "Name": "frmFont",
+      "Font": {"Name": "MS Sans Serif", "Size": 8.25},
+      "controls": [{"kind": "Label", "Name": "Label1", "Caption": "Operativsystem",
+                    "Left": 0, "Top": 0, "Width": 1215, "Height": 255,
+                    "Font": {"Name": "Tahoma", "Size": 9.75, "Bold": true}}]})"));
+  EXPECT_EQ(form.font().family(), "MS Sans Serif");
+  EXPECT_EQ(form.font().pixelSize(), 11);
+  EXPECT_EQ(QFontInfo(form.font()).family(), "Liberation Sans");
+  auto* label = forms::ControlAs<QLabel>(form, "Label1");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->font().pixelSize(), 13);
+  EXPECT_TRUE(label->font().bold());
+  EXPECT_EQ(QFontInfo(label->font()).family(), "Liberation Sans");
 }
 
 }  // namespace

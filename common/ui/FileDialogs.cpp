@@ -1,0 +1,50 @@
+#include "common/ui/FileDialogs.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTreeView>
+
+namespace ui {
+
+QString DialogStartFolder(const std::string& preferred, bool save) {
+  if (!preferred.empty()) {
+    const QFileInfo info(QString::fromStdString(preferred));
+    if (info.isDir() && (!save || ::access(preferred.c_str(), W_OK) == 0))
+      return info.absoluteFilePath();
+  }
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+void DressFileDialog(QFileDialog& dialog) {
+  // The option fills the filter list anew: the chosen filter is chosen again.
+  const QString chosen = dialog.selectedNameFilter();
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.selectNameFilter(chosen);
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    for (int c = 1; c < header->count(); ++c)
+      header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+}
+
+int ChosenFilter(const QFileDialog& dialog) {
+  // With the details hidden the dialog names the filter by its description alone.
+  const QString chosen = dialog.selectedNameFilter();
+  const QStringList filters = dialog.nameFilters();
+  for (qsizetype i = 0; i < filters.size(); ++i) {
+    const QString& f = filters[i];
+    const qsizetype open = f.lastIndexOf(QLatin1String(" ("));
+    if (f == chosen || (open > 0 && f.endsWith(QLatin1Char(')')) && f.left(open) == chosen))
+      return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+}  // namespace ui
