@@ -22,7 +22,8 @@ std::string ProgramName() {
 void DatabaseCheck(const std::string& programName, db::DbShell& shell) {
   std::string last =
       registry::GetRegValue(reg::kHkeyCurrentUser, ManagerKey(programName), "LastFile");
-  if (!last.empty()) db::UpgradeDatabase(last, shell);
+  // No to an upgrade or a repair ends the program: the next file is not asked about.
+  if (!last.empty() && db::UpgradeDatabase(last, shell) == db::UpgradeResult::kRefused) return;
   std::string import =
       registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile");
   if (!import.empty()) db::UpgradeDatabase(import, shell);

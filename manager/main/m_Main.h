@@ -14,7 +14,7 @@ class DbShell;
 namespace manager {
 
 // Upgrades the file of LastFile (current user) and then of DBFile (machine); a missing or empty
-// value is skipped.
+// value is skipped. A refused upgrade or repair of the first ends the check there.
 void DatabaseCheck(const std::string& programName, db::DbShell& shell);
 
 // Whether DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM is set (not empty).
