@@ -67,12 +67,25 @@ int Output(AgentState& state, const CommandLine& cl) {
 }  // namespace
 
 CommandLine ParseCommandLine(const std::string& commandLine) {
+  CommandLine cl;
+  if (commandLine.empty()) return cl;
   const std::string upper = text::UCase(commandLine);
-  if (commandLine.empty()) return {RunKind::kInteractive, {}};
-  if (upper.rfind("/IP:", 0) == 0) return {RunKind::kServer, text::Mid(commandLine, 5)};
-  if (upper.rfind("/WEB", 0) == 0) return {RunKind::kWeb, {}};
-  if (upper.rfind("/TXT:", 0) == 0) return {RunKind::kText, text::Mid(commandLine, 6)};
-  return {RunKind::kFolder, commandLine};
+  const auto holds = [&upper](const char* s) { return upper.find(s) != std::string::npos; };
+  cl.web = holds("/WEB");
+  cl.folder = !holds("/IP:") && !cl.web && !holds("/TXT:");
+  if (holds("IP:")) {
+    cl.kind = RunKind::kServer;
+    cl.argument = text::Mid(commandLine, 5);
+  } else if (cl.web) {
+    cl.kind = RunKind::kWeb;
+  } else if (holds("/TXT:")) {
+    cl.kind = RunKind::kText;
+    cl.argument = text::Mid(commandLine, 6);
+  } else {
+    cl.kind = RunKind::kFolder;
+    cl.argument = commandLine;
+  }
+  return cl;
 }
 
 void LoadForm1(AgentState& state) {
@@ -104,7 +117,7 @@ int Start(AgentState& state, RunWindows* windows) {
     step = "GetInfo";
     DebugLog("Start - GetInfo");
     GetInfo(state);
-    if (cl.kind != RunKind::kWeb) {
+    if (!cl.web) {
       DebugLog("Start - SoftInfo");
       ProgressStep(state, 122, kBar);
       RunCustomSearch(state);

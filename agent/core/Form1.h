@@ -10,13 +10,17 @@
 
 namespace agent {
 
-// What the command line asks for. A switch counts only at the start of the command line;
-// anything else that is not empty is a folder.
+// What the command line asks for. Each switch counts wherever it stands in the upper-cased
+// text, and its argument is the text after the switch's own length (so it works only at the
+// start, with nothing after it). The output is chosen by "IP:", then "/WEB", then "/TXT:";
+// a line with none of "/IP:", "/WEB" and "/TXT:" is a folder.
 enum class RunKind { kInteractive, kServer, kWeb, kText, kFolder };
 
 struct CommandLine {
   RunKind kind = RunKind::kInteractive;
   std::string argument;  // the server, the report's path or the folder; empty otherwise
+  bool web = false;     // "/WEB" anywhere: no custom searches, no software inventory
+  bool folder = false;  // the whole line is a folder to check and take the settings from
 };
 
 CommandLine ParseCommandLine(const std::string& commandLine);

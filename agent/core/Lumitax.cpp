@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "agent/collectors/AgentSettings.h"
@@ -29,7 +30,6 @@ namespace agent {
 
 namespace {
 
-constexpr std::int64_t kMaxStartDelayMs = 3600 * 1000;
 constexpr const char* kBadFolderText = "Feil kommando parameter. Sjekk banen!";
 constexpr std::size_t kMaxSettingsFile = 16 << 20;
 
@@ -60,8 +60,8 @@ void StatusFailure(const AgentState& state, int number, const std::string& descr
 std::int64_t StartDelayMs(const std::string& setting) {
   const double ms =
       std::nearbyint(text::Val(setting) * 1000.0);  // the default mode: halves to even
-  if (!(ms > 0)) return 0;
-  if (ms > static_cast<double>(kMaxStartDelayMs)) return kMaxStartDelayMs;
+  // A count that does not fit a signed 32-bit number fails its conversion: no wait.
+  if (!(ms > 0) || ms > static_cast<double>(std::numeric_limits<std::int32_t>::max())) return 0;
   return static_cast<std::int64_t>(ms);
 }
 
@@ -127,18 +127,19 @@ int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* wi
     }
     controls::InstallControl("zvControl1.ocx");  // the viewer's drawn controls
   }
-  if (cl.kind == RunKind::kFolder) {
+  if (cl.folder) {
+    const std::string& folder = state.CommandLine;
     wsock::LetEventsRun();
     std::error_code ec;
-    if (!std::filesystem::exists(cl.argument, ec)) {
+    if (!std::filesystem::exists(folder, ec)) {
       if (windows) {
         windows->ErrorMSG(kBadFolderText);
       } else {
-        Tell(std::string(kBadFolderText).append(" (").append(cl.argument).append(")"));
+        Tell(std::string(kBadFolderText).append(" (").append(folder).append(")"));
       }
       return 1;
     }
-    TakeOverSettingsFiles(state, cl.argument);
+    TakeOverSettingsFiles(state, folder);
   }
 
   // An interactive run starts at once.
@@ -148,8 +149,7 @@ int Main(AgentState& state, const std::vector<std::string>& args, RunWindows* wi
 
   const bool showLogo = ReadAgentSetting(state, "Logo", "0") != "0";
   if (windows) {
-    const bool web = text::UCase(state.CommandLine).find("/WEB") != std::string::npos;
-    windows->LoadForm1(cl.kind == RunKind::kInteractive || (showLogo && !web));
+    windows->LoadForm1(cl.kind == RunKind::kInteractive || (showLogo && !cl.web));
   } else {
     LoadForm1(state);
   }

@@ -14,8 +14,8 @@
 namespace agent {
 
 // The start delay in milliseconds for a StartDelay setting: its number of seconds (read as
-// far as it is a number), rounded to the millisecond, halves to even; a negative value is no
-// delay and a longer one is cut to an hour.
+// far as it is a number), rounded to the millisecond, halves to even; a negative value, or a
+// count of milliseconds beyond a signed 32-bit number, is no delay.
 std::int64_t StartDelayMs(const std::string& setting);
 
 // Copies LUMITAX.INI, SOFTINFO.INI and KOVRINDE.LTX from the folder into the program's folder

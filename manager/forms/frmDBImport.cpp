@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include <chrono>
+#include <filesystem>
 
 #include "common/db/DbShell.h"
 #include "common/db/DbState.h"
@@ -33,6 +34,17 @@ std::string Res(int id) {
 std::string NowText() {
   return text::FormatDate(text::Now(), text::DateForm::kGeneralDate,
                           strings::CurrentLocale(strings::kManager));
+}
+
+// What the merge left out, told once it has ended; the lines in the error log name each.
+std::string SkippedText(const MergeResult& r, const std::filesystem::path& log) {
+  const std::string values = std::to_string(r.skippedValues), rows = std::to_string(r.skippedRows);
+  if (strings::CurrentLanguage() == strings::Language::kNorwegian) {
+    return "Databasen er importert, men " + values + " verdier og " + rows +
+           " rader ble ikke tatt med. Sjekk " + log.string();
+  }
+  return "The database was imported, but " + values + " values and " + rows +
+         " rows were left out. Check " + log.string();
 }
 
 }  // namespace
@@ -151,6 +163,12 @@ void frmDBImport::Import() {
                         ": a unit without MAC, name, IP address, host or user, not merged",
                     0, "");
   };
+  hooks.skipped = [this](const MergeSkip& skip) {
+    WriteErrorLogIn(context_.programFolder,
+                    NowText() + " Import-error: " + skip.Text() +
+                        (skip.field.empty() ? ", row not merged" : ", value not merged"),
+                    0, "");
+  };
   const MergeResult r = ImportDatabase(source_, *s.DB, steps, hooks);
   setEnabled(true);
   QApplication::restoreOverrideCursor();
@@ -162,6 +180,11 @@ void frmDBImport::Import() {
   source_.Close();
   if (context_.executeCommand) context_.executeCommand(Res(1409));
   if (context_.shell) context_.shell->DoEvents();
+  if ((r.skippedValues > 0 || r.skippedRows > 0) && context_.shell) {
+    context_.shell->Prompt().MsgBox(
+        SkippedText(r, std::filesystem::path(context_.programFolder) / kErrorLogFile),
+        ui::kVbExclamation, kTitle);
+  }
   CloseWindow();
 }
 

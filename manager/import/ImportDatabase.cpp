@@ -1,8 +1,10 @@
 #include "manager/import/ImportDatabase.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -97,6 +99,36 @@ class Merge {
     Fail(kTables[static_cast<int>(step)], row, s);
     return false;
   }
+  // A value refused (field named) or a row not written (field empty): told, counted, and the
+  // merge goes on.
+  void Skip(MergeStep step, long row, std::string field, const jet::Status& s) {
+    ++(field.empty() ? result_.skippedRows : result_.skippedValues);
+    if (hooks_.skipped) {
+      hooks_.skipped(
+          {kTables[static_cast<int>(step)], row, std::move(field), s.Number(), s.Description()});
+    }
+  }
+  // Writes the row in hand; false (told) when it was not written. New rows are held and
+  // written together: one that fails then is left out by the writer, and Lost tells it.
+  bool Write(MergeStep step, long row, jet::TableWriter& dst, jet::Bookmark* written) {
+    const jet::Status s = dst.Update(written);
+    if (s.ok()) return true;
+    Skip(step, row, {}, s);
+    return false;
+  }
+  // An added row now written, by its source row, for Lost.
+  void Added(jet::Bookmark b, long row) { addedRow_[b] = row; }
+  // The added rows that the writer left out: told, and given back to lost (each bookmark,
+  // for the step to forget it).
+  void Lost(MergeStep step, jet::TableWriter& dst,
+            const std::function<void(jet::Bookmark)>& forget) {
+    for (const auto& [b, s] : dst.TakeFailedRows()) {
+      const auto it = addedRow_.find(b);
+      Skip(step, it != addedRow_.end() ? it->second : 0, {}, s);
+      --result_.written[static_cast<size_t>(step)];
+      forget(b);
+    }
+  }
 
   // The source is read in one pass over the fields the step uses; the target is written
   // through bound statements and never read back: the transaction's write lock keeps others
@@ -108,6 +140,8 @@ class Merge {
     if (!src.Open(src_, table).ok()) return;
     jet::TableWriter dst;
     if (!Check(step, 0, dst.Open(dst_, table))) return;
+    dst.WriteFailedBatchRowByRow(true);
+    addedRow_.clear();
     const FieldMap fields = MapFields(src, dst, step, steps_[0]);
     std::vector<int> read;
     for (const auto& [from, to] : fields) read.push_back(from);
@@ -132,16 +166,29 @@ class Merge {
     return Check(step, row, rows.Next(&more)) && more;
   }
 
-  // Copies the mapped non-null values of the current source row into the target's row.
-  bool Copy(MergeStep step, long row, const jet::TableReader& src, jet::TableWriter& dst,
+  // Copies the mapped non-null values of the current source row into the target's row; a
+  // value the target refuses leaves its field as it was.
+  void Copy(MergeStep step, long row, const jet::TableReader& src, jet::TableWriter& dst,
             const FieldMap& fields) {
-    return Check(step, row, dst.SetValues(src.Row(), fields));
+    if (dst.SetValues(src.Row(), fields).ok()) return;
+    // Value by value, to pass over only the ones refused (those set already are set again).
+    const std::vector<jet::Value>& values = src.Row();
+    for (const auto& [from, to] : fields) {
+      const jet::Value& v = values[static_cast<std::size_t>(from)];
+      if (v.IsNull()) continue;
+      const jet::Status s = dst.SetValue(to, v);
+      if (!s.ok()) Skip(step, row, dst.FieldInfo(to).Name(), s);
+    }
   }
 
-  // A text into the target's field, through one value whose storage is reused.
+  // A text into the target's field, through one value whose storage is reused; false (told)
+  // when the field refuses it.
   bool SetText(MergeStep step, long row, jet::TableWriter& dst, int field, std::string_view t) {
     text_.AssignText(t.data(), t.size());
-    return Check(step, row, dst.SetValue(field, text_));
+    const jet::Status s = dst.SetValue(field, text_);
+    if (s.ok()) return true;
+    Skip(step, row, dst.FieldInfo(field).Name(), s);
+    return false;
   }
 
   void Progress(MergeStep step, long row, long rows) {
@@ -176,6 +223,8 @@ class Merge {
     const int srcGuid = unitRows ? src.FieldIndex("uGUID") : -1;
     const int dstGuid = unitRows ? dst.FieldIndex("uGUID") : -1;
     std::string scratch, keyScratch;
+    std::unordered_set<jet::Bookmark> lost;  // added rows left out: their keys find nothing
+    const auto forget = [&lost](jet::Bookmark b) { lost.insert(b); };
     long row = 0;
     while (Next(step, row + 1, src)) {
       ++row;
@@ -195,20 +244,25 @@ class Merge {
         import::UpperKey(
             step == MergeStep::kCustomValues ? guid : TextOf(src.At(srcKey), &keyScratch), &upper_);
         found = rows.Find(upper_);
+        if (found != nullptr && lost.count(*found) != 0) found = nullptr;
       }
       if (found != nullptr) {
         dst.Edit(*found);
       } else {
         dst.AddNew();
       }
-      if (!Copy(step, row, src, dst, fields)) return;
-      if (remapped && dstGuid >= 0 && !SetText(step, row, dst, dstGuid, guid)) return;
+      Copy(step, row, src, dst, fields);
+      if (remapped && dstGuid >= 0) SetText(step, row, dst, dstGuid, guid);
       jet::Bookmark written = 0;
-      if (!Check(step, row, dst.Update(&written))) return;
-      if (found == nullptr && dstKey >= 0) *rows.Emplace(upper_).first = written;
-      ++result_.written[static_cast<size_t>(step)];
+      const bool ok = Write(step, row, dst, &written);
+      if (ok) {
+        if (found == nullptr && dstKey >= 0) *rows.Emplace(upper_).first = written;
+        if (found == nullptr) Added(written, row);
+        ++result_.written[static_cast<size_t>(step)];
+      }
+      Lost(step, dst, forget);
     }
-    if (result_.ok) Check(step, row, dst.Flush());
+    if (result_.ok && Check(step, row, dst.Flush())) Lost(step, dst, forget);
   }
 
   // The target's units: their keys in the index, their uGUIDs in guidOf_.
@@ -260,6 +314,10 @@ class Merge {
     const std::string now = hooks_.now ? hooks_.now() : std::string();
     std::string scratch[kIdentities + 1];
     std::string pending;
+    const auto forget = [this, &index](jet::Bookmark b) {
+      index.Remove(b);
+      guidOf_.erase(b);
+    };
     long row = 0;
     while (Next(step, row + 1, src)) {
       ++row;
@@ -270,9 +328,8 @@ class Merge {
       std::int64_t b = -1;
       if (!mac.empty()) {
         b = index.Find(import::Search::kMac, mac);
-        // As the import does: name and address together only when both are known.
-        if (b < 0 && !name.empty() && !ip.empty())
-          b = index.Find(import::Search::kNameIp, name, ip);
+        // An empty name or address is searched for as the empty text.
+        if (b < 0) b = index.Find(import::Search::kNameIp, name, ip);
       } else if (!name.empty()) {
         b = index.Find(import::Search::kName, name);
       } else if (!ip.empty()) {
@@ -294,17 +351,19 @@ class Merge {
       } else {
         dst.AddNew();
       }
-      if (!Copy(step, row, src, dst, fields)) return;
+      Copy(step, row, src, dst, fields);
       const std::string_view theirs = TextOf(src.At(sGuid), &scratch[kIdentities]);
       std::string guid = own;
       if (dGuid >= 0) {
         // A found unit keeps its identity, and the source's rows of the unit follow it.
         if (guid.empty()) guid = !theirs.empty() ? std::string(theirs) : db::NewGUID();
-        if (guid != own && !SetText(step, row, dst, dGuid, guid)) return;
-        if (!theirs.empty() && !Equal(theirs, guid))
-          *guids_.Emplace(import::UpperKey(theirs)).first = guid;
+        // The source's identity refused: the unit takes a new one.
+        if (guid != own && !SetText(step, row, dst, dGuid, guid)) {
+          guid = db::NewGUID();
+          SetText(step, row, dst, dGuid, guid);
+        }
       }
-      if (dDate >= 0 && !SetText(step, row, dst, dDate, now)) return;
+      if (dDate >= 0) SetText(step, row, dst, dDate, now);
       // The row's identity once written: what was set (all of a new row's fields), else what
       // the index holds of it.
       import::UnitKeys keys;
@@ -319,12 +378,19 @@ class Merge {
         given |= kIdentityBits[i];
       }
       jet::Bookmark written = 0;
-      if (!Check(step, row, dst.Update(&written))) return;
-      index.Change(written, keys, given);
-      guidOf_[written] = std::move(guid);
-      ++result_.written[static_cast<size_t>(step)];
+      if (Write(step, row, dst, &written)) {
+        index.Change(written, keys, given);
+        if (dGuid >= 0 && !theirs.empty() && !Equal(theirs, guid))
+          *guids_.Emplace(import::UpperKey(theirs)).first = guid;
+        guidOf_[written] = std::move(guid);
+        if (b < 0) Added(written, row);
+        ++result_.written[static_cast<size_t>(step)];
+      } else if (b >= 0) {
+        guidOf_[b] = std::move(own);  // the found unit is as it was
+      }
+      Lost(step, dst, forget);
     }
-    if (result_.ok) Check(step, row, dst.Flush());
+    if (result_.ok && Check(step, row, dst.Flush())) Lost(step, dst, forget);
   }
 
   jet::Database& src_;
@@ -334,6 +400,7 @@ class Merge {
   MergeResult result_;
   import::TextMap<std::string> guids_;                     // source uGUID -> the unit's uGUID
   std::unordered_map<jet::Bookmark, std::string> guidOf_;  // a target unit's uGUID
+  std::unordered_map<jet::Bookmark, long> addedRow_;       // the step's added rows' source rows
   std::string upper_;
   jet::Value text_;
 };
@@ -352,6 +419,12 @@ std::string MergeFailure::Text() const {
     out += ": ";
   }
   return out + std::to_string(number) + " " + description;
+}
+
+std::string MergeSkip::Text() const {
+  std::string out = table + ", row " + std::to_string(row);
+  if (!field.empty()) out += ", " + field;
+  return out + ": " + std::to_string(number) + " " + description;
 }
 
 MergeSource::MergeSource() = default;

@@ -444,6 +444,10 @@ struct TableWriter::State {
   Bookmark firstHeld = 0;
   // The bookmark the next new row takes; 0 until it is read from the file.
   Bookmark next = 0;
+  // Held rows that a failed statement left out are written one by one, and those that fail
+  // then are kept here for the caller.
+  bool rowByRow = false;
+  std::vector<std::pair<Bookmark, Status>> failed;
 
   Status CheckOpen() const { return CheckConnection(conn); }
   std::vector<Value>& Current() { return held[heldRows]; }
@@ -454,6 +458,7 @@ struct TableWriter::State {
   Status WriteEdit(Bookmark* written);
   Status Flush();
   Status WriteHeld(std::size_t rows);
+  Status WriteHeldOneByOne(std::size_t rows);
 };
 
 TableWriter::TableWriter() : s_(std::make_unique<State>()) {}
@@ -584,11 +589,17 @@ Status TableWriter::State::Statement(std::size_t rows, sqlite3_stmt** out) {
   }
   std::string sql;
   int n = 0;
-  // The kind comes from the key: held rows are written also while an edit is in hand.
-  const bool insert = key[0] == 'I';
+  // The kind comes from the key: held rows are written also while an edit is in hand. 'R' is
+  // an insert of one row with its bookmark given.
+  const bool withRowid = key[0] == 'R';
+  const bool insert = key[0] == 'I' || withRowid;
   const auto written = [this](std::size_t i) { return key[i + 1] == '1'; };
   if (insert) {
     std::string cols;
+    if (withRowid) {
+      cols = "rowid";
+      ++n;
+    }
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
       if (!written(i)) continue;
       cols += (n > 0 ? ", " : "") + Quote(table.fields[i].Name());
@@ -656,7 +667,10 @@ Status TableWriter::State::Flush() {
   if (heldRows == 0) return Status();
   const std::size_t rows = heldRows;
   heldRows = 0;
-  const Status st = WriteHeld(rows);
+  Status st = WriteHeld(rows);
+  if (!st.ok() && rowByRow && conn->CheckWritable().ok()) st = WriteHeldOneByOne(rows);
+  // The rows not written leave their bookmarks free: the next ones are counted again.
+  if (!st.ok()) next = 0;
   // The row in hand (or the next) goes first.
   std::swap(held[0], held[rows]);
   return st;
@@ -684,6 +698,29 @@ Status TableWriter::State::WriteHeld(std::size_t rows) {
     next = 0;
     return Status::Error(kInvalidOperation, table.name);
   }
+  return Status();
+}
+
+Status TableWriter::State::WriteHeldOneByOne(std::size_t rows) {
+  key.assign(1, 'R');
+  key += heldMask;
+  sqlite3_stmt* stmt = nullptr;
+  Status st = Statement(1, &stmt);
+  if (!st.ok()) return st;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const Bookmark b = firstHeld + static_cast<Bookmark>(r);
+    sqlite3_bind_int64(stmt, 1, b);
+    int bound = 1;
+    for (int i : heldSet) detail::BindValue(stmt, ++bound, held[r][static_cast<std::size_t>(i)]);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc == SQLITE_DONE) continue;
+    failed.emplace_back(b, conn->Error(rc, Op::kWrite, table.name));
+    // A failure that ended the transaction is the caller's as a whole.
+    st = conn->CheckWritable();
+    if (!st.ok()) return st;
+  }
+  conn->NoteWrite();
   return Status();
 }
 
@@ -768,6 +805,16 @@ Status TableWriter::Flush() {
   Status st = s_->CheckOpen();
   if (!st.ok()) return st;
   return s_->Flush();
+}
+
+void TableWriter::WriteFailedBatchRowByRow(bool on) {
+  s_->rowByRow = on;
+}
+
+std::vector<std::pair<Bookmark, Status>> TableWriter::TakeFailedRows() {
+  std::vector<std::pair<Bookmark, Status>> out;
+  out.swap(s_->failed);
+  return out;
 }
 
 }  // namespace jet

@@ -88,6 +88,11 @@ class TableWriter {
   Status Update(Bookmark* written = nullptr);
   // Writes the new rows held. Rows still held when the writer goes are not written.
   Status Flush();
+  // When on, held rows whose statement fails are written again one by one under their own
+  // bookmarks; those that fail then are left out and the write goes on (unless the failure
+  // ended the caller's transaction). TakeFailedRows hands out their bookmarks and errors.
+  void WriteFailedBatchRowByRow(bool on);
+  std::vector<std::pair<Bookmark, Status>> TakeFailedRows();
 
   struct State;
 

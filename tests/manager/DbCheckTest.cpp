@@ -61,6 +61,25 @@ TEST_F(DbCheckTest, UpgradesTheLastFileAndTheImportDatabase) {
   EXPECT_TRUE(dbtest::TableNames(import).size() > 0);
 }
 
+// No to the upgrade question of the first file ends the check: the import database (old
+// enough to be upgraded without a question) is left as it was.
+TEST_F(DbCheckTest, NoToTheFirstQuestionEndsTheCheck) {
+  const std::string last = (dir_ / "last.mdb").string();
+  const std::string import = (dir_ / "import.mdb").string();
+  dbtest::WriteFixture(last, 200);
+  dbtest::WriteFixture(import, 280);
+  Store(reg::kHkeyCurrentUser, "Software\\Zenvolta\\manager", "LastFile", last);
+  Store(reg::kHkeyLocalMachine, "Software\\Zenvolta\\manager\\ImportServer", "DBFile", import);
+  std::string out;
+  RunManager("/dbCheck", &out);  // nobody at the terminal: the question takes No
+  EXPECT_EQ(Version(last), "200");
+  EXPECT_EQ(Version(import), "280") << out;
+  std::size_t asked = 0;
+  for (std::size_t at = out.find("-> No"); at != std::string::npos; at = out.find("-> No", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 1u) << out;
+}
+
 TEST_F(DbCheckTest, WithoutSettingsItEndsAtOnce) {
   EXPECT_EQ(RunManager("/dbCheck"), 0);
   EXPECT_EQ(RunManager("x/dbCheckY"), 0);  // inside a longer argument
@@ -124,7 +143,8 @@ class dbcheck_damaged : public DbCheckTest, public ::testing::WithParamInterface
 
 // The check over a damaged last file of the current version (and an old import database
 // beside it): it ends by itself, not by a signal nor a hang, and leaves the damaged one as it
-// was; a file it cannot read is offered the repair, which nobody is there to accept.
+// was; a file it can read still lets the other be upgraded. A file it cannot read is offered
+// the repair, which nobody is there to accept: that No ends the check, the other file as well.
 TEST_P(dbcheck_damaged, EndsByItselfAndLeavesTheFile) {
   const DamageCase& c = GetParam();
   const std::string last = (dir_ / "last.mdb").string();
@@ -140,7 +160,6 @@ TEST_P(dbcheck_damaged, EndsByItselfAndLeavesTheFile) {
   const int status = RunManager("/dbCheck", &out);
   EXPECT_GE(status, 0) << out;
   EXPECT_LT(status, 128) << "ended by a signal: " << out;
-  // No to the repair, which nobody is there to accept, ends the check before the other file.
   EXPECT_EQ(Version(import), c.offersRepair ? "300" : "305");
   EXPECT_EQ(testsupport::RunCommand("sha256sum < '" + last + "'"), before);
   EXPECT_EQ(out.find("Error reading database") != std::string::npos, c.offersRepair) << out;

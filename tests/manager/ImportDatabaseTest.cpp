@@ -156,6 +156,28 @@ TEST_F(ImportDatabaseTest, AFoundUnitKeepsItsIdentityAndTakesTheSourcesRows) {
   EXPECT_EQ(Count(target_, "SELECT * FROM Reports"), 0);
 }
 
+// A unit whose MAC is not known is looked up by name and address together, an empty value
+// searched for as the empty text (an absent one finds nothing).
+TEST_F(ImportDatabaseTest, AnUnknownMacFindsNameAndAddressWithAnEmptyValueAsEmptyText) {
+  Sql(target_,
+      "INSERT INTO Tabell1 (MAC, Datamaskinnavn, IPAdr, OS) VALUES "
+      "('00:CC:00:00:00:01', 'PC9', '', 'mine'), ('00:CC:00:00:00:02', '', '10.0.0.9', 'mine'),"
+      "('00:CC:00:00:00:03', 'PC8', NULL, 'mine');");
+  Sql(source_,
+      "INSERT INTO Tabell1 (MAC, Datamaskinnavn, IPAdr, OS) VALUES "
+      "('00:DD:00:00:00:01', 'pc9', NULL, 'nine'), ('00:DD:00:00:00:02', NULL, '10.0.0.9', 'ip'),"
+      "('00:DD:00:00:00:03', 'PC8', NULL, 'eight');");
+  const manager::MergeResult r = Merge();
+  ASSERT_TRUE(r.ok) << r.failure.Text();
+  // The first two are found (and take the source's MAC), the third is added.
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1 WHERE IPAdr = '' AND OS = 'nine'"), 1);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1 WHERE Datamaskinnavn = '' AND OS = 'ip'"), 1);
+  // A Null address is not the empty text.
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1 WHERE OS = 'mine'"), 1);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1 WHERE OS = 'eight'"), 1);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1"), 4);
+}
+
 TEST_F(ImportDatabaseTest, NoStepCheckedWritesNothing) {
   SmallSource();
   const std::string before = Dump(target_);
@@ -193,7 +215,8 @@ TEST_F(ImportDatabaseTest, TheSourceMustBeAnotherDatabase) {
   EXPECT_FALSE(src.HasTable(MergeStep::kReports));
 }
 
-// A value the target refuses, a killed merge or another's write lock leave the target as it was.
+// A killed merge or another's write lock leave the target as it was; a refused value or row
+// is passed over.
 class AllOrNothingTest : public ImportDatabaseTest {
  protected:
   void SetUp() override {
@@ -210,16 +233,78 @@ class AllOrNothingTest : public ImportDatabaseTest {
   std::string before_;
 };
 
-TEST_F(AllOrNothingTest, ARefusedValueNamesItsTableAndRowAndWritesNothing) {
-  Sql(source_, "INSERT INTO Messages (Date, Header) VALUES ('2026-12-03', '" +
-                   std::string(300, 'h') + "');");
-  const manager::MergeResult r = Merge();
-  ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.failure.table, "Messages");
-  EXPECT_EQ(r.failure.row, 3);
-  EXPECT_EQ(r.failure.number, jet::kFieldTooSmall);
-  EXPECT_NE(r.failure.Text().find("Messages, row 3: 3163 "), std::string::npos) << r.failure.Text();
-  EXPECT_EQ(Dump(target_), before_);
+// A value the target refuses leaves its column as it was, in a new row and in a found one; the
+// rest of the row and of the merge is written, and the skip is told and counted.
+TEST_F(AllOrNothingTest, ARefusedValueLeavesItsColumnAndTheMergeGoesOn) {
+  const std::string tooLong(300, 'h');
+  Sql(source_, "INSERT INTO Messages (Date, Level, Header) VALUES ('2026-12-03', 'Crit', '" +
+                   tooLong + "');"
+                   "UPDATE Tabell1 SET OS = '" + tooLong + "', IPHost = 'pc1.lan' "
+                   "WHERE MAC = '00:AA:00:00:00:01';");
+  Sql(target_, "UPDATE Tabell1 SET uGUID = '{U1}'");
+  std::vector<std::string> told;
+  manager::MergeHooks hooks;
+  hooks.skipped = [&told](const manager::MergeSkip& skip) { told.push_back(skip.Text()); };
+  const manager::MergeResult r = Merge(kAll, hooks);
+  ASSERT_TRUE(r.ok) << r.failure.Text();
+  EXPECT_EQ(r.skippedValues, 2);
+  EXPECT_EQ(r.skippedRows, 0);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].rfind("Tabell1, row 1, OS: 3163 ", 0), 0u) << told[0];
+  EXPECT_EQ(told[1].rfind("Messages, row 3, Header: 3163 ", 0), 0u) << told[1];
+  const auto crit = dbtest::ReadRows(target_, "SELECT * FROM Messages WHERE Level = 'Crit'");
+  ASSERT_EQ(crit.size(), 1u);
+  EXPECT_TRUE(crit[0].at("Header").IsNull());
+  EXPECT_EQ(crit[0].at("Date").ToText(), "2026-12-03");
+  const auto pc1 = dbtest::ReadRows(target_, "SELECT * FROM Tabell1 WHERE Datamaskinnavn = 'PC1'");
+  ASSERT_EQ(pc1.size(), 1u);
+  EXPECT_EQ(pc1[0].at("OS").ToText(), "mine");
+  EXPECT_EQ(pc1[0].at("IPHost").ToText(), "pc1.lan");
+  EXPECT_EQ(Count(target_, "SELECT * FROM Messages"), 4);  // its own and the source's three
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1"), 2);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Groups"), 1);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Reports"), 1);
+}
+
+// A row whose write fails is not written, and the next rows are: new rows and found ones, in
+// every step the failure can reach, with the bookmarks of the rows after it still right.
+TEST_F(AllOrNothingTest, ARowWhoseWriteFailsIsSkippedAndTheNextIsWritten) {
+  Sql(source_,
+      "INSERT INTO Messages (Date, Header, uGUID) VALUES ('2026-12-03', 'bad', '{U2}'),"
+      "('2026-12-04', 'after', '{U2}');"
+      "INSERT INTO Tabell1 (MAC, Datamaskinnavn, OS) VALUES ('00:AA:00:00:00:03', 'PC3', 'bad'),"
+      "('00:AA:00:00:00:04', 'PC4', 'four'), ('00:AA:00:00:00:04', 'PC4', 'again');");
+  Sql(target_,
+      "CREATE TRIGGER refuse_message BEFORE INSERT ON Messages WHEN NEW.Header = 'bad' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER refuse_unit BEFORE INSERT ON Tabell1 WHEN NEW.OS = 'bad' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER refuse_edit BEFORE UPDATE ON Tabell1 WHEN NEW.OS = 'src os' "
+      "AND OLD.OS = 'mine' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  std::vector<std::string> told;
+  manager::MergeHooks hooks;
+  hooks.skipped = [&told](const manager::MergeSkip& skip) { told.push_back(skip.Text()); };
+  const manager::MergeResult r = Merge(kAll, hooks);
+  ASSERT_TRUE(r.ok) << r.failure.Text();
+  EXPECT_EQ(r.skippedRows, 3);
+  EXPECT_EQ(r.skippedValues, 0);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0].rfind("Tabell1, row 1: ", 0), 0u) << told[0];  // the found unit's edit
+  EXPECT_EQ(told[1].rfind("Tabell1, row 3: ", 0), 0u) << told[1];
+  EXPECT_EQ(told[2].rfind("Messages, row 3: ", 0), 0u) << told[2];
+  const auto pc1 = dbtest::ReadRows(target_, "SELECT * FROM Tabell1 WHERE MAC = '00:AA:00:00:00:01'");
+  ASSERT_EQ(pc1.size(), 1u);
+  EXPECT_EQ(pc1[0].at("OS").ToText(), "mine");
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1 WHERE Datamaskinnavn = 'PC3'"), 0);
+  // The unit after the refused one is added, and the source's second row of it finds it.
+  const auto pc4 = dbtest::ReadRows(target_, "SELECT * FROM Tabell1 WHERE Datamaskinnavn = 'PC4'");
+  ASSERT_EQ(pc4.size(), 1u);
+  EXPECT_EQ(pc4[0].at("OS").ToText(), "again");
+  EXPECT_EQ(Count(target_, "SELECT * FROM Tabell1"), 3);  // PC1, PC2, PC4
+  EXPECT_EQ(Count(target_, "SELECT * FROM Messages WHERE Header = 'bad'"), 0);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Messages WHERE Header = 'after'"), 1);
+  EXPECT_EQ(Count(target_, "SELECT * FROM Messages"), 4);
+  EXPECT_EQ(Integrity(), "ok\n");
 }
 
 TEST_F(AllOrNothingTest, AKillInAnyStepLeavesTheTargetWhole) {

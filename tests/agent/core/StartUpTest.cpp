@@ -14,33 +14,45 @@ using collectortest::CollectorTest;
 using collectortest::Put;
 using testsupport::ReadFile;
 
-TEST(CommandLine, SwitchesCountOnlyAtTheStart) {
+// Each switch counts wherever it stands; the argument is the text after the first four or five
+// characters, whatever they are.
+TEST(CommandLine, SwitchesCountAnywhere) {
   struct Case {
     const char* line;
-    RunKind kind;
+    RunKind kind;  // the output: "IP:" first, then "/WEB", then "/TXT:"
     const char* argument;
+    bool web;     // custom searches and software inventory skipped, start window hidden
+    bool folder;  // none of "/IP:", "/WEB", "/TXT:": the folder is checked and taken over
   } cases[] = {
-      {"", RunKind::kInteractive, ""},
-      {"/IP:10.0.0.1", RunKind::kServer, "10.0.0.1"},
-      {"/ip:Server01", RunKind::kServer, "Server01"},  // the test ignores case, the argument not
-      {"/IP:srv /WEB", RunKind::kServer, "srv /WEB"},
-      {"/WEB", RunKind::kWeb, ""},
-      {"/web", RunKind::kWeb, ""},
-      {"/TXT:/tmp/Report.txt", RunKind::kText, "/tmp/Report.txt"},
-      {"/txt:", RunKind::kText, ""},
-      {"/srv/share", RunKind::kFolder, "/srv/share"},
-      {"/srv/share /WEB", RunKind::kFolder, "/srv/share /WEB"},
-      {"x/IP:y", RunKind::kFolder, "x/IP:y"},
-      {"\"/srv/share\"", RunKind::kFolder, "\"/srv/share\""},
+      {"", RunKind::kInteractive, "", false, false},
+      {"/IP:10.0.0.1", RunKind::kServer, "10.0.0.1", false, false},
+      {"/ip:Server01", RunKind::kServer, "Server01", false, false},  // case ignored, not kept
+      {"/IP:srv /WEB", RunKind::kServer, "srv /WEB", true, false},
+      {"/WEB /IP:srv", RunKind::kServer, " /IP:srv", true, false},
+      {"/WEB", RunKind::kWeb, "", true, false},
+      {"/web", RunKind::kWeb, "", true, false},
+      {"/TXT:/tmp/Report.txt", RunKind::kText, "/tmp/Report.txt", false, false},
+      {"/txt:", RunKind::kText, "", false, false},
+      {"/TXT:/tmp/r.txt /WEB", RunKind::kWeb, "", true, false},
+      {"/srv/share", RunKind::kFolder, "/srv/share", false, true},
+      {"/srv/share /WEB", RunKind::kWeb, "", true, false},
+      {"/srv/share /TXT:/tmp/r", RunKind::kText, "share /TXT:/tmp/r", false, false},
+      {"x/IP:y", RunKind::kServer, ":y", false, false},
+      {"xIP:y", RunKind::kServer, "y", false, true},  // "IP:" without the slash
+      {"\"/srv/share\"", RunKind::kFolder, "\"/srv/share\"", false, true},
   };
   for (const auto& c : cases) {
     const agent::CommandLine cl = agent::ParseCommandLine(c.line);
     EXPECT_EQ(cl.kind, c.kind) << c.line;
     EXPECT_EQ(cl.argument, c.argument) << c.line;
+    EXPECT_EQ(cl.web, c.web) << c.line;
+    EXPECT_EQ(cl.folder, c.folder) << c.line;
   }
 }
 
-TEST(StartDelay, SecondsAsReadAndBounded) {
+// The delay is the seconds as read, without a bound of its own; a count of milliseconds that
+// does not fit a signed 32-bit number means no wait at all.
+TEST(StartDelay, SecondsAsReadAndNoWaitBeyondThirtyTwoBits) {
   struct Case {
     const char* setting;
     std::int64_t ms;
@@ -54,9 +66,12 @@ TEST(StartDelay, SecondsAsReadAndBounded) {
       {"0.0005", 0},
       {"-5", 0},
       {"3600", 3600000},
-      {"3600.5", 3600000},
-      {"99999999999", 3600000},
-      {"1E+300", 3600000},
+      {"3600.5", 3600500},
+      {"7200", 7200000},
+      {"2147483.647", 2147483647},
+      {"2147483.648", 0},
+      {"99999999999", 0},
+      {"1E+300", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(agent::StartDelayMs(c.setting), c.ms) << c.setting;
 }

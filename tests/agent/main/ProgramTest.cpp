@@ -239,6 +239,19 @@ TEST_F(Program, WebFileBesideTheAgent) {
   EXPECT_EQ(Log().find("Start - SoftInfo"), std::string::npos);
 }
 
+// "/WEB" after the server switch still skips the custom searches and the software inventory
+// (the server text then holds it, so the server is not found).
+TEST_F(Program, WebAfterTheServerSwitchSkipsTheSoftware) {
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\nStartDelay=0\r\n");
+  EXPECT_EQ(Run({"/IP:no-such-host.invalid", "/WEB"}, nullptr, "",
+                "ZENVOLTA_AGENT_PORT=" + std::to_string(FreePort()) +
+                    " ZENVOLTA_AGENT_EXCHANGE_WAIT_MS=0"),
+            1);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Start - GetInfo"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Start - SoftInfo"), std::string::npos) << log;
+}
+
 TEST_F(Program, ServerRunFetchesSettingsAndUploadsOnce) {
   const std::uint16_t agentPort = FreePort();
   FakeServer server("@LUMITAX@[Options]\r\nStartDelay=0\r\n@SOFTINFO@[General]\r\nScanInstSW=0",

@@ -482,6 +482,50 @@ TEST_F(ImportFormsTest, TheMergeWindowMergesRefreshesAndCloses) {
   EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
 }
 
+// A value the open database refuses is left out: the rest is merged and refreshed, each value
+// left out has its line in the error log, and the count is told at the end, in either language.
+TEST_F(ImportFormsTest, TheMergeWindowTellsWhatItLeftOut) {
+  const std::string source = (dir_ / "other.mdb").string();
+  dbtest::WriteFixture(source, 276);
+  dbtest::AddRows(source, "Tabell1", {{{"MAC", jet::Value("00:AA:00:00:00:01")}}});
+  {  // past the engine, which would refuse it too
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &h), SQLITE_OK);
+    const std::string sql =
+        "INSERT INTO Messages (Level, Header) VALUES ('Crit', '" + std::string(300, 'h') + "')";
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+  }
+  Open();
+  for (const auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    SCOPED_TRACE(language == strings::Language::kEnglish ? "English" : "Norwegian");
+    strings::SetLanguageOverride(language);
+    commands_.clear();
+    const std::size_t before = shell_.prompt.asked().size();
+    shell_.dialogAnswer = source;
+    manager::frmDBImport w(context_);
+    ASSERT_TRUE(w.Load());
+    w.Command1->click();
+    EXPECT_TRUE(w.Closed());
+    EXPECT_EQ(commands_.size(), 1u);
+    ASSERT_EQ(shell_.prompt.asked().size(), before + 1);
+    const auto& told = shell_.prompt.asked().back();
+    EXPECT_EQ(told.title, "Import Lumitax Database");
+    EXPECT_EQ(told.style, ui::kVbExclamation);
+    const std::string log = (prog_ / "manager.err").string();
+    EXPECT_EQ(told.text, language == strings::Language::kEnglish
+                             ? "The database was imported, but 1 values and 0 rows were left "
+                               "out. Check " + log
+                             : "Databasen er importert, men 1 verdier og 0 rader ble ikke tatt "
+                               "med. Sjekk " + log);
+  }
+  strings::SetLanguageOverride(std::nullopt);
+  EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+  EXPECT_EQ(Rows("SELECT * FROM Messages WHERE Level = 'Crit' AND Header IS NULL").size(), 2u);
+  EXPECT_NE(ErrorLog().find(" Import-error: Messages, row 1, Header: 3163 "), std::string::npos)
+      << ErrorLog();
+}
+
 TEST_F(ImportFormsTest, TheMergeWindowShowsWhatCannotBeMerged) {
   const std::string text = (dir_ / "words.mdb").string();
   testsupport::WriteFile(text, "this is not a database, only a few words\n");

@@ -399,3 +399,60 @@ TEST_F(BulkTest, WritesFollowTheTransactionAndOpenRecordsetsSeeThem) {
 }
 
 }  // namespace
+
+// A held batch whose statement fails: by default every held row is lost with the error; row
+// by row, only the row that fails is left out, the others keep the bookmarks handed out, and
+// the next new row still gets the bookmark it is told.
+TEST_F(BulkTest, AFailedBatchWrittenRowByRowLeavesOutOnlyTheFailingRow) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON Tabell1 WHEN NEW.OS = 'bad' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  for (const bool rowByRow : {false, true}) {
+    SCOPED_TRACE(rowByRow ? "row by row" : "by default");
+    ASSERT_TRUE(db_->Execute("DELETE FROM Tabell1").ok());
+    jet::Transaction t(*db_);
+    jet::TableWriter w;
+    ASSERT_TRUE(w.Open(*db_, "Tabell1").ok());
+    w.WriteFailedBatchRowByRow(rowByRow);
+    std::vector<jet::Bookmark> given;
+    for (const char* os : {"one", "bad", "three"}) {
+      w.AddNew();
+      ASSERT_TRUE(w.SetValue(0, Value(std::string("m-") + os)).ok());
+      ASSERT_TRUE(w.SetValue(2, Value(os)).ok());
+      jet::Bookmark b = 0;
+      ASSERT_TRUE(w.Update(&b).ok());
+      given.push_back(b);
+    }
+    const jet::Status flushed = w.Flush();
+    const auto failed = w.TakeFailedRows();
+    if (!rowByRow) {
+      EXPECT_FALSE(flushed.ok());
+      EXPECT_TRUE(failed.empty());
+      EXPECT_TRUE(Rows("Tabell1").empty());
+      continue;
+    }
+    ASSERT_TRUE(flushed.ok()) << flushed.Description();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].first, given[1]);
+    EXPECT_FALSE(failed[0].second.ok());
+    w.AddNew();
+    ASSERT_TRUE(w.SetValue(2, Value("four")).ok());
+    jet::Bookmark fourth = 0;
+    ASSERT_TRUE(w.Update(&fourth).ok());
+    ASSERT_TRUE(w.Flush().ok());
+    ASSERT_TRUE(t.Commit().ok());
+    const auto rows = Rows("Tabell1");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].first, given[0]);
+    EXPECT_EQ(rows[0].second[2], Value("one"));
+    EXPECT_EQ(rows[1].first, given[2]);
+    EXPECT_EQ(rows[1].second[2], Value("three"));
+    EXPECT_EQ(rows[2].first, fourth);
+    EXPECT_EQ(rows[2].second[2], Value("four"));
+  }
+}
