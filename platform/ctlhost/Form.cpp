@@ -134,9 +134,18 @@ const com::DispatchTable& Form::Table() const {
   return table;
 }
 
-FormRegistry::~FormRegistry() {
-  const auto forms = loaded_;
-  for (Form* f : forms) f->Unload();
+FormRegistry::~FormRegistry() { UnloadAll(); }
+
+void FormRegistry::UnloadAll() {
+  // Unloading a form may destroy others on the way (its Qt children, what its handlers
+  // unload); those leave the list from their destructors. So the next form is always taken
+  // from the list as it stands, never from a copy made before.
+  while (!loaded_.empty()) {
+    Form* f = loaded_.front();
+    f->Unload();
+    // A form whose unload is already running further up the stack stays listed: it leaves now.
+    if (!loaded_.empty() && loaded_.front() == f) Forget(f);
+  }
 }
 
 void FormRegistry::Register(std::string name, Factory factory) {
