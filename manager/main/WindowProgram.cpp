@@ -88,9 +88,14 @@ int RunWindowProgram(int argc, char** argv) {
   // Asked to end while loading: the load's passes ended early, and the window closes now.
   if (jet::StopRequested()) {
     main->close();
+    forms.UnloadAll();
     return 0;
   }
-  return app.exec();
+  const int rc = app.exec();
+  // The forms go while what their hooks reach (the command environment, the reports, the
+  // services above) still stands, not later at the registry's own end.
+  forms.UnloadAll();
+  return rc;
 }
 
 }  // namespace manager

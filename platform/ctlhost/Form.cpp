@@ -134,13 +134,17 @@ const com::DispatchTable& Form::Table() const {
   return table;
 }
 
-FormRegistry::~FormRegistry() {
-  // One unload can delete other forms (the children of a window that goes at once): each round
-  // takes a form that is still loaded.
+FormRegistry::~FormRegistry() { UnloadAll(); }
+
+void FormRegistry::UnloadAll() {
+  // Unloading a form may destroy others on the way (its Qt children, what its handlers
+  // unload); those leave the list from their destructors. So the next form is always taken
+  // from the list as it stands, never from a copy made before.
   while (!loaded_.empty()) {
-    Form* f = loaded_.back();
+    Form* f = loaded_.front();
     f->Unload();
-    if (!loaded_.empty() && loaded_.back() == f) loaded_.pop_back();
+    // A form whose unload is already running further up the stack stays listed: it leaves now.
+    if (!loaded_.empty() && loaded_.front() == f) Forget(f);
   }
 }
 

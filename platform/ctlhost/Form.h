@@ -70,6 +70,9 @@ class FormRegistry {
   // A form made elsewhere joins the registry.
   void Adopt(Form* form);
   std::vector<Form*> Forms() const;
+  // Unloads every loaded form, first loaded first; a form destroyed on the way (by its Qt
+  // parent, or by another form's unload) has left the list and is not unloaded again.
+  void UnloadAll();
 
  private:
   friend class Form;

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <deque>
+#include <memory>
+
 #include "platform/ctlhost/DrawnControl.h"
 #include "platform/ctlhost/Form.h"
 #include "platform/ctlhost/PropertyBag.h"
@@ -174,6 +177,88 @@ TEST(FormTest, UnloadInsideTheEventLoopWaitsForTheLoop) {
   EXPECT_EQ(caption, "Close");
   EXPECT_FALSE(forms.IsFormLoaded("frmHome"));
   EXPECT_TRUE(watch.isNull());
+}
+
+// A form with a Qt parent is destroyed with that parent, whoever else holds it: the registry
+// must lose it then, and never unload it again, at its own end or on request.
+TEST(FormRegistryTest, AFormItsParentDestroysLeavesTheRegistryAndIsUnloadedOnce) {
+  enum class End { kDestroyRegistry, kUnloadAll };
+  enum class Gone { kParentFormUnloaded, kParentWidgetDeleted, kUnloadedByAnotherForm };
+  struct Case {
+    const char* what;
+    Gone gone;
+    End end;
+  };
+  const Case cases[] = {
+      {"registered parent unloaded by the registry's end", Gone::kParentFormUnloaded,
+       End::kDestroyRegistry},
+      {"registered parent unloaded by UnloadAll", Gone::kParentFormUnloaded, End::kUnloadAll},
+      {"parent widget deleted, then the registry ends", Gone::kParentWidgetDeleted,
+       End::kDestroyRegistry},
+      {"parent widget deleted, then UnloadAll", Gone::kParentWidgetDeleted, End::kUnloadAll},
+      {"an earlier form's unload unloads it", Gone::kUnloadedByAnotherForm,
+       End::kDestroyRegistry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // One record for each form made, however many share a name.
+    struct Seen {
+      std::string name;
+      int unloads = 0;
+      int destroyed = 0;
+    };
+    std::deque<Seen> seen;
+    auto forms = std::make_unique<ctlhost::FormRegistry>();
+    auto watch = [&](ctlhost::Form* f) {
+      Seen* s = &seen.emplace_back(Seen{f->Name()});
+      f->AddUnloadHandler([s] {
+        EXPECT_EQ(s->destroyed, 0) << s->name << " unloaded after it was destroyed";
+        ++s->unloads;
+      });
+      QObject::connect(f, &QObject::destroyed, [s] { ++s->destroyed; });
+      return f;
+    };
+    std::unique_ptr<QWidget> owner;
+    QWidget* parent = nullptr;
+    if (c.gone == Gone::kParentWidgetDeleted) {
+      owner = std::make_unique<QWidget>();
+      parent = owner.get();
+    } else {
+      forms->Register("frmMain", [&] { return watch(new ctlhost::Form("frmMain")); });
+      parent = forms->Get("frmMain");
+    }
+    forms->Register("frmChild", [&] { return watch(new ctlhost::Form("frmChild", parent)); });
+    ctlhost::Form* child = forms->Get("frmChild");
+    ASSERT_TRUE(child);
+    forms->Register("frmLast", [&] { return watch(new ctlhost::Form("frmLast")); });
+    ASSERT_TRUE(forms->Get("frmLast"));
+    if (c.gone == Gone::kUnloadedByAnotherForm) {
+      // The main window's end unloads what it hosts, as the holders do.
+      ctlhost::FormRegistry* registry = forms.get();
+      forms->Get("frmMain")->AddUnloadHandler([registry] { registry->Get("frmLast")->Unload(); });
+    }
+    if (c.gone == Gone::kParentWidgetDeleted) {
+      owner.reset();
+      EXPECT_EQ(seen.front().destroyed, 1);
+      EXPECT_FALSE(forms->IsFormLoaded("frmChild"));
+    }
+    if (c.end == End::kUnloadAll) {
+      forms->UnloadAll();
+      EXPECT_TRUE(forms->Forms().empty());
+      // The registry goes on: a form is made anew on its next use.
+      ctlhost::Form* again = forms->Get("frmLast");
+      ASSERT_TRUE(again);
+      EXPECT_TRUE(forms->IsFormLoaded("frmLast"));
+    }
+    forms.reset();
+    const std::size_t made =
+        (c.gone == Gone::kParentWidgetDeleted ? 2u : 3u) + (c.end == End::kUnloadAll ? 1u : 0u);
+    EXPECT_EQ(seen.size(), made);
+    for (const Seen& s : seen) {
+      EXPECT_LE(s.unloads, 1) << s.name;
+      EXPECT_EQ(s.destroyed, 1) << s.name;
+    }
+  }
 }
 
 TEST(DrawnControlTest, TheBackImageFollowsTheSizeAndKeepsWhatWasDrawn) {
