@@ -43,6 +43,8 @@ jet::Status OpenAll(RunState& r) {
   jet::Status st = r.WS->OpenDatabase(r.DBFile, &db);
   if (!st.ok()) return st;
   r.DB = std::move(db);
+  // Read before the keyset is taken: a commit meanwhile only makes the first batch read again.
+  const std::int64_t version = r.DB->ChangeCounter();
   std::unique_ptr<jet::Recordset> units, messages;
   st = r.DB->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset);
   if (!st.ok()) return st;
@@ -50,7 +52,9 @@ jet::Status OpenAll(RunState& r) {
   st = r.DB->OpenRecordset("SELECT * FROM Messages", &messages, jet::kOpenDynaset);
   if (!st.ok()) return st;
   r.rsMessages = std::move(messages);
-  return r.index.Build(*r.rsUnits);
+  st = r.index.Build(*r.rsUnits);
+  if (st.ok()) r.index.SetVersion(version);
+  return st;
 }
 
 }  // namespace

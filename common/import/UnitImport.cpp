@@ -587,8 +587,7 @@ ImportBatch::ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIn
       hooks_(hooks),
       done_(std::move(done)),
       bounds_(bounds),
-      columns_(std::make_unique<Columns>(units, messages)),
-      seenVersion_(hooks.database ? hooks.database->ChangeCounter() : 0) {}
+      columns_(std::make_unique<Columns>(units, messages)) {}
 
 ImportBatch::~ImportBatch() {
   Finish();
@@ -616,15 +615,17 @@ bool ImportBatch::Open(ImportResult* refused) {
     return false;
   }
   transaction_ = std::move(t);
-  // Units that other programs stored since the index was read take part in the finds: the
-  // write lock is held from here, so no more can come in during the batch.
-  const std::int64_t version = hooks_.database->ChangeCounter();
-  if (version != seenVersion_) {
-    // A requery that fails keeps the old rows, whose finds still hold; an index that fails
-    // to build is left unbuilt, and the finds go to the recordset.
-    (void)units_.Requery();
-    if (index_ != nullptr && index_->Built()) (void)index_->Build(units_);
+  // Units that other programs stored since the recordset or the index was read take part in
+  // the finds: the write lock is held from here, so no more can come in during the batch. The
+  // index says which state of the file it stands for, as it outlives batches; the recordset
+  // alone is read again at the batch's first begin.
+  std::int64_t version = hooks_.database->ChangeCounter();
+  const bool indexed = index_ != nullptr && index_->Built();
+  if (version != (indexed ? index_->Version() : seenVersion_) &&
+      !(units_.Requery().ok() && (!indexed || index_->Build(units_).ok()))) {
+    version = -1;  // read again at the next begin
   }
+  if (indexed && index_->Built()) index_->SetVersion(version);
   seenVersion_ = version;
   return true;
 }

@@ -128,8 +128,10 @@ class ImportBatch {
   std::chrono::steady_clock::time_point began_;
   std::chrono::steady_clock::time_point committed_;
   bool hasCommitted_ = false;
-  std::int64_t seenVersion_ = 0;  // the file's change counter when the index was last read
-  ImportResult refused_;          // why the batch could not begin, while count_ runs to the bound
+  // The file's change counter when the units recordset was last read by the batch (-1 before:
+  // a keyset taken before the batch may miss rows other programs have committed since).
+  std::int64_t seenVersion_ = -1;
+  ImportResult refused_;  // why the batch could not begin, while count_ runs to the bound
   bool refusing_ = false;
 };
 

@@ -297,6 +297,7 @@ void UnitIndex::Compact() {
 jet::Status UnitIndex::Build(jet::Recordset& units) {
   Clear();
   built_ = false;
+  version_ = -1;
   if (const auto count = units.RecordCount(); count > 0) {
     Reserve(static_cast<std::size_t>(count));
     const KeyColumns c = ColumnsOf(units);

@@ -48,9 +48,14 @@ struct KeyColumns {
 
 class UnitIndex {
  public:
-  // Reads every row of the recordset (which is left at its end).
+  // Reads every row of the recordset (which is left at its end). The rows stand for no known
+  // state of the file until SetVersion says which.
   jet::Status Build(jet::Recordset& units);
   bool Built() const { return built_; }
+  // The database's change counter (jet::Database::ChangeCounter) that the rows stand for, read
+  // before the recordset's keyset was taken; -1 when not known.
+  std::int64_t Version() const { return version_; }
+  void SetVersion(std::int64_t version) { version_ = version; }
   // Room for that many units, for an index filled by Put; only before the first.
   void Prepare(std::size_t units) {
     if (units_.empty()) Reserve(units);
@@ -131,6 +136,7 @@ class UnitIndex {
   std::vector<BookmarkSlot> bookmarks_;
   std::uint32_t bookmarksUsed_ = 0;
   bool built_ = false;
+  std::int64_t version_ = -1;
 };
 
 }  // namespace import

@@ -40,8 +40,6 @@ Status Recordset::State::CheckOpen() const {
 }
 
 Status Recordset::State::LoadKeys() {
-  // The counter is read before the scan: a commit meanwhile makes the memo look older than it
-  // is, never newer.
   unsigned long counter = 0;
   const bool counterKnown = keysetParams.empty() && conn->FileChangeCounter(&counter);
   detail::Connection::KeysetMemo& memo = conn->Keysets();
@@ -49,6 +47,10 @@ Status Recordset::State::LoadKeys() {
       memo.writes == conn->WriteCounter() && memo.sql == keysetSql) {
     keys = memo.keys;
   } else {
+    // The memo is marked with the counter as the scan's read lock holds it. Read outside the
+    // lock, the file's counter may be the one of a commit cut short, whose journal the scan
+    // then rolls back: the next commit brings the same number with other rows.
+    bool marked = false;
     detail::Connection::Borrowed s;
     Status st = conn->PrepareCached(keysetSql, Op::kRead, &s);
     if (!st.ok()) return st;
@@ -57,11 +59,13 @@ Status Recordset::State::LoadKeys() {
     }
     keys.clear();
     int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      if (keys.empty()) marked = counterKnown && conn->FileChangeCounter(&counter);
       keys.push_back(sqlite3_column_int64(s.get(), 0));
+    }
     if (rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
-    memo.valid = counterKnown;
-    if (counterKnown) {
+    memo.valid = marked;
+    if (marked) {
       memo.sql = keysetSql;
       memo.counter = counter;
       memo.writes = conn->WriteCounter();
@@ -114,7 +118,8 @@ Status Recordset::State::ReadPartial(std::int64_t key, bool* found, std::vector<
 }
 
 Status Recordset::State::ReadByKey(bool partial, std::int64_t key, bool* found,
-                                   std::vector<Value>* out) {
+                                   std::vector<Value>* out, unsigned long* counter,
+                                   bool* counterKnown) {
   detail::StmtPtr& stmt = partial ? partialStmt : pointStmt;
   if (!stmt) {
     Status st = conn->Prepare(RowSql(partial, "WHERE rowid = ?1"), Op::kRead, &stmt);
@@ -124,6 +129,8 @@ Status Recordset::State::ReadByKey(bool partial, std::int64_t key, bool* found,
   sqlite3_bind_int64(s, 1, key);
   const int rc = sqlite3_step(s);
   *found = rc == SQLITE_ROW;
+  // While the statement holds its row, the read lock holds the file as read.
+  if (counterKnown != nullptr) *counterKnown = *found && conn->FileChangeCounter(counter);
   if (*found) FillRow(s, fields, partial ? &readFields : nullptr, out);
   sqlite3_reset(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return conn->Error(rc, Op::kRead, table.name);
@@ -176,7 +183,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   }
   const bool partial = !readFields.empty();
   unsigned long fileCounter = 0;
-  const bool counterKnown = conn->FileChangeCounter(&fileCounter);
+  bool counterKnown = conn->FileChangeCounter(&fileCounter);
   if (partial && counterKnown && TakeFromRowMemo(first, last, fileCounter)) {
     cacheFileCounter = fileCounter;
     counterCheckedAt = now;
@@ -201,7 +208,14 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
   cacheFound.assign(static_cast<size_t>(last - first + 1), kRowGone);
   long j = first;
   int rc;
+  // The rows are marked with the counter as the read lock holds it (see LoadKeys); a window
+  // without rows is not marked.
+  bool marked = false;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    if (!marked) {
+      marked = true;
+      counterKnown = conn->FileChangeCounter(&fileCounter);
+    }
     const std::int64_t rowid = sqlite3_column_int64(s, 0);
     while (j <= last && keys[j] < rowid) ++j;
     if (j > last) break;
@@ -220,8 +234,7 @@ Status Recordset::State::ReadRow(long p, int dir, bool* found, std::vector<Value
     }
     return conn->Error(rc, Op::kRead, table.name);
   }
-  // The counter was read before the rows: a commit in between only makes the next move read
-  // again.
+  if (!marked) counterKnown = false;
   cacheFileCounter = counterKnown ? fileCounter : ~0ul;
   counterCheckedAt = now;
   cacheWrites = conn->WriteCounter();
@@ -682,11 +695,10 @@ Status Recordset::SetBookmark(Bookmark b) {
   const long p = s_->LivePosition(b);
   if (p < 0) return Status::Error(kNotValidBookmark);
   s_->CancelEdit();
-  // The counter is read before the row: a commit in between only makes an edit read again.
   unsigned long counter = 0;
-  const bool counterKnown = s_->conn->FileChangeCounter(&counter);
+  bool counterKnown = false;
   bool found = false;
-  st = s_->ReadOne(b, &found, &s_->current);
+  st = s_->ReadByKey(false, b, &found, &s_->current, &counter, &counterKnown);
   if (!st.ok()) return st;
   if (!found) {
     s_->MarkDeleted(p);

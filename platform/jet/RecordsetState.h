@@ -106,7 +106,9 @@ struct Recordset::State final : detail::TransactionListener {
   Status ReadOne(std::int64_t key, bool* found, std::vector<Value>* out);
   // A row's readFields alone (all without them).
   Status ReadPartial(std::int64_t key, bool* found, std::vector<Value>* out);
-  Status ReadByKey(bool partial, std::int64_t key, bool* found, std::vector<Value>* out);
+  // With counter given, also the file's change counter as the row was read (when found).
+  Status ReadByKey(bool partial, std::int64_t key, bool* found, std::vector<Value>* out,
+                   unsigned long* counter = nullptr, bool* counterKnown = nullptr);
   // Reads the fields a partial current row lacks.
   Status CompleteCurrent();
   // The SELECT of the row's fields (readFields alone when partial) and the WHERE given.

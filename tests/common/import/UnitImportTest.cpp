@@ -496,6 +496,38 @@ TEST_P(UnitImportTest, ANewerDeliveryUnderTheSameNameIsNeverLost) {
   }
 }
 
+// The same, when the other program commits before the batch is made: after the recordset and
+// the index were read (the import server opens the database, then reads its folder) or between
+// two files of the manager's file-by-file import, each in a batch of its own.
+TEST_P(UnitImportTest, AUnitCommittedBeforeTheBatchBeganIsFoundNotAddedAgain) {
+  for (const bool importFirst : {false, true}) {
+    SCOPED_TRACE(importFirst ? "between two files" : "before the first file");
+    Close();
+    stdfs::remove(db_);
+    dbtest::WriteFixture(db_, 0);
+    Open();
+    if (importFirst) {
+      ASSERT_TRUE(ImportRecord(MakeRecord({"00:AA:00:00:00:0A", "PCA"}), "A.DAT").newUnit);
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO Tabell1 (MAC, Datamaskinnavn, DiscoveryStat) "
+                           "VALUES ('00:0C:29:77:00:02', '10.77.0.2', '2')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+    const import::ImportResult r = ImportRecord(MakeRecord({"00:0C:29:77:00:02", "PCB"}), "B.DAT");
+    EXPECT_EQ(r.outcome, import::ImportOutcome::kImported);
+    EXPECT_FALSE(r.newUnit);
+    const auto u = Units();
+    ASSERT_EQ(u.size(), importFirst ? 2u : 1u);
+    EXPECT_EQ(u.back().at("MAC").ToText(), "00:0C:29:77:00:02");
+    EXPECT_EQ(u.back().at("Datamaskinnavn").ToText(), "PCB");
+  }
+}
+
+
 TEST_P(UnitImportTest, AHeaderTooLongForItsColumnLeavesTheFullTextInMessage) {
   dat::UnitRecord r = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
   const std::string longText(300, 'x');

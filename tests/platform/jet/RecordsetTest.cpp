@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "platform/jet/Connection.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Walk.h"
@@ -353,6 +358,67 @@ TEST_F(RecordsetTest, DynasetSeesEditsOfItsRowsButNotRowsAddedElsewhere) {
   ASSERT_TRUE(rs->FindFirst("MAC = 'ADDED'").ok());
   EXPECT_FALSE(rs->NoMatch());
   EXPECT_EQ(Text(*rs, "ID"), "5");
+}
+
+// A writer killed in its commit leaves the file's change counter raised over a hot journal;
+// the next reader rolls it back, and the next commit brings the same counter with other rows.
+// Neither the keyset nor the rows read ahead may stand for that commit.
+TEST_F(RecordsetTest, ACommitCutShortLeavesNoKeysetOrRowsThatPassForTheNextCommit) {
+  ASSERT_TRUE(jettest::HaveShell());
+  const std::filesystem::path shim = testsupport::BinaryDir() / "tools/liblt_killshim.so";
+  ASSERT_TRUE(std::filesystem::exists(shim));
+  const auto counter = [&] {
+    unsigned char b[4] = {};
+    std::ifstream f(path_, std::ios::binary);
+    f.seekg(24);
+    f.read(reinterpret_cast<char*>(b), 4);
+    return (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+  };
+  const std::string journal = path_ + "-journal";
+  // The shell killed at each step of its commit in turn, until it died with its pages written.
+  const auto cutShort = [&] {
+    for (int point = 1; point <= 8; ++point) {
+      const auto before = counter();
+      int status = -1;
+      testsupport::RunCommand("LD_PRELOAD=" + shim.string() + " LT_KILL_AT_CALL=" +
+                                  std::to_string(point) + " sqlite3 " + path_ +
+                                  " \"INSERT INTO Tabell1 (MAC) VALUES ('cut short')\" 2>&1",
+                              &status);
+      if (status != 0 && std::filesystem::exists(journal) && counter() != before) return true;
+      testsupport::RunCommand("sqlite3 " + path_ + " \"SELECT 1\" >/dev/null 2>&1");
+    }
+    return false;
+  };
+  const auto commit = [&] {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h,
+                           "BEGIN; UPDATE Tabell1 SET Datamaskinnavn = 'changed' WHERE ID = 2; "
+                           "INSERT INTO Tabell1 (MAC) VALUES ('added'); COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  };
+
+  auto rs = Open("SELECT * FROM Tabell1");
+  ASSERT_TRUE(cutShort());
+  ASSERT_TRUE(rs->Requery().ok());
+  EXPECT_EQ(rs->RecordCount(), 4);
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  ASSERT_TRUE(cutShort());
+  ASSERT_TRUE(rs->MoveFirst().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "SRV-01");
+  commit();
+  // Past the interval within which moves take the rows read ahead as they are.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(rs->MoveNext().ok());
+  EXPECT_EQ(Text(*rs, "Datamaskinnavn"), "changed");
+  ASSERT_TRUE(rs->Requery().ok());
+  EXPECT_EQ(rs->RecordCount(), 5);
+  ASSERT_TRUE(rs->FindFirst("MAC = 'added'").ok());
+  EXPECT_FALSE(rs->NoMatch());
+  ASSERT_TRUE(rs->FindFirst("MAC = 'cut short'").ok());
+  EXPECT_TRUE(rs->NoMatch());
 }
 
 TEST_F(RecordsetTest, FieldsByNameAndIndex) {
