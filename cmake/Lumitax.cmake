@@ -23,13 +23,13 @@ endfunction()
 # A header is reused only under the compile settings it was made with, so every object is
 # built -fPIC (Qt asks that of its users anyway) and a target takes the Qt ones only when it
 # names Qt6::Widgets itself. A target whose settings differ otherwise (a definition that the
-# headers test) sets DISABLE_PRECOMPILE_HEADERS. g++ only; other compilers build without.
+# headers test) sets DISABLE_PRECOMPILE_HEADERS. g++ and clang; other compilers build without.
 # g++ 12 forgets libstdc++'s own "#pragma GCC diagnostic" when it loads a precompiled header,
 # so std::string's known false -Warray-bounds and -Wstringop-overread warnings appear there:
 # the code avoids the forms that raise them (std::string(a).append(b) for std::string(a) + b).
 option(LT_PCH "Compile the common headers once (g++)" ON)
 set(LT_USE_PCH FALSE)
-if(LT_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(LT_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(LT_USE_PCH TRUE)
 endif()
 
@@ -170,10 +170,11 @@ function(lt_bench)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# lt_fuzz(NAME name SOURCES ... [LIBS ...] [CORPUS folder]): a libFuzzer target (fuzz builds only).
+# lt_fuzz(NAME name SOURCES ... [LIBS ...] [CORPUS folder]): a libFuzzer target (fuzz builds and
+# clang sanitizer builds).
 # The smoke run in CI runs each target listed in build/fuzz/targets.txt on its corpus.
 function(lt_fuzz)
-  if(NOT LT_FUZZ)
+  if(NOT LT_FUZZ_TARGETS)
     return()
   endif()
   cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
