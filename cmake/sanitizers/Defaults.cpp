@@ -4,7 +4,9 @@
 extern "C" {
 
 const char* __asan_default_options() {
-  return "detect_leaks=1:check_initialization_order=1";
+  // libxkbcommon-x11 copies X atom names with strndup from a reply that holds no NUL, which
+  // the runtime's strndup takes for a read past the reply.
+  return "detect_leaks=1:check_initialization_order=1:intercept_strndup=0";
 }
 
 const char* __ubsan_default_options() {
