@@ -103,14 +103,14 @@ void SelectUnitByDbID(UnitClickHost& host, long id) {
 }
 
 UnitTreeEvents::UnitTreeEvents(UnitClickHost& host, QObject* parent)
-    : QObject(parent), host_(host) {
-  QTreeWidget& view = host_.UnitTreeWidget();
-  view.viewport()->installEventFilter(this);
-  view.installEventFilter(this);
+    : QObject(parent), host_(host), view_(&host.UnitTreeWidget()) {
+  view_->viewport()->installEventFilter(this);
+  view_->installEventFilter(this);
 }
 
 bool UnitTreeEvents::eventFilter(QObject* watched, QEvent* event) {
-  QTreeWidget& view = host_.UnitTreeWidget();
+  if (!view_) return false;
+  QTreeWidget& view = *view_;
   if (watched == view.viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
