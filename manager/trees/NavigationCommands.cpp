@@ -109,15 +109,19 @@ void tvwMenu2_MouseUp(NavigationHost& host, int button, int, float, float) {
 }
 
 NavigationEvents::NavigationEvents(NavigationHost& host, QObject* parent)
-    : QObject(parent), host_(host), menu_(&host.MenuWidget()), recent_(&host.RecentWidget()) {
-  menu_->viewport()->installEventFilter(this);
-  recent_->viewport()->installEventFilter(this);
+    : QObject(parent), host_(host) {
+  host_.MenuWidget().viewport()->installEventFilter(this);
+  host_.RecentWidget().viewport()->installEventFilter(this);
 }
 
 bool NavigationEvents::eventFilter(QObject* watched, QEvent* event) {
-  QTreeWidget* view = menu_ && watched == menu_->viewport()       ? menu_.data()
-                      : recent_ && watched == recent_->viewport() ? recent_.data()
-                                                                  : nullptr;
+  // Other events reach the filter too while the window is being destroyed, when it can no
+  // longer be asked for its trees.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+    return false;
+  QTreeWidget* view = watched == host_.MenuWidget().viewport()     ? &host_.MenuWidget()
+                      : watched == host_.RecentWidget().viewport() ? &host_.RecentWidget()
+                                                                   : nullptr;
   if (view == nullptr) return false;
   if (event->type() == QEvent::MouseButtonPress) {
     auto* e = static_cast<QMouseEvent*>(event);
@@ -125,7 +129,7 @@ bool NavigationEvents::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     const int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
-    if (view == menu_)
+    if (view == &host_.MenuWidget())
       tvwMenu2_MouseUp(host_, button, 0, e->position().x(), e->position().y());
     else
       tvwMenu1_MouseUp(host_, button);

@@ -4,8 +4,6 @@
 // saved report with its criteria. The home page's counts call the same handler.
 
 #include <QObject>
-#include <QPointer>
-#include <QTreeWidget>
 
 #include <string>
 
@@ -36,9 +34,6 @@ class NavigationEvents : public QObject {
 
  private:
   NavigationHost& host_;
-  // Taken once: the filter still sees events while the window is being destroyed, when the
-  // host can no longer be asked for its trees.
-  QPointer<QTreeWidget> menu_, recent_;
 };
 
 }  // namespace trees

@@ -103,14 +103,19 @@ void SelectUnitByDbID(UnitClickHost& host, long id) {
 }
 
 UnitTreeEvents::UnitTreeEvents(UnitClickHost& host, QObject* parent)
-    : QObject(parent), host_(host), view_(&host.UnitTreeWidget()) {
-  view_->viewport()->installEventFilter(this);
-  view_->installEventFilter(this);
+    : QObject(parent), host_(host) {
+  QTreeWidget& view = host_.UnitTreeWidget();
+  view.viewport()->installEventFilter(this);
+  view.installEventFilter(this);
 }
 
 bool UnitTreeEvents::eventFilter(QObject* watched, QEvent* event) {
-  if (!view_) return false;
-  QTreeWidget& view = *view_;
+  // Other events reach the filter too while the window is being destroyed, when it can no
+  // longer be asked for its tree.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
+      event->type() != QEvent::KeyPress)
+    return false;
+  QTreeWidget& view = host_.UnitTreeWidget();
   if (watched == view.viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);

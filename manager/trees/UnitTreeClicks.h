@@ -4,11 +4,10 @@
 // other windows show a unit they list.
 
 #include <QObject>
-#include <QPointer>
-#include <QTreeWidget>
 
 #include <string>
 
+class QTreeWidget;
 
 namespace ui {
 class QtKeyedTree;
@@ -63,9 +62,6 @@ class UnitTreeEvents : public QObject {
 
  private:
   UnitClickHost& host_;
-  // Taken once: the filter still sees events while the window is being destroyed, when the
-  // host can no longer be asked for its tree.
-  QPointer<QTreeWidget> view_;
 };
 
 }  // namespace trees
