@@ -502,7 +502,8 @@ std::string NameServiceAs(const std::filesystem::path& folder, const std::string
   Put(folder / "passwd", passwd);
   Put(folder / "group", ReadFile("/usr/share/base-passwd/group.master") + name +
                             ":x:" + std::to_string(getegid()) + ":\n");
-  return std::string("LD_PRELOAD=") + LT_NSS_WRAPPER_LIBRARY +
+  // Without RTLD_DEEPBIND, which the sanitizers' runtime cannot live with.
+  return std::string("LD_PRELOAD=") + LT_NSS_WRAPPER_LIBRARY + " NSS_WRAPPER_DISABLE_DEEPBIND=1" +
          " NSS_WRAPPER_PASSWD=" + Quote((folder / "passwd").string()) +
          " NSS_WRAPPER_GROUP=" + Quote((folder / "group").string());
 }
