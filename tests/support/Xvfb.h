@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +20,6 @@
 #include <utility>
 
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -37,15 +35,21 @@ class XvfbEnvironment : public testing::Environment {
     const std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb",          "-displayfd", fd.c_str(), "-screen",  "0",
                           screen_.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc =
-        posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The server ends with the test program, also when an abort ends it; and it holds none of
+    // the program's output, which ctest reads to its end.
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      close(fds[0]);
+      const int null = open("/dev/null", O_RDWR);
+      for (int std = 0; std <= 2; ++std) dup2(null, std);
+      execvp("Xvfb", const_cast<char**>(argv));
+      _exit(127);
+    }
     close(fds[1]);
-    ASSERT_EQ(rc, 0) << "Xvfb does not start";
+    ASSERT_GT(pid_, 0) << "Xvfb does not start";
     std::string display;
     pollfd p{fds[0], POLLIN, 0};
     char c;
