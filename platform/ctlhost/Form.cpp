@@ -135,8 +135,9 @@ const com::DispatchTable& Form::Table() const {
 }
 
 FormRegistry::~FormRegistry() {
-  const auto forms = loaded_;
-  for (Form* f : forms) f->Unload();
+  // One at a time from the list itself: unloading a form can destroy others (its children),
+  // which leave the list as they go, so a copy taken first would hold freed forms.
+  while (!loaded_.empty()) loaded_.back()->Unload();  // Unload takes it off the list
 }
 
 void FormRegistry::Register(std::string name, Factory factory) {
