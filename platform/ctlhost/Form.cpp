@@ -137,7 +137,11 @@ const com::DispatchTable& Form::Table() const {
 FormRegistry::~FormRegistry() {
   // One at a time from the list itself: unloading a form can destroy others (its children),
   // which leave the list as they go, so a copy taken first would hold freed forms.
-  while (!loaded_.empty()) loaded_.back()->Unload();  // Unload takes it off the list
+  while (!loaded_.empty()) {
+    Form* f = loaded_.back();
+    f->Unload();  // takes it off the list, unless it was unloading already
+    if (!loaded_.empty() && loaded_.back() == f) Forget(f);
+  }
 }
 
 void FormRegistry::Register(std::string name, Factory factory) {
