@@ -315,9 +315,20 @@ TEST_F(StartupTest, RestartTable) {
     } catch (const Ended& e) {
       EXPECT_EQ(e.code, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), c.managerLog);
-    EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "tavmoril"), c.tavmorilLog);
+    // A started stub writes its log when it gets to it: waited for up to 10 s; where none is
+    // expected, a short while shows that none was started.
+    auto logOf = [&](const char* stub, const std::vector<std::string>& want) {
+      const auto end = std::chrono::steady_clock::now() +
+                       (want.empty() ? std::chrono::milliseconds(150) : std::chrono::seconds(10));
+      std::vector<std::string> log = updatertest::StubLog(site_.AppPath() / stub);
+      while (log != want && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log = updatertest::StubLog(site_.AppPath() / stub);
+      }
+      return log;
+    };
+    EXPECT_EQ(logOf("manager", c.managerLog), c.managerLog);
+    EXPECT_EQ(logOf("tavmoril", c.tavmorilLog), c.tavmorilLog);
     if (running > 0) {
       ::kill(running, SIGKILL);
       ::waitpid(running, nullptr, 0);
