@@ -108,7 +108,9 @@ class ReleaseAgent : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(share))
       if (e.path().extension() == ".DAT") files.push_back(e.path());
     EXPECT_EQ(files.size(), 1u) << name;
-    if (files.size() == 1) EXPECT_TRUE(dat::ReadDatFile(files[0], &r).ok()) << name;
+    if (files.size() == 1) {
+      EXPECT_TRUE(dat::ReadDatFile(files[0], &r).ok()) << name;
+    }
     return r;
   }
 
