@@ -33,6 +33,15 @@ if(LT_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(LT_USE_PCH TRUE)
 endif()
 
+# lt_test_options(target): in clang sanitizer builds a test program's own sources are compiled
+# without optimisation and without libFuzzer's coverage. They are most of the compiling; the
+# sanitizers' checks stay, and only the code that the fuzz targets run needs the coverage.
+function(lt_test_options target)
+  if(LT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # lt_precompiled_headers(): makes the shared headers; called once the packages are found.
 function(lt_precompiled_headers)
   if(NOT LT_USE_PCH)
@@ -61,6 +70,8 @@ function(lt_precompiled_headers)
     target_precompile_headers(lt_pch_qttest PRIVATE ${std} ${qt} ${gtest})
     target_link_libraries(lt_pch_test PRIVATE GTest::gmock)
     target_link_libraries(lt_pch_qttest PRIVATE Qt6::Widgets GTest::gmock)
+    lt_test_options(lt_pch_test)
+    lt_test_options(lt_pch_qttest)
   endif()
 endfunction()
 
@@ -141,6 +152,7 @@ function(lt_test)
     set(qt_app Qt6::Widgets)
   endif()
   lt_use_pch(${A_NAME} test ${A_LIBS} ${qt_app})
+  lt_test_options(${A_NAME})
   # The environment travels as an "env" launcher: a list-valued ENVIRONMENT property does not
   # survive the hand-over to the discovery script.
   set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
