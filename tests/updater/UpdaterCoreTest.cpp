@@ -333,6 +333,14 @@ TEST_F(StartupTest, RestartTable) {
       ::kill(running, SIGKILL);
       ::waitpid(running, nullptr, 0);
     }
+    // The stubs that the restart started end by themselves; the next case looks the programs
+    // up by name, so it begins once they have (for up to 10 s).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((updater::FindProcessByName("manager") != 0 ||
+            updater::FindProcessByName("tavmoril") != 0) &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 }
 
