@@ -23,15 +23,24 @@ endfunction()
 # A header is reused only under the compile settings it was made with, so every object is
 # built -fPIC (Qt asks that of its users anyway) and a target takes the Qt ones only when it
 # names Qt6::Widgets itself. A target whose settings differ otherwise (a definition that the
-# headers test) sets DISABLE_PRECOMPILE_HEADERS. g++ only; other compilers build without.
+# headers test) sets DISABLE_PRECOMPILE_HEADERS. g++ and clang; other compilers build without.
 # g++ 12 forgets libstdc++'s own "#pragma GCC diagnostic" when it loads a precompiled header,
 # so std::string's known false -Warray-bounds and -Wstringop-overread warnings appear there:
 # the code avoids the forms that raise them (std::string(a).append(b) for std::string(a) + b).
 option(LT_PCH "Compile the common headers once (g++)" ON)
 set(LT_USE_PCH FALSE)
-if(LT_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(LT_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(LT_USE_PCH TRUE)
 endif()
+
+# lt_test_options(target): in clang sanitizer builds a test program's own sources are compiled
+# without optimisation and without libFuzzer's coverage. They are most of the compiling; the
+# sanitizers' checks stay, and only the code that the fuzz targets run needs the coverage.
+function(lt_test_options target)
+  if(LT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
 
 # lt_precompiled_headers(): makes the shared headers; called once the packages are found.
 function(lt_precompiled_headers)
@@ -61,6 +70,8 @@ function(lt_precompiled_headers)
     target_precompile_headers(lt_pch_qttest PRIVATE ${std} ${qt} ${gtest})
     target_link_libraries(lt_pch_test PRIVATE GTest::gmock)
     target_link_libraries(lt_pch_qttest PRIVATE Qt6::Widgets GTest::gmock)
+    lt_test_options(lt_pch_test)
+    lt_test_options(lt_pch_qttest)
   endif()
 endfunction()
 
@@ -141,6 +152,7 @@ function(lt_test)
     set(qt_app Qt6::Widgets)
   endif()
   lt_use_pch(${A_NAME} test ${A_LIBS} ${qt_app})
+  lt_test_options(${A_NAME})
   # The environment travels as an "env" launcher: a list-valued ENVIRONMENT property does not
   # survive the hand-over to the discovery script.
   set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
@@ -170,10 +182,11 @@ function(lt_bench)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# lt_fuzz(NAME name SOURCES ... [LIBS ...] [CORPUS folder]): a libFuzzer target (fuzz builds only).
+# lt_fuzz(NAME name SOURCES ... [LIBS ...] [CORPUS folder]): a libFuzzer target (fuzz builds and
+# clang sanitizer builds).
 # The smoke run in CI runs each target listed in build/fuzz/targets.txt on its corpus.
 function(lt_fuzz)
-  if(NOT LT_FUZZ)
+  if(NOT LT_FUZZ_TARGETS)
     return()
   endif()
   cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})

@@ -31,10 +31,12 @@ class pagColors : public ctlhost::PropertyPage {
   static const char* PropertyOf(int box);
   static const char* CaptionOf(int box);
   std::uint32_t BoxColour(int box) const { return colours_[box]; }
-  QFrame* picCustomColor[kBoxes];
-  QLabel* lblCustomColor[kBoxes];
-  QFrame* Line1;
-  QFrame* Line2;
+  // Null until made: a box's palette change reaches the event filter while the later boxes
+  // are still being made.
+  QFrame* picCustomColor[kBoxes] = {};
+  QLabel* lblCustomColor[kBoxes] = {};
+  QFrame* Line1 = nullptr;
+  QFrame* Line2 = nullptr;
   // The marked label; 99 for none.
   int MarkedLabel() const { return marked_; }
 

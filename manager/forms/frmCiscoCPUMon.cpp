@@ -99,8 +99,10 @@ void frmCiscoCPUMon::StartCPUMon() {
   snmp_ = NewBrowser();
   std::string chassis;
   const QPointer<frmCiscoCPUMon> self(this);
+  // Copies: a close during the wait destroys the form while the browser still reads them.
+  const std::string host = UnitIP, community = UnitCommunity;
   if (const std::shared_ptr<com::SNMPBrowser> browser = snmp_)
-    chassis = browser->GetSingleSNMPValue(kChassisOid, UnitIP, UnitCommunity).value_or("");
+    chassis = browser->GetSingleSNMPValue(kChassisOid, host, community).value_or("");
   if (!self) return;
   if (lblUnit) lblUnit->setText(QString::fromStdString(chassis));
   if (Timer1) Timer1->start();
@@ -122,11 +124,13 @@ void frmCiscoCPUMon::PollCiscoCpu() {
   if (UnitIP.empty() || polling_) return;
   polling_ = true;
   const QPointer<frmCiscoCPUMon> self(this);
+  // Copies: a close during the wait destroys the form while the browser still reads them.
+  const std::string host = UnitIP, community = UnitCommunity;
   for (int i = 0; i < 3; ++i) {
     const std::shared_ptr<com::SNMPBrowser> browser = snmp_;
     if (!browser) break;  // released by a close during the wait
     const std::string answer =
-        browser->GetSingleSNMPValue(kCpuOids[i], UnitIP, UnitCommunity).value_or("");
+        browser->GetSingleSNMPValue(kCpuOids[i], host, community).value_or("");
     if (!self) return;
     const double reading = CiscoReading(answer);
     zvTrace& t = *traces_[i];

@@ -61,14 +61,15 @@ void UnitResultTree::MouseUp(Qt::MouseButton button) {
 
 bool UnitResultTree::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport()) {
-    auto* e = static_cast<QMouseEvent*>(event);
+    // A mouse event only once its type says so.
     if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
       if (QTreeWidgetItem* item = view_->itemAt(e->position().toPoint())) {
         view_->setCurrentItem(item);
         item->setSelected(true);
       }
     } else if (event->type() == QEvent::MouseButtonRelease) {
-      MouseUp(e->button());
+      MouseUp(static_cast<QMouseEvent*>(event)->button());
     }
   }
   return QObject::eventFilter(watched, event);

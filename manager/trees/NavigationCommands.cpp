@@ -115,6 +115,10 @@ NavigationEvents::NavigationEvents(NavigationHost& host, QObject* parent)
 }
 
 bool NavigationEvents::eventFilter(QObject* watched, QEvent* event) {
+  // Other events reach the filter too while the window is being destroyed, when it can no
+  // longer be asked for its trees.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+    return false;
   QTreeWidget* view = watched == host_.MenuWidget().viewport()     ? &host_.MenuWidget()
                       : watched == host_.RecentWidget().viewport() ? &host_.RecentWidget()
                                                                    : nullptr;

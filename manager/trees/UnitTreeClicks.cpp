@@ -110,6 +110,11 @@ UnitTreeEvents::UnitTreeEvents(UnitClickHost& host, QObject* parent)
 }
 
 bool UnitTreeEvents::eventFilter(QObject* watched, QEvent* event) {
+  // Other events reach the filter too while the window is being destroyed, when it can no
+  // longer be asked for its tree.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
+      event->type() != QEvent::KeyPress)
+    return false;
   QTreeWidget& view = host_.UnitTreeWidget();
   if (watched == view.viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {

@@ -13,8 +13,6 @@
 namespace snmpbrowser {
 namespace {
 
-const char* const kKeyProperty = "nodeKey";
-
 int Px(double twips) {
   return static_cast<int>(twips / ui::kTwipsPerPixel);
 }

@@ -263,7 +263,8 @@ TEST(coollist_input, WheelStepsFiveItemsBeforeItsOwnHandling) {
 }
 
 TEST(coollist_input, AutoScrollStepsFollowTheDistance) {
-  for (const auto& [distance, interval] : {std::pair{10, 300}, std::pair{30, 40}}) {
+  for (const auto& step : {std::pair{10, 300}, std::pair{30, 40}}) {
+    const int distance = step.first, interval = step.second;  // clang 14 captures no binding
     List l(30);
     std::int64_t now = 1000;
     std::vector<std::int64_t> steps;

@@ -19,7 +19,6 @@ using ctlhost::StdPicture;
 using zv::zvMenuControl;
 
 constexpr UINT kOdsSelected = 0x1;
-constexpr UINT kOdsHotLight = 0x40;
 
 gdi::Rect FakeMeasure(const ctlhost::StdFont&, const std::string& text) {
   return {0, 0, static_cast<int>(text.size()) * 7, 13};

@@ -10,6 +10,8 @@ endforeach()
 find_library(LT_NSS_WRAPPER nss_wrapper)
 set(LT_NSS_WRAPPER_ENV "")
 if(LT_NSS_WRAPPER)
-  set(LT_NSS_WRAPPER_ENV LD_PRELOAD=${LT_NSS_WRAPPER} NSS_WRAPPER_PASSWD=${LT_NSS_DIR}/passwd
+  # Without RTLD_DEEPBIND, which the sanitizers' runtime cannot live with.
+  set(LT_NSS_WRAPPER_ENV LD_PRELOAD=${LT_NSS_WRAPPER} NSS_WRAPPER_DISABLE_DEEPBIND=1
+                         NSS_WRAPPER_PASSWD=${LT_NSS_DIR}/passwd
                          NSS_WRAPPER_GROUP=${LT_NSS_DIR}/group)
 endif()

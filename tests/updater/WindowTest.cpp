@@ -51,8 +51,8 @@ TEST(AnimControl, TheDownloadClipPlaysInItsOwner) {
   QWidget owner;
   owner.resize(329, 57);
   owner.show();
+  std::vector<Sent> sent;  // before the control, whose destruction still sends
   cAnimControl anim;
-  std::vector<Sent> sent;
   anim.messageSent = [&](unsigned m, long w, long l) { sent.push_back({m, w, l}); };
   anim.SetAutoPlay(true);
   anim.SetCentre(true);

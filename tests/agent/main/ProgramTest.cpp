@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -120,12 +121,18 @@ class FakeServer {
   std::vector<std::string> uploads_;
 };
 
+// The agent's folder of the build under test; LT_AGENT_DIST names another build's (the
+// record checks of the Release programs run this way).
+std::filesystem::path AgentDist() {
+  const char* other = std::getenv("LT_AGENT_DIST");
+  return other && *other ? std::filesystem::path(other) : testsupport::BinaryDir() / "dist/agent";
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(agentDir);
-    std::filesystem::copy_file(testsupport::BinaryDir() / "dist/agent/lumitax",
-                               agentDir / "lumitax");
+    std::filesystem::copy_file(AgentDist() / "lumitax", agentDir / "lumitax");
     std::filesystem::copy(
         testsupport::SourceDir() / "tests/platform/sysinfo/fixtures/debian-workstation", sysroot,
         std::filesystem::copy_options::recursive);
@@ -521,7 +528,8 @@ std::string NameServiceAs(const std::filesystem::path& folder, const std::string
   Put(folder / "passwd", passwd);
   Put(folder / "group", ReadFile("/usr/share/base-passwd/group.master") + name +
                             ":x:" + std::to_string(getegid()) + ":\n");
-  return std::string("LD_PRELOAD=") + LT_NSS_WRAPPER_LIBRARY +
+  // Without RTLD_DEEPBIND, which the sanitizers' runtime cannot live with.
+  return std::string("LD_PRELOAD=") + LT_NSS_WRAPPER_LIBRARY + " NSS_WRAPPER_DISABLE_DEEPBIND=1" +
          " NSS_WRAPPER_PASSWD=" + Quote((folder / "passwd").string()) +
          " NSS_WRAPPER_GROUP=" + Quote((folder / "group").string());
 }
@@ -586,7 +594,7 @@ TEST_F(Program, DirectoryDetailsForAnAccountWithoutAFullName) {
 // The WMI step of a folder run with Debug 1: its lines in order, and WBEMStat in the file.
 TEST_F(Program, WmiStepThroughTheControlOrItsCommonFilesCopy) {
   Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
-  const auto ocx = testsupport::BinaryDir() / "dist/agent/zvWMIBrowser.ocx";
+  const auto ocx = AgentDist() / "zvWMIBrowser.ocx";
   struct Case {
     const char* name;
     const char* options;
@@ -772,7 +780,7 @@ TEST_F(Windowed, ViewerOfThisPcEndsWithZeroByExitAndByItsClose) {
                         {"close", "LANG=nb_NO.UTF-8", "agent-viewer-nb.png"}};
   // The controls lie beside the agent, as installed; the run copies them to the suite's folder.
   for (const char* ocx : {"zvControl1.ocx", "zvSNMPBrowser.ocx", "zvWMIBrowser.ocx"})
-    std::filesystem::copy_file(testsupport::BinaryDir() / "dist/agent" / ocx, agentDir / ocx);
+    std::filesystem::copy_file(AgentDist() / ocx, agentDir / ocx);
   const auto common = dir / "common-files";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
