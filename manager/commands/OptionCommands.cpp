@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "common/registry/Registry.h"
@@ -112,9 +113,10 @@ void OpenHelp(Call& call) {
     return;
   }
   // The opener ends at once with a failure when it finds no browser; one that is still running
-  // after the watch has handed the address on and is left to end on its own.
+  // after the watch has handed the address on and is left to end on its own. The watch
+  // belongs to the application, which ends it if the program ends first.
   constexpr int kWatchMs = 20000, kPollMs = 100;
-  auto* watch = new QTimer();
+  auto* watch = new QTimer(QCoreApplication::instance());
   auto waited = std::make_shared<int>(0);
   const pid_t pid = started.pid;
   QObject::connect(watch, &QTimer::timeout, [watch, waited, pid, &prompt, title, address] {

@@ -66,7 +66,8 @@ QWidget* OctetBoxes::NextOf(int index) const {
 
 bool OctetBoxes::eventFilter(QObject* watched, QEvent* event) {
   const int index = IndexOf(watched);
-  if (index < 0) return false;
+  // A box being destroyed still sends its focus-out, when it is a line edit no more.
+  if (index < 0 || qobject_cast<QLineEdit*>(watched) == nullptr) return false;
   QLineEdit* box = boxes_[index];
   switch (event->type()) {
     case QEvent::FocusIn:
