@@ -34,7 +34,8 @@ shoot() {  # case
     key() { xdotool key --clearmodifiers "$@"; }
     "$LT_DIST/manager/manager" </dev/null >/dev/null 2>&1 &
     pid=$!
-    win=$(xdotool search --sync --limit 1 --name "Zenvolta Lumitax Manager")
+    win=$(timeout 60 xdotool search --sync --limit 1 --name "Zenvolta Lumitax Manager") ||
+      { echo "screens: no manager window within 60 s" >&2; kill "$pid" "$wm" 2>/dev/null; exit 1; }
     sleep 3  # past the splash
     # The update information shows once per news file: its Close is the default button.
     for news in $(timeout 5 xdotool search --sync --name "Oppdateringsinformasjon" || true); do

@@ -20,7 +20,7 @@ packages=(
   libldap-dev libsasl2-dev slapd ldap-utils samba-common-bin libnss-wrapper passwd login
   python3 tinyproxy curl binutils xdg-utils
   fping systemd libcap2-bin faketime
-  cups cups-client printer-driver-cups-pdf openbox
+  cups cups-client printer-driver-cups-pdf
   breeze-icon-theme librsvg2-bin
   libreoffice-writer-nogui
   libreoffice-calc-nogui time

@@ -114,9 +114,11 @@ void OpenHelp(Call& call) {
   }
   // The opener ends at once with a failure when it finds no browser; one that is still running
   // after the watch has handed the address on and is left to end on its own. The watch
-  // belongs to the application, which ends it if the program ends first.
+  // belongs to the main window, whose prompt it uses, so it ends with the window (with the
+  // application where the window is no object of Qt's).
   constexpr int kWatchMs = 20000, kPollMs = 100;
-  auto* watch = new QTimer(QCoreApplication::instance());
+  QObject* owner = dynamic_cast<QObject*>(&call.main());
+  auto* watch = new QTimer(owner != nullptr ? owner : QCoreApplication::instance());
   auto waited = std::make_shared<int>(0);
   const pid_t pid = started.pid;
   QObject::connect(watch, &QTimer::timeout, [watch, waited, pid, &prompt, title, address] {

@@ -1,5 +1,7 @@
 #include "manager/forms/frmImportForms.h"
 
+#include <type_traits>
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -20,7 +22,11 @@ namespace {
 template <class W>
 ctlhost::Form* Loaded(W* window) {
   MarkUnloadWhenClosed(*window);
-  if (!window->Load()) MarkLoadRefused(*window);
+  if constexpr (std::is_void_v<decltype(window->Load())>) {
+    window->Load();
+  } else if (!window->Load()) {
+    MarkLoadRefused(*window);
+  }
   return window;
 }
 
@@ -28,12 +34,7 @@ ctlhost::Form* Loaded(W* window) {
 
 void RegisterImportForms(ctlhost::FormRegistry& forms, const ImportFormsContext& context) {
   forms.Register("frmImport", [context] { return Loaded(new frmImport(context)); });
-  forms.Register("frmImportRules", [context] {
-    auto* w = new frmImportRules(context);
-    MarkUnloadWhenClosed(*w);
-    w->Load();
-    return w;
-  });
+  forms.Register("frmImportRules", [context] { return Loaded(new frmImportRules(context)); });
   forms.Register("frmDBImport", [context] { return Loaded(new frmDBImport(context)); });
 }
 

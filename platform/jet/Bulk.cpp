@@ -457,7 +457,8 @@ struct TableWriter::State {
   Status NextBookmark();
   Status WriteEdit(Bookmark* written);
   Status Flush();
-  Status WriteHeld(std::size_t rows);
+  // *ran: the statement ran, so its rows may be in the table although the status is an error.
+  Status WriteHeld(std::size_t rows, bool* ran);
   Status WriteHeldOneByOne(std::size_t rows);
 };
 
@@ -667,8 +668,11 @@ Status TableWriter::State::Flush() {
   if (heldRows == 0) return Status();
   const std::size_t rows = heldRows;
   heldRows = 0;
-  Status st = WriteHeld(rows);
-  if (!st.ok() && rowByRow && conn->CheckWritable().ok()) st = WriteHeldOneByOne(rows);
+  bool ran = false;
+  Status st = WriteHeld(rows, &ran);
+  // Only a batch that did not run is written again row by row: one that ran with a wrong
+  // count or row number may have stored its rows already.
+  if (!st.ok() && !ran && rowByRow && conn->CheckWritable().ok()) st = WriteHeldOneByOne(rows);
   // The rows not written leave their bookmarks free: the next ones are counted again.
   if (!st.ok()) next = 0;
   // The row in hand (or the next) goes first.
@@ -676,7 +680,7 @@ Status TableWriter::State::Flush() {
   return st;
 }
 
-Status TableWriter::State::WriteHeld(std::size_t rows) {
+Status TableWriter::State::WriteHeld(std::size_t rows, bool* ran) {
   key.assign(1, 'I');
   key += heldMask;
   sqlite3_stmt* stmt = nullptr;
@@ -690,6 +694,7 @@ Status TableWriter::State::WriteHeld(std::size_t rows) {
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
   if (rc != SQLITE_DONE) return conn->Error(rc, Op::kWrite, table.name);
+  *ran = true;
   conn->NoteWrite();
   // The bookmarks handed out must be the rows' own.
   const Bookmark lastRow = firstHeld + static_cast<Bookmark>(rows) - 1;

@@ -527,26 +527,26 @@ Status Connection::PrepareCached(const std::string& sql, Op op, Borrowed* out) c
   return Status();
 }
 
+Status Connection::StepToEnd(sqlite3_stmt* s, Op op, std::string_view name) const {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) return Error(rc, op, name);
+  return Status();
+}
+
 Status Connection::ExecCached(const std::string& sql, Op op, std::string_view name) const {
   Borrowed s;
   Status st = PrepareCached(sql, op, &s);
   if (!st.ok()) return st;
-  int rc;
-  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) return Error(rc, op, name);
-  return Status();
+  return StepToEnd(s.get(), op, name);
 }
 
 Status Connection::Exec(const std::string& sql, Op op, std::string_view name) const {
   StmtPtr s;
   Status st = Prepare(sql, op, &s);
   if (!st.ok()) return st;
-  int rc;
-  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) return Error(rc, op, name);
-  return Status();
+  return StepToEnd(s.get(), op, name);
 }
 
 Status Connection::CheckWritable() const {

@@ -83,7 +83,8 @@ class Connection {
   // The same for statements that run again and again (transaction levels): kept prepared.
   Status ExecCached(const std::string& sql, Op op, std::string_view name = {}) const;
   // A statement kept prepared for the connection's life; it is reset and its bindings cleared
-  // when the Borrowed goes, and must not be borrowed twice at once.
+  // when the Borrowed goes, and must not be borrowed twice at once; nothing else may go
+  // through the cache while one is borrowed, since a new entry may evict it.
   class Borrowed {
    public:
     Borrowed() = default;
@@ -169,6 +170,8 @@ class Connection {
   void SetSession(std::shared_ptr<Session> s) { session_ = std::move(s); }
 
  private:
+  // Steps a prepared statement to its end; the engine's error where it stops short.
+  Status StepToEnd(sqlite3_stmt* s, Op op, std::string_view name) const;
   Connection() = default;
   bool SqliteInTransaction() const;
   Status ErrorOf(int rc, Op op, std::string_view name) const;

@@ -141,14 +141,15 @@ int TextMnemonic(HMENU m, int ch) {
   for (int p = 0; p < GetMenuItemCount(m); ++p) {
     const ItemFacts f = Facts(m, p);
     if (f.ownerDrawn || f.separator) continue;
-    const std::string text = PlainText(f.info.text);
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-      if (text[i] != '&') continue;
-      if (text[i + 1] == '&') {
+    // The text is UTF-8: an access letter may be æ, ø or å.
+    const QString text = QString::fromStdString(PlainText(f.info.text));
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != u'&') continue;
+      if (text[i + 1] == u'&') {
         ++i;
         continue;
       }
-      if (QChar(QLatin1Char(text[i + 1])).toLower() == QChar(ch).toLower()) return p;
+      if (text[i + 1].toLower() == QChar(ch).toLower()) return p;
       break;
     }
   }

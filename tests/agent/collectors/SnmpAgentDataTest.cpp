@@ -131,7 +131,15 @@ class OwnClient : public collectortest::CollectorTest {
     s.defaultWait = std::chrono::milliseconds(waitMs);
     snmpbrowser::SetSnmpSettings(s);
   }
+  // The control library in a Common Files folder of the test's own, named by the registry.
+  void ControlInCommonFiles() {
+    std::filesystem::create_directories(common / "Zenvolta");
+    std::filesystem::copy_file(ZV_SNMPBROWSER, common / "Zenvolta/zvSNMPBrowser.ocx");
+    SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
+            common.path().string());
+  }
   snmpbrowser::SnmpSettings saved;
+  testsupport::TempDir common;
 };
 
 TEST_F(OwnClient, ACompaqServerIsNeverAskedForDell) {
@@ -262,7 +270,6 @@ class SnmpStep : public OwnClient {
     UsePort(peer->port(), 600);
     agent::DebugOption = "1";
   }
-  testsupport::TempDir common;
   static inline snmptest::SuitePeer peer;
 };
 
@@ -286,9 +293,7 @@ TEST_F(SnmpStep, UnregisteredControlGivesWayToTheOwnClient) {
 }
 
 TEST_F(SnmpStep, ControlRegisteredFromTheCommonFilesFolder) {
-  std::filesystem::create_directories(common / "Zenvolta");
-  std::filesystem::copy_file(ZV_SNMPBROWSER, common / "Zenvolta/zvSNMPBrowser.ocx");
-  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common.path().string());
+  ControlInCommonFiles();
   agent::SnmpAgentDataStep(state);
   EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
                                                     "Register SNMP OCX: 429:", "Loading SNMP OCX",
@@ -314,13 +319,10 @@ class RefusedSnmpStep : public OwnClient {
     agent::DebugOption = "1";
   }
   std::uint16_t port = 0;
-  testsupport::TempDir common;
 };
 
 TEST_F(RefusedSnmpStep, BothRoadsGiveSnmpStatZero) {
-  std::filesystem::create_directories(common / "Zenvolta");
-  std::filesystem::copy_file(ZV_SNMPBROWSER, common / "Zenvolta/zvSNMPBrowser.ocx");
-  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common.path().string());
+  ControlInCommonFiles();
   agent::SnmpAgentDataStep(state);
   EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Checking SNMP OCX", "Loading SNMP OCX",
                                                     "Register SNMP OCX: 429:", "Loading SNMP OCX",

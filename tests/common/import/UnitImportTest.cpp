@@ -34,6 +34,15 @@ class UnitImportTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { dbtest::WriteFixture(db_, 0); }
 
+  // Another connection runs the statement on the file, as another program would.
+  void ExecOnTheFile(const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << sql;
+  }
+
   void Open() {
     Close();
     ASSERT_TRUE(ws_.OpenDatabase(db_, &db).ok());
@@ -261,14 +270,9 @@ TEST_P(UnitImportTest, AMessageThatCannotBeStoredLeavesNothingOfTheFile) {
              {"Datamaskinnavn", Value("PC01")},
              {"OS", Value("old system")}}});
   Close();
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(h,
-                         "CREATE TRIGGER refuse BEFORE INSERT ON Messages "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(h);
+  ASSERT_NO_FATAL_FAILURE(
+      ExecOnTheFile("CREATE TRIGGER refuse BEFORE INSERT ON Messages "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
   dat::UnitRecord known = MakeRecord({"00:AA:00:00:00:01", "PC01", "10.0.0.5"});
   known.ErrorMessage = dat::Variant(";d|Info|one;");
@@ -293,14 +297,9 @@ TEST_P(UnitImportTest, AMessageThatCannotBeStoredLeavesNothingOfTheFile) {
 TEST_P(UnitImportTest, ABatchStoresItsGoodFilesAndKeepsTheFailedOnesAlone) {
   AddUnits({{{"MAC", Value("00:AA:00:00:00:0B")}, {"OS", Value("old system")}}});
   Close();
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(h,
-                         "CREATE TRIGGER refuse BEFORE INSERT ON Messages WHEN "
-                         "NEW.Message LIKE 'refuse%' BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(h);
+  ASSERT_NO_FATAL_FAILURE(
+      ExecOnTheFile("CREATE TRIGGER refuse BEFORE INSERT ON Messages WHEN "
+                    "NEW.Message LIKE 'refuse%' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   Open();
 
   dat::UnitRecord b = MakeRecord({"00:AA:00:00:00:0B", "PCB", "10.0.0.2"});
@@ -401,14 +400,9 @@ TEST_P(UnitImportTest, ABatchFindsAUnitAnotherProgramStoredMeanwhile) {
 });
 batch.Add(dir_ / "A.DAT");
 batch.Finish();
-sqlite3* h = nullptr;
-ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
-ASSERT_EQ(sqlite3_exec(h,
-                       "INSERT INTO Tabell1 (MAC, Datamaskinnavn, DiscoveryStat) "
-                       "VALUES ('00:0C:29:77:00:02', '10.77.0.2', '2')",
-                       nullptr, nullptr, nullptr),
-          SQLITE_OK);
-sqlite3_close(h);
+ASSERT_NO_FATAL_FAILURE(
+    ExecOnTheFile("INSERT INTO Tabell1 (MAC, Datamaskinnavn, DiscoveryStat) "
+                  "VALUES ('00:0C:29:77:00:02', '10.77.0.2', '2')"));
 batch.Add(dir_ / "B.DAT");
 batch.Finish();
 ASSERT_EQ(told.size(), 2u);
@@ -509,14 +503,9 @@ TEST_P(UnitImportTest, AUnitCommittedBeforeTheBatchBeganIsFoundNotAddedAgain) {
     if (importFirst) {
       ASSERT_TRUE(ImportRecord(MakeRecord({"00:AA:00:00:00:0A", "PCA"}), "A.DAT").newUnit);
     }
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db_.c_str(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h,
-                           "INSERT INTO Tabell1 (MAC, Datamaskinnavn, DiscoveryStat) "
-                           "VALUES ('00:0C:29:77:00:02', '10.77.0.2', '2')",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(h);
+    ASSERT_NO_FATAL_FAILURE(
+        ExecOnTheFile("INSERT INTO Tabell1 (MAC, Datamaskinnavn, DiscoveryStat) "
+                      "VALUES ('00:0C:29:77:00:02', '10.77.0.2', '2')"));
     const import::ImportResult r = ImportRecord(MakeRecord({"00:0C:29:77:00:02", "PCB"}), "B.DAT");
     EXPECT_EQ(r.outcome, import::ImportOutcome::kImported);
     EXPECT_FALSE(r.newUnit);
