@@ -23,10 +23,12 @@ cmake --build build-release -j "$jobs" --target lumitax Intakvo manager discover
 
 # Optimised lightly and without debug information: the sanitizers want -O1, the tests need no
 # more, and compiling is most of what a two-core machine spends.
-# The compilers are named in the cache: a build/ that the demo scripts made with g++ is made
-# again with clang (CMake reads CC and CXX only for a new folder).
-cmake -S . -B build -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# A build/ that the demo scripts made with g++ is made again from the start: CMake takes the
+# compilers only for a new folder, and a change of them drops the other settings of the cache.
+if [ -f build/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build/CMakeCache.txt; then
+  rm -rf build
+fi
+CC=clang CXX=clang++ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
   -DLT_SANITIZE=ON "-DLT_RELEASE_DIST=$root/build-release/dist"
 cmake --build build -j "$jobs"
