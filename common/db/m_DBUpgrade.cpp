@@ -160,6 +160,10 @@ Next Upgrader::Handle(const jet::Status& s) {
       }
       return Next::kGoOn;
     }
+    case jet::kOperationCanceled:
+      // The program was asked to end: it stops here, without a box that nobody will answer.
+      compactOnStop_ = false;
+      return Next::kStop;
     case jet::kCantOpenFile:
     case jet::kInvalidOperation:
       Fail(s);
@@ -489,11 +493,14 @@ UpgradeResult Upgrader::Run() {
     // A Null version matches no text, so the version reached is always written over it.
     storedText_ = v.IsNull() ? std::string("\x01") : v.ToText();
     if (!v.IsNull() && storedText_.empty()) {
-      // An empty version row counts as 200 and holds the version from now on.
-      jet::Status s = versionRs_->Edit();
+      // An empty first row counts as 200: a row "200" is added behind it, and the first row,
+      // the one read, stays the version row and takes the version reached.
+      jet::Bookmark first = -1;
+      jet::Status s = versionRs_->GetBookmark(&first);
+      if (s.ok()) s = versionRs_->AddNew();
       if (s.ok()) s = versionRs_->SetValue("DBVersion", jet::Value::Text("200"));
       if (s.ok()) s = versionRs_->Update();
-      if (s.ok()) storedText_ = "200";
+      if (s.ok()) s = versionRs_->SetBookmark(first);
       stopped = Check(s) == Next::kStop;
       version_ = 200;
     } else if (!ToInteger(storedText_, &version_)) {

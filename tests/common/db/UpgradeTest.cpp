@@ -9,6 +9,7 @@
 
 #include "common/db/m_DB.h"
 #include "common/strings/StringTables.h"
+#include "platform/jet/Walk.h"
 #include "tests/common/db/DbTestSupport.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST_F(UpgradeTest, VersionRowStates) {
        },
        2,
        {"305"}},
-      {"empty first row", withText(200, "''"), 2, {"305"}},
+      {"empty first row", withText(200, "''"), 2, {"305", "200"}},
       {"Null", withText(200, "NULL"), 2, {"305"}},
       {"not a number", withText(200, "'abc'"), 2, {"305"}},
       {"below 200", withText(200, "'150'"), 2, {"305"}},
@@ -289,6 +290,26 @@ TEST_F(UpgradeTest, TableLockedByAnotherProgramStopsWithItsDescription) {
   EXPECT_EQ(VersionText(path_), "303");
   const std::vector<std::string> tables = dbtest::TableNames(path_);
   EXPECT_EQ(std::count(tables.begin(), tables.end(), "ImportRules"), 0);
+}
+
+// Asked to end while another program holds the lock (SIGTERM in the manager's start-up): the
+// upgrade stops without a box that would keep the program from ending, and writes nothing.
+TEST_F(UpgradeTest, AStopDuringTheLockWaitEndsWithoutABox) {
+  dbtest::WriteFixture(path_, 303);
+  dbtest::Child holder([&] {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(path_.c_str(), &h) != SQLITE_OK) return false;
+    return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  });
+  ASSERT_TRUE(holder.ok());
+  jet::RequestStop();
+  TestShell shell;
+  const db::UpgradeResult r = Upgrade(shell);
+  jet::ClearStop();
+  EXPECT_EQ(r, db::UpgradeResult::kStopped);
+  EXPECT_TRUE(shell.prompt.asked().empty()) << shell.prompt.asked()[0].text;
+  holder.Release();
+  EXPECT_EQ(VersionText(path_), "303");
 }
 
 TEST_F(UpgradeTest, CompactionRefusedWhileAnotherProgramHoldsTheFile) {
