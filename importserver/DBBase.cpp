@@ -191,6 +191,8 @@ bool RunImport() {
     const jet::Status st = OpenAll(r);
     if (st.ok()) break;
     r.Release();
+    // Asked to end while the database was busy: the files wait for the next run.
+    if (st.Number() == jet::kOperationCanceled) return true;
     if (st.Number() != kUnrecognizedFormat) {
       // The run ends here, so the log says why.
       WriteImportLog("Cannot open the database " + r.DBFile, st.Number(), st.Description(), kError);
@@ -222,11 +224,11 @@ bool RunImport() {
 }
 
 int Main() {
-  // A run that did not happen, or ended before its files, exits with 1 so that a service
-  // manager or a script sees it; the log says why.
+  // A run that ended before its files exits with 1 so that a service manager or a script sees
+  // it; the log says why. The files of a start beside a running instance are that run's.
   if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) {
     WriteImportLog("Another instance is running.", 0, "", kWarning);
-    return 1;
+    return kExitAnotherInstance;
   }
   eventlog::InstallEventSource(kEventSource);
   db::StopPassesOnSignals();

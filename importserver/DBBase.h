@@ -63,8 +63,14 @@ struct RunState {
 
 RunState& Run();
 
-// The entry procedure; the process's exit code: 1 when another instance runs or the run ended
-// before its files (not configured, the database missing, unopenable or past repair).
+// The exit code of a start that found another run under way: not a failure (a manual run beside
+// the timed one), but told apart from a run that took place. The service unit counts it as
+// success (SuccessExitStatus).
+inline constexpr int kExitAnotherInstance = 75;  // sysexits' EX_TEMPFAIL: try again later
+
+// The entry procedure; the process's exit code: kExitAnotherInstance when another instance
+// runs, 1 when the run ended before its files (not configured, the database missing,
+// unopenable or past repair), else 0.
 int Main();
 // False when the run ended before its files; the log says why.
 bool RunImport();

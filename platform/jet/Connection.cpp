@@ -407,6 +407,9 @@ Status Connection::ErrorOf(int rc, Op op, std::string_view name) const {
   const int primary = rc & 0xFF;
   switch (primary) {
     case SQLITE_BUSY:
+      // The wait gave up because the process was asked to end, not because the lock outlasted
+      // it: the caller ends its run as after a stop, not as after another's lock.
+      if (StopRequested()) return Status::Error(kOperationCanceled);
       switch (op) {
         case Op::kOpen:
           // Busy past the wait, not held exclusively: an exclusive open of this layer holds the

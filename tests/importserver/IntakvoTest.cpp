@@ -14,6 +14,7 @@
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
 #include "common/registry/Registry.h"
+#include "importserver/DBBase.h"
 #include "manager/import/TXTLagre.h"
 #include "platform/eventlog/EventLog.h"
 #include "platform/fs/Files.h"
@@ -468,7 +469,7 @@ TEST_F(IntakvoTest, AnotherRunningInstanceIsReportedAndNothingIsImported) {
   const int fd = ::open((prog_ / "Intakvo.lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  ASSERT_EQ(RunIntakvo(), 1);
+  ASSERT_EQ(RunIntakvo(), intakvo::kExitAnotherInstance);
   ::close(fd);
   EXPECT_TRUE(stdfs::exists(a));
   EXPECT_EQ(LogLines(), std::vector<std::string>{"Another instance is running."});
@@ -476,6 +477,19 @@ TEST_F(IntakvoTest, AnotherRunningInstanceIsReportedAndNothingIsImported) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].eventId, 1005u);
   EXPECT_EQ(events[0].type, 2);
+}
+
+// The timer starts a run each minute: a start beside a manual run must not mark the service
+// failed, so its unit counts that exit code as success, and only that one.
+TEST(IntakvoService, TheUnitCountsAStartBesideAnotherRunAsSuccess) {
+  const std::string unit = testsupport::ReadFile(testsupport::BinaryDir() /
+                                                 "dist/importserver/zenvolta-importserver.service");
+  ASSERT_FALSE(unit.empty());
+  EXPECT_NE(unit.find("\nSuccessExitStatus=" + std::to_string(intakvo::kExitAnotherInstance) +
+                      "\n"),
+            std::string::npos)
+      << unit;
+  EXPECT_NE(intakvo::kExitAnotherInstance, 1);  // 1 stays a run that failed
 }
 
 // Another process inside a write transaction: the run waits for the lock once for its batch,
@@ -626,6 +640,41 @@ TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
   EXPECT_EQ(Units().size(), static_cast<size_t>(kFiles))
       << testsupport::ReadFile(prog_ / "Intakvo.log").substr(0, 6000);
   EXPECT_TRUE(fsys::FindAllNoCase(share_, "*.DAT").empty());
+}
+
+// SIGTERM while the run waits for another's lock on the database: the run ends as asked, with
+// 0 and no line of a database it could not open, and the file waits for the next run.
+TEST_F(IntakvoTest, ASignalDuringTheLockWaitEndsTheRunAsAStop) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
+  const std::string path = db_.string();
+  sqlite3* h = nullptr;
+  dbtest::Child writer(
+      [&] {
+        return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
+               sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+      },
+      [&] { sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr); });
+  ASSERT_TRUE(writer.ok());
+  const std::string log = (prog_ / "Intakvo.log").string();
+  // The signal follows the last line before the open; the wait for the lock lasts 2 s.
+  const std::string script =
+      (prog_ / "Intakvo").string() + " >/dev/null 2>&1 & pid=$!; " +
+      "for i in $(seq 1000); do grep -q 'Starting import of' '" + log +
+      "' 2>/dev/null && break; sleep 0.005; done; kill -TERM $pid; " +
+      "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
+      "kill $w 2>/dev/null; echo $rc";
+  reg::CloseRegistry();
+  const stdfs::path run = dir_ / "signal-wait.sh";
+  testsupport::WriteFile(run, script + "\n");
+  const std::string rc = testsupport::RunCommand("bash '" + run.string() + "'");
+  writer.Release();
+  const std::string text = testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(rc, "0\n") << text;
+  EXPECT_TRUE(Logged("Starting import of 1 record(s).")) << text;
+  EXPECT_FALSE(LoggedPart("Cannot open the database")) << text;
+  EXPECT_TRUE(stdfs::exists(a));
+  ASSERT_EQ(RunIntakvo(), 0);
+  EXPECT_FALSE(stdfs::exists(a));
 }
 
 // A database that another program holds ends the run with 1 and a line that says how it is

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
@@ -144,6 +145,50 @@ TEST_F(walk, ALockTakenMidWalkEndsThePassOnce) {
   seen.clear();
   EXPECT_TRUE(jet::WalkAll(*rs, [&] { ++seen[rs->ValueOrNull("Name").ToText()]; }).ok());
   EXPECT_EQ(seen.size(), static_cast<size_t>(kRows));
+}
+
+// A stop asked while another connection holds the lock ends the wait at once, and what waited
+// gives the stop (3059), not the lock's error: a program asked to end does not take it for
+// another's lock (log it, repair, ask the user).
+TEST_F(walk, AStopDuringALockWaitGivesTheStopNotTheLock) {
+  jet::Workspace patient;
+  patient.SetLockTimeout(600000);  // a wait no test would sit out
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(patient.OpenDatabase(path_, &db).ok());
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto read = [](jet::Database& on) {
+    std::unique_ptr<jet::Recordset> rs;
+    return on.OpenRecordset("SELECT * FROM Tabell1", &rs, jet::kOpenDynaset);
+  };
+  const auto write = [](jet::Database& on) {
+    return on.Execute("UPDATE Tabell1 SET Notes = 'x' WHERE ID = 1");
+  };
+  // Without a stop the short wait of db_ runs out and gives the lock's own error.
+  EXPECT_NE(read(*db_).Number(), jet::kOperationCanceled);
+  EXPECT_NE(write(*db_).Number(), jet::kOperationCanceled);
+
+  jet::RequestStop();
+  EXPECT_EQ(read(*db).Number(), jet::kOperationCanceled) << read(*db).Description();
+  EXPECT_EQ(write(*db).Number(), jet::kOperationCanceled) << write(*db).Description();
+  {
+    jet::Workspace other;
+    std::unique_ptr<jet::Database> opened;
+    const jet::Status st = other.OpenDatabase(path_, &opened);
+    EXPECT_EQ(st.Number(), jet::kOperationCanceled) << st.Description();
+  }
+  // Asked from another thread while the wait may be under way.
+  jet::ClearStop();
+  std::thread stopper([] { jet::RequestStop(); });
+  const jet::Status waited = write(*db);
+  stopper.join();
+  EXPECT_EQ(waited.Number(), jet::kOperationCanceled) << waited.Description();
+
+  jet::ClearStop();
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_TRUE(write(*db).ok());
 }
 
 }  // namespace
