@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,31 @@ class IntakvoTest : public ::testing::Test {
     testsupport::RunCommand(env + " " + (prog_ / "Intakvo").string() + " 2>&1", &status);
     return status;
   }
+  // The body of a second program that holds the database's exclusive lock, and its commit.
+  std::function<bool()> ExclusiveWriter() {
+    return [this] {
+      return sqlite3_open(db_.c_str(), &writer_) == SQLITE_OK &&
+             sqlite3_exec(writer_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+  }
+  std::function<void()> WriterCommits() {
+    return [this] { sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr); };
+  }
+  // Starts the program, sends it SIGTERM as soon as its log holds a line that matches pattern
+  // (grep's basic form), and gives its exit code as the shell writes it ("0\n").
+  std::string RunAndStopAt(const std::string& pattern) {
+    const std::string log = (prog_ / "Intakvo.log").string();
+    const std::string script =
+        (prog_ / "Intakvo").string() + " >/dev/null 2>&1 & pid=$!; " +
+        "for i in $(seq 1200); do grep -q '" + pattern + "' '" + log +
+        "' 2>/dev/null && break; sleep 0.005; done; kill -TERM $pid; " +
+        "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
+        "kill $w 2>/dev/null; echo $rc";
+    reg::CloseRegistry();
+    const stdfs::path run = dir_ / "signal-run.sh";
+    testsupport::WriteFile(run, script + "\n");
+    return testsupport::RunCommand("bash '" + run.string() + "'");
+  }
   // The log's lines without their date and time.
   std::vector<std::string> LogLines() {
     std::vector<std::string> out;
@@ -118,6 +144,7 @@ class IntakvoTest : public ::testing::Test {
   ScopedEnv temp_{"TEMP", dir_.path().c_str()};
   ScopedEnv tmp_{"TMP", dir_.path().c_str()};
   ScopedEnv lang_{"LANG", "C"};
+  sqlite3* writer_ = nullptr;  // the second program's, in its own process
 };
 
 TEST_F(IntakvoTest, ImportsThreeOldFilesLogsEveryLineAndDeletesThem) {
@@ -617,17 +644,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
   constexpr int kFiles = 200;
   for (int i = 0; i < kFiles; ++i) RunFile(i);
-  const std::string log = (prog_ / "Intakvo.log").string();
-  const std::string script =
-      (prog_ / "Intakvo").string() + " >/dev/null 2>&1 & pid=$!; " +
-      "for i in $(seq 600); do grep -q 'EditRecord\\|NewRecord' '" + log +
-      "' 2>/dev/null && break; sleep 0.01; done; kill -TERM $pid; " +
-      "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
-      "kill $w 2>/dev/null; echo $rc";
-  reg::CloseRegistry();
-  const stdfs::path run = dir_ / "signal-run.sh";
-  testsupport::WriteFile(run, script + "\n");
-  const std::string rc = testsupport::RunCommand("bash '" + run.string() + "'");
+  const std::string rc = RunAndStopAt("EditRecord\\|NewRecord");
   EXPECT_EQ(rc, "0\n") << testsupport::ReadFile(prog_ / "Intakvo.log");
   const size_t left = fsys::FindAllNoCase(share_, "*.DAT").size();
   const size_t stored = Units().size();
@@ -646,27 +663,10 @@ TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
 // 0 and no line of a database it could not open, and the file waits for the next run.
 TEST_F(IntakvoTest, ASignalDuringTheLockWaitEndsTheRunAsAStop) {
   const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
-  const std::string path = db_.string();
-  sqlite3* h = nullptr;
-  dbtest::Child writer(
-      [&] {
-        return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
-               sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-      },
-      [&] { sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr); });
+  dbtest::Child writer(ExclusiveWriter(), WriterCommits());
   ASSERT_TRUE(writer.ok());
-  const std::string log = (prog_ / "Intakvo.log").string();
   // The signal follows the last line before the open; the wait for the lock lasts 2 s.
-  const std::string script =
-      (prog_ / "Intakvo").string() + " >/dev/null 2>&1 & pid=$!; " +
-      "for i in $(seq 1000); do grep -q 'Starting import of' '" + log +
-      "' 2>/dev/null && break; sleep 0.005; done; kill -TERM $pid; " +
-      "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
-      "kill $w 2>/dev/null; echo $rc";
-  reg::CloseRegistry();
-  const stdfs::path run = dir_ / "signal-wait.sh";
-  testsupport::WriteFile(run, script + "\n");
-  const std::string rc = testsupport::RunCommand("bash '" + run.string() + "'");
+  const std::string rc = RunAndStopAt("Starting import of");
   writer.Release();
   const std::string text = testsupport::ReadFile(prog_ / "Intakvo.log");
   EXPECT_EQ(rc, "0\n") << text;
@@ -695,13 +695,7 @@ TEST_F(IntakvoTest, AHeldOrBusyDatabaseEndsTheRunWithOneAndSaysWhich) {
       << testsupport::ReadFile(prog_ / "Intakvo.log");
   stdfs::remove(prog_ / "Intakvo.log");
   {
-    sqlite3* h = nullptr;
-    dbtest::Child writer(
-        [&] {
-          return sqlite3_open(path.c_str(), &h) == SQLITE_OK &&
-                 sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        },
-        [&] { sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr); });
+    dbtest::Child writer(ExclusiveWriter(), WriterCommits());
     ASSERT_TRUE(writer.ok());
     EXPECT_EQ(RunIntakvo(), 1);
   }

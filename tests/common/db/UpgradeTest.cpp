@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "common/db/m_DB.h"
@@ -36,6 +37,15 @@ void Sql(const std::string& path, const std::string& sql) {
 std::string VersionText(const std::string& path) {
   const auto rows = ReadRows(path, "SELECT * FROM Version");
   return rows.empty() ? "(none)" : rows[0].at("DBVersion").ToText();
+}
+
+// The body of a second program that holds the file's write lock until it is released.
+std::function<bool()> WriteLockOn(const std::string& path) {
+  return [path] {
+    sqlite3* h = nullptr;
+    if (sqlite3_open(path.c_str(), &h) != SQLITE_OK) return false;
+    return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
 }
 
 class UpgradeTest : public ::testing::Test {
@@ -275,11 +285,7 @@ TEST_F(UpgradeTest, RepeatedActiveStepKeepsInactiveUnits) {
 
 TEST_F(UpgradeTest, TableLockedByAnotherProgramStopsWithItsDescription) {
   dbtest::WriteFixture(path_, 303);
-  dbtest::Child holder([&] {
-    sqlite3* h = nullptr;
-    if (sqlite3_open(path_.c_str(), &h) != SQLITE_OK) return false;
-    return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  });
+  dbtest::Child holder(WriteLockOn(path_));
   ASSERT_TRUE(holder.ok());
   TestShell shell;
   EXPECT_EQ(Upgrade(shell), db::UpgradeResult::kStopped);
@@ -296,11 +302,7 @@ TEST_F(UpgradeTest, TableLockedByAnotherProgramStopsWithItsDescription) {
 // upgrade stops without a box that would keep the program from ending, and writes nothing.
 TEST_F(UpgradeTest, AStopDuringTheLockWaitEndsWithoutABox) {
   dbtest::WriteFixture(path_, 303);
-  dbtest::Child holder([&] {
-    sqlite3* h = nullptr;
-    if (sqlite3_open(path_.c_str(), &h) != SQLITE_OK) return false;
-    return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  });
+  dbtest::Child holder(WriteLockOn(path_));
   ASSERT_TRUE(holder.ok());
   jet::RequestStop();
   TestShell shell;
