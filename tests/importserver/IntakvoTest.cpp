@@ -186,6 +186,20 @@ TEST_F(IntakvoTest, ImportsThreeOldFilesLogsEveryLineAndDeletesThem) {
   }
 }
 
+// Three listed files, one of them a record without any of the five identity fields: nothing is
+// stored for it, it is deleted, and the closing line counts all three.
+TEST_F(IntakvoTest, ARecordWithoutIdentityIsDeletedAndCountedAsImported) {
+  const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
+  const stdfs::path none = Dat("NOBODY.DAT", {});
+  const stdfs::path b = Dat("00AA11BB22C2.DAT", {"00:AA:11:BB:22:C2", "PC02", "10.0.0.2"});
+  ASSERT_EQ(RunIntakvo(), 0);
+  for (const stdfs::path& f : {a, none, b}) EXPECT_FALSE(stdfs::exists(f)) << f;
+  EXPECT_EQ(Units().size(), 2u);
+  EXPECT_TRUE(Logged("3DAT-files found on " + share_.string() + "/"));
+  EXPECT_TRUE(Logged("Imported 3 record(s)."))
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
+}
+
 TEST_F(IntakvoTest, ADamagedFileStaysAndIsNamedWhileTheOthersAreImported) {
   Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01", "10.0.0.1"});
   Dat("00AA11BB22C2.DAT", {"00:AA:11:BB:22:C2", "PC02", "10.0.0.2"});
