@@ -11,9 +11,10 @@
 namespace agent {
 
 // What the command line asks for. Each switch counts wherever it stands in the upper-cased
-// text, and its argument is the text after the switch's own length (so it works only at the
-// start, with nothing after it). The output is chosen by "IP:", then "/WEB", then "/TXT:";
-// a line with none of "/IP:", "/WEB" and "/TXT:" is a folder.
+// text, except inside a path (a folder, or the report's path after "/TXT:"), and its argument
+// is the text after the switch's own length (so it works only at the start, with nothing
+// after it). The output is chosen by "IP:", then "/WEB", then "/TXT:"; a line with none of
+// "/IP:", "/WEB" and "/TXT:" is a folder.
 enum class RunKind { kInteractive, kServer, kWeb, kText, kFolder };
 
 struct CommandLine {
