@@ -42,6 +42,10 @@ Form6::Form6(agent::AgentState& state, ui::Prompt& prompt, QWidget* owner, Sende
   ctlhost::SetTwipsGeometry(
       label1_, {layout.label1.left - layout.frame1.left, layout.label1.top - layout.frame1.top,
                 layout.label1.width, layout.label1.height});
+  // The designed width fits the designed font; the family it is drawn in runs wider, and the
+  // caption must show whole.
+  if (label1_->sizeHint().width() > label1_->width())
+    label1_->resize(label1_->sizeHint().width(), label1_->height());
   text1_ = new QLineEdit(frame1_);
   ctlhost::SetTwipsGeometry(
       text1_, {layout.text1.left - layout.frame1.left, layout.text1.top - layout.frame1.top,
