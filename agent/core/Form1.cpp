@@ -27,10 +27,7 @@ void StartError(const std::string& step, int number, const std::string& descript
 }
 
 int Output(AgentState& state, const CommandLine& cl) {
-  SaveInfoContext context;
-  context.buildSoftwareLists = [&state](std::string& files, std::string& installed) {
-    BuildSoftwareLists(state, files, installed);
-  };
+  const SaveInfoContext context = SaveContext(state);
   switch (cl.kind) {
     case RunKind::kServer: {
       std::string error;
@@ -125,6 +122,16 @@ CommandLine ParseCommandLine(const std::string& commandLine) {
     cl.argument = commandLine;
   }
   return cl;
+}
+
+SaveInfoContext SaveContext(AgentState& state, ui::Prompt* prompt, const std::string& title) {
+  SaveInfoContext context;
+  context.buildSoftwareLists = [&state](std::string& files, std::string& installed) {
+    BuildSoftwareLists(state, files, installed);
+  };
+  context.prompt = prompt;
+  context.title = title;
+  return context;
 }
 
 void LoadForm1(AgentState& state) {

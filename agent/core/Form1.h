@@ -6,6 +6,7 @@
 #include <string>
 
 #include "agent/core/RunWindows.h"
+#include "agent/exchange/SaveInfo.h"
 #include "agent/state/AgentState.h"
 
 namespace agent {
@@ -25,6 +26,11 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::string& commandLine);
+
+// What every save of the run's record hands SaveInfo: the collectors' software lists, and for
+// an interactive run the prompt and title of its message.
+SaveInfoContext SaveContext(AgentState& state, ui::Prompt* prompt = nullptr,
+                            const std::string& title = "");
 
 // The start window's load: the progress bar's range and the network client setting.
 void LoadForm1(AgentState& state);
