@@ -27,10 +27,7 @@ void StartError(const std::string& step, int number, const std::string& descript
 }
 
 int Output(AgentState& state, const CommandLine& cl) {
-  SaveInfoContext context;
-  context.buildSoftwareLists = [&state](std::string& files, std::string& installed) {
-    BuildSoftwareLists(state, files, installed);
-  };
+  const SaveInfoContext context = SaveContext(state);
   switch (cl.kind) {
     case RunKind::kServer: {
       std::string error;
@@ -66,19 +63,58 @@ int Output(AgentState& state, const CommandLine& cl) {
 
 }  // namespace
 
+namespace {
+
+// The switches that a command line holds. A word (a run without blanks) that is a path of
+// more than one part, as a folder or a report's path is, holds none: "/srv/web/inv" is a
+// folder, not "/WEB". A report's path after "/TXT:" is such a word too; elsewhere each switch
+// counts wherever it stands.
+struct Switches {
+  bool ip = false;       // "IP:", with or without the slash
+  bool slashIp = false;  // "/IP:"
+  bool web = false;
+  bool txt = false;
+};
+
+bool IsPath(std::string_view word) { return word.find('/', 1) != std::string_view::npos; }
+
+Switches FindSwitches(const std::string& upper) {
+  Switches found;
+  for (const std::string& whole : text::Split(upper, " ")) {
+    std::string_view word = whole;
+    if (word.starts_with("/TXT:")) {
+      found.txt = true;
+      word.remove_prefix(5);
+      if (IsPath(word)) continue;
+    } else if (word.starts_with("/IP:")) {
+      found.ip = found.slashIp = true;
+      word.remove_prefix(4);
+    } else if (IsPath(word)) {
+      continue;
+    }
+    const auto holds = [word](std::string_view s) { return word.find(s) != word.npos; };
+    found.ip = found.ip || holds("IP:");
+    found.slashIp = found.slashIp || holds("/IP:");
+    found.web = found.web || holds("/WEB");
+    found.txt = found.txt || holds("/TXT:");
+  }
+  return found;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::string& commandLine) {
   CommandLine cl;
   if (commandLine.empty()) return cl;
-  const std::string upper = text::UCase(commandLine);
-  const auto holds = [&upper](const char* s) { return upper.find(s) != std::string::npos; };
-  cl.web = holds("/WEB");
-  cl.folder = !holds("/IP:") && !cl.web && !holds("/TXT:");
-  if (holds("IP:")) {
+  const Switches found = FindSwitches(text::UCase(commandLine));
+  cl.web = found.web;
+  cl.folder = !found.slashIp && !found.web && !found.txt;
+  if (found.ip) {
     cl.kind = RunKind::kServer;
     cl.argument = text::Mid(commandLine, 5);
   } else if (cl.web) {
     cl.kind = RunKind::kWeb;
-  } else if (holds("/TXT:")) {
+  } else if (found.txt) {
     cl.kind = RunKind::kText;
     cl.argument = text::Mid(commandLine, 6);
   } else {
@@ -86,6 +122,16 @@ CommandLine ParseCommandLine(const std::string& commandLine) {
     cl.argument = commandLine;
   }
   return cl;
+}
+
+SaveInfoContext SaveContext(AgentState& state, ui::Prompt* prompt, const std::string& title) {
+  SaveInfoContext context;
+  context.buildSoftwareLists = [&state](std::string& files, std::string& installed) {
+    BuildSoftwareLists(state, files, installed);
+  };
+  context.prompt = prompt;
+  context.title = title;
+  return context;
 }
 
 void LoadForm1(AgentState& state) {

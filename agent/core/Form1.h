@@ -6,14 +6,16 @@
 #include <string>
 
 #include "agent/core/RunWindows.h"
+#include "agent/exchange/SaveInfo.h"
 #include "agent/state/AgentState.h"
 
 namespace agent {
 
 // What the command line asks for. Each switch counts wherever it stands in the upper-cased
-// text, and its argument is the text after the switch's own length (so it works only at the
-// start, with nothing after it). The output is chosen by "IP:", then "/WEB", then "/TXT:";
-// a line with none of "/IP:", "/WEB" and "/TXT:" is a folder.
+// text, except inside a path (a folder, or the report's path after "/TXT:"), and its argument
+// is the text after the switch's own length (so it works only at the start, with nothing
+// after it). The output is chosen by "IP:", then "/WEB", then "/TXT:"; a line with none of
+// "/IP:", "/WEB" and "/TXT:" is a folder.
 enum class RunKind { kInteractive, kServer, kWeb, kText, kFolder };
 
 struct CommandLine {
@@ -24,6 +26,11 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::string& commandLine);
+
+// What every save of the run's record hands SaveInfo: the collectors' software lists, and for
+// an interactive run the prompt and title of its message.
+SaveInfoContext SaveContext(AgentState& state, ui::Prompt* prompt = nullptr,
+                            const std::string& title = "");
 
 // The start window's load: the progress bar's range and the network client setting.
 void LoadForm1(AgentState& state);

@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "agent/collectors/GetInfo.h"
-#include "agent/collectors/SoftInfo.h"
+#include "agent/core/Form1.h"
 #include "agent/core/TextReport.h"
 #include "agent/exchange/SaveInfo.h"
 #include "agent/forms/AgentImages.h"
@@ -449,13 +449,8 @@ void Form2::MenuClick(int index) {
             SaveReportDialog(*services_.saveDialog, state_.ProgramFolder.string());
         if (path.empty()) return;
         if (text::UCase(text::Right(path, 4)) == ".DAT") {
-          agent::SaveInfoContext context;
-          context.prompt = services_.prompt;
-          context.title = kTitle;
-          context.buildSoftwareLists = [this](std::string& files, std::string& installed) {
-            agent::BuildSoftwareLists(state_, files, installed);
-          };
-          agent::SaveInfo(state_, "", path, "", context);
+          agent::SaveInfo(state_, "", path, "",
+                          agent::SaveContext(state_, services_.prompt, kTitle));
         } else {
           LagreFil("Fil", path);
         }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "agent/core/Form1.h"
 #include "agent/forms/Centre.h"
 #include "agent/state/AgentState.h"
 #include "common/strings/StringTables.h"
@@ -24,10 +25,8 @@ Form6::Form6(agent::AgentState& state, ui::Prompt& prompt, QWidget* owner, Sende
     : QDialog(owner), state_(state), prompt_(prompt), send_(std::move(send)) {
   if (!send_) {
     send_ = [this](const std::string& server) {
-      agent::SaveInfoContext context;
-      context.prompt = &prompt_;
-      context.title = "Lumitax";
-      return agent::SaveInfo(state_, "", "", server, context);
+      return agent::SaveInfo(state_, "", "", server,
+                             agent::SaveContext(state_, &prompt_, "Lumitax"));
     };
   }
   const Form6Layout layout = Form6Geometry();
@@ -42,6 +41,10 @@ Form6::Form6(agent::AgentState& state, ui::Prompt& prompt, QWidget* owner, Sende
   ctlhost::SetTwipsGeometry(
       label1_, {layout.label1.left - layout.frame1.left, layout.label1.top - layout.frame1.top,
                 layout.label1.width, layout.label1.height});
+  // The designed width fits the designed font; the family it is drawn in runs wider, and the
+  // caption must show whole.
+  if (label1_->sizeHint().width() > label1_->width())
+    label1_->resize(label1_->sizeHint().width(), label1_->height());
   text1_ = new QLineEdit(frame1_);
   ctlhost::SetTwipsGeometry(
       text1_, {layout.text1.left - layout.frame1.left, layout.text1.top - layout.frame1.top,

@@ -32,6 +32,7 @@ class Form6 : public QDialog {
   using Sender = std::function<agent::SaveInfoResult(const std::string& server)>;
   // send defaults to SaveInfo with the folder and the path empty.
   Form6(agent::AgentState& state, ui::Prompt& prompt, QWidget* owner = nullptr, Sender send = {});
+  QLabel* Label1() const { return label1_; }
   QLineEdit* Text1() const { return text1_; }
   QPushButton* Command1() const { return command1_; }
   void Command1Click();

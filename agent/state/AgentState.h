@@ -34,7 +34,7 @@ struct ExchangeSettings {
   std::uint16_t agentPort = 18089;   // the settings reply comes here
   int attemptWaitMs = 1000;          // between two settings requests
   int uploadSettleWaitMs = 2000;     // after the temporary DAT file is written
-  int sendAttempts = 6;              // a send that would block: attempts, and the wait between
+  int sendAttempts = 1800;           // a send that would block: attempts, and the wait between
   int sendWaitMs = 500;
 };
 

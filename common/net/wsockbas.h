@@ -37,9 +37,10 @@ std::string HostToIPText(const std::string& host);
 std::string LocalHostName();
 
 // How long a send waits while the socket would block: `attempts` sends with `waitMs` between
-// them, the event loop running meanwhile. The default waits 2.5 seconds at most.
+// them, the event loop running meanwhile. The default gives a full socket buffer about 15
+// minutes (1799 waits) to drain before the send fails.
 struct SendRetry {
-  int attempts = 6;
+  int attempts = 1800;
   int waitMs = 500;
 };
 

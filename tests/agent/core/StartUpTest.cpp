@@ -14,9 +14,9 @@ using collectortest::CollectorTest;
 using collectortest::Put;
 using testsupport::ReadFile;
 
-// Each switch counts wherever it stands; the argument is the text after the first four or five
-// characters, whatever they are.
-TEST(CommandLine, SwitchesCountAnywhere) {
+// Each switch counts wherever it stands, but not inside a folder's path or a report's path;
+// the argument is the text after the first four or five characters, whatever they are.
+TEST(CommandLine, SwitchesCountAnywhereButInsideAPath) {
   struct Case {
     const char* line;
     RunKind kind;  // the output: "IP:" first, then "/WEB", then "/TXT:"
@@ -37,9 +37,28 @@ TEST(CommandLine, SwitchesCountAnywhere) {
       {"/srv/share", RunKind::kFolder, "/srv/share", false, true},
       {"/srv/share /WEB", RunKind::kWeb, "", true, false},
       {"/srv/share /TXT:/tmp/r", RunKind::kText, "share /TXT:/tmp/r", false, false},
-      {"x/IP:y", RunKind::kServer, ":y", false, false},
       {"xIP:y", RunKind::kServer, "y", false, true},  // "IP:" without the slash
+      {"/WEBX", RunKind::kWeb, "", true, false},
+      {"/IP:srv/WEB", RunKind::kServer, "srv/WEB", true, false},
       {"\"/srv/share\"", RunKind::kFolder, "\"/srv/share\"", false, true},
+      // A folder whose path holds the text of a switch is still a folder.
+      {"/srv/web/inv", RunKind::kFolder, "/srv/web/inv", false, true},
+      {"/Web/inv", RunKind::kFolder, "/Web/inv", false, true},
+      {"/srv/WEB/", RunKind::kFolder, "/srv/WEB/", false, true},
+      {"/srv/ip:inv", RunKind::kFolder, "/srv/ip:inv", false, true},
+      {"/srv/zip:files/txt:a", RunKind::kFolder, "/srv/zip:files/txt:a", false, true},
+      {"/srv/a/IP:x/TXT:y/WEB", RunKind::kFolder, "/srv/a/IP:x/TXT:y/WEB", false, true},
+      {"x/IP:y", RunKind::kFolder, "x/IP:y", false, true},
+      {"inv/web", RunKind::kFolder, "inv/web", false, true},
+      {"/srv/my share/web/ip:inv", RunKind::kFolder, "/srv/my share/web/ip:inv", false, true},
+      // ... and a switch beside it still counts.
+      {"/srv/web/inv /WEB", RunKind::kWeb, "", true, false},
+      {"/srv/web/inv /IP:srv", RunKind::kServer, "/web/inv /IP:srv", false, false},
+      // A report's path holds no switch either; one after it does.
+      {"/TXT:/srv/web/r.txt", RunKind::kText, "/srv/web/r.txt", false, false},
+      {"/TXT:/srv/ip:x/r.txt", RunKind::kText, "/srv/ip:x/r.txt", false, false},
+      {"/TXT:/srv/web/r.txt /WEB", RunKind::kWeb, "", true, false},
+      {"/TXT:/WEB", RunKind::kWeb, "", true, false},
   };
   for (const auto& c : cases) {
     const agent::CommandLine cl = agent::ParseCommandLine(c.line);

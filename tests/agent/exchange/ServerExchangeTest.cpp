@@ -118,6 +118,16 @@ class ServerExchange : public ::testing::Test {
   agent::AgentState state;
 };
 
+// The exchange's ports, and a send that would block waits as every send of the suite does.
+TEST(ExchangeSettings, PortsAndTheSendRetryOfTheSuite) {
+  const agent::ExchangeSettings exchange;
+  EXPECT_EQ(exchange.serverPort, 18088);
+  EXPECT_EQ(exchange.agentPort, 18089);
+  EXPECT_EQ(exchange.attemptWaitMs, 1000);
+  EXPECT_EQ(exchange.sendAttempts, wsock::SendRetry{}.attempts);
+  EXPECT_EQ(exchange.sendWaitMs, wsock::SendRetry{}.waitMs);
+}
+
 TEST_F(ServerExchange, AnsweredRequestWritesBothSettingsFiles) {
   state.Exchange.attemptWaitMs = 200;  // the reply is surely in by the second attempt
   FakeServer server("@LUMITAX@[Options]\r\nDebug=0@SOFTINFO@[Programs]\r\nøre=1", 1);

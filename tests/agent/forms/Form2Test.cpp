@@ -502,6 +502,8 @@ class Listener {
 };
 
 TEST_F(Viewer, SaveToServerSendsOneDatagramOfTheSavedRecord) {
+  // An installed program, so that the record's software lists are not empty.
+  state.SoftInfo.Installed.push_back({"Editor", "2.1", "/opt/editor", "Example", "", ""});
   Listener server;
   state.Exchange.serverPort = server.port;
   state.Exchange.uploadSettleWaitMs = 0;
@@ -549,6 +551,7 @@ TEST_F(Viewer, SaveToServerSendsOneDatagramOfTheSavedRecord) {
   ASSERT_TRUE(dat::EncodeUnitRecord(onDisk, &b).ok());
   EXPECT_TRUE(a == b);
   EXPECT_EQ(sent.Datamaskinnavn.text(), "ws-042");
+  EXPECT_EQ(sent.RegSoftWare.text(), ";Editor|2.1|/opt/editor|Example||");
 }
 
 TEST_F(Viewer, ScreenshotsOfEachView) {

@@ -114,6 +114,11 @@ TEST_P(SmallWindows, Form6SendsOnlyAName) {
   EXPECT_EQ(form.Command1()->text().toStdString(), norwegian() ? "Lagre" : "Save");
   EXPECT_EQ(ctlhost::TwipsGeometry(form.Command1()), Form6Geometry().command1);
   EXPECT_EQ(form.Text1()->mapTo(&form, QPoint(0, 0)), QPoint(240 / 15, 480 / 15));
+  // The fixed caption shows whole, colon included, at its designed place.
+  QLabel* label = form.Label1();
+  EXPECT_EQ(label->text().toStdString(), "Lumitax Server:");
+  EXPECT_EQ(label->mapTo(&form, QPoint(0, 0)), QPoint(240 / 15, 240 / 15));
+  EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()));
   form.show();
   Save(&form, "form6-" + tag() + ".png");
 

@@ -207,6 +207,19 @@ TEST_F(Program, FolderRunWritesTheDatFileOfThisPc) {
   }
 }
 
+// A share whose path holds "/web" and "ip:" is a folder like any other: the settings are taken
+// over from it, the software inventory runs and the DAT file lands in it.
+TEST_F(Program, FolderWhosePathHoldsSwitchTextsIsAFolder) {
+  share = dir / "srv" / "web" / "ip:inv";
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=0\r\n");
+  ASSERT_EQ(Run({share.string()}), 0) << Log();
+  EXPECT_EQ(DatFiles().size(), 1u);
+  EXPECT_EQ(ReadFile(agentDir / "LUMITAX.INI"), ReadFile(share / "LUMITAX.INI"));
+  EXPECT_NE(Log().find("Start - SoftInfo"), std::string::npos) << Log();
+  EXPECT_FALSE(std::filesystem::exists(agentDir / "lumitax.web"));
+}
+
 TEST_F(Program, MissingFolderExitsWithOne) {
   std::string out;
   EXPECT_EQ(Run({(dir / "no-such-share").string()}, &out), 1);

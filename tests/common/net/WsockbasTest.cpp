@@ -135,6 +135,14 @@ TEST(Wsockbas, SendRetriesWhileWouldBlockAndLetsEventsRun) {
   EXPECT_EQ(net::LastError(), net::kWsaENotSock);
 }
 
+// Unless a caller asks for less, a full socket buffer gets 1800 attempts with a wait of 500 ms
+// between two of them (about 15 minutes) before the send fails.
+TEST(Wsockbas, DefaultSendRetryWaitsAboutFifteenMinutes) {
+  const wsock::SendRetry retry;
+  EXPECT_EQ(retry.attempts, 1800);
+  EXPECT_EQ(retry.waitMs, 500);
+}
+
 TEST(Wsockbas, ReadNotificationsComeThroughTheEventLoop) {
   Udp rx, tx;
   std::vector<std::string> got;

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -136,6 +138,17 @@ TEST(ObjectFactory, UnregisteredOrStaleIdentifiers) {
   ASSERT_EQ(RunEntry(TEST_CONTROL, com::kUnregisterName), com::kSOk);
 }
 
+// The files mapped into this process, each with its number of mapped segments.
+std::map<std::string, int> MappedFiles() {
+  std::ifstream maps("/proc/self/maps");
+  std::map<std::string, int> files;
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t slash = line.find('/');
+    if (slash != std::string::npos) ++files[line.substr(slash)];
+  }
+  return files;
+}
+
 TEST(ObjectFactory, CreationFromTheFileLeavesNoEntries) {
   ASSERT_FALSE(AnyClassEntries());
   auto wmi = com::CreateObjectFromFile<com::WMIBrowser>(TEST_CONTROL, "wmiBROWSER");
@@ -143,10 +156,13 @@ TEST(ObjectFactory, CreationFromTheFileLeavesNoEntries) {
   wmi->SetHost("pc2");
   EXPECT_EQ(wmi->host(), "pc2");
   EXPECT_FALSE(AnyClassEntries());
-  // Loading the same file again uses the module already there.
+  // Loading the same file again uses the module already there: nothing more is mapped.
+  const std::map<std::string, int> mapped = MappedFiles();
+  EXPECT_EQ(mapped.count(fs::canonical(TEST_CONTROL).string()), 1u);
   auto again = com::CreateObjectFromFile<com::WMIBrowser>(TEST_CONTROL, "WMIBrowser");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->host(), ".");
+  EXPECT_EQ(MappedFiles(), mapped);
 
   std::string why;
   EXPECT_FALSE(com::CreateObjectFromFile<com::WMIBrowser>(TEST_CONTROL, "NoSuchClass", &why));
