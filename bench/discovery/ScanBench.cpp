@@ -47,9 +47,9 @@ double Median(std::vector<double> v) {
 }
 
 bool SetMachineValue(const char* name, const std::string& value) {
-  const bool ok = registry::CreateRegKey(kServerKey, reg::kHkeyLocalMachine) == 0 &&
-                  registry::SetRegValue(reg::kHkeyLocalMachine, kServerKey, name, value,
-                                        reg::kRegSz) == 0;
+  const bool ok =
+      registry::CreateRegKey(kServerKey, reg::kHkeyLocalMachine) == 0 &&
+      registry::SetRegValue(reg::kHkeyLocalMachine, kServerKey, name, value, reg::kRegSz) == 0;
   reg::CloseRegistry();
   return ok;
 }
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
 
   const std::string job =
       std::string("'Bench|0|00:00|||") + kCommunity + "|0|0|127.0.0.1-127.0.0.1|0'";
-  const std::string run = "ip netns exec " + ns.name() + " " + (prog / "discovery").string() +
-                          " " + job + " >/dev/null 2>&1";
+  const std::string run = "ip netns exec " + ns.name() + " " + (prog / "discovery").string() + " " +
+                          job + " >/dev/null 2>&1";
   std::vector<double> windowTimes, programTimes;
   for (int r = 0; r < rounds; ++r) {
     QElapsedTimer t;
@@ -163,9 +163,10 @@ int main(int argc, char** argv) {
                 row.c_str());
   }
   const double w = Median(windowTimes), p = Median(programTimes);
-  std::printf("scan of one SNMP host (snmpd, %d rounds): window %.3f s, discovery program %.3f s "
-              "(%.2fx)\n",
-              rounds, w, p, p > 0 ? w / p : 0.0);
+  std::printf(
+      "scan of one SNMP host (snmpd, %d rounds): window %.3f s, discovery program %.3f s "
+      "(%.2fx)\n",
+      rounds, w, p, p > 0 ? w / p : 0.0);
   db::Db().Release();
   return 0;
 }
