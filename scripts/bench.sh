@@ -100,6 +100,7 @@ run bench_commands 180 gbench "sqlite3"
 run bench_coollist 120 gbench ""
 run bench_lzss 60 gbench ""
 run bench_discovery 240 text "fping tshark sqlite3 ip"
+run bench_discovery_scan 120 text "snmpd sqlite3 ip"
 run bench_hookmenu 120 gbench ""
 run bench_import 400 text "sqlite3" -r 3 5000 2000 20000
 run bench_ini 60 gbench ""
@@ -312,6 +313,16 @@ def discovery(t):
                     m and m.group(2) + " ms", m and m.group(3) + "×", "≤ 3×, flat"))
     return res
 custom("bench_discovery", discovery)
+
+def discovery_scan(t):
+    skipped = re.search(r"^scan of one SNMP host: (skipped.*|the program failed)", t, re.M)
+    if skipped:
+        return [("one SNMP host from the window", skipped.group(1), "", "", "", "≤ 2×")]
+    w = num(r"^scan of one SNMP host .*: window ([\d.]+) s", t)
+    p = num(r"^scan of one SNMP host .*discovery program ([\d.]+) s", t)
+    return [("one SNMP host from the window", w and "%.3f s" % w, "discovery program",
+             p and "%.3f s" % p, ratio(w, p), "≤ 2×")]
+custom("bench_discovery_scan", discovery_scan)
 
 pairs("bench_hookmenu", [
     ("pop-up to paint", "BM_MenuControlPopupToPaint", "QMenu", "BM_QMenuPopupToPaint", "≤ 2×"),

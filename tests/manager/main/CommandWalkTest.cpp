@@ -745,6 +745,34 @@ TEST_P(wired_window, UnitTabsLookEnabledAgainWithTheirWindow) {
   f->EndApplication();
 }
 
+// The pie over the tools page is that page's own decorative picture; the home page and its two
+// pies are gone from the middle pane once the Tools section is chosen, and back with Hardware.
+TEST_P(wired_window, TheToolsPageShowsItsOwnPictureNotTheHomePages) {
+  manager::MDIForm1* f = Open();
+  ASSERT_EQ(f->HostedFormName(), "frmHomePage");
+  ctlhost::Form* home = f->Forms().Get("frmHomePage");
+  ASSERT_NE(home, nullptr);
+  // The page may go with the switch; a pie that stays would still be on the pane.
+  const QPointer<QWidget> pies[] = {forms::ControlAs<QLabel>(*home, "Picture1"),
+                                    forms::ControlAs<QLabel>(*home, "Picture2")};
+  for (const auto& pie : pies) ASSERT_TRUE(pie && pie->isVisibleTo(f));
+  f->Button("zvBNav(3)")->Click();
+  testsupport::RunEventsFor(100);
+  ASSERT_EQ(f->HostedFormName(), "frmTools");
+  for (const auto& pie : pies) EXPECT_TRUE(!pie || !pie->isVisibleTo(f));
+  ctlhost::Form* tools = f->Forms().Get("frmTools");
+  const QPointer<QLabel> own = forms::ControlAs<QLabel>(*tools, "Picture1");
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->isVisibleTo(f));
+  EXPECT_FALSE(own->pixmap().isNull());
+  // Drawn where its form places it on the page (6600, 840 twips in the background panel).
+  EXPECT_EQ(own->mapTo(tools, QPoint(0, 0)), QPoint(6600 / 15, (840 + 50) / 15));
+  f->Button("zvBNav(0)")->Click();
+  testsupport::RunEventsFor(100);
+  EXPECT_TRUE(!own || !own->isVisibleTo(f));
+  f->EndApplication();
+}
+
 TEST_P(wired_window, ModalWindowsAreDialogsOverTheMainWindow) {
   manager::MDIForm1* f = Open();
   f->setGeometry(300, 200, 900, 700);
