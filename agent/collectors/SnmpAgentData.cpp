@@ -202,6 +202,7 @@ void SnmpAgentDataStep(AgentState& state) {
     }
   }
   DebugLog(std::string("SNMPRes = ") + (snmpRes ? "True" : "False"));
+  // Only the control's answer sets it: the viewer's SNMP pane replays the control's walk.
   state.SnmpAgentAnswered = snmpRes;
   if (snmpRes) {
     state.Info[39] = dat::Variant("1");
@@ -216,7 +217,6 @@ void SnmpAgentDataStep(AgentState& state) {
     if (!client.ProbeSystemMib(host, community).empty()) {
       state.Info[39] = dat::Variant("1");
       state.Info[58] = dat::Variant(community);
-      state.SnmpAgentAnswered = true;
       QueryServerMibs(client, host, community);
     } else {
       state.Info[39] = dat::Variant("0");

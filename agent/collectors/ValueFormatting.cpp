@@ -13,6 +13,8 @@ bool Empty(const dat::Variant& v) {
   return VariantText(v).empty();
 }
 
+// An empty field of the table never overwrites what the system itself reported: a table
+// without that structure would otherwise wipe the registry's BIOS version or write a "0 x" CPU.
 void Set(AgentState& state, int slot, const std::string& value) {
   if (!value.empty()) state.Info[static_cast<std::size_t>(slot)] = dat::Variant(value);
 }
@@ -60,7 +62,7 @@ void FormatCollectedValues(AgentState& state) {
   if (Empty(snmp.MaskinType) && Empty(wmi.ComputerType)) {
     const std::string maker = text::Trim(sm.SystemManufacturer);
     const std::string product = text::Trim(sm.SystemProductName);
-    Set(state, 25, maker.empty() || product.empty() ? maker + product : maker + " " + product);
+    if (!maker.empty() || !product.empty()) Set(state, 25, maker + " " + product);
   }
   if (Empty(snmp.Serienummer) && Empty(wmi.SerialNumber))
     Set(state, 26, text::Trim(sm.SystemSerialNumber));

@@ -115,7 +115,7 @@ void WmiAgentDataStep(AgentState& state) {
       }
     }
     if (!browser) {
-      browser = com::CreateObjectFromFile<com::WMIBrowser>(fsys::ProgramFolder() / kLibrary,
+      browser = com::CreateObjectFromFile<com::WMIBrowser>(state.ProgramFolder / kLibrary,
                                                            "WMIBrowser");
       if (browser) Query(state, *browser);
     }

@@ -290,6 +290,8 @@ TEST_F(SnmpStep, UnregisteredControlGivesWayToTheOwnClient) {
   EXPECT_EQ(Slot(39), "1");
   EXPECT_EQ(Slot(58), "public");
   EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
+  // The own client's answer is no answer of the control: the viewer's SNMP pane stays off.
+  EXPECT_FALSE(state.SnmpAgentAnswered);
 }
 
 TEST_F(SnmpStep, ControlRegisteredFromTheCommonFilesFolder) {
@@ -303,6 +305,7 @@ TEST_F(SnmpStep, ControlRegisteredFromTheCommonFilesFolder) {
   EXPECT_EQ(Slot(58), "public");
   EXPECT_EQ(Text(state.AgentFields.MIBLocation), "Test rack 7");
   EXPECT_EQ(Text(state.AgentFields.SNMPCommunity), "public");
+  EXPECT_TRUE(state.SnmpAgentAnswered);
 }
 
 // No SNMP agent on the PC: the control's walk and the own probe are refused at once, and the

@@ -79,6 +79,26 @@ TEST_F(ValueFormatting, SnmpAndWmiValuesWin) {
   EXPECT_EQ(Slot(26), "PF1ABCDE");  // neither SNMP nor WMI gave a serial number
 }
 
+// The model is the maker, one space and the product, also when one of them is missing.
+TEST_F(ValueFormatting, ModelIsMakerSpaceProduct) {
+  const struct {
+    const char* maker;
+    const char* product;
+    const char* model;
+  } cases[] = {{" LENOVO ", "", "LENOVO "},
+               {"", "20L5 ", " 20L5"},
+               {"Dell Inc.", "OptiPlex", "Dell Inc. OptiPlex"}};
+  for (const auto& c : cases) {
+    agent::AgentState s;
+    s.SMBios.SystemManufacturer = c.maker;
+    s.SMBios.SystemProductName = c.product;
+    agent::FormatCollectedValues(s);
+    std::string model;
+    s.Info[25].ToText(&model);
+    EXPECT_EQ(model, c.model) << c.maker << "|" << c.product;
+  }
+}
+
 TEST_F(ValueFormatting, ModulesWhenNoDeviceIsInstalled) {
   auto& sm = state.SMBios;
   sm.MemoryDevice[0].Count = 1;

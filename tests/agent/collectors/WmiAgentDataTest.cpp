@@ -210,4 +210,20 @@ TEST_F(WmiAgentData, ControlRegisteredFromTheCommonFilesFolder) {
   EXPECT_EQ(Slot(55), "1");
 }
 
+// Not registered and no copy to register: the library beside the agent is created without
+// registration, and its answer is the record. That road writes no log line of its own.
+TEST_F(WmiAgentData, LibraryBesideTheAgentWithoutRegistration) {
+  agent::DebugOption = "1";
+  UseFixture("[root\\cimv2:Win32_ComputerSystem]\nName = PC17\n"
+             "[root\\cimv2:Win32_OperatingSystem]\nName = x\nCaption = Fixture OS\n");
+  std::filesystem::copy_file(ZV_WMIBROWSER, program / "zvWMIBrowser.ocx");
+  agent::WmiAgentDataStep(state);
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Getting WMI Information", "Checking WMI OCX",
+                                                    "Loading WMI OCX", "Register WMI OCX: 429:",
+                                                    "WMIRes = True", "Unloading WMI OCX"}));
+  EXPECT_TRUE(state.WmiAnswered);
+  EXPECT_EQ(Text(state.LocalWMIInfo.OS), "Fixture OS");
+  EXPECT_EQ(Slot(55), "1");
+}
+
 }  // namespace
