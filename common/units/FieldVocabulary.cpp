@@ -1,5 +1,6 @@
 #include "common/units/FieldVocabulary.h"
 
+#include "base/text/VbStrings.h"
 
 namespace units {
 namespace {
@@ -96,10 +97,10 @@ std::string FieldCaption(std::string_view name) {
 }
 
 std::string FieldCaption(std::string_view name, strings::Language language) {
-  // Exact, case included: rules store the vocabulary's own spellings (Maskintype, Harddisk),
-  // and a name in another case is no name of it.
+  // Rules and other pieces spell some columns in another case (MaskinType, HardDisk); the
+  // database takes them as the same column, so the vocabulary does too.
   for (const Row& row : kRows) {
-    if (row.name == name) return Caption(row, language);
+    if (text::StrComp(row.name, name, text::Compare::kText) == 0) return Caption(row, language);
   }
   return std::string(name);
 }

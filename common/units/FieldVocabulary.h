@@ -10,7 +10,7 @@
 namespace units {
 
 // The caption of a column name or unit-type text; the name itself when the vocabulary lacks it.
-// Names are matched exactly, case included (the vocabulary spells Maskintype and Harddisk).
+// Names are matched without regard to case, as the database resolves column names.
 std::string FieldCaption(std::string_view name);
 std::string FieldCaption(std::string_view name, strings::Language language);
 

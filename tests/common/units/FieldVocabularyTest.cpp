@@ -125,17 +125,16 @@ TEST(FieldVocabulary, CaptionsOfBothLanguages) {
   }
 }
 
-TEST(FieldVocabulary, ANameInAnotherCaseIsNoNameOfTheVocabulary) {
-  // The units table spells these MaskinType and HardDisk; only the vocabulary's own spelling
-  // has a caption.
-  for (const char* name : {"MaskinType", "maskintype", "HardDisk", "HARDDISK", "datamaskinnavn",
-                           "ipadr", "ipAdr", "pc"}) {
-    EXPECT_EQ(FieldCaption(name, kEn), name);
-    EXPECT_EQ(FieldCaption(name, kNo), name);
-  }
-  EXPECT_EQ(FieldCaption("Maskintype", kEn), "Procuct Type");
-  // The way back gives the vocabulary's spelling, which has the caption.
-  EXPECT_EQ(FieldFromCaption("Procuct Type", kEn), "Maskintype");
+TEST(FieldVocabulary, ColumnNamesInAnyCaseFindTheirCaption) {
+  // The units table spells these MaskinType and HardDisk; rules may hold either form.
+  EXPECT_EQ(FieldCaption("MaskinType", kEn), "Procuct Type");
+  EXPECT_EQ(FieldCaption("maskintype", kNo), "Produkt type");
+  EXPECT_EQ(FieldCaption("HardDisk", kEn), "Harddisk(s)");
+  EXPECT_EQ(FieldCaption("HARDDISK", kNo), "Harddisk(er)");
+  EXPECT_EQ(FieldCaption("datamaskinnavn", kEn), "Computername");
+  EXPECT_EQ(FieldCaption("ipadr", kEn), "TCP/IP Address");
+  // The way back gives the vocabulary's spelling.
+  EXPECT_EQ(FieldFromCaption(FieldCaption("MaskinType", kEn), kEn), "Maskintype");
 }
 
 TEST(FieldVocabulary, CaptionsMapBackExactlyInTheirOwnLanguage) {
