@@ -13,6 +13,43 @@
 namespace rules {
 namespace {
 
+// A decimal number written plainly: blanks around it, an optional sign, digits with at most
+// one point, an optional exponent. Nothing else reads as a number.
+bool ReadsAsNumber(std::string_view s, double* out) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t start = i;
+  bool digits = false, point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      digits = true;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const std::size_t expStart = j;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+    if (j == expStart) return false;
+    i = j;
+  }
+  if (i != s.size()) return false;
+  const bool negative = start > 0 && s[0] == '-';
+  std::string_view body = s.substr(start);
+  double v = 0;
+  const auto r = std::from_chars(body.data(), body.data() + body.size(), v);
+  if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return false;
+  *out = negative ? -v : v;
+  return true;
+}
+
 bool IsOperator(int op) {
   for (int o : kOperatorTestOrder) {
     if (o == op) return true;
@@ -51,9 +88,13 @@ bool RuleMatches(int op, std::string_view columnText, std::string_view value) {
   const long n = text::Len(v);
   // InStr of an empty text finds nothing, also an empty value.
   const bool found = !c.empty() && text::InStr(c, v) > 0;
-  // Every operator compares texts, numeric columns too: "900" sorts after "1000", as stored
-  // rules have always been read.
-  const int order = text::StrComp(c, v);
+  // "<" and ">" on two numbers compare their values (a CPUSpeed of 1000 is above 900); on
+  // anything else the texts by character code.
+  auto order = [&]() {
+    double a = 0, b = 0;
+    if (ReadsAsNumber(c, &a) && ReadsAsNumber(v, &b)) return a < b ? -1 : (a > b ? 1 : 0);
+    return text::StrComp(c, v);
+  };
   for (int candidate : kOperatorTestOrder) {
     if (candidate != op) continue;
     switch (candidate) {
@@ -68,9 +109,9 @@ bool RuleMatches(int op, std::string_view columnText, std::string_view value) {
       case kEqual:
         return c == v;
       case kLess:
-        return order < 0;
+        return order() < 0;
       case kGreater:
-        return order > 0;
+        return order() > 0;
       case kNotEqual:
         return c != v;
     }

@@ -45,7 +45,7 @@ struct Rule {
 bool ParseRule(std::string_view ruleText, Rule* rule);
 
 // The operator's test on the column's value as text (columnText) and the rule's value, both
-// taken in lower case. Every operator compares texts by character code, numbers included.
+// taken in lower case. "<" and ">" compare as numbers when both texts read as numbers.
 bool RuleMatches(int op, std::string_view columnText, std::string_view value);
 
 // Tries the rules of db in ascending Order on the current row (or the row being added or

@@ -81,15 +81,16 @@ TEST(ImportRuleOperators, TestsOfEveryOperator) {
       {1710, "ÆØÅ", "æøå", true},  // the code page's letters fold too
       {1713, "Windows XP", "WINDOWS XP", false},
       {1713, "Windows XP", "Windows 2000", true},
-      // ">" and "<" compare texts, numbers too: "9" sorts after "1".
+      // ">" and "<" on numbers compare their values.
       {1712, "2400", "1000", true},
-      {1712, "900", "1000", true},
-      {1712, "1000", "900", false},
+      {1712, "1000", "900", true},
+      {1712, "900", "1000", false},
       {1712, "1000", "1000", false},
-      {1711, "10", "9", true},
-      {1711, "999", "1000", false},
+      {1711, "10", "9", false},
+      {1711, "999", "1000", true},
       {1711, "1.5", "1.25", false},
-      // Texts by character code, after lower case.
+      {1712, " 1000 ", "-2e3", true},
+      // Otherwise the texts by character code, after lower case.
       {1711, "alpha", "Beta", true},
       {1712, "Alpha", "beta", false},
       {1711, "10.1.2.3", "9.0.0.1", true},  // addresses are no numbers
@@ -192,10 +193,9 @@ TEST_F(ImportRulesTest, TheLowestOrderThatMatchesDecides) {
   EXPECT_TRUE(rsImportRules_->Eof());
 }
 
-// A Long column is compared as its text: "900" sorts after "1000".
-TEST_F(ImportRulesTest, GreaterOnALongColumnComparesItsText) {
-  AddRule(1, RuleText(1712, "CPUSpeed", "1000"), "{FAST}");
-  for (auto [speed, group] : {std::pair{2400, "{FAST}"}, {900, "{FAST}"}, {1000, ""}, {100, ""}}) {
+TEST_F(ImportRulesTest, NumericGreaterOnALongColumn) {
+  AddRule(1, RuleText(1712, "CPUSpeed", "900"), "{FAST}");
+  for (auto [speed, group] : {std::pair{1000, "{FAST}"}, {2400, "{FAST}"}, {900, ""}, {850, ""}}) {
     AddUnit({{"Datamaskinnavn", "x"}, {"CPUSpeed", Value::Long(speed)}});
     EXPECT_EQ(Apply(true), group) << speed;
   }
