@@ -222,6 +222,8 @@ void frmImportRules::AttributeChosen() {
   if (type == jet::kText || type == jet::kMemo) {
     for (int id : {1707, 1708, 1709, 1714}) Combo4->addItem(Q(Res(id)));
   }
+  // The list is filled, not chosen from: Add waits for the operator.
+  Combo4->setCurrentIndex(-1);
   UpdateAdd();
 }
 

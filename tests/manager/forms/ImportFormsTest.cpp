@@ -337,8 +337,17 @@ TEST_F(RulesTest, OperatorsFollowTheColumnsTypeAndAddNeedsEveryEntry) {
   ASSERT_EQ(w.ListView4->topLevelItemCount(), 1);  // the four-part rule is not shown
   EXPECT_EQ(w.ListView4->topLevelItem(0)->text(1).toStdString(), "Contains");
   EXPECT_EQ(w.ListView4->topLevelItem(0)->text(3).toStdString(), "Sales");
+  // Group and value first: choosing the attribute fills the operators but chooses none.
+  Choose(w.Combo2, "Sales");
+  w.txtValue->setText("1000");
   Choose(w.Combo3, "CPU Speed");
   EXPECT_EQ(Texts(w.Combo4), (std::vector<std::string>{"=", "<", ">", "<>"}));
+  EXPECT_TRUE(w.Combo4->currentText().isEmpty());
+  EXPECT_FALSE(w.Command4->isEnabled());
+  Choose(w.Combo4, "<");
+  EXPECT_TRUE(w.Command4->isEnabled());
+  w.txtValue->clear();
+  Choose(w.Combo2, "");
   Choose(w.Combo3, "AssetTag");
   EXPECT_EQ(Texts(w.Combo4), (std::vector<std::string>{"=", "<", ">", "<>", "Start with",
                                                        "End with", "Contains", "Not contains"}));
