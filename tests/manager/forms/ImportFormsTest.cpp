@@ -132,6 +132,44 @@ TEST_F(ImportFormsTest, ImportTakesEveryFileAndFilesThatArriveMeanwhileThenClose
   EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 4u);
 }
 
+// Enter anywhere in the window is the Import button and Esc the Close button; Enter on the
+// focused Close button closes.
+TEST_F(ImportFormsTest, EnterImportsAndEscCloses) {
+  Open();
+  WriteDat(data_ / "U1.DAT", MakeRecord({"00:AA:00:00:00:01", "PC1"}));
+  const auto enterOn = [](QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  };
+  {
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    ASSERT_EQ(w.File1->count(), 1);
+    enterOn(w.Dir1);
+    EXPECT_TRUE(w.Closed());
+    EXPECT_TRUE(fsys::FindAllNoCase(data_, "*.DAT").empty());
+    EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+  }
+  Open();
+  WriteDat(data_ / "U2.DAT", MakeRecord({"00:AA:00:00:00:02", "PC2"}));
+  {
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    w.show();
+    w.Command2->setFocus();
+    enterOn(w.Command2);
+    EXPECT_TRUE(w.Closed());
+  }
+  {
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.File1, &esc);
+    EXPECT_TRUE(w.Closed());
+  }
+  EXPECT_EQ(fsys::FindAllNoCase(data_, "*.DAT").size(), 1u);
+}
+
 TEST_F(ImportFormsTest, AnotherFolderIsImportedAndARunIgnoresImportAndFolderChanges) {
   Open();
   WriteDat(data_ / "HOME.DAT", MakeRecord({"00:CC:00:00:00:01", "HOME"}));
