@@ -561,9 +561,9 @@ TEST_F(ImportFormsTest, TheMergeWindowTellsWhatItLeftOut) {
     EXPECT_EQ(told.style, ui::kVbExclamation);
     const std::string log = (prog_ / "manager.err").string();
     EXPECT_EQ(told.text, language == strings::Language::kEnglish
-                             ? "The database was imported, but 1 values and 0 rows were left "
+                             ? "The database was imported, but 1 value and 0 rows were left "
                                "out. Check " + log
-                             : "Databasen er importert, men 1 verdier og 0 rader ble ikke tatt "
+                             : "Databasen er importert, men 1 verdi og 0 rader ble ikke tatt "
                                "med. Sjekk " + log);
   }
   strings::SetLanguageOverride(std::nullopt);
