@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -439,11 +440,19 @@ TEST_F(RulesTest, DeleteThenCancelWritesNothingAndDeleteThenOkRemovesTheRule) {
     Open();
     manager::frmImportRules w(context_);
     w.Load();
+    // Delete acts on the press of any mouse button, and only once the list was clicked.
+    const auto press = [&w](Qt::MouseButton button) {
+      QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), w.Command5->mapToGlobal(QPointF(5, 5)),
+                    button, button, Qt::NoModifier);
+      QApplication::sendEvent(w.Command5, &e);
+    };
     QTreeWidgetItem* row = w.ListView4->topLevelItem(0);
     w.ListView4->setCurrentItem(row);
+    press(Qt::LeftButton);
+    EXPECT_EQ(w.ListView4->topLevelItemCount(), 1);
     emit w.ListView4->itemClicked(row, 0);
     ASSERT_TRUE(w.Command5->isEnabled());
-    w.Command5->pressed();
+    press(ok ? Qt::LeftButton : Qt::RightButton);
     EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
     (ok ? w.Command1 : w.Command2)->click();
     EXPECT_TRUE(w.Closed());
