@@ -342,15 +342,13 @@ bool Importer::FindUnit(const std::string& mac, const std::string& name, const s
                         const std::string& host, const std::string& user, dat::Variant& serial) {
   if (!mac.empty()) {
     if (Search(Search::kMac, "MAC", mac)) return true;
-    // Only a record that has both values of a pair may take over a unit by them.
+    // Each pair is searched with the record's values as they are, an empty one as the empty
+    // text (which a stored Null does not equal).
     if (hooks_.decryptSerial) Normalise(serial);
-    const std::string serialText = TextOf(serial);
-    if (!name.empty() && !serialText.empty() &&
-        Search(Search::kNameSerial, "Datamaskinnavn", name, "Serienummer", serialText)) {
+    if (Search(Search::kNameSerial, "Datamaskinnavn", name, "Serienummer", TextOf(serial))) {
       return true;
     }
-    return !name.empty() && !ip.empty() &&
-           Search(Search::kNameIp, "Datamaskinnavn", name, "IPAdr", ip);
+    return Search(Search::kNameIp, "Datamaskinnavn", name, "IPAdr", ip);
   }
   if (!name.empty()) return Search(Search::kName, "Datamaskinnavn", name);
   if (!ip.empty()) return Search(Search::kIp, "IPAdr", ip);

@@ -38,13 +38,15 @@ std::string NowText() {
 
 // What the merge left out, told once it has ended; the lines in the error log name each.
 std::string SkippedText(const MergeResult& r, const std::filesystem::path& log) {
-  const std::string values = std::to_string(r.skippedValues), rows = std::to_string(r.skippedRows);
+  const auto count = [](long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
   if (strings::CurrentLanguage() == strings::Language::kNorwegian) {
-    return "Databasen er importert, men " + values + " verdier og " + rows +
-           " rader ble ikke tatt med. Sjekk " + log.string();
+    return "Databasen er importert, men " + count(r.skippedValues, "verdi", "verdier") + " og " +
+           count(r.skippedRows, "rad", "rader") + " ble ikke tatt med. Sjekk " + log.string();
   }
-  return "The database was imported, but " + values + " values and " + rows +
-         " rows were left out. Check " + log.string();
+  return "The database was imported, but " + count(r.skippedValues, "value", "values") +
+         " and " + count(r.skippedRows, "row", "rows") + " were left out. Check " + log.string();
 }
 
 }  // namespace

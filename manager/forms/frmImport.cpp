@@ -296,6 +296,12 @@ void frmImport::keyPressEvent(QKeyEvent* event) {
     RequestClose();
     return;
   }
+  // Enter presses the button that has the focus, else the default button, as in a dialog.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    (focused != nullptr ? focused : Command4)->click();
+    return;
+  }
   ctlhost::Form::keyPressEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "manager/forms/frmImportRules.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -109,7 +110,7 @@ frmImportRules::frmImportRules(const ImportFormsContext& context, QWidget* paren
   connect(Command4, &QPushButton::clicked, this, [this] { AddRule(); });
   connect(ListView4, &QTreeWidget::itemClicked, this,
           [this] { Command5->setEnabled(ListView4->topLevelItemCount() > 0); });
-  connect(Command5, &QPushButton::pressed, this, [this] { DeleteRule(); });
+  Command5->installEventFilter(this);
   connect(Command1, &QPushButton::clicked, this, [this] {
     if (Save()) CloseWindow();
   });
@@ -222,6 +223,8 @@ void frmImportRules::AttributeChosen() {
   if (type == jet::kText || type == jet::kMemo) {
     for (int id : {1707, 1708, 1709, 1714}) Combo4->addItem(Q(Res(id)));
   }
+  // The list is filled, not chosen from: Add waits for the operator.
+  Combo4->setCurrentIndex(-1);
   UpdateAdd();
 }
 
@@ -347,6 +350,14 @@ bool frmImportRules::Save() {
   if (!(st = t.Commit()).ok()) return failed(st);
   removed_.clear();
   return true;
+}
+
+bool frmImportRules::eventFilter(QObject* watched, QEvent* event) {
+  // Filters see the presses on a disabled button too; the button acts only while enabled.
+  if (watched == Command5 && event->type() == QEvent::MouseButtonPress && Command5->isEnabled()) {
+    DeleteRule();
+  }
+  return ctlhost::Form::eventFilter(watched, event);
 }
 
 void frmImportRules::CloseWindow() {

@@ -51,6 +51,10 @@ class frmImportRules : public ctlhost::Form {
   // Whether OK or Cancel closed the window.
   bool Closed() const { return closed_; }
 
+ protected:
+  // Delete acts on the press of any mouse button, not on a click.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void AttributeChosen();
   void UpdateAdd();

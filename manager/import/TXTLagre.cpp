@@ -11,6 +11,7 @@
 #include "common/ui/Prompt.h"
 #include "manager/errorlog/ErrorLog.h"
 #include "platform/fs/Files.h"
+#include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 
 namespace manager {
@@ -64,9 +65,14 @@ import::ImportHooks DatImport::Hooks() {
 bool DatImport::Ready() {
   db::DbState& s = db::Db();
   if (ended_ || !s.DB || !s.rsUnits || !s.rsMessages) return false;
-  // The window's recordsets are searched through an index made once per opening.
-  // An index that cannot be built stays unbuilt: the finds then search the recordset.
-  if (!index_.Built()) (void)index_.Build(*s.rsUnits);
+  // The window's recordsets are searched through an index made once per opening. It is
+  // made from a fresh read and says which state of the file it stands for, so that the first
+  // batch need not read the units again. An index that cannot be built stays unbuilt: the
+  // finds then search the recordset.
+  if (!index_.Built()) {
+    const std::int64_t version = s.DB->ChangeCounter();
+    if (s.rsUnits->Requery().ok() && index_.Build(*s.rsUnits).ok()) index_.SetVersion(version);
+  }
   return true;
 }
 

@@ -149,35 +149,31 @@ TEST_P(UnitImportTest, FindsTheUnitByTheOrderOfTheIdentityFields) {
       {{"IPHost", Value("host.only")}},
       {{"User", Value("onlyuser")}},
       {{"Datamaskinnavn", Value("")}, {"Serienummer", Value("")}, {"IPAdr", Value("")}},
+      {{"Datamaskinnavn", Value("NOSERIAL")}, {"Serienummer", Value("")}, {"IPAdr", Value("10.4.4.4")}},
+      {{"Datamaskinnavn", Value("NOIP")}, {"IPAdr", Value("")}},
   });
-  struct Case {
-    Identity id;
-    const char* foundName;  // the unit updated; nullptr: a new one
-  } cases[] = {
-      {{"00:aa:00:00:00:01", "renamed", "10.9.9.9"}, "MACUNIT"},  // MAC in other letters
-      {{"00:AA:00:00:00:02", "serialpc", "10.7.7.7", "", "", "SN-1"}, "SERIALPC"},
-      {{"00:AA:00:00:00:03", "IPPC", "10.2.2.2", "", "", "other"}, "IPPC"},
-      {{"", "o'hara", "1.2.3.4", "h", "u"}, "O'Hara"},  // name alone, with a quote
-      {{"", "", "10.3.3.3", "h", "u"}, nullptr},
-      {{"", "", "", "HOST.ONLY"}, nullptr},
-      {{"", "", "", "", "OnlyUser"}, nullptr},
-      // No name and no serial: the unit without them is not taken over.
-      {{"00:AA:00:00:00:04"}, nullptr},
+  // Each record finds the stored unit of the same position; a pair is searched even when the
+  // record's values in it are empty, an empty one as the empty text, which a Null does not
+  // equal (IPPC's Null serial does not stop the search by name and address).
+  const Identity cases[] = {
+      {"00:aa:00:00:00:01", "renamed", "10.9.9.9"},  // MAC in other letters
+      {"00:AA:00:00:00:02", "serialpc", "10.7.7.7", "", "", "SN-1"},
+      {"00:AA:00:00:00:03", "IPPC", "10.2.2.2", "", "", "other"},
+      {"", "o'hara", "1.2.3.4", "h", "u"},  // name alone, with a quote
+      {"", "", "10.3.3.3", "h", "u"},
+      {"", "", "", "HOST.ONLY"},
+      {"", "", "", "", "OnlyUser"},
+      {"00:AA:00:00:00:04"},  // no name and no serial: the unit without them
+      {"00:AA:00:00:00:05", "noserial", "10.8.8.8"},  // name and an empty serial
+      {"00:AA:00:00:00:06", "noip", "", "", "", "SN-9"},  // name and an empty address
   };
-  int newUnits = 0;
-  for (const Case& c : cases) {
-    const auto res = ImportRecord(MakeRecord(c.id));
+  for (const Identity& c : cases) {
+    const auto res = ImportRecord(MakeRecord(c));
     ASSERT_EQ(res.outcome, import::ImportOutcome::kImported) << res.description;
-    if (c.foundName != nullptr) {
-      EXPECT_FALSE(res.newUnit) << c.foundName;
-    }
-    if (c.id.mac == "00:AA:00:00:00:04") {
-      EXPECT_TRUE(res.newUnit);
-      ++newUnits;
-    }
+    EXPECT_FALSE(res.newUnit) << c.mac << " " << c.name;
   }
   const auto u = Units();
-  EXPECT_EQ(u.size(), 8u + newUnits);
+  ASSERT_EQ(u.size(), 10u);
   EXPECT_EQ(u[0].at("Datamaskinnavn").ToText(), "renamed");
   EXPECT_EQ(u[1].at("MAC").ToText(), "00:AA:00:00:00:02");  // takes the record's MAC
   EXPECT_EQ(u[2].at("MAC").ToText(), "00:AA:00:00:00:03");
@@ -185,7 +181,10 @@ TEST_P(UnitImportTest, FindsTheUnitByTheOrderOfTheIdentityFields) {
   EXPECT_EQ(u[4].at("IPHost").ToText(), "h");
   EXPECT_EQ(u[5].at("IPHost").ToText(), "HOST.ONLY");
   EXPECT_EQ(u[6].at("User").ToText(), "OnlyUser");
-  EXPECT_TRUE(u[7].at("MAC").IsNull());
+  EXPECT_EQ(u[7].at("MAC").ToText(), "00:AA:00:00:00:04");
+  EXPECT_EQ(u[8].at("MAC").ToText(), "00:AA:00:00:00:05");
+  EXPECT_EQ(u[8].at("IPAdr").ToText(), "10.8.8.8");
+  EXPECT_EQ(u[9].at("MAC").ToText(), "00:AA:00:00:00:06");
 }
 
 TEST_P(UnitImportTest, ARecordWithoutIdentityAddsNothingAndIsDeleted) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -130,6 +131,44 @@ TEST_F(ImportFormsTest, ImportTakesEveryFileAndFilesThatArriveMeanwhileThenClose
   EXPECT_EQ(w.ProgressBar1->value(), 1);
   EXPECT_TRUE(fsys::FindAllNoCase(data_, "*.DAT").empty());
   EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 4u);
+}
+
+// Enter anywhere in the window is the Import button and Esc the Close button; Enter on the
+// focused Close button closes.
+TEST_F(ImportFormsTest, EnterImportsAndEscCloses) {
+  Open();
+  WriteDat(data_ / "U1.DAT", MakeRecord({"00:AA:00:00:00:01", "PC1"}));
+  const auto enterOn = [](QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  };
+  {
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    ASSERT_EQ(w.File1->count(), 1);
+    enterOn(w.Dir1);
+    EXPECT_TRUE(w.Closed());
+    EXPECT_TRUE(fsys::FindAllNoCase(data_, "*.DAT").empty());
+    EXPECT_EQ(Rows("SELECT * FROM Tabell1").size(), 1u);
+  }
+  Open();
+  WriteDat(data_ / "U2.DAT", MakeRecord({"00:AA:00:00:00:02", "PC2"}));
+  {
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    w.show();
+    w.Command2->setFocus();
+    enterOn(w.Command2);
+    EXPECT_TRUE(w.Closed());
+  }
+  {
+    manager::frmImport w(context_);
+    ASSERT_TRUE(w.Load());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.File1, &esc);
+    EXPECT_TRUE(w.Closed());
+  }
+  EXPECT_EQ(fsys::FindAllNoCase(data_, "*.DAT").size(), 1u);
 }
 
 TEST_F(ImportFormsTest, AnotherFolderIsImportedAndARunIgnoresImportAndFolderChanges) {
@@ -337,8 +376,17 @@ TEST_F(RulesTest, OperatorsFollowTheColumnsTypeAndAddNeedsEveryEntry) {
   ASSERT_EQ(w.ListView4->topLevelItemCount(), 1);  // the four-part rule is not shown
   EXPECT_EQ(w.ListView4->topLevelItem(0)->text(1).toStdString(), "Contains");
   EXPECT_EQ(w.ListView4->topLevelItem(0)->text(3).toStdString(), "Sales");
+  // Group and value first: choosing the attribute fills the operators but chooses none.
+  Choose(w.Combo2, "Sales");
+  w.txtValue->setText("1000");
   Choose(w.Combo3, "CPU Speed");
   EXPECT_EQ(Texts(w.Combo4), (std::vector<std::string>{"=", "<", ">", "<>"}));
+  EXPECT_TRUE(w.Combo4->currentText().isEmpty());
+  EXPECT_FALSE(w.Command4->isEnabled());
+  Choose(w.Combo4, "<");
+  EXPECT_TRUE(w.Command4->isEnabled());
+  w.txtValue->clear();
+  Choose(w.Combo2, "");
   Choose(w.Combo3, "AssetTag");
   EXPECT_EQ(Texts(w.Combo4), (std::vector<std::string>{"=", "<", ">", "<>", "Start with",
                                                        "End with", "Contains", "Not contains"}));
@@ -392,11 +440,19 @@ TEST_F(RulesTest, DeleteThenCancelWritesNothingAndDeleteThenOkRemovesTheRule) {
     Open();
     manager::frmImportRules w(context_);
     w.Load();
+    // Delete acts on the press of any mouse button, and only once the list was clicked.
+    const auto press = [&w](Qt::MouseButton button) {
+      QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), w.Command5->mapToGlobal(QPointF(5, 5)),
+                    button, button, Qt::NoModifier);
+      QApplication::sendEvent(w.Command5, &e);
+    };
     QTreeWidgetItem* row = w.ListView4->topLevelItem(0);
     w.ListView4->setCurrentItem(row);
+    press(Qt::LeftButton);
+    EXPECT_EQ(w.ListView4->topLevelItemCount(), 1);
     emit w.ListView4->itemClicked(row, 0);
     ASSERT_TRUE(w.Command5->isEnabled());
-    w.Command5->pressed();
+    press(ok ? Qt::LeftButton : Qt::RightButton);
     EXPECT_EQ(w.ListView4->topLevelItemCount(), 0);
     (ok ? w.Command1 : w.Command2)->click();
     EXPECT_TRUE(w.Closed());
@@ -514,9 +570,9 @@ TEST_F(ImportFormsTest, TheMergeWindowTellsWhatItLeftOut) {
     EXPECT_EQ(told.style, ui::kVbExclamation);
     const std::string log = (prog_ / "manager.err").string();
     EXPECT_EQ(told.text, language == strings::Language::kEnglish
-                             ? "The database was imported, but 1 values and 0 rows were left "
+                             ? "The database was imported, but 1 value and 0 rows were left "
                                "out. Check " + log
-                             : "Databasen er importert, men 1 verdier og 0 rader ble ikke tatt "
+                             : "Databasen er importert, men 1 verdi og 0 rader ble ikke tatt "
                                "med. Sjekk " + log);
   }
   strings::SetLanguageOverride(std::nullopt);
