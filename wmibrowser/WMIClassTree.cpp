@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <type_traits>
 
@@ -64,12 +65,13 @@ const Category kCategories[44] = {
 
 namespace {
 
-// A reading of the status list as written by the record, in either decimal form; a field that
-// is not a number counts as 0.
+// A reading of the status list as written by the record, in either decimal form, rounded to
+// whole degrees half to even as the icons compare them; a field that is not a number counts
+// as 0.
 double Reading(const std::string& field) {
   std::string s = field;
   std::replace(s.begin(), s.end(), ',', '.');
-  return text::Val(s);
+  return std::nearbyint(text::Val(s));
 }
 
 // The instance number before the first "|": only a whole decimal number in 16 bits.
@@ -230,7 +232,8 @@ void WMIBrowserCore::AddStatusRows() {
     for (std::size_t i = 1; i < entries.size(); ++i) {
       std::vector<std::string> f = text::Split(entries[i], "|");
       f.resize(std::max<std::size_t>(f.size(), 3));
-      // The values as the record holds them, unrounded, so that the icon agrees with it.
+      // Whole degrees: a zone just above its passive point may show "ok" although the record
+      // counts it as a warning.
       const double current = Reading(f[0]), passive = Reading(f[1]), critical = Reading(f[2]);
       std::string icon = "ok";
       if (current > passive && passive > 0) icon = "warning";

@@ -1,8 +1,6 @@
 // The instance nodes of the class tree, the property list of one instance, the associator
 // list of a device and the summary's row writer.
 
-#include <algorithm>
-
 #include "common/strings/StringTables.h"
 #include "common/ui/Prompt.h"
 #include "platform/wmi/Wql.h"
@@ -114,10 +112,11 @@ void WMIBrowserCore::FillPropertyList(const std::vector<std::string>& names,
                                       const std::vector<bool>& hasValue,
                                       const std::vector<std::int16_t>& severities,
                                       const std::string& selectedKey) {
-  // The greatest severity of the list marks the instance and its class.
-  std::int16_t worst = 0;
+  // The last non-zero severity of the list marks the instance and its class, so an error
+  // followed by a warning leaves the warning images.
+  std::int16_t last = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    worst = std::max(worst, severities[i]);
+    if (severities[i] != 0) last = severities[i];
     if (!hasValue[i] || texts[i] == "Null") continue;
     ui::ListRow row;
     row.key = names[i] + std::to_string(i);
@@ -127,11 +126,11 @@ void WMIBrowserCore::FillPropertyList(const std::vector<std::string>& names,
     list_.rows->AddRow(row);
   }
   if (selectedKey.empty()) return;
-  if (worst != 0) {
+  if (last != 0) {
     const std::string parent = tree_.ParentKey(selectedKey);
-    if (!parent.empty()) tree_.SetNodeImage(parent, Image(2 + worst));
+    if (!parent.empty()) tree_.SetNodeImage(parent, Image(2 + last));
   }
-  tree_.SetNodeImage(selectedKey, Image(5 + worst));
+  tree_.SetNodeImage(selectedKey, Image(5 + last));
 }
 
 void WMIBrowserCore::ListAssociators(const std::string& className, const std::string& deviceId) {

@@ -102,7 +102,7 @@ TEST_F(ClassTreeTest, ConnectBuildsTheRootAndTheSortedCategories) {
   }
 }
 
-TEST_F(ClassTreeTest, StatusRowsComparePreciseReadings) {
+TEST_F(ClassTreeTest, StatusRowsCompareReadingsInWholeDegrees) {
   struct Case {
     int current, passive, critical;  // tenths of kelvin
     const char* icon;
@@ -111,7 +111,10 @@ TEST_F(ClassTreeTest, StatusRowsComparePreciseReadings) {
   const Case cases[] = {
       {3482, 3432, 3632, "warning", "Current: 75°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
       {3682, 3432, 3632, "error", "Current: 95°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
-      {3436, 3432, 3632, "warning", "Current: 70.4°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
+      // Compared after rounding, shown as written: 70.4 is not above 70, 70.6 is.
+      {3436, 3432, 3632, "ok", "Current: 70.4°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
+      {3438, 3432, 3632, "warning", "Current: 70.6°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
+      {3637, 3432, 3632, "warning", "Current: 90.5°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
       {3482, 2732, 3632, "ok", "Current: 75°C ,  PassivePoint: 0°C ,  CriticalPoint: 90°C"},
       {3182, 3432, 3632, "ok", "Current: 45°C ,  PassivePoint: 70°C ,  CriticalPoint: 90°C"},
   };

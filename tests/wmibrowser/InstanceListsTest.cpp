@@ -57,7 +57,7 @@ TEST_F(InstanceListsTest, InstanceNodesAndAssociatorNodes) {
   EXPECT_EQ(tree().Find("1|B")->image, "5");
 }
 
-TEST_F(InstanceListsTest, PropertiesMarkTheirNodesByTheGreatestSeverity) {
+TEST_F(InstanceListsTest, PropertiesMarkTheirNodesByTheLastSeverity) {
   core.ListAllInstances();
   core.ListProperties("Win32_Probe", 0, "0|Probe");
   std::vector<std::string> keys;
@@ -69,9 +69,9 @@ TEST_F(InstanceListsTest, PropertiesMarkTheirNodesByTheGreatestSeverity) {
   EXPECT_EQ(list().Find("Availability2")->smallIcon, "9");
   EXPECT_EQ(list().Find("Size4")->subItems.at(0), "1. GB");
   EXPECT_EQ(list().Find("Codes5")->subItems.at(0), "3|4");
-  // An error, then a warning: the error marks both nodes.
-  EXPECT_EQ(tree().Find("0|Probe")->image, "7");
-  EXPECT_EQ(tree().Find("Win32_Probe")->image, "4");
+  // An error, then a warning: the warning, seen last, marks both nodes.
+  EXPECT_EQ(tree().Find("0|Probe")->image, "6");
+  EXPECT_EQ(tree().Find("Win32_Probe")->image, "3");
 
   core.ListProperties("Win32_Thing", 5, "1|B");
   EXPECT_TRUE(list().rows().empty());

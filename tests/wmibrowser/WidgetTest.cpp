@@ -7,6 +7,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "tests/wmibrowser/WmiFixture.h"
@@ -252,6 +255,48 @@ TEST_F(WidgetTest, ConnectOnAFormOnThisPC) {
   EXPECT_EQ(widget->treeView()->topLevelItem(0)->childCount(), 44);
   EXPECT_GT(widget->listView()->topLevelItemCount(), 10);
   Save(widget, "wmibrowser-thispc.png");
+  delete widget;
+}
+
+// The control's own boxes, opened by their real roads: the connection error with the
+// critical-error icon, a failed associator query with none; OK closes each.
+TEST_F(WidgetTest, BoxesShowTheIconTheirRoadAsks) {
+  struct Seen {
+    QMessageBox::Icon icon;
+    QString text, title;
+  };
+  std::vector<Seen> seen;
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    seen.push_back({box->icon(), box->text(), box->windowTitle()});
+    if (seen.size() == 1) Save(box, "wmibrowser-connect-error.png");
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start();
+
+  UseFixtureText("@host pc19\n@missing root\\WMI\n");  // a host without root\WMI
+  wmibrowser::WMIBrowser control;
+  auto* widget = new wmibrowser::WMIBrowserWidget(control, nullptr);
+  widget->show();
+  control.SetHost("pc19");
+  control.Connect();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(seen[0].text, Q("WMI Connect error -2147217394\r\nInvalid namespace "));
+  EXPECT_EQ(seen[0].title, Q(""));
+  EXPECT_EQ(widget->treeView()->topLevelItemCount(), 0);
+
+  UseFixtureText(kProvider);
+  control.SetHost("");
+  control.Connect();
+  ASSERT_EQ(widget->treeView()->topLevelItemCount(), 1);
+  control.core().ListAssociators("Win32_Keyboard WHERE Caption", "A");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(seen[1].text, Q("-2147217385Invalid query "));
   delete widget;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/strings/StringTables.h"
+#include "common/ui/MessageBoxPrompt.h"
 #include "wmibrowser/frmLogon.h"
 #include "wmibrowser/m_WMI.h"
 #include "wmibrowser/widget/WMIImages.h"
@@ -59,10 +60,11 @@ void ShowColumns(QTreeWidget* list, const std::vector<std::string>& columns) {
 }  // namespace
 
 int WmiMessageBoxPrompt::MsgBox(const std::string& text, int style, const std::string& title) {
-  QMessageBox box(style == ui::kVbExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                  QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok);
-  box.exec();
-  return ui::kVbOk;
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setText(QString::fromStdString(text));
+  ui::ApplyMsgBoxStyle(box, style);  // the connect error's critical icon among them
+  return ui::MsgBoxAnswer(static_cast<QMessageBox::StandardButton>(box.exec()), style);
 }
 
 WMIBrowserWidget::WMIBrowserWidget(WMIBrowser& control, QWidget* parent)
