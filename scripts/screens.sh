@@ -66,7 +66,7 @@ shot() {
   echo "wrote $file"
 }
 
-key() { xdotool key --clearmodifiers "$@"; }
+key() { xdotool key --clearmodifiers --delay 200 "$@"; }
 
 # The scale Qt draws the window of id $1 at: its client width against the $2 pixels it has at
 # a scale of 1.
@@ -139,8 +139,10 @@ on_display() {
   shot unit
   dialog print ctrl+p
 
-  dialog file alt+f Return
-  dialog options alt+t Up Return
+  # The menus through F10, which works in both languages: File's first item is Open, and the
+  # last item of Tools (the menu left of Help) the options.
+  dialog file F10 Return Return
+  dialog options F10 Left Left Return Up Return
   kill -TERM "$pid"
   wait_for 100 eval '! kill -0 "$pid" 2>/dev/null' || fail "the manager did not end"
 }
