@@ -11,8 +11,9 @@
 
 namespace testsupport {
 
-// "" when the label shows its whole text; else what is cut, for the failure message.
-inline std::string ClippedText(const QLabel& label) {
+// "" when the label shows its whole text; else what is cut, for the failure message. The
+// containers are looked at when asked (they must be laid out, as a shown window's are).
+inline std::string ClippedText(const QLabel& label, bool containers = true) {
   const QString text = label.text();
   const QFontMetrics m(label.font());
   const QRect box = label.contentsRect();
@@ -33,7 +34,7 @@ inline std::string ClippedText(const QLabel& label) {
     shown &= w->parentWidget()->rect();
   }
   const QRect whole = QRect(label.mapTo(label.window(), QPoint(0, 0)), label.size());
-  if (label.window() != &label && shown != whole)
+  if (containers && label.window() != &label && shown != whole)
     out += name + " is cut by its container to " + std::to_string(shown.width()) + "x" +
            std::to_string(shown.height()) + " of " + std::to_string(whole.width()) + "x" +
            std::to_string(whole.height()) + "; ";

@@ -24,6 +24,7 @@
 #include "platform/ctlhost/Form.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextBoxes.h"
 #include "uicontrols/zvButton.h"
 
 namespace {
@@ -56,6 +57,29 @@ TEST(formfile, EveryCompiledFormLoadsWithAllItsControls) {
   }
   ctlhost::Form unknown("frmNotThere");
   EXPECT_FALSE(forms::LoadForm(unknown));
+}
+
+// Every label of every form, loaded and localised as the program does, holds its whole text in
+// its box in both languages (the windows' own tests look at their containers).
+TEST(formfile, EveryLabelOfEveryFormIsWholeInBothLanguages) {
+  for (const auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    for (const std::string& name : forms::CompiledFormNames()) {
+      ctlhost::Form form(name);
+      ASSERT_TRUE(forms::LoadForm(form)) << name;
+      manager::LocalizeForm(form, "");
+      for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
+        // The wizard's window fits its subtitles (startup_wizard's tests); the report's slider
+        // is a 6-pixel grip whose glyph the design lets it cut.
+        const std::string key = name + "." + label->objectName().toStdString();
+        if (key == "frmWizard.lblSubTitle" || key == "frmReport1.lblSlider") continue;
+        const std::string cut = testsupport::ClippedText(*label, false);
+        EXPECT_EQ(cut, "") << name << (language == strings::Language::kNorwegian ? " nb" : " en");
+      }
+    }
+  }
+  strings::SetLanguageOverride(std::nullopt);
 }
 
 // What the build refuses, each with the file and the line of the fault.
@@ -249,7 +273,7 @@ TEST(formfile, MenusTimersAndTheCollectionOrder) {
   auto* label = forms::ControlAs<QLabel>(*form, "Label1");
   EXPECT_EQ(label->text(), "Page");
   EXPECT_EQ(label->font().family(), "Segoe UI");
-  EXPECT_EQ(label->font().pointSizeF(), 9);
+  EXPECT_EQ(label->font().pixelSize(), 12);  // 9 points at 96 dpi
   strings::SetLanguageOverride(std::nullopt);
 }
 
