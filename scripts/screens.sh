@@ -185,7 +185,7 @@ cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >"$cups/log/cu
 cupsd=$!
 export CUPS_SERVER=$cups/cups.sock
 for _ in $(seq 1 100); do
-  lpstat -r >/dev/null 2>&1 && break
+  [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && break
   sleep 0.1
 done
 # (lpadmin warns that printer drivers are deprecated.)
