@@ -147,9 +147,11 @@ class StatusPanels : public QObject {
     int fixed = 0;
     for (const Panel& p : panels_) fixed += Width(p) + kGap;
     const int room = bar_.width() - kGap;
-    if (fixed <= room || panels_.size() < 2) {
+    // A bar not shown yet has no width of its own: its panels wait for it in one row.
+    if (fixed <= room || panels_.size() < 2 || !bar_.isVisible()) {
       const int spare = std::max(0, room - fixed);
-      if (singleHeight_ > 0) SetHeight(singleHeight_);
+      if (single_ > 0) SetHeight(single_);
+      single_ = 0;
       int x = kGap;
       for (const Panel& p : panels_) {
         const int w = Width(p) + (p.autoSize == 1 ? spare : 0);
@@ -157,8 +159,8 @@ class StatusPanels : public QObject {
         x += w + kGap;
       }
     } else {
-      if (singleHeight_ == 0) singleHeight_ = bar_.height();
-      const int row = std::max(1, singleHeight_ - 4);
+      if (single_ == 0) single_ = bar_.height();
+      const int row = std::max(1, single_ - 4);
       int x = kGap, y = 2;
       std::vector<QRect> places;
       for (const Panel& p : panels_) {
@@ -180,11 +182,10 @@ class StatusPanels : public QObject {
     if (bar_.height() == height) return;
     bar_.resize(bar_.width(), height);
     if (QWidget* parent = bar_.parentWidget()) forms::ArrangeAligned(*parent);
-    if (bar_.height() == singleHeight_) singleHeight_ = 0;
   }
   QStatusBar& bar_;
   std::vector<Panel> panels_;
-  int singleHeight_ = 0;  // the bar's height of one row, while it holds more
+  int single_ = 0;  // the bar's height of one row, while it holds more
   bool placing_ = false;
 };
 

@@ -290,6 +290,9 @@ TEST_F(mainlayout_screen, StatusPanelsNeverOverlap) {
   auto* middle = forms::ControlAs<QWidget>(*f, "zvFormHolder1");
   ASSERT_TRUE(middle);
   const int oneRow = bar->height();
+  const QLabel* first = bar->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(first);
+  EXPECT_LE(oneRow, first->sizeHint().height() + 8);  // one row
   // 700 is narrower than the twelve panels (a scale of 1.5 leaves 853): they go on in a second
   // row, the bar grows upwards and the window's middle ends above it; back at 1280, one row.
   for (int width : {1280, 700, 1280}) {
