@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -31,6 +36,20 @@ void DressFileDialog(QFileDialog& dialog) {
     QHeaderView* header = view->header();
     for (int c = 1; c < header->count(); ++c)
       header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+  // The places on the left are as wide as their longest name ("Datamaskin" was cut).
+  auto* splitter = dialog.findChild<QSplitter*>("splitter");
+  auto* sidebar = dialog.findChild<QListView*>("sidebar");
+  if (splitter && sidebar && sidebar->model() && splitter->count() == 2) {
+    const QFontMetrics m(sidebar->font());
+    int widest = 0;
+    for (int r = 0; r < sidebar->model()->rowCount(); ++r)
+      widest = std::max(widest, m.horizontalAdvance(sidebar->model()->index(r, 0).data().toString()));
+    const int need = widest + sidebar->iconSize().width() + 6 * sidebar->spacing() + 24 +
+                     sidebar->frameWidth() * 2;
+    QList<int> sizes = splitter->sizes();
+    const int total = std::max(sizes[0] + sizes[1], dialog.width());
+    if (sizes[0] < need) splitter->setSizes({need, std::max(1, total - need)});
   }
 }
 
