@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -177,11 +179,16 @@ class StatusPanels : public QObject {
     }
     placing_ = false;
   }
-  // A new height of the bar, and the window's aligned controls arranged around it again.
+  // A new height of the bar, and the window laid out around it again as after a resize of its
+  // own (the aligned controls, then the window's resize code), and drawn anew.
   void SetHeight(int height) {
     if (bar_.height() == height) return;
     bar_.resize(bar_.width(), height);
-    if (QWidget* parent = bar_.parentWidget()) forms::ArrangeAligned(*parent);
+    if (QWidget* parent = bar_.parentWidget()) {
+      QResizeEvent again(parent->size(), parent->size());
+      QCoreApplication::sendEvent(parent, &again);
+      parent->update();
+    }
   }
   QStatusBar& bar_;
   std::vector<Panel> panels_;
