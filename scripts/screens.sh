@@ -68,6 +68,12 @@ shot() {
 
 key() { xdotool key --clearmodifiers --delay 200 "$@"; }
 
+# True once the screen differs from the shot $1 (what was asked for has begun to show).
+changed_from() {
+  import -window root "$work/now-changed.png"
+  [ "$(compare -metric AE "$LT_OUT/$LT_CASE-$1.png" "$work/now-changed.png" null: 2>&1)" != 0 ]
+}
+
 # The scale Qt draws the window of id $1 at: its client width against the $2 pixels it has at
 # a scale of 1.
 scale_of() {
@@ -136,6 +142,7 @@ on_display() {
   key ctrl+a
   xdotool type --delay 30 "$LT_UNIT"
   key Return
+  wait_for 100 changed_from main || fail "no unit window after the fast seek of $LT_UNIT"
   shot unit
   dialog print ctrl+p
 
