@@ -418,6 +418,7 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
     for (const QJsonValue& v : p.value("Images").toArray()) {
       const std::string key = v.toString().toStdString();
       h->list.Add(key, Icon(key).toImage());
+      if (const QPixmap sharp = SharpIcon(key); !sharp.isNull()) h->list.AddSharp(key, sharp.toImage());
     }
     return h;
   }
@@ -524,6 +525,12 @@ QPixmap Icon(std::string_view key) {
     return pixmap;
   }
   return {};
+}
+
+QPixmap SharpIcon(std::string_view key) {
+  QPixmap pixmap = Icon(std::string(key) + "@2x");
+  if (!pixmap.isNull()) pixmap.setDevicePixelRatio(2);
+  return pixmap;
 }
 
 TwipsSize FrameSize(const QWidget& form) {

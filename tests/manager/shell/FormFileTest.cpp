@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/strings/StringTables.h"
+#include "common/ui/ImageList.h"
 #include "manager/forms/FormKinds.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_Common.h"
@@ -80,6 +81,29 @@ TEST(formfile, EveryLabelOfEveryFormIsWholeInBothLanguages) {
     }
   }
   strings::SetLanguageOverride(std::nullopt);
+}
+
+// The pictures drawn from the icon theme come twice, at 16 pixels and at 32 (device pixel ratio
+// 2), and a form's image list gives its icons both; the program's own pictures come once.
+TEST(formfile, ThemePicturesComeAtTwiceTheirSizeTooAndImageListsCarryThem) {
+  const QPixmap server = forms::Icon("server");
+  const QPixmap sharp = forms::SharpIcon("server");
+  ASSERT_FALSE(server.isNull());
+  ASSERT_FALSE(sharp.isNull());
+  EXPECT_EQ(server.size(), QSize(16, 16));
+  EXPECT_EQ(sharp.size(), QSize(32, 32));
+  EXPECT_EQ(sharp.devicePixelRatio(), 2);
+  EXPECT_TRUE(forms::SharpIcon("homebanner").isNull());
+  QWidget form;
+  forms::LoadForm(form, Spec(R"({"kind": "Form", "Name": "frmPics",
+      "controls": [{"kind": "ImageList", "Name": "ImageList1", "Images": ["server", "homebanner"]}]})"));
+  const ui::ImageList* list = forms::ImageListOf(form, "ImageList1");
+  ASSERT_NE(list, nullptr);
+  const QImage twice = list->Icon("server").pixmap(QSize(16, 16), 2.0).toImage();
+  EXPECT_EQ(twice.size(), QSize(32, 32));
+  EXPECT_EQ(twice.convertToFormat(QImage::Format_ARGB32),
+            sharp.toImage().convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(list->Icon("server").pixmap(QSize(16, 16), 1.0).toImage().size(), QSize(16, 16));
 }
 
 // What the build refuses, each with the file and the line of the fault.
