@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QSplitter>
@@ -41,12 +40,8 @@ void DressFileDialog(QFileDialog& dialog) {
   auto* splitter = dialog.findChild<QSplitter*>("splitter");
   auto* sidebar = dialog.findChild<QListView*>("sidebar");
   if (splitter && sidebar && sidebar->model() && splitter->count() == 2) {
-    const QFontMetrics m(sidebar->font());
-    int widest = 0;
-    for (int r = 0; r < sidebar->model()->rowCount(); ++r)
-      widest = std::max(widest, m.horizontalAdvance(sidebar->model()->index(r, 0).data().toString()));
-    const int need = widest + sidebar->iconSize().width() + 6 * sidebar->spacing() + 24 +
-                     sidebar->frameWidth() * 2;
+    // The widest entry as the view's own delegate lays it out (icon, text and margins).
+    const int need = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8;
     QList<int> sizes = splitter->sizes();
     const int total = std::max(sizes[0] + sizes[1], dialog.width());
     if (sizes[0] < need) splitter->setSizes({need, std::max(1, total - need)});

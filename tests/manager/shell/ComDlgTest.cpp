@@ -314,6 +314,8 @@ TEST(file_dialogs, EveryPlaceOnTheLeftShowsItsWholeName) {
       const int room = sidebar->viewport()->width() - sidebar->visualRect(i).left() -
                        sidebar->iconSize().width() - 8;
       EXPECT_LE(m.horizontalAdvance(i.data().toString()), room) << i.data().toString().toStdString();
+      EXPECT_LE(sidebar->sizeHintForIndex(i).width(), sidebar->viewport()->width())
+          << i.data().toString().toStdString();
     }
     dialog.reject();
   }
