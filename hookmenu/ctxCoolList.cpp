@@ -448,7 +448,7 @@ void ctxCoolList::SetSelectionPicture(ctlhost::Picture pic) {
 
 void ctxCoolList::SetFont(const ctlhost::StdFont& font) {
   SetDrawingFont(font);
-  if (txtEdit_) txtEdit_->setFont(QFont(QString::fromStdString(font.Name())));
+  if (txtEdit_) txtEdit_->setFont(font.ToQFont());
   Layout();
   Refresh();
 }

@@ -530,12 +530,7 @@ void ctxCoolList::StartEdit() {
   };
   txtEdit_->setStyleSheet(
       QString("QLineEdit { background: %1; color: %2; }").arg(css(back), css(fore)));
-  const ctlhost::StdFont& f = DrawingFont();
-  QFont font(QString::fromStdString(f.Name()));
-  font.setPointSizeF(f.Size());
-  font.setBold(f.Bold());
-  font.setItalic(f.Italic());
-  txtEdit_->setFont(font);
+  txtEdit_->setFont(DrawingFont().ToQFont());  // as the rows draw it, in pixels of 96 dpi
   const int r = listIndex_ - scroll_.Value();
   const int rowRight = r >= 0 && r < rows_ ? rowRects_[r].right : ClientWidth();
   const int x = itemTextLeft_ + itemOffset_;

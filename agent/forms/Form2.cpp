@@ -32,6 +32,7 @@
 #include "common/ui/QtKeyedViews.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
+#include "platform/ctlhost/PropertyBag.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/fs/Folders.h"
 #include "platform/gdi/System.h"
@@ -104,13 +105,20 @@ ctlhost::Picture ButtonPicture(const std::string& key) {
   return ctlhost::StdPicture::FromImage(masked.Image(key), ctlhost::StdPicture::kIcon);
 }
 
+// A button as the window's design stores it: its theme, type and back colour come from the
+// property bag, where the theme waits for the next theme change (the colours stay those the
+// initialisation chose, as with every drawn control of a loaded design).
 zvButton* DrawnButton(QWidget* parent, long type, std::uint32_t back,
                       const ctlhost::TwipsRect& place) {
   auto* b = new zvButton(parent);
   b->InitProperties();
-  b->SetForceTheme(zvButton::Blue);
-  if (type != 0) b->SetOffice2003ButtonType(type);
-  b->SetBackColor(back);
+  ctlhost::PropertyBag bag;
+  bag.WriteProperty("ForceTheme", com::Value(static_cast<long>(zvButton::Blue)), com::Value(0L));
+  if (type != 0)
+    bag.WriteProperty("Office2003ButtonType", com::Value(type),
+                      com::Value(static_cast<long>(zvButton::NavigationButton)));
+  bag.WriteProperty("BackColor", com::Value(static_cast<long>(back)), com::Value(-1L));
+  (void)b->ReadProperties(bag);
   ctlhost::SetTwipsGeometry(b, place);
   return b;
 }

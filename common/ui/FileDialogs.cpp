@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -31,6 +35,16 @@ void DressFileDialog(QFileDialog& dialog) {
     QHeaderView* header = view->header();
     for (int c = 1; c < header->count(); ++c)
       header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+  // The places on the left are as wide as their longest name ("Datamaskin" was cut).
+  auto* splitter = dialog.findChild<QSplitter*>("splitter");
+  auto* sidebar = dialog.findChild<QListView*>("sidebar");
+  if (splitter && sidebar && sidebar->model() && splitter->count() == 2) {
+    // The widest entry as the view's own delegate lays it out (icon, text and margins).
+    const int need = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8;
+    QList<int> sizes = splitter->sizes();
+    const int total = std::max(sizes[0] + sizes[1], dialog.width());
+    if (sizes[0] < need) splitter->setSizes({need, std::max(1, total - need)});
   }
 }
 

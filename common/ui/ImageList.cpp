@@ -70,7 +70,22 @@ QIcon ImageList::Icon(const std::string& key) const {
   if (auto cached = icons_.find(key); cached != icons_.end()) return cached->second;
   auto it = images_.find(key);
   if (it == images_.end()) return QIcon();
-  return icons_.emplace(key, QIcon(QPixmap::fromImage(it->second))).first->second;
+  QIcon icon(QPixmap::fromImage(it->second));
+  // Added as a larger size, not as a picture of a device pixel ratio: then the icon draws
+  // from it (scaled down) at every ratio above one, 1.25 and 1.5 as well as 2.
+  if (auto sharp = sharp_.find(key); sharp != sharp_.end()) {
+    QImage large = sharp->second;
+    large.setDevicePixelRatio(1);
+    icon.addPixmap(QPixmap::fromImage(large));
+  }
+  return icons_.emplace(key, icon).first->second;
+}
+
+bool ImageList::AddSharp(const std::string& key, const QImage& image) {
+  if (!images_.count(key) || image.isNull()) return false;
+  sharp_[key] = image;
+  icons_.erase(key);
+  return true;
 }
 
 }  // namespace ui

@@ -23,7 +23,12 @@ class ImageList {
   bool Has(const std::string& key) const { return images_.count(key) != 0; }
   // The masked image; a null image for a missing key.
   QImage Image(const std::string& key) const;
+  // The icon of the key: its image, and its sharp image where one was given, which the icon
+  // draws on screens of more than one device pixel a pixel instead of the image scaled up.
   QIcon Icon(const std::string& key) const;
+  // Gives the key's picture drawn at a larger size for its icon; false for a key not there or
+  // a null image.
+  bool AddSharp(const std::string& key, const QImage& image);
   // The picture for a drawer that keys out a colour of its own: opaque, the clear pixels in
   // clear, the partly clear ones (a drawn picture's smooth edges) laid over ground. A null
   // image for a missing key.
@@ -38,6 +43,7 @@ class ImageList {
  private:
   QRgb mask_;
   std::map<std::string, QImage> images_;
+  std::map<std::string, QImage> sharp_;
   // One icon per key, made at its first use: a key's image never changes once added.
   mutable std::map<std::string, QIcon, std::less<>> icons_;
   std::vector<std::string> keys_;

@@ -1,6 +1,8 @@
 #include "common/ui/ScreenFit.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMargins>
 #include <QGuiApplication>
 #include <QPointer>
@@ -91,6 +93,22 @@ void FitFrameTo(QWidget& window, const QRect& area) {
     }
   }
   new FrameWatch(window, area);
+}
+
+int FitLabelToText(QLabel& label) {
+  if (QWidget* parent = label.parentWidget()) {
+    const int room = parent->width() - label.x();
+    if (room > 0 && label.width() > room) label.resize(room, label.height());
+  }
+  if (label.wordWrap()) {
+    const int frame = label.height() - label.contentsRect().height();
+    const QRect need = QFontMetrics(label.font())
+                           .boundingRect(QRect(0, 0, label.contentsRect().width(), 100000),
+                                         static_cast<int>(label.alignment()) | Qt::TextWordWrap,
+                                         label.text());
+    if (need.height() + frame > label.height()) label.resize(label.width(), need.height() + frame);
+  }
+  return label.y() + label.height();
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+class QLabel;
 class QWidget;
 
 namespace ui {
@@ -19,5 +20,11 @@ void FitFrameTo(QWidget& window, const QRect& area);
 
 // The client rectangle whose frame, with the margins given, is area.
 QRect ClientForFrame(const QRect& area, int left, int top, int right, int bottom);
+
+// Fits a label to its text as this screen's fonts draw it: a label placed past its container's
+// right edge ends at that edge (the container would hide the rest), and a word-wrapped label
+// grows downwards, never shrinking, until every line of its text shows. The label's bottom
+// afterwards, in its container.
+int FitLabelToText(QLabel& label);
 
 }  // namespace ui

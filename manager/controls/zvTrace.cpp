@@ -9,6 +9,7 @@
 
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
+#include "platform/gdi/System.h"
 
 namespace manager {
 
@@ -40,7 +41,7 @@ QLabel* MakeLabel(QWidget* parent, double points, bool bold, Qt::Alignment align
                   const ctlhost::TwipsRect& place) {
   auto* label = new QLabel(parent);
   QFont font("Arial");
-  font.setPointSizeF(points);
+  gdi::SetScreenPoints(font, points);  // pixels of 96 dpi, as the twips of the place
   font.setBold(bold);
   label->setFont(font);
   label->setAlignment(align);

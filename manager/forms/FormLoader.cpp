@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -110,8 +112,8 @@ QColor Colour(const QJsonValue& v) {
 
 // The panels of a status bar side by side from the left, as the platform's bar draws them:
 // each its own width, widened to its text so that no text is cut (a spring panel takes the room
-// the others leave too); what does not fit runs off the bar's right edge, never over another
-// panel.
+// the others leave too). Panels that do not fit the bar's width (a scaled screen) go on to a
+// further row, the bar growing upwards to hold it, never over another panel.
 class StatusPanels : public QObject {
  public:
   explicit StatusPanels(QStatusBar& bar) : QObject(&bar), bar_(bar) { bar.installEventFilter(this); }
@@ -141,19 +143,57 @@ class StatusPanels : public QObject {
   };
   int Width(const Panel& p) const { return std::max(p.width, p.label->sizeHint().width() + 4); }
   void Place() {
+    if (placing_) return;
+    placing_ = true;
     constexpr int kGap = 2;
     int fixed = 0;
     for (const Panel& p : panels_) fixed += Width(p) + kGap;
-    const int spare = std::max(0, bar_.width() - fixed - kGap);
-    int x = kGap;
-    for (const Panel& p : panels_) {
-      const int w = Width(p) + (p.autoSize == 1 ? spare : 0);
-      p.label->setGeometry(x, 2, w, std::max(1, bar_.height() - 4));
-      x += w + kGap;
+    const int room = bar_.width() - kGap;
+    // A bar not shown yet has no width of its own: its panels wait for it in one row.
+    if (fixed <= room || panels_.size() < 2 || !bar_.isVisible()) {
+      const int spare = std::max(0, room - fixed);
+      if (single_ > 0) SetHeight(single_);
+      single_ = 0;
+      int x = kGap;
+      for (const Panel& p : panels_) {
+        const int w = Width(p) + (p.autoSize == 1 ? spare : 0);
+        p.label->setGeometry(x, 2, w, std::max(1, bar_.height() - 4));
+        x += w + kGap;
+      }
+    } else {
+      if (single_ == 0) single_ = bar_.height();
+      const int row = std::max(1, single_ - 4);
+      int x = kGap, y = 2;
+      std::vector<QRect> places;
+      for (const Panel& p : panels_) {
+        const int w = std::min(Width(p), std::max(1, room - kGap));
+        if (x > kGap && x + w > room) {
+          x = kGap;
+          y += row + kGap;
+        }
+        places.emplace_back(x, y, w, row);
+        x += w + kGap;
+      }
+      SetHeight(y + row + 2);
+      for (std::size_t i = 0; i < panels_.size(); ++i) panels_[i].label->setGeometry(places[i]);
+    }
+    placing_ = false;
+  }
+  // A new height of the bar, and the window laid out around it again as after a resize of its
+  // own (the aligned controls, then the window's resize code), and drawn anew.
+  void SetHeight(int height) {
+    if (bar_.height() == height) return;
+    bar_.resize(bar_.width(), height);
+    if (QWidget* parent = bar_.parentWidget()) {
+      QResizeEvent again(parent->size(), parent->size());
+      QCoreApplication::sendEvent(parent, &again);
+      parent->update();
     }
   }
   QStatusBar& bar_;
   std::vector<Panel> panels_;
+  int single_ = 0;  // the bar's height of one row, while it holds more
+  bool placing_ = false;
 };
 
 // The common placed properties.
@@ -378,6 +418,7 @@ QObject* MakeControl(const ControlSpec& c, QWidget& form, QObject* container) {
     for (const QJsonValue& v : p.value("Images").toArray()) {
       const std::string key = v.toString().toStdString();
       h->list.Add(key, Icon(key).toImage());
+      if (const QPixmap sharp = SharpIcon(key); !sharp.isNull()) h->list.AddSharp(key, sharp.toImage());
     }
     return h;
   }
@@ -484,6 +525,12 @@ QPixmap Icon(std::string_view key) {
     return pixmap;
   }
   return {};
+}
+
+QPixmap SharpIcon(std::string_view key) {
+  QPixmap pixmap = Icon(std::string(key) + "@2x");
+  if (!pixmap.isNull()) pixmap.setDevicePixelRatio(2);
+  return pixmap;
 }
 
 TwipsSize FrameSize(const QWidget& form) {

@@ -49,6 +49,9 @@ ui::ImageList* ImageListOf(const QWidget& form, std::string_view key);
 
 // An icon of resources/icons, compiled in; null for an unknown key.
 QPixmap Icon(std::string_view key);
+// The picture of the key drawn at twice its size (its device pixel ratio 2), for screens of more
+// than one device pixel a pixel; a null pixmap when there is none.
+QPixmap SharpIcon(std::string_view key);
 
 // A form's outer size (Width, Height) and its client area (ScaleWidth, ScaleHeight) in twips.
 struct TwipsSize {

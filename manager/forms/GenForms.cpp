@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
           << "\"},\n";
   }
 
+  // A picture drawn at twice its size too (key@2x) goes along with it.
+  for (const std::string& key : std::set<std::string>(pictures))
+    if (fs::is_regular_file(iconFile(key + "@2x"))) pictures.insert(key + "@2x");
   std::ostringstream iconTable;
   for (const std::string& key : pictures) {
     std::string png;

@@ -237,6 +237,11 @@ void frmHardware::resizeEvent(QResizeEvent* event) {
                        static_cast<QWidget*>(lvwUserInfoView), static_cast<QWidget*>(picWMI),
                        static_cast<QWidget*>(tvwSMBios)})
       ctlhost::SetTwipsGeometry(w, {l.pane->left, l.pane->top, l.pane->width, l.pane->height});
+  for (std::size_t i = 0; i < zvButton2.size(); ++i)
+    if (zvButton2[i]) {
+      const TwipsRect& t = l.tabs[i];
+      ctlhost::SetTwipsGeometry(zvButton2[i], {t.left, t.top, t.width, t.height});
+    }
 }
 
 void frmHardware::LayoutStatus() {

@@ -1,5 +1,7 @@
 #include "manager/forms/frmHardwareLayout.h"
 
+#include <algorithm>
+
 namespace manager {
 
 HardwareLayout LayoutHardware(int innerWidth, int innerHeight, const TwipsRect& panelNow) {
@@ -11,6 +13,9 @@ HardwareLayout LayoutHardware(int innerWidth, int innerHeight, const TwipsRect& 
   }
   if (panel.width - 20 >= 0 && panel.height - 410 >= 0)
     out.pane = TwipsRect{10, 397, panel.width - 20, panel.height - 410};
+  constexpr int kStep = 1680, kOverlap = 15, kTabs = 7;
+  const int step = std::min(kStep, std::max(0, panel.width - kOverlap) / kTabs);
+  for (int i = 0; i < kTabs; ++i) out.tabs[i] = TwipsRect{step * i, 0, step + kOverlap, 390};
   return out;
 }
 

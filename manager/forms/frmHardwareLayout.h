@@ -14,6 +14,10 @@ namespace manager {
 struct HardwareLayout {
   std::optional<TwipsRect> panel;
   std::optional<TwipsRect> pane;
+  // The tab row zvButton2(0..6): the layout's places (1680 apart, 1695 wide) while they fit the
+  // panel; on a narrower panel (a scaled screen) the seven share its width, so none is out of
+  // reach beyond the right edge.
+  std::array<TwipsRect, 7> tabs{};
 };
 HardwareLayout LayoutHardware(int innerWidth, int innerHeight, const TwipsRect& panelNow);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,7 +285,38 @@ bool frmHomePage::RefreshCounts(std::int32_t* outdated) {
   }
   for (int i = 0; i < 10; ++i)
     if (Label2[i]) Label2[i]->setText(QString::number(counts[i]));
+  FitCountRows();
   return true;
+}
+
+void frmHomePage::FitCountRows() {
+  for (int i = 0; i < 10; ++i)
+    if (!Label1[i] || !Label2[i]) return;
+  if (rowPixels_ == 0) rowPixels_ = Label1[0]->font().pixelSize();
+  if (rowPixels_ <= 0) return;
+  // A row fits when its label's text ends before its right-aligned figure begins.
+  const auto fits = [this](int pixels) {
+    for (int i = 0; i < 10; ++i) {
+      QFont font = Label1[i]->font();
+      font.setPixelSize(pixels);
+      const QFontMetrics m(font);
+      const int textEnd = Label1[i]->x() + m.horizontalAdvance(Label1[i]->text());
+      const int figureStart = Label2[i]->geometry().right() + 1 -
+                              m.horizontalAdvance(Label2[i]->text());
+      if (textEnd + 4 > figureStart) return false;
+    }
+    return true;
+  };
+  constexpr int kSmallest = 8;
+  int pixels = rowPixels_;
+  while (pixels > kSmallest && !fits(pixels)) --pixels;
+  for (int i = 0; i < 10; ++i)
+    for (QLabel* l : {Label1[i], Label2[i]})
+      if (l->font().pixelSize() != pixels) {
+        QFont font = l->font();
+        font.setPixelSize(pixels);
+        l->setFont(font);
+      }
 }
 
 void frmHomePage::RefreshInfo(const std::string& msgLevel) {
@@ -434,6 +466,7 @@ void frmHomePage::ApplyLayout() {
   for (int i = 0; i < 10; ++i)
     if (Label2[i])
       Label2[i]->move(static_cast<int>(std::lround(l.Label2Left[i] / kTwips)), Label2[i]->y());
+  FitCountRows();
 }
 
 void frmHomePage::resizeEvent(QResizeEvent* e) {

@@ -113,6 +113,10 @@ class frmHomePage : public ctlhost::Form, public commands::HomePageForm {
 
  private:
   class Busy;
+  // The count rows' texts and figures drawn smaller, all alike, while the panel is too narrow
+  // for a label and its figure side by side (a scaled screen); at the designed size otherwise.
+  void FitCountRows();
+  int rowPixels_ = 0;  // the rows' designed font size
   void Load();
   void ApplyLayout();
   // Lets pending events run; false when the page was unloaded meanwhile.

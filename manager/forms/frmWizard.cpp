@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTime>
@@ -19,6 +20,7 @@
 #include "common/strings/StringTables.h"
 #include "common/text/TextChecks.h"
 #include "common/ui/Prompt.h"
+#include "common/ui/ScreenFit.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/OctetBoxes.h"
 #include "manager/forms/frmDiscovery.h"
@@ -98,6 +100,16 @@ frmWizard::frmWizard(WizardContext context, QWidget* parent)
   ShowPage(0, true);
   setWindowTitle(QString::fromStdString(Res(std::stoi(windowTitle().toStdString()))));
   LocalizeForm(*this, UIFontName());
+  // A page's subtitle may need more lines than its box holds (the logon page's does): it
+  // grows, and the white header behind it with it.
+  for (int i = 0; i < kPages; ++i) {
+    const std::string n = "(" + std::to_string(i) + ")";
+    auto* subtitle = forms::ControlAs<QLabel>(*this, "lblSubTitle" + n);
+    auto* header = forms::ControlAs<QWidget>(*this, "picHeader" + n);
+    if (!subtitle || !header) continue;
+    const int bottom = ui::FitLabelToText(*subtitle) + 4;
+    if (bottom > header->y() + header->height()) header->resize(header->width(), bottom - header->y());
+  }
 }
 
 frmWizard::~frmWizard() = default;

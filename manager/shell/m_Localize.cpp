@@ -83,7 +83,7 @@ void MoveFont(QObject* control, const std::string& uiFontName) {
   if (font.family() == "MS Sans Serif" &&
       (font.pointSizeF() == 8.25 || font.pixelSize() == designPixels)) {
     font.setFamily(QString::fromStdString(uiFontName));
-    font.setPointSizeF(9);
+    gdi::SetScreenPoints(font, 9);
     w->setFont(font);
   }
 }

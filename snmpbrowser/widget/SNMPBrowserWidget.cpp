@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "common/ui/MessageBoxPrompt.h"
+#include "platform/gdi/System.h"
 #include "snmpbrowser/widget/NodeImages.h"
 
 namespace snmpbrowser {
@@ -91,13 +92,14 @@ SNMPBrowserWidget::~SNMPBrowserWidget() {
 }
 
 void SNMPBrowserWidget::ApplyFonts() {
-  // The design font, replaced by Segoe UI 9 where that is installed.
+  // The design font, replaced by Segoe UI 9 where that is installed; in pixels of 96 dpi, as
+  // the control's boxes are.
   QFont font("MS Sans Serif");
-  font.setPointSizeF(8.25);
+  gdi::SetScreenPoints(font, 8.25);
   for (const QString& family : QFontDatabase::families()) {
     if (family.toLower() == "segoe ui") {
       font = QFont("Segoe UI");
-      font.setPointSizeF(9);
+      gdi::SetScreenPoints(font, 9);
       break;
     }
   }

@@ -310,6 +310,15 @@ TEST(coollist_input, EditorStoresOnEnterOnly) {
   EXPECT_FALSE(l.list.ItemText(2, &t));
   EXPECT_EQ(t, "changed");
 
+  // The editor draws the list's font as the rows do, in pixels of 96 dpi.
+  l.list.SetFont(ctlhost::StdFont("Tahoma", 9.75, true));
+  l.list.StartEdit();
+  EXPECT_EQ(l.list.Editor()->font().pixelSize(), 13);
+  EXPECT_TRUE(l.list.Editor()->font().bold());
+  EXPECT_EQ(l.list.Editor()->font().family(), l.list.Font().ToQFont().family());
+  l.list.EndEdit(false);
+  l.list.SetFont(ctlhost::StdFont("MS Sans Serif", 8.25));
+
   l.list.SetWordWrap(false);
   EXPECT_FALSE(l.list.SetListIndex(16));
   l.list.StartEdit();

@@ -2,6 +2,8 @@
 // images, and a screenshot after AddHost kept in build/test-artifacts.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -33,6 +35,20 @@ TEST(BrowserImages, SixtyImagesWithTheMaskTransparent) {
   EXPECT_EQ(fail.pixelColor(1, 8), card.pixelColor(1, 8));  // base kept
   EXPECT_GT(fail.pixelColor(15, 15).red(), 150);            // the red cross over it
   EXPECT_LT(fail.pixelColor(15, 15).green(), 80);
+}
+
+// The panes draw the design font in pixels of 96 dpi (8.25 points are 11, Segoe UI's 9 are 12),
+// as their twips are: a font in points would grow on a screen of more dots per inch.
+TEST(BrowserWidget, ThePanesFontIsInPixelsOfNinetySixDpi) {
+  snmpbrowser::SNMPBrowser control{false};
+  snmpbrowser::SNMPBrowserWidget widget(control, nullptr);
+  bool segoe = false;
+  for (const QString& f : QFontDatabase::families()) segoe = segoe || f.toLower() == "segoe ui";
+  for (QWidget* w : {static_cast<QWidget*>(widget.treeView()),
+                     static_cast<QWidget*>(widget.listView())}) {
+    EXPECT_EQ(w->font().family(), segoe ? QString("Segoe UI") : QString("MS Sans Serif"));
+    EXPECT_EQ(w->font().pixelSize(), segoe ? 12 : 11);
+  }
 }
 
 TEST(BrowserWidget, PanesTreeAndScreenshotAfterAddHost) {

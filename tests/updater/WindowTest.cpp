@@ -21,6 +21,7 @@
 #include "platform/gdi/System.h"
 #include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextBoxes.h"
 #include "updater/core/UpdaterState.h"
 #include "updater/window/Form1.h"
 #include "updater/window/Form2.h"
@@ -314,6 +315,25 @@ TEST_F(MainWindow, LayoutTextsAndBars) {
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   form.Bar(1)->SetValue(0);
   EXPECT_EQ(form.Bar(1)->DrawnText(), "0,0%");
+}
+
+// The header's two texts are whole: the bold title on its line and the wrapped line of what is
+// checked, within their labels and within the white panel that holds them.
+TEST_F(MainWindow, TheHeaderTextsAreWhole) {
+  const std::string host = updater::State().UpdateHost;
+  for (const char* h : {"update.example", "oppdatering.zenvolta-lumitax.example"}) {
+    SCOPED_TRACE(h);
+    updater::State().UpdateHost = h;
+    updalink::Form1 form;
+    form.show();
+    form.grab().save(QString::fromStdString(PngPath("updalink-main.png")));
+    for (const char* name : {"Label1", "Label2"}) {
+      auto* label = form.findChild<QLabel*>(name);
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_EQ(testsupport::ClippedText(*label), "");
+    }
+  }
+  updater::State().UpdateHost = host;
 }
 
 TEST_F(MainWindow, TheRunsViewMarksBarsAndButtons) {

@@ -114,6 +114,8 @@ TEST_F(WidgetTest, LooksOfThePanes) {
   EXPECT_EQ(loaded.Appearance(), 1);
 }
 
+// In pixels of 96 dpi (8.25 points are 11, 9 are 12), as the panes' twips are: a font in points
+// would grow on a screen of more dots per inch while its boxes stay.
 TEST_F(WidgetTest, TheDesignFontUnlessSegoeUIIsThere) {
   wmibrowser::WMIBrowser control;
   wmibrowser::WMIBrowserWidget widget(control, nullptr);
@@ -123,7 +125,7 @@ TEST_F(WidgetTest, TheDesignFontUnlessSegoeUIIsThere) {
        {static_cast<QWidget*>(widget.treeView()), static_cast<QWidget*>(widget.listView()),
         static_cast<QWidget*>(widget.statusView())}) {
     EXPECT_EQ(w->font().family(), segoe ? Q("Segoe UI") : Q("MS Sans Serif"));
-    EXPECT_DOUBLE_EQ(w->font().pointSizeF(), segoe ? 9 : 8.25);
+    EXPECT_EQ(w->font().pixelSize(), segoe ? 12 : 11);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "common/ui/Prompt.h"
+#include "common/ui/ScreenFit.h"
 #include "common/ui/zv3DLine.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "platform/gdi/System.h"
@@ -82,6 +83,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), prompt_(std::make_unique<Window
   label2_->setText(QString::fromStdString("Sjekker " + updater::State().UpdateHost +
                                           " for oppdateringer av din versjon av Zenvolta Lumitax"));
   place(label2_, "Label2");
+  // Both reach past the white panel's right edge, and the wrapped line needs two lines' room.
+  ui::FitLabelToText(*label1);
+  ui::FitLabelToText(*label2_);
   picAVI_ = new QWidget(this);
   picAVI_->setAutoFillBackground(true);
   place(picAVI_, "picAVI");
@@ -180,6 +184,7 @@ void Form1::SetSize(const std::string& text) {
 
 void Form1::SetHeader(const std::string& text) {
   label2_->setText(QString::fromStdString(text));
+  ui::FitLabelToText(*label2_);
   label2_->repaint();
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/strings/StringTables.h"
 #include "common/ui/MessageBoxPrompt.h"
+#include "platform/gdi/System.h"
 #include "wmibrowser/frmLogon.h"
 #include "wmibrowser/m_WMI.h"
 #include "wmibrowser/widget/WMIImages.h"
@@ -143,9 +144,10 @@ void WMIBrowserWidget::Replay(const std::string& parentKey) {
 }
 
 void WMIBrowserWidget::ApplyFonts() {
-  // The design font, replaced by Segoe UI 9 where that is installed.
+  // The design font, replaced by Segoe UI 9 where that is installed; in pixels of 96 dpi, as
+  // the control's boxes are.
   QFont design("MS Sans Serif");
-  design.setPointSizeF(8.25);
+  gdi::SetScreenPoints(design, 8.25);
   QWidget* constituents[] = {picture1_, picture2_, picture3_, picture4_, tree_, list_, list1_};
   for (QWidget* w : constituents) w->setFont(design);
   const QStringList families = QFontDatabase::families();
@@ -153,9 +155,9 @@ void WMIBrowserWidget::ApplyFonts() {
                                  [](const QString& f) { return f.toLower() == "segoe ui"; });
   if (!segoe) return;
   QFont replacement("Segoe UI");
-  replacement.setPointSizeF(9);
+  gdi::SetScreenPoints(replacement, 9);
   for (QWidget* w : constituents) {
-    if (w->font().family() == "MS Sans Serif" && w->font().pointSizeF() == 8.25) {
+    if (w->font().family() == design.family() && w->font().pixelSize() == design.pixelSize()) {
       w->setFont(replacement);
     }
   }

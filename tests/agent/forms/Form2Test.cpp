@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <cmath>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -324,6 +326,32 @@ TEST_F(Viewer, TextsInBothLanguages) {
     EXPECT_EQ(form.zvNav(3)->Caption(), "WMI Info");  // fixed captions stay
     EXPECT_EQ(form.mnuButton(3)->MenuSeperator(), true);
     EXPECT_EQ(form.mnuButton(0)->MenuSeperator(), false);
+  }
+}
+
+// The frame's caption stands out of its title band (WCAG contrast of at least 4.5 against the
+// band's middle row), in both languages: the design's dark-blue text needs the light band of
+// the colours a loaded design starts with.
+TEST_F(Viewer, TheFrameCaptionIsReadableOnItsTitleBand) {
+  const auto luminance = [](QColor c) {
+    const auto lin = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+  };
+  for (const auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    Form2 form(state, Services());
+    form.show();
+    QApplication::processEvents();
+    zv::zvButton* frame = form.zvFrame2();
+    const QImage shot = frame->grab().toImage();
+    const QColor band = shot.pixelColor(frame->width() - 6, 12);
+    const std::uint32_t fore = frame->ForeColor();
+    const QColor text(fore & 0xFF, (fore >> 8) & 0xFF, (fore >> 16) & 0xFF);
+    const double a = luminance(band), b = luminance(text);
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    EXPECT_GE(contrast, 4.5) << band.name().toStdString() << " behind " << text.name().toStdString();
   }
 }
 

@@ -192,5 +192,38 @@ TEST(ImageList, APictureForAnotherMaskKeepsItsClearPixelsClear) {
   EXPECT_TRUE(images.Picture("missing", qRgb(0, 0xFF, 0)).isNull());
 }
 
+// A key with a sharp picture: at one device pixel a pixel its icon is the 16-pixel image as it
+// was; at two it is the sharp picture's own pixels, and at 1.25 and 1.5 the sharp picture
+// scaled down, not the small image scaled up.
+TEST(ImageList, ASharpPictureServesScreensOfMoreDevicePixels) {
+  ImageList images;
+  QImage small(16, 16, QImage::Format_ARGB32);
+  small.fill(qRgb(0x10, 0x10, 0x10));
+  QImage sharp(32, 32, QImage::Format_ARGB32);
+  sharp.fill(qRgb(0x10, 0x10, 0x10));
+  sharp.setPixel(1, 0, qRgb(0xFF, 0xFF, 0xFF));  // a detail the small picture cannot hold
+  sharp.setDevicePixelRatio(2);
+  ASSERT_EQ(images.Add("pc", small), 0);
+  EXPECT_FALSE(images.AddSharp("missing", sharp));
+  EXPECT_FALSE(images.AddSharp("pc", QImage()));
+  const QIcon plain = images.Icon("pc");
+  EXPECT_EQ(plain.pixmap(QSize(16, 16), 2.0).toImage().pixel(1, 0), qRgb(0x10, 0x10, 0x10));
+  ASSERT_TRUE(images.AddSharp("pc", sharp));
+  const QIcon icon = images.Icon("pc");
+  const QImage one = icon.pixmap(QSize(16, 16), 1.0).toImage();
+  EXPECT_EQ(one.size(), QSize(16, 16));
+  EXPECT_EQ(one.pixel(1, 0), qRgb(0x10, 0x10, 0x10));
+  const QImage two = icon.pixmap(QSize(16, 16), 2.0).toImage();
+  EXPECT_EQ(two.size(), QSize(32, 32));
+  EXPECT_EQ(two.pixel(1, 0), qRgb(0xFF, 0xFF, 0xFF));
+  for (const double ratio : {1.25, 1.5}) {
+    const QImage scaled = icon.pixmap(QSize(16, 16), ratio).toImage();
+    EXPECT_EQ(scaled.size(), QSize(16, 16) * ratio) << ratio;
+    EXPECT_GT(qRed(scaled.pixel(0, 0)), 0x10) << ratio;  // drawn from the sharp picture
+  }
+  ImageList copy = images;
+  EXPECT_EQ(copy.Icon("pc").pixmap(QSize(16, 16), 2.0).toImage().pixel(1, 0), qRgb(0xFF, 0xFF, 0xFF));
+}
+
 }  // namespace
 }  // namespace ui

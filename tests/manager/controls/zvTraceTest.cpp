@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <string>
@@ -221,6 +222,21 @@ TEST(scale, RaisedToTheRoundedReadingOnly) {
   EXPECT_EQ(t.trace.Max(), 0);
   EXPECT_EQ(t.Text(t.trace.Label1(1)), "0 %");
   EXPECT_EQ(t.Text(t.trace.Label1(3)), "");
+}
+
+// The scale's labels draw Arial in pixels of 96 dpi (8.25 points are 11, 14.25 are 19), so the
+// reading "100" keeps to its box of 855 twips on a screen of any dots per inch.
+TEST(labels, FontsInPixelsOfNinetySixDpiAndTheReadingFitsItsBox) {
+  Trace t;
+  t.Ticks(4, 100);
+  const int pixels[] = {11, 11, 19, 11};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(t.trace.Label1(i)->font().pixelSize(), pixels[i]) << i;
+    const QFontMetrics m(t.trace.Label1(i)->font());
+    EXPECT_LE(m.horizontalAdvance(t.trace.Label1(i)->text()), t.trace.Label1(i)->width())
+        << i << " " << t.Text(t.trace.Label1(i));
+  }
+  EXPECT_EQ(t.Text(t.trace.Label1(2)), "100");
 }
 
 TEST(labels, MinMaxEmptyTillTheFourthTickThenFollowReadings) {

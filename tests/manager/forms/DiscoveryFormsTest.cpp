@@ -36,6 +36,7 @@
 #include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/support/RegistryEnvironment.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextBoxes.h"
 
 namespace {
 
@@ -678,6 +679,28 @@ class startup_wizard : public FormsFixture {
   stdfs::path prog_ = tmp_.path() / "manager";
 };
 
+// Every text of every page is whole in both languages: the header's bold title and its wrapped
+// subtitle, and the labels of the pages, each within its box and its page.
+TEST_F(startup_wizard, EveryPagesTextsAreWholeInBothLanguages) {
+  for (const auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    const bool no = language == strings::Language::kNorwegian;
+    SCOPED_TRACE(no ? "Norwegian" : "English");
+    strings::SetLanguageOverride(language);
+    auto w = Make();
+    Fill(*w);
+    w->show();
+    for (int page = 0; page < frmWizard::kPages; ++page) {
+      ASSERT_TRUE(w->PageShown(page));
+      for (QLabel* label : w->Picture1[page]->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(w.get())) continue;
+        EXPECT_EQ(testsupport::ClippedText(*label), "") << "page " << page;
+      }
+      if (page + 1 < frmWizard::kPages) w->NextClick();
+    }
+  }
+  strings::SetLanguageOverride(strings::Language::kEnglish);
+}
+
 TEST_F(startup_wizard, PagesGoForwardAndBack) {
   auto w = Make();
   EXPECT_EQ(w->windowTitle().toStdString(), "Startup Wizard");
@@ -856,9 +879,10 @@ TEST_F(startup_wizard, PagesInBothLanguages) {
     for (int page = 0; page < frmWizard::kPages; ++page) {
       Events();
       const QImage shot = w->grab().toImage();
-      // The page's white header band across the top, the face colour below it.
+      // The page's white header band across the top (taller where the subtitle needs three
+      // lines), the face colour below it.
       EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 255, 255)) << tag << page;
-      EXPECT_NE(shot.pixelColor(5, 70), QColor(255, 255, 255)) << tag << page;
+      EXPECT_NE(shot.pixelColor(5, 80), QColor(255, 255, 255)) << tag << page;
       const std::string name = std::string("wizard_") + tag + "_" + std::to_string(page) + ".png";
       EXPECT_TRUE(shot.save(QString::fromStdString((out / name).string())));
       if (page < frmWizard::kPages - 1) w->NextClick();

@@ -562,7 +562,21 @@ TEST_F(HardwareFormTest, ScreenshotsOfThePanes) {
     } else {
       EXPECT_EQ(f->zvButtonLabel[0]->Caption(), "Custon values");
     }
-    for (int t = 0; t < 7; ++t) EXPECT_EQ(ctlhost::TwipsGeometry(f->zvButton2[t]).left, 1680 * t);
+    // The window is narrower than the tab row's layout places: the seven tabs share the panel,
+    // each overlapping the next as in the layout, the last within the panel's right edge.
+    const ctlhost::TwipsRect panel = ctlhost::TwipsGeometry(f->zvButton1);
+    ASSERT_LT(panel.width, 1680 * 6 + 1695);
+    for (int t = 0; t < 7; ++t) {
+      const ctlhost::TwipsRect tab = ctlhost::TwipsGeometry(f->zvButton2[t]);
+      if (t == 0) {
+        EXPECT_EQ(tab.left, 0);
+      } else {  // one pixel of rounding either way
+        const ctlhost::TwipsRect before = ctlhost::TwipsGeometry(f->zvButton2[t - 1]);
+        EXPECT_NEAR(tab.left, before.left + before.width - 15, 15) << t;
+      }
+      EXPECT_LE(tab.left + tab.width, panel.width) << t;
+      EXPECT_TRUE(f->zvButton2[t]->isVisible()) << t;
+    }
     // The status pane as laid out: the right column from the pane's width.
     const ctlhost::TwipsRect pane = ctlhost::TwipsGeometry(f->picStatus);
     EXPECT_EQ(ctlhost::TwipsGeometry(f->txtCustom[5]).width, pane.width / 4);

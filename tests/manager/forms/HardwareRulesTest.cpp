@@ -53,6 +53,26 @@ TEST(HardwareLayout, WindowPanelAndPanes) {
   EXPECT_EQ(tiny.pane, (manager::TwipsRect{10, 397, 10555, 9445}));
 }
 
+// The tab row keeps its layout places while they fit the panel; on a narrower panel (the window
+// on a scaled screen) the seven tabs share the panel's width, each still overlapping the next
+// by 15 twips, so that the last is never beyond the right edge.
+TEST(HardwareLayout, EveryTabWithinThePanel) {
+  const manager::TwipsRect before{0, 0, 10575, 9855};
+  struct Case {
+    int innerWidth;
+    int step;
+  } cases[] = {{12000, 1680}, {11975, 1680}, {11974, 1679}, {8000, 1112}, {2000, 255}, {150, 1508}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.innerWidth);
+    const auto l = manager::LayoutHardware(c.innerWidth, 9000, before);
+    const int panel = l.panel ? l.panel->width : before.width;
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(l.tabs[i], (manager::TwipsRect{c.step * i, 0, c.step + 15, 390})) << i;
+    }
+    EXPECT_LE(l.tabs[6].left + l.tabs[6].width, panel);
+  }
+}
+
 class CustomValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,8 @@
 // the message list, its clicks and the unit search, offscreen.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -539,6 +541,47 @@ TEST_P(homepage_screen, FilledPage) {
   EXPECT_EQ(page.Label2[1]->text().toStdString(), "12");
   EXPECT_EQ(page.TreeView2->topLevelItemCount(), 3);  // PC-1, PC-10, PC-11
 }
+
+// On a page as narrow as a scale of 1.5 on 1280 pixels leaves it (460), every count row keeps its
+// label's text clear of its figure, and both stay within the panel; at 867 the rows keep the
+// designed font.
+class homepage_rows : public HomeFixture,
+                      public ::testing::WithParamInterface<strings::Language> {};
+
+TEST_P(homepage_rows, NoFigureRunsIntoItsLabel) {
+  strings::SetLanguageOverride(GetParam());
+  for (int i = 0; i < 12; ++i) Unit(i + 1, "PC-" + std::to_string(i), "PC");
+  OpenDb();
+  manager::frmHomePage& page = Page();
+  const int designed = page.Label1[1]->font().pixelSize();
+  for (int width : {867, 460}) {
+    SCOPED_TRACE(width);
+    page.resize(width, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.RefreshInfo("");
+    QTest::qWait(30);
+    EXPECT_EQ(page.Label2[1]->text().toStdString(), "12");
+    for (int i = 0; i < 10; ++i) {
+      const QLabel* label = page.Label1[i];
+      const QLabel* figure = page.Label2[i];
+      const QFontMetrics m(label->font());
+      const int textEnd = label->x() + m.horizontalAdvance(label->text());
+      const int figureStart =
+          figure->geometry().right() + 1 - QFontMetrics(figure->font()).horizontalAdvance(figure->text());
+      EXPECT_LT(textEnd, figureStart) << label->text().toStdString();
+      EXPECT_LE(figure->geometry().right(), page.Picture1->width()) << i;
+    }
+    if (width == 867) {
+      EXPECT_EQ(page.Label1[1]->font().pixelSize(), designed);
+    }
+  }
+  strings::SetLanguageOverride(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, homepage_rows,
+                         ::testing::Values(strings::Language::kEnglish,
+                                           strings::Language::kNorwegian));
 
 INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, homepage_screen,
                          ::testing::Combine(::testing::Values(9000, 6000),

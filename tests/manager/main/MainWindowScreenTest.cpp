@@ -287,7 +287,15 @@ TEST_F(mainlayout_screen, StatusPanelsNeverOverlap) {
   for (int i = 1; i <= 12; ++i) f->SetStatusPanel(i, "Virtual Machines: " + std::to_string(i));
   auto* bar = forms::ControlAs<QStatusBar>(*f, "StatusBar1");
   ASSERT_TRUE(bar);
-  for (int width : {1280, 700}) {
+  auto* middle = forms::ControlAs<QWidget>(*f, "zvFormHolder1");
+  ASSERT_TRUE(middle);
+  const int oneRow = bar->height();
+  const QLabel* first = bar->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(first);
+  EXPECT_LE(oneRow, first->sizeHint().height() + 8);  // one row
+  // 700 is narrower than the twelve panels (a scale of 1.5 leaves 853): they go on in a second
+  // row, the bar grows upwards and the window's middle ends above it; back at 1280, one row.
+  for (int width : {1280, 700, 1280}) {
     SCOPED_TRACE(width);
     f->resize(width, f->height());
     testsupport::RunEventsFor(200);
@@ -295,13 +303,21 @@ TEST_F(mainlayout_screen, StatusPanelsNeverOverlap) {
     ASSERT_EQ(panels.size(), 12);
     for (int i = 0; i < panels.size(); ++i) {
       EXPECT_GE(panels[i]->width(), panels[i]->sizeHint().width());
-      if (i > 0) {
+      EXPECT_LE(panels[i]->geometry().right(), bar->width()) << i;
+      EXPECT_LE(panels[i]->geometry().bottom(), bar->height()) << i;
+      if (i > 0 && panels[i]->y() == panels[i - 1]->y()) {
         EXPECT_GT(panels[i]->x(), panels[i - 1]->geometry().right());
+      } else if (i > 0) {
+        EXPECT_GT(panels[i]->y(), panels[i - 1]->geometry().bottom());
       }
     }
     if (width == 700) {
-      EXPECT_GT(panels.back()->geometry().right(), bar->width());
+      EXPECT_GT(bar->height(), oneRow);
+    } else {
+      EXPECT_EQ(bar->height(), oneRow);
     }
+    EXPECT_EQ(bar->geometry().bottom(), f->contentsRect().bottom());
+    EXPECT_LT(middle->geometry().bottom(), bar->y());
   }
   f->EndApplication();
 }

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QListView>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -244,6 +247,7 @@ struct UserFolders {
 // only, and a folder that cannot be used gives way to the documents folder.
 TEST_F(comdlg, ANorwegianRunsSaveDialogSpeaksNorwegianAndNamesFiltersByDescription) {
   const UserFolders user;
+
   const std::filesystem::path docs = user.documents;
   struct Seen {
     QStringList buttons, filters;
@@ -286,6 +290,37 @@ TEST_F(comdlg, ANorwegianRunsSaveDialogSpeaksNorwegianAndNamesFiltersByDescripti
   EXPECT_FALSE(no.lookIn.isEmpty());
   EXPECT_EQ(no.folder, QString::fromStdString(docs.string()));
   EXPECT_EQ(en.folder, QString::fromStdString(own.path().string()));
+}
+
+// The places on the left show their whole names in both languages, also when Qt brings back a
+// narrower width from an earlier dialog (70 pixels, as it had kept on a desktop).
+TEST(file_dialogs, EveryPlaceOnTheLeftShowsItsWholeName) {
+  for (const auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    ui::InstallQtTranslations();
+    QFileDialog dialog(nullptr, "Open");
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* splitter = dialog.findChild<QSplitter*>("splitter");
+    auto* sidebar = dialog.findChild<QListView*>("sidebar");
+    ASSERT_TRUE(splitter && sidebar && sidebar->model());
+    splitter->setSizes({70, 500});
+    ui::DressFileDialog(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    const QFontMetrics m(sidebar->font());
+    ASSERT_GT(sidebar->model()->rowCount(), 0);
+    for (int r = 0; r < sidebar->model()->rowCount(); ++r) {
+      const QModelIndex i = sidebar->model()->index(r, 0);
+      const int room = sidebar->viewport()->width() - sidebar->visualRect(i).left() -
+                       sidebar->iconSize().width() - 8;
+      EXPECT_LE(m.horizontalAdvance(i.data().toString()), room) << i.data().toString().toStdString();
+      EXPECT_LE(sidebar->sizeHintForIndex(i).width(), sidebar->viewport()->width())
+          << i.data().toString().toStdString();
+    }
+    dialog.reject();
+  }
+  strings::SetLanguageOverride(std::nullopt);
+  ui::InstallQtTranslations();
 }
 
 TEST(file_dialogs, TheStartFolderIsThePreferredOneWhenUsable) {

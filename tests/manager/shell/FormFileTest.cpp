@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/strings/StringTables.h"
+#include "common/ui/ImageList.h"
 #include "manager/forms/FormKinds.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_Common.h"
@@ -24,6 +25,7 @@
 #include "platform/ctlhost/Form.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextBoxes.h"
 #include "uicontrols/zvButton.h"
 
 namespace {
@@ -56,6 +58,52 @@ TEST(formfile, EveryCompiledFormLoadsWithAllItsControls) {
   }
   ctlhost::Form unknown("frmNotThere");
   EXPECT_FALSE(forms::LoadForm(unknown));
+}
+
+// Every label of every form, loaded and localised as the program does, holds its whole text in
+// its box in both languages (the windows' own tests look at their containers).
+TEST(formfile, EveryLabelOfEveryFormIsWholeInBothLanguages) {
+  for (const auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    for (const std::string& name : forms::CompiledFormNames()) {
+      ctlhost::Form form(name);
+      ASSERT_TRUE(forms::LoadForm(form)) << name;
+      manager::LocalizeForm(form, "");
+      for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
+        // The wizard's window fits its subtitles (startup_wizard's tests); the report's slider
+        // is a 6-pixel grip whose glyph the design lets it cut.
+        const std::string key = name + "." + label->objectName().toStdString();
+        if (key == "frmWizard.lblSubTitle" || key == "frmReport1.lblSlider") continue;
+        const std::string cut = testsupport::ClippedText(*label, false);
+        EXPECT_EQ(cut, "") << name << (language == strings::Language::kNorwegian ? " nb" : " en");
+      }
+    }
+  }
+  strings::SetLanguageOverride(std::nullopt);
+}
+
+// The pictures drawn from the icon theme come twice, at 16 pixels and at 32 (device pixel ratio
+// 2), and a form's image list gives its icons both; the program's own pictures come once.
+TEST(formfile, ThemePicturesComeAtTwiceTheirSizeTooAndImageListsCarryThem) {
+  const QPixmap server = forms::Icon("server");
+  const QPixmap sharp = forms::SharpIcon("server");
+  ASSERT_FALSE(server.isNull());
+  ASSERT_FALSE(sharp.isNull());
+  EXPECT_EQ(server.size(), QSize(16, 16));
+  EXPECT_EQ(sharp.size(), QSize(32, 32));
+  EXPECT_EQ(sharp.devicePixelRatio(), 2);
+  EXPECT_TRUE(forms::SharpIcon("homebanner").isNull());
+  QWidget form;
+  forms::LoadForm(form, Spec(R"({"kind": "Form", "Name": "frmPics",
+      "controls": [{"kind": "ImageList", "Name": "ImageList1", "Images": ["server", "homebanner"]}]})"));
+  const ui::ImageList* list = forms::ImageListOf(form, "ImageList1");
+  ASSERT_NE(list, nullptr);
+  const QImage twice = list->Icon("server").pixmap(QSize(16, 16), 2.0).toImage();
+  EXPECT_EQ(twice.size(), QSize(32, 32));
+  EXPECT_EQ(twice.convertToFormat(QImage::Format_ARGB32),
+            sharp.toImage().convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(list->Icon("server").pixmap(QSize(16, 16), 1.0).toImage().size(), QSize(16, 16));
 }
 
 // What the build refuses, each with the file and the line of the fault.
@@ -249,7 +297,7 @@ TEST(formfile, MenusTimersAndTheCollectionOrder) {
   auto* label = forms::ControlAs<QLabel>(*form, "Label1");
   EXPECT_EQ(label->text(), "Page");
   EXPECT_EQ(label->font().family(), "Segoe UI");
-  EXPECT_EQ(label->font().pointSizeF(), 9);
+  EXPECT_EQ(label->font().pixelSize(), 12);  // 9 points at 96 dpi
   strings::SetLanguageOverride(std::nullopt);
 }
 

@@ -110,7 +110,7 @@ TEST_P(localize, OnlyTheOldDefaultFontMoves) {
 
   manager::LocalizeForm(form_, "Segoe UI");
   EXPECT_EQ(plain->font().family(), "Segoe UI");
-  EXPECT_EQ(plain->font().pointSizeF(), 9);
+  EXPECT_EQ(plain->font().pixelSize(), 12);  // 9 points at 96 dpi, as the boxes are
   EXPECT_EQ(large->font().family(), "MS Sans Serif");
   EXPECT_EQ(large->font().pointSizeF(), 12);
   EXPECT_EQ(tahoma->font().family(), "Tahoma");
