@@ -154,9 +154,10 @@ function(lt_test)
   lt_use_pch(${A_NAME} test ${A_LIBS} ${qt_app})
   lt_test_options(${A_NAME})
   # The environment travels as an "env" launcher: a list-valued ENVIRONMENT property does not
-  # survive the hand-over to the discovery script.
+  # survive the hand-over to the discovery script. The tests' settings (Qt's own, a registry
+  # that a test does not place) live in the build folder, never in the user's profile.
   set_target_properties(${A_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;LT_SOURCE_DIR=${CMAKE_SOURCE_DIR};LT_BINARY_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
+    "env;QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;LT_SOURCE_DIR=${CMAKE_SOURCE_DIR};LT_BINARY_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
   set(props "")
   if(A_SERIAL)
     set(props PROPERTIES RUN_SERIAL TRUE)
