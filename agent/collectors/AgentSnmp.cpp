@@ -273,13 +273,16 @@ void AgentSnmp::SnmpWalk(const std::string& host, const std::string& community,
     state_.CloseAgentSocket();
     return;
   }
-  // Under the prefix means starting with it.
-  while (m_.answerOid.rfind(prefix, 0) == 0) {
+  // Under the prefix means holding its text anywhere in the name.
+  while (m_.answerOid.find(prefix) != std::string::npos) {
     id = NextId();
     SendSnmpRequest(host, community, "GetNextRequest", m_.answerOid, id);
-    if (!WaitForAnswer()) break;
+    if (!WaitForAnswer()) {
+      state_.CloseAgentSocket();
+      return;
+    }
   }
-  state_.CloseAgentSocket();
+  // An answer outside the prefix ends the walk; its socket stays until the next query opens one.
 }
 
 void AgentSnmp::ResetSnmpState() {

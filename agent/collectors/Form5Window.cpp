@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMoveEvent>
 #include <QScreen>
 
 #include "platform/gdi/System.h"
@@ -39,15 +40,30 @@ Form5Window::Form5Window(AgentState& state, QWidget* parent)
   list_ = new QListWidget(frame_);
   list_->setGeometry(Px(kMargin), Px(2 * kMargin + kLabelHeight), Px(inner),
                      Px(kHeight - 5 * kMargin - kLabelHeight));
-  if (const QScreen* screen = this->screen()) {
-    const QRect s = screen->geometry();
-    const Form5Place p =
-        Form5Placement(s.width() * kTwipsPerPixel, s.height() * kTwipsPerPixel, kWidth, kHeight);
-    move(s.x() + Px(p.left), s.y() + Px(p.top));
-  }
+  Place();
   label_->setText(QString::fromStdString(state_.Form5.Label1));
   for (const std::string& f : state_.Form5.lstFoundFiles) list_->addItem(QString::fromStdString(f));
   state_.SoftInfo.Window = this;
+}
+
+// The window's outer size decides its place; until the window manager has framed it, that is
+// the client's.
+void Form5Window::Place() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect s = screen->geometry();
+  const QSize outer = frameGeometry().size();
+  const Form5Place p =
+      Form5Placement(s.width() * kTwipsPerPixel, s.height() * kTwipsPerPixel,
+                     outer.width() * kTwipsPerPixel, outer.height() * kTwipsPerPixel);
+  placedFrame_ = outer;
+  move(s.x() + Px(p.left), s.y() + Px(p.top));
+}
+
+void Form5Window::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Framed since the last placing: placed again by its outer size.
+  if (isVisible() && frameGeometry().size() != placedFrame_) Place();
 }
 
 Form5Window::~Form5Window() {

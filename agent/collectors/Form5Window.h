@@ -2,6 +2,7 @@
 // The software search window of an interactive run: the frame with the folder being searched
 // above the list of the files found. Closing it stops the search and only hides it.
 
+#include <QSize>
 #include <QWidget>
 
 #include "agent/collectors/Form5.h"
@@ -30,12 +31,15 @@ class Form5Window : public QWidget, public SoftwareWindowView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
+  void Place();
   AgentState& state_;
   QGroupBox* frame_;
   QLabel* label_;
   QListWidget* list_;
+  QSize placedFrame_;
 };
 
 }  // namespace agent

@@ -1,6 +1,7 @@
 #include "agent/collectors/SnmpAnswers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -21,13 +22,18 @@ std::optional<double> Number(const std::string& value) {
   if (value.empty()) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(value.c_str(), &end);
-  if (*end) return std::nullopt;
+  // "inf" and "nan" are no numbers to the runtime's conversion either.
+  if (*end || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 
 // Kilobytes as whole megabytes, rounded half to even as the runtime rounds.
 std::string Megabytes(double kb) {
-  return std::to_string(static_cast<long long>(std::nearbyint(kb / 1024)));
+  const double mb = std::nearbyint(kb / 1024);
+  if (std::fabs(mb) < 9e18) return std::to_string(static_cast<long long>(mb));
+  char text[400];
+  std::snprintf(text, sizeof text, "%.0f", mb);
+  return text;
 }
 
 // ";" caption and the size in MB, or the value unchanged when it is not a number.

@@ -254,6 +254,7 @@ void CollectSoftware(AgentState& state) {
     LoadForm5(state);
   }
   state.Form1.Hidden = true;
+  if (state.Form1.Changed) state.Form1.Changed();  // a shown start window hides now
 
   std::vector<sysinfo::Volume> volumes;
   Logged("SoftInfo StartErr", [&] { volumes = sysinfo::ReadVolumeMap(); });

@@ -96,6 +96,7 @@ Form1::~Form1() {
 }
 
 void Form1::Sync() {
+  if (state_.Form1.Hidden && isVisible()) hide();
   label2_->setText(QString::fromStdString(state_.Form1.Label2));
   if (bar_.Canvas() != nullptr && bar_.Value() != state_.Form1.ProgressValue) {
     (void)bar_.SetValue(state_.Form1.ProgressValue);  // a value is clamped, never refused

@@ -2,7 +2,10 @@
 // recorded Windows XP walk, and the step through the control library and without it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "agent/collectors/AgentSnmp.h"
 #include "agent/collectors/SnmpAgentData.h"
@@ -56,6 +59,37 @@ TEST(SnmpAnswerRows, RawNamesIntoTheRecord) {
       {"memory size", {{"1.3.6.1.2.1.25.2.2.0", "523760"}}, "MEM", ";Total Memory: 511 MB"},
       {"memory not a number", {{"1.3.6.1.2.1.25.2.2.0", "lots"}}, "MEM", ";Total Memory: lots"},
       {"memory empty", {{"1.3.6.1.2.1.25.2.2.0", ""}}, "MEM", ""},
+      {"memory infinite", {{"1.3.6.1.2.1.25.2.2.0", "inf"}}, "MEM", ";Total Memory: inf"},
+      {"memory nan", {{"1.3.6.1.2.1.25.2.2.0", "nan"}}, "MEM", ";Total Memory: nan"},
+      {"memory negative", {{"1.3.6.1.2.1.25.2.2.0", "-2048"}}, "MEM", ";Total Memory: 2 MB"},
+      {"sysContact", {{"1.3.6.1.2.1.1.4.0", "Ops"}}, "MIBContact", "Ops"},
+      {"sysLocation", {{"1.3.6.1.2.1.1.6.0", "Rack 2"}}, "MIBLocation", "Rack 2"},
+      {"Compaq serial", {{cq + "2.2.2.1.0", "SGH123"}}, "Serienummer", "SGH123"},
+      {"Compaq BIOS", {{cq + "1.2.6.1.0", "P29"}}, "BiosVer", "P29"},
+      {"Compaq monitors",
+       {{cq + "2.2.7.2.1", "V75"}, {cq + "2.2.7.2.2", "P110"}},
+       "Monitor",
+       ";V75;P110"},
+      {"Compaq OS three parts",
+       {{cq + "11.2.2.1.0", "Windows"}, {cq + "11.2.2.2.0", "2000"}, {cq + "11.2.2.3.0", "SP4"}},
+       "OS",
+       "Windows 2000 SP4"},
+      {"Dell model", {{dl + "130.44.10.1.9.1", "PowerEdge 2650"}}, "MaskinType", "PowerEdge 2650"},
+      {"Dell serial", {{dl + "130.44.10.1.11.1", "ABC1234"}}, "Serienummer", "ABC1234"},
+      {"Dell BIOS",
+       {{dl + "130.44.50.1.7.1.1", "Dell"}, {dl + "130.44.50.1.8.1.1", "A07"}},
+       "BiosVer",
+       "Dell A07"},
+      {"Dell OS",
+       {{dl + "131.16.10.1.6.1", "Windows Server"}, {dl + "131.16.10.1.7.1", "2003"}},
+       "OS",
+       "Windows Server 2003"},
+      {"Dell total alone", {{dl + "131.16.20.1.5.1", "1048576"}}, "MEM", ";Total Memory: 1024 MB"},
+      {"Dell processor family",
+       {{dl + "136.76.30.1.8.1.1", "Xeon"}, {dl + "136.76.30.1.16.1.1", "Family 15"}},
+       "CPU",
+       "Xeon Family 15"},
+      {"Dell speed", {{dl + "136.76.30.1.12.1.1", "2400"}}, "CPUSpeed", "2400"},
       {"two Compaq processors",
        {{cq + "1.2.2.1.1.3.0", "Xeon"},
         {cq + "1.2.2.1.1.3.1", "Xeon"},
@@ -238,6 +272,84 @@ TEST_F(OwnClient, WindowsXpWalkOfItsRecording) {
   EXPECT_EQ(cards.find("Loopback"), std::string::npos) << cards;
   EXPECT_NE(cards.find("Intel(R) PRO/Wireless 2200BG"), std::string::npos) << cards;
   EXPECT_EQ(Text(state.AgentFields.MEM), ";Total Memory: 991 MB");
+}
+
+// The walk goes on while the answer's name holds the prefix anywhere, not only at its start;
+// the answer outside it ends the walk, whose socket stays open until the next query.
+TEST_F(OwnClient, AWalkGoesOnWhileTheNameHoldsThePrefix) {
+  const std::string prefix = "1.3.6.1.2.1.2.2.1.2.";
+  const std::map<std::string, std::pair<std::string, std::string>> next = {
+      {"1.3.6.1.2.1.2.2.1.2", {prefix + "1", "eth0"}},
+      {prefix + "1", {"1.3.6.1.4.1.9.1.3.6.1.2.1.2.2.1.2.7", "held inside"}},
+      {"1.3.6.1.4.1.9.1.3.6.1.2.1.2.2.1.2.7", {"1.3.6.1.2.1.3.1.1", "outside"}},
+  };
+  snmptest::TestResponder agentPeer([&](const snmptest::Received& r) {
+    std::vector<snmptest::Reply> replies;
+    if (r.id < 0) return replies;
+    const auto it = next.find(r.message.name);
+    snmptest::ResponseSpec spec;
+    spec.id = r.id;
+    spec.nameOctets = it == next.end() ? r.nameOctets : snmptest::NameOctets(it->second.first);
+    spec.value = it == next.end() ? "x" : it->second.second;
+    replies.push_back({snmptest::BuildResponse(spec)});
+    return replies;
+  });
+  UsePort(agentPeer.port(), 2000);
+  agent::AgentSnmp client(state);
+  client.SnmpWalk("127.0.0.1", "public", "1.3.6.1.2.1.2.2.1.2", prefix, "Network");
+  std::vector<std::string> asked;
+  for (const auto& r : agentPeer.Requests()) asked.push_back(r.message.name);
+  EXPECT_EQ(asked, (std::vector<std::string>{"1.3.6.1.2.1.2.2.1.2", prefix + "1",
+                                             "1.3.6.1.4.1.9.1.3.6.1.2.1.2.2.1.2.7"}));
+  EXPECT_EQ(client.module().answerValue, "outside");
+  EXPECT_NE(state.AgentSocket, -1);
+  client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.5.0", "System MIB");
+  EXPECT_EQ(state.AgentSocket, -1);  // the get closes what it opened
+}
+
+// After id 255 the next request carries 0 and its answer is taken; a type the client does
+// not decode is reported with its tag and its raw content.
+TEST_F(OwnClient, IdsWrapAfter255AndUnknownTypesKeepTheirBytes) {
+  snmptest::TestResponder agentPeer([&](const snmptest::Received& r) {
+    std::vector<snmptest::Reply> replies;
+    if (r.id < 0) return replies;
+    snmptest::ResponseSpec spec;
+    spec.id = r.id;
+    spec.nameOctets = r.nameOctets;
+    spec.valueTag = 0x44;
+    spec.value =
+        "\x01\x02"
+        "ab";
+    replies.push_back({snmptest::BuildResponse(spec)});
+    return replies;
+  });
+  UsePort(agentPeer.port(), 2000);
+  agent::AgentSnmp client(state);
+  client.module().lastIssuedId = 255;
+  client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.5.0", "System MIB");
+  const auto requests = agentPeer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].id, 0);
+  EXPECT_EQ(client.module().answeredId, 0);
+  EXPECT_EQ(client.module().answerValue,
+            "Ukjent format:68  Data: \x01\x02"
+            "ab");
+}
+
+// A host whose agent keeps silent: the probe gives up after its first request.
+TEST_F(OwnClient, ASilentHostIsAskedOnlyForItsSysObjectId) {
+  snmptest::TestResponder agentPeer(
+      [](const snmptest::Received&) { return std::vector<snmptest::Reply>{}; });
+  UsePort(agentPeer.port(), 200);
+  agent::AgentSnmp client(state);
+  EXPECT_EQ(client.ProbeSystemMib("127.0.0.1", "public"), "");
+  // The probe has returned, so no request comes after the ones the peer has seen by now.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (agentPeer.Requests().empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto requests = agentPeer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message.name, "1.3.6.1.2.1.1.2.0");
 }
 
 // A closed port of the loopback: the kernel refuses each request at once. The waits are ten

@@ -135,6 +135,51 @@ CriticalTripPoint : u32 = 3332
   EXPECT_EQ(agent::ChassisTypeText("Win32_Other|ChassisTypes", "9"), "9");
 }
 
+// The WMI namespace's three classes: the raw table up to its Size, the zones over both trip
+// points, and the drives that predict a failure.
+TEST_F(WmiAgentData, RawTableZonesAndDrives) {
+  UseFixture(R"([root\WMI:MSSmBios_RawSMBiosTables]
+SmbiosMajorVersion : u8 = 2
+SmbiosMinorVersion : u8 = 7
+Size : u32 = 3
+SMBiosData : u8[] = 0|26|255|9
+[root\WMI:MSAcpi_ThermalZoneTemperature]
+CurrentTemperature : u32 = 3832
+PassiveTripPoint : u32 = 3532
+CriticalTripPoint : u32 = 3732
+ThermalConstant1 : u32 = 1
+ThermalConstant2 : u32 = 2
+[root\WMI:MSStorageDriver_FailurePredictStatus]
+InstanceName = IDE\Disk0
+Active : b = true
+PredictFailure : b = false
+Reason : u32 = 0
+[root\WMI:MSStorageDriver_FailurePredictStatus]
+InstanceName = IDE\Disk1
+Active : b = true
+PredictFailure : b = true
+Reason : u32 = 5
+[root\WMI:MSStorageDriver_FailurePredictStatus]
+InstanceName = IDE\Disk2
+Active : b = false
+PredictFailure : b = true
+Reason : u32 = 7
+)");
+  RunOwnQueries();
+  const agent::WMIInfo& w = state.LocalWMIInfo;
+  EXPECT_EQ(Text(w.SMBios), "_SM_27|001AFF");
+  EXPECT_EQ(Text(w.ThermalZoneTemperature), ";110|80|100");
+  EXPECT_EQ(Text(w.StoragePreFailure), ";IDE\\Disk0|False|0;IDE\\Disk1|True|5");
+  const std::string messages = Text(w.ErrorMessage);
+  for (const char* entry : {"|Warning|ThermalZoneTemperature too high. 110\u00b0C",
+                            "|Error|ThermalZoneTemperature too high. 110\u00b0C",
+                            "|Warning|Storage PreFailure detected on: IDE\\Disk1"}) {
+    EXPECT_NE(messages.find(entry), std::string::npos) << entry << " in " << messages;
+  }
+  EXPECT_EQ(messages.find("Disk2"), std::string::npos);
+  EXPECT_EQ(w.SystemStatus, 3);
+}
+
 TEST_F(WmiAgentData, MachineTypeFromTheOperatingSystemName) {
   const std::pair<const char*, const char*> cases[] = {
       {"Windows Server 2003 Enterprise", "Server"},
@@ -181,9 +226,9 @@ TEST_F(WmiAgentData, UnregisteredControlFallsBackToTheOwnQueries) {
   Put(program / "LUMITAX.INI", "[Options]\r\nWMIAgent=1\r\n");
   state.Form1.IsWin2000OrLater = true;
   agent::WmiAgentDataStep(state);
-  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Getting WMI Information", "Checking WMI OCX",
-                                                    "Loading WMI OCX", "Register WMI OCX: 429:",
-                                                    "WMIRes = False", "Unloading WMI OCX"}));
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{
+                              "Getting WMI Information", "Checking WMI OCX", "Loading WMI OCX",
+                              "Register WMI OCX: 429:", "WMIRes = False", "Unloading WMI OCX"}));
   EXPECT_FALSE(state.WmiAnswered);
   EXPECT_EQ(Text(state.LocalWMIInfo.SystemName), "PC17");
   EXPECT_EQ(Slot(55), "1");
@@ -191,18 +236,18 @@ TEST_F(WmiAgentData, UnregisteredControlFallsBackToTheOwnQueries) {
 
 TEST_F(WmiAgentData, ControlRegisteredFromTheCommonFilesFolder) {
   agent::DebugOption = "1";
-  UseFixture("[root\\cimv2:Win32_ComputerSystem]\nName = PC17\n"
-             "[root\\cimv2:Win32_OperatingSystem]\nName = x\nCaption = Fixture OS\n");
+  UseFixture(
+      "[root\\cimv2:Win32_ComputerSystem]\nName = PC17\n"
+      "[root\\cimv2:Win32_OperatingSystem]\nName = x\nCaption = Fixture OS\n");
   std::filesystem::create_directories(common / "Zenvolta");
   std::filesystem::copy_file(ZV_WMIBROWSER, common / "Zenvolta/zvWMIBrowser.ocx");
   // A root process heeds the registry's folder, not the variable.
-  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
-          common.path().string());
+  SetText("Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common.path().string());
   agent::WmiAgentDataStep(state);
-  EXPECT_EQ(Lines(Log()),
-            (std::vector<std::string>{"Getting WMI Information", "Checking WMI OCX",
-                                      "Loading WMI OCX", "Register WMI OCX: 429:",
-                                      "Loading WMI OCX", "WMIRes = True", "Unloading WMI OCX"}));
+  EXPECT_EQ(Lines(Log()), (std::vector<std::string>{"Getting WMI Information", "Checking WMI OCX",
+                                                    "Loading WMI OCX",
+                                                    "Register WMI OCX: 429:", "Loading WMI OCX",
+                                                    "WMIRes = True", "Unloading WMI OCX"}));
   EXPECT_TRUE(state.WmiAnswered);
   EXPECT_EQ(Text(state.LocalWMIInfo.SystemName), "PC17");
   EXPECT_EQ(Text(state.LocalWMIInfo.OS), "Fixture OS");

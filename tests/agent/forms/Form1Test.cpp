@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "agent/collectors/GetInfo.h"
+#include "agent/collectors/SoftInfo.h"
 #include "agent/forms/PictureBox.h"
 #include "agent/state/AgentState.h"
 #include "common/strings/StringTables.h"
@@ -87,6 +88,21 @@ TEST_F(Form1Window, OutsideTextIsPlain) {
   form.Sync();
   EXPECT_EQ(form.Label2()->textFormat(), Qt::PlainText);
   EXPECT_EQ(form.Label2()->text(), QStringLiteral("<b>disk</b>"));
+}
+
+// The software inventory hides the shown start window before its disk search.
+TEST_F(Form1Window, TheSoftwareSearchHidesIt) {
+  state_.ProgramFolder = dir_.path();
+  state_.CommandLine = "/TXT:report.txt";  // no question is asked
+  testsupport::WriteFile(dir_ / "SOFTINFO.INI",
+                         "[General]\r\nScanInstSW=0\r\nSoftware1=Tool\r\n[Tool]\r\n"
+                         "ProgName=tool.bin\r\n");
+  Form1 form(state_);
+  form.show();
+  ASSERT_TRUE(form.isVisible());
+  agent::CollectSoftware(state_);
+  EXPECT_TRUE(state_.Form1.Hidden);
+  EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace
