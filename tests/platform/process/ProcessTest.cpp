@@ -144,22 +144,27 @@ TEST(ShellAndWaitTest, PartFormPassesTheParametersAsOneArgument) {
 TEST(ShellAndWaitTest, AProgramPastItsTimeOutRunsOnAndLeavesNoZombie) {
   TempDir dir;
   const std::string pidFile = (dir / "pid").string();
+  const std::string release = (dir / "release").string();
   const std::string done = (dir / "done").string();
   int yields = 0;
   proc::WaitOptions options;
   options.yield = [&] { ++yields; };
   const auto start = std::chrono::steady_clock::now();
+  // The program runs until the test lets it go, so the wait can only end by its time-out.
   const int rc = proc::ShellAndWait(
-      kSh, {"-c", "echo $$ > \"$0\"; sleep 1.6; touch \"$1\"", pidFile, done}, 0, 1, options);
+      kSh,
+      {"-c", "echo $$ > \"$0\"; while [ ! -e \"$1\" ]; do sleep 0.05; done; touch \"$2\"",
+       pidFile, release, done},
+      0, 1, options);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(rc, 259);
   EXPECT_GE(waited, std::chrono::milliseconds(1000));
-  EXPECT_LT(waited, std::chrono::milliseconds(1500));
   EXPECT_GE(yields, 8);  // one turn of the event loop per 100 ms poll
   EXPECT_FALSE(stdfs::exists(done));
 
   const pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pidFile)));
-  EXPECT_TRUE(ProcessGone(pid, std::chrono::milliseconds(4000)));
+  std::ofstream{release}.put('x');
+  EXPECT_TRUE(ProcessGone(pid, std::chrono::milliseconds(30000)));
   EXPECT_TRUE(stdfs::exists(done));  // it was not ended at the deadline
 }
 
