@@ -401,9 +401,13 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
   }
   trees::SelectUnitByDbID(*f, 1);
   // The toolbar.
+  // The updater's command ends the program whether or not the updater starts: walked in a
+  // window of its own (wired_window.TheUpdaterCommandEndsTheProgram).
+  const std::string updalink = strings::LoadResString("manager", 1451);
   for (int i = 0; i < 9; ++i) {
     zv::zvButton* b = f->Button("zvBmnu(" + std::to_string(i) + ")");
     if (!b || !b->isVisible() || !b->isEnabled()) continue;
+    if (b->extender().Tag == updalink) continue;
     Run("button zvBmnu(" + std::to_string(i) + ") \"" + b->Caption() + "\"", [b] { b->Click(); });
     trees::SelectUnitByDbID(*f, 1);
   }
@@ -499,6 +503,7 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
       exit = a;
       continue;
     }
+    if (a->text().toStdString() == updalink) continue;
     key = a->property("lt_key").toString().toStdString();
     const auto context = contexts.find(key.substr(0, key.find('(')));
     if (context != contexts.end()) {
@@ -797,6 +802,25 @@ TEST_P(wired_window, ModalWindowsAreDialogsOverTheMainWindow) {
     EXPECT_TRUE(f->frameGeometry().contains(shown.center())) << name;
   }
   f->EndApplication();
+}
+
+// Help, "Updalink" and the toolbar's updater button, with no updater in the program folder:
+// nothing is said and the program ends all the same.
+TEST_P(wired_window, TheUpdaterCommandEndsTheProgram) {
+  manager::MDIForm1* f = Open();
+  emit f->Menu("mnuHelp(1)")->triggered(false);
+  EXPECT_EQ(exits_, 1);
+  EXPECT_TRUE(prompt_.asked().empty());
+}
+
+TEST_P(wired_window, TheUpdaterButtonEndsTheProgram) {
+  manager::MDIForm1* f = Open();
+  zv::zvButton* b = f->Button("zvBmnu(7)");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->extender().Tag, strings::LoadResString("manager", 1451));
+  b->Click();
+  EXPECT_EQ(exits_, 1);
+  EXPECT_TRUE(prompt_.asked().empty());
 }
 
 // Reports, "Unit report", from wherever the window stands: the whole Reports section (its
