@@ -20,10 +20,6 @@
 namespace commands {
 namespace {
 
-std::string Res(int id) {
-  return strings::LoadResString(strings::kManager, id);
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -82,9 +78,11 @@ void ToggleSoftwareCache(Call& call) {
 
 void ExportToFile(Call& call) {
   if (call.env.reports == nullptr) return;
-  const std::string path = call.env.reports->SaveHtmlDialog();
+  std::string path = call.env.reports->SaveHtmlDialog();
   if (path.empty()) return;
-  if (path.size() < 4 || Lower(path.substr(path.size() - 4)) != "html") return;
+  // No chosen name is dropped in silence: "html" in any case is written as it stands (the
+  // dialog's own filter is "*.HTML"), any other name gets ".html" as the dialog gives it.
+  if (path.size() < 4 || Lower(path.substr(path.size() - 4)) != "html") path += ".html";
   if (!call.env.reports->WriteSystemReportHtml(path)) call.Fail(0, "WriteSystemReportHtml");
 }
 
@@ -140,11 +138,10 @@ void StartUpdalink(Call& call) {
   const std::filesystem::path updater = call.ProgramFolder() / "Updalink";
   const proc::SpawnResult started = proc::Spawn(updater, {"ltx30", "fromParent"});
   if (started.pid < 0) {
-    call.main().Prompt().MsgBox(Res(1442) + " " + updater.string(), ui::kVbOkOnly | ui::kVbCritical,
-                                call.main().ProgramTitle());
-    return;  // the manager goes on
+    call.Fail(started.error, updater.string());  // the manager ends all the same
+  } else {
+    proc::ReapWhenEnded(started.pid);
   }
-  proc::ReapWhenEnded(started.pid);
   call.main().EndApplication();
 }
 

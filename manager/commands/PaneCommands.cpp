@@ -47,7 +47,8 @@ void ShowHomePage(Call& call) {
 
 void ShowUnitReport(Call& call) {
   MainWindow& main = call.main();
-  if (!main.Forms().IsFormLoaded("frmReport") && call.LoadForm("frmReport") == nullptr) return;
+  // The section first: loading the query window before it would leave the switch with
+  // nothing to do (the unit explorer shown, the navigation tree of the section before).
   main.zvBNav_Click(2);
   if (main.ChildFormName(Holder::kMiddle) != "frmReport") Host(call, Holder::kMiddle, "frmReport");
 }

@@ -10,7 +10,6 @@
 #include "common/text/VbFormat.h"
 #include "common/ui/KeyedTree.h"
 #include "common/ui/Prompt.h"
-#include "common/units/FieldVocabulary.h"
 #include "common/units/UnitCommands.h"
 #include "common/units/UnitTypeImageKey.h"
 #include "manager/commands/Call.h"
@@ -246,23 +245,25 @@ void MoveToGroup(Call& call) {
     if (auto entry = call.env.cache->Item(id)) entry->gGUID = group;  // none: skipped
   }
 
-  std::string typeKey;
+  std::string typeKey, image, nameCaption, caption;
   const long active = static_cast<long>(text::Val(call.Field("ActiveState")));
-  const std::string image = units::UnitTypeImageKey(
-      call.Field("UnitType"), rs.ValueOrNull("SystemStatus"), active, &typeKey);
-  const std::string caption =
-      typeKey == "unknown" ? Res(1438) : units::FieldCaption(call.Field("UnitType"));
+  units::UnitTypeImageKey(call.Field("UnitType"), image, typeKey, nameCaption,
+                          rs.ValueOrNull("SystemStatus"), caption, active);
   ui::KeyedTree* tree = call.main().Tree(units::UnitTreeId::kUnits);
   if (tree == nullptr) return;
   const std::string unitKey = id + "@dbID";
-  const std::string parent = tree->ParentKey(unitKey);
-  if (!parent.empty() && tree->ChildCount(parent) == 1) {
-    tree->RemoveNode(parent);
-  } else {
-    tree->RemoveNode(unitKey);
+  if (tree->HasNode(unitKey)) {
+    const std::string parent = tree->ParentKey(unitKey);
+    // The plain view: the unit at the top level, no group nodes; the tree stays as it was.
+    if (parent.empty()) return;
+    if (tree->ChildCount(parent) == 1) {
+      tree->RemoveNode(parent);
+    } else {
+      tree->RemoveNode(unitKey);
+    }
   }
   const std::string folder = typeKey + "-" + group;
-  if (!tree->HasNode(group)) return;               // the plain view has no group nodes
+  if (!tree->HasNode(group)) return;
   tree->AddNode(group, folder, caption, typeKey);  // an existing folder stays
   const int added = tree->AddNode(folder, unitKey, call.Field("Datamaskinnavn"), image);
   if (added != 0) call.Fail(added, unitKey);

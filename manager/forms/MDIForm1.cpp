@@ -461,6 +461,7 @@ void MDIForm1::Load() {
   const std::string key = ManagerKey(options_.programPath.stem().string());
   display_ = ReadDisplayOptions(key);
   SetOptionChecked(commands::OptionItem::kSoftwareCache, display_.softwareCache);
+  if (display_.softwareCache && swCacheOn) *swCacheOn = true;
   if (display_.showValidItems) SetOptionChecked(commands::OptionItem::kShowValidItems, true);
   if (display_.showSplitItems) SetOptionChecked(commands::OptionItem::kSplitUnits, true);
   if (display_.refreshSystemState)

@@ -218,6 +218,8 @@ class MDIForm1 : public ctlhost::Form,
 
   // Set when a menu item or button hands a command on: (text, key).
   std::function<void(const std::string&, std::string&)> executeCommand;
+  // The global SWCacheOn, which the load sets on when the stored option is on.
+  bool* swCacheOn = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -63,6 +63,7 @@ std::unique_ptr<MainWiring> WireMainWindow(ctlhost::FormRegistry& forms, MDIForm
   env.db = &db::Db();
   env.cache = &main.SWCache();
   env.swCacheOn = &w->swCacheOn;
+  main.swCacheOn = &w->swCacheOn;
   env.editGroupKey = &w->editGroupKey;
   env.programFolder = folder;
   env.programName = program.stem().string();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "common/registry/Registry.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr const char* kUpdaterKey = "Software\\Zenvolta\\Updalink";
 constexpr int kServicesQuestion = 299;
 constexpr int kFirstRunQuestion = 295;
-constexpr int kFileNotFound = 1442;
 constexpr std::int32_t kStopped = 1;
 
 std::string Res(int id) {
@@ -35,36 +36,10 @@ void StoreProgFile(const StartupEnv& env, const std::string& key) {
                          reg::kRegSz);
 }
 
-// Days since 1970-01-01 of a civil date.
-long DaysFromCivil(Ymd d) {
-  const int y = d.month <= 2 ? d.year - 1 : d.year;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153L * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-bool LeapYear(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 }  // namespace
 
 std::string ManagerKey(const std::string& programName) {
   return "Software\\Zenvolta\\" + programName;
-}
-
-std::optional<Ymd> ParseYmd(const std::string& text) {
-  if (text.size() != 8) return std::nullopt;
-  for (char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-  Ymd d{std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2))};
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.month < 1 || d.month > 12 || d.day < 1) return std::nullopt;
-  const int last = kDays[d.month - 1] + (d.month == 2 && LeapYear(d.year) ? 1 : 0);
-  if (d.day > last) return std::nullopt;
-  return d;
 }
 
 std::string FormatYmd(const Ymd& date) {
@@ -81,9 +56,19 @@ Ymd Today() {
 }
 
 bool UpdateCheckDue(const std::string& stored, const Ymd& today) {
-  const std::optional<Ymd> last = ParseYmd(stored);
-  if (!last) return true;
-  return DaysFromCivil(today) - DaysFromCivil(*last) > 13;
+  // The numbers yyyymmdd are subtracted, not the days: across a month's end the difference
+  // jumps, and the check then comes sooner.
+  std::size_t end = 0;
+  long long last = 0;
+  try {
+    last = std::stoll(stored, &end);
+  } catch (const std::exception&) {
+    return true;  // not a number: due
+  }
+  while (end < stored.size() && std::isspace(static_cast<unsigned char>(stored[end]))) ++end;
+  if (end != stored.size()) return true;
+  const long long now = today.year * 10000LL + today.month * 100LL + today.day;
+  return now - last > 13;
 }
 
 std::string ProgFileText(const std::filesystem::path& program) {
@@ -103,11 +88,10 @@ bool StartUpdater(const std::filesystem::path& programFolder,
 void StartupChecks(StartupEnv& env) {
   const std::string key = ManagerKey(env.programPath.stem().string());
   const std::filesystem::path folder = env.programPath.parent_path();
+  // A start that fails is passed over in silence: a box here would come at every start
+  // while the check stays due, and could open behind the splash.
   const auto updater = [&](const std::vector<std::string>& args) {
-    if (StartUpdater(folder, args)) return true;
-    env.prompt->MsgBox(Res(kFileNotFound) + " " + (folder / "Updalink").string(),
-                       ui::kVbOkOnly | ui::kVbCritical, env.title);
-    return false;
+    (void)StartUpdater(folder, args);
   };
 
   // 1. Services.
@@ -122,11 +106,11 @@ void StartupChecks(StartupEnv& env) {
   if (registry::GetRegValue(reg::kHkeyCurrentUser, key, "ProgFile").empty()) {
     StoreProgFile(env, key);
     if (Ask(env, kFirstRunQuestion) == ui::kVbYes) {
-      // When the updater cannot start, the manager stays: ending with nothing started helps no one.
-      if (updater({"ltx30", "fromParent"})) {
-        if (env.endApplication) env.endApplication();
-        return;
-      }
+      // The manager ends whether or not the updater started; ProgFile keeps the question
+      // from coming again.
+      updater({"ltx30", "fromParent"});
+      if (env.endApplication) env.endApplication();
+      return;
     }
   }
 

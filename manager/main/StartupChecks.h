@@ -18,18 +18,17 @@ namespace manager {
 // The key of the manager's own settings, formed from the program file's name.
 std::string ManagerKey(const std::string& programName);
 
-// A date as yyyymmdd; nullopt when the text is no valid date of that form.
+// A date, written as yyyymmdd.
 struct Ymd {
   int year = 0;
   int month = 0;
   int day = 0;
 };
-std::optional<Ymd> ParseYmd(const std::string& text);
 std::string FormatYmd(const Ymd& date);
 Ymd Today();
 
-// The update check is due when today lies more than 13 calendar days after the stored date;
-// an unreadable stored value is due too.
+// The update check is due when today's number yyyymmdd less the stored number is above 13;
+// a stored text that is not a number is due too.
 bool UpdateCheckDue(const std::string& stored, const Ymd& today);
 
 // ProgFile's text: the program's path upper-cased, with ".EXE" after its file name.

@@ -102,10 +102,7 @@ TEST_F(DispatcherTest, EveryCommandRunsByItsTextInBothLanguages) {
          return !m.prompt.asked().empty() &&
                 m.prompt.asked().back().text.rfind("Du kan ikke sletter gruppe", 0) == 0;
        }},
-      {1451,
-       [](DispatcherTest&, FakeMainWindow& m, Log&) {
-         return !m.prompt.asked().empty() && m.prompt.asked().back().text.rfind(Res(1442), 0) == 0;
-       }},
+      {1451, Logged("EndApplication")},
       {1415, Logged("Attach middle frmSoftTotalInst")},
       {1414, Logged("Attach middle frmSoftTotal")},
       {1413, Logged("ShowModal frmSoftSetup")},
@@ -243,7 +240,7 @@ TEST_F(DispatcherTest, AWindowTheRegistryCannotLoadEndsTheCommandWithOneLogLine)
       {1639, "frmImport"},        {1448, "frmEditGroup"},      {1449, "frmEditGroup"},
       {1413, "frmSoftSetup"},     {1900, "frmSoftFilter"},     {2600, "frmMultiPing"},
       {2700, "frmAddUnit"},       {2706, "frmAddUnit"},        {1802, "frmMessage"},
-      {413, "frmReport"},         {1407, "frmFind"},           {1468, "frmDuplicate"},
+      {1407, "frmFind"},           {1468, "frmDuplicate"},
       {1415, "frmSoftTotalInst"}, {1414, "frmSoftTotal"},      {0, "frmHomePage"},
       {1401, "frmHomePage"},      {1463, "frmBrowseTreeview"},
   };
@@ -265,6 +262,14 @@ TEST_F(DispatcherTest, AWindowTheRegistryCannotLoadEndsTheCommandWithOneLogLine)
   }
   EXPECT_EQ(main_.options, options);
   EXPECT_EQ(main_.sections.at(0), false);
+  EXPECT_TRUE(main_.hosted.empty());
+  // "Unit report" chooses its section first; only the hosting after it fails.
+  std::filesystem::remove(env_.programFolder / "manager.err");
+  log_.lines.clear();
+  RunId(413, KeyOf("PC7"));
+  ASSERT_EQ(ErrLines().size(), 1u) << ErrLog();
+  EXPECT_NE(ErrLines()[0].find("frmReport"), std::string::npos) << ErrLines()[0];
+  EXPECT_EQ(log_.lines, std::vector<std::string>{"zvBNav_Click 2"});
   EXPECT_TRUE(main_.hosted.empty());
 }
 

@@ -82,28 +82,32 @@ TEST_F(OptionCommandsTest, AMissingSettingsKeyKeepsTheMarkForThisRunAndIsLogged)
   EXPECT_NE(ErrLines()[0].find("RefreshSystemState"), std::string::npos);
 }
 
-TEST_F(OptionCommandsTest, ExportWritesOnlyHtmlPathsInAnyCase) {
+// Every chosen name is written: "html" in any case as it stands, any other with ".html".
+TEST_F(OptionCommandsTest, ExportWritesEveryChosenNameAsAnHtmlFile) {
   const struct {
-    const char* path;
-    bool written;
-  } cases[] = {{"/tmp/x.html", true}, {"/tmp/X.HTML", true}, {"/tmp/x.htm.html", true},
-               {"/tmp/x.htm", false}, {"", false},           {"html", true}};
+    const char* chosen;
+    const char* written;  // "" for nothing
+  } cases[] = {{"/tmp/x.html", "/tmp/x.html"},   {"/tmp/X.HTML", "/tmp/X.HTML"},
+               {"/tmp/x.htm.html", "/tmp/x.htm.html"}, {"/tmp/x.htm", "/tmp/x.htm.html"},
+               {"", ""},                          {"html", "html"}};
   for (const auto& c : cases) {
     log_.lines.clear();
-    reports_.savePath = c.path;
+    reports_.savePath = c.chosen;
     RunId(1459);
-    EXPECT_EQ(log_.Has(std::string("WriteSystemReportHtml ") + c.path), c.written) << c.path;
+    std::vector<std::string> want = {"SaveHtmlDialog"};
+    if (*c.written) want.push_back(std::string("WriteSystemReportHtml ") + c.written);
+    EXPECT_EQ(log_.lines, want) << c.chosen;
   }
 }
 
 TEST_F(OptionCommandsTest, UpdalinkStartsFromTheProgramFolderAndTheManagerEnds) {
-  RunId(1451);  // no updater there
-  ASSERT_EQ(main_.prompt.asked().size(), 1u);
-  EXPECT_EQ(main_.prompt.asked()[0].text,
-            Res(1442) + " " + (env_.programFolder / "Updalink").string());
-  EXPECT_EQ(main_.prompt.asked()[0].style, ui::kVbOkOnly | ui::kVbCritical);
-  EXPECT_FALSE(log_.Has("EndApplication"));
+  RunId(1451);  // no updater there: nothing said, the manager ends all the same
+  EXPECT_TRUE(main_.prompt.asked().empty());
+  EXPECT_TRUE(log_.Has("EndApplication"));
+  ASSERT_EQ(ErrLines().size(), 1u);
+  EXPECT_NE(ErrLines()[0].find("Updalink"), std::string::npos);
 
+  log_.lines.clear();
   const auto out = dir_ / "updalink.args";
   WriteRecorder(env_.programFolder / "Updalink", out);
   RunId(1451);

@@ -190,6 +190,35 @@ TEST_F(RecordCommandsTest, MovingTheOnlyUnitOfAFolderTakesTheFolderAway) {
   EXPECT_EQ(Current("gGUID"), "{G-1}");
 }
 
+// A printer's new folder carries the type's caption ("Printers"), not the column's.
+TEST_F(RecordCommandsTest, AMovedUnitsNewFolderIsCaptionedByItsType) {
+  SetField("PC9", "UnitType", jet::Value::Text("Printer"));
+  ui::MemoryTree& t = Tree();
+  t.Clear();
+  t.AddNode("", "{G-1}", "One", "group");
+  t.AddNode("", "{G-2}", "Two", "group");
+  t.AddNode("{G-2}", "printer-{G-2}", Res(1436), "printer");
+  t.AddNode("printer-{G-2}", KeyOf("PC9"), "PC9", "printer");
+  main_.Stub("frmBrowseTreeview")->selectedKey = "{G-1}";
+  RunId(1463, KeyOf("PC9"));
+  ASSERT_NE(t.Find("printer-{G-1}"), nullptr);
+  EXPECT_EQ(t.Find("printer-{G-1}")->text, Res(1436));
+  EXPECT_EQ(t.ParentKey(KeyOf("PC9")), "printer-{G-1}");
+}
+
+// The plain view (units at the top level, no groups): the record moves, the tree stays.
+TEST_F(RecordCommandsTest, MovingAUnitInThePlainViewLeavesTheTreeAsItWas) {
+  ui::MemoryTree& t = Tree();
+  t.Clear();
+  for (const char* name : {"PC7", "PC8", "PC9"}) t.AddNode("", KeyOf(name), name, "workstation");
+  main_.Stub("frmBrowseTreeview")->selectedKey = "{G-2}";
+  RunId(1463, KeyOf("PC8"));
+  EXPECT_EQ(Current("gGUID"), "{G-2}");
+  ASSERT_TRUE(t.HasNode(KeyOf("PC8")));
+  EXPECT_EQ(t.ParentKey(KeyOf("PC8")), "");
+  EXPECT_EQ(t.Children("").size(), 3u);
+}
+
 TEST_F(RecordCommandsTest, AGroupIsDeletedOnlyWhenNoUnitNamesIt) {
   ui::MemoryTree& t = Tree();
   t.Clear();

@@ -401,9 +401,13 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
   }
   trees::SelectUnitByDbID(*f, 1);
   // The toolbar.
+  // The updater's command ends the program whether or not the updater starts: walked in a
+  // window of its own (wired_window.TheUpdaterCommandEndsTheProgram).
+  const std::string updalink = strings::LoadResString("manager", 1451);
   for (int i = 0; i < 9; ++i) {
     zv::zvButton* b = f->Button("zvBmnu(" + std::to_string(i) + ")");
     if (!b || !b->isVisible() || !b->isEnabled()) continue;
+    if (b->extender().Tag == updalink) continue;
     Run("button zvBmnu(" + std::to_string(i) + ") \"" + b->Caption() + "\"", [b] { b->Click(); });
     trees::SelectUnitByDbID(*f, 1);
   }
@@ -499,6 +503,7 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
       exit = a;
       continue;
     }
+    if (a->text().toStdString() == updalink) continue;
     key = a->property("lt_key").toString().toStdString();
     const auto context = contexts.find(key.substr(0, key.find('(')));
     if (context != contexts.end()) {
@@ -796,6 +801,145 @@ TEST_P(wired_window, ModalWindowsAreDialogsOverTheMainWindow) {
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << name;
     EXPECT_TRUE(f->frameGeometry().contains(shown.center())) << name;
   }
+  f->EndApplication();
+}
+
+// Help, "Updalink" and the toolbar's updater button, with no updater in the program folder:
+// nothing is said and the program ends all the same.
+TEST_P(wired_window, TheUpdaterCommandEndsTheProgram) {
+  manager::MDIForm1* f = Open();
+  emit f->Menu("mnuHelp(1)")->triggered(false);
+  EXPECT_EQ(exits_, 1);
+  EXPECT_TRUE(prompt_.asked().empty());
+}
+
+TEST_P(wired_window, TheUpdaterButtonEndsTheProgram) {
+  manager::MDIForm1* f = Open();
+  zv::zvButton* b = f->Button("zvBmnu(7)");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->extender().Tag, strings::LoadResString("manager", 1451));
+  b->Click();
+  EXPECT_EQ(exits_, 1);
+  EXPECT_TRUE(prompt_.asked().empty());
+}
+
+// Reports, "Unit report", from wherever the window stands: the whole Reports section (its
+// navigation tree, no unit explorer) with the unit query window in the middle pane.
+TEST_P(wired_window, UnitReportSwitchesTheWholeSection) {
+  manager::MDIForm1* f = Open();
+  QAction* unitReport = f->Menu("mnuRepport(0)");
+  ASSERT_NE(unitReport, nullptr);
+  const auto reportsShown = [f](const std::string& from) {
+    EXPECT_EQ(f->HostedFormName(), "frmReport") << from;
+    EXPECT_FALSE(f->SplitterVisible(commands::Splitter::kUnits)) << from;
+    EXPECT_EQ(trees::TreeTag(f->MenuWidget()), "Report") << from;
+    EXPECT_NE(f->MenuTree().Item("Report1"), nullptr) << from;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f->SectionChecked(i), i == 2) << from << " " << i;
+  };
+  // From the home page (the Hardware section).
+  ASSERT_EQ(f->HostedFormName(), "frmHomePage");
+  ASSERT_TRUE(f->SplitterVisible(commands::Splitter::kUnits));
+  emit unitReport->triggered(false);
+  testsupport::RunEventsFor(50);
+  reportsShown("home page");
+  // From the Software section.
+  f->Button("zvBNav(1)")->Click();
+  ASSERT_EQ(trees::TreeTag(f->MenuWidget()), "Software");
+  emit unitReport->triggered(false);
+  testsupport::RunEventsFor(50);
+  reportsShown("software");
+  // The operating-system chart of the Reports section gives way to the query window.
+  QTreeWidgetItem* chart = f->MenuTree().Item("Report2");
+  ASSERT_NE(chart, nullptr);
+  QTreeWidget& nav = f->MenuWidget();
+  QTest::mouseClick(nav.viewport(), Qt::LeftButton, {}, nav.visualItemRect(chart).center());
+  testsupport::RunEventsFor(50);
+  ASSERT_EQ(f->HostedFormName(), "frmReport1");
+  emit unitReport->triggered(false);
+  testsupport::RunEventsFor(50);
+  reportsShown("chart");
+  // Already there: it stays.
+  ctlhost::Form* query = f->Forms().Get("frmReport");
+  emit unitReport->triggered(false);
+  testsupport::RunEventsFor(50);
+  reportsShown("again");
+  EXPECT_EQ(f->Forms().Get("frmReport"), query);
+  f->EndApplication();
+}
+
+// Edit, "Find": nothing over the home page; in a section it opens the find pane with the
+// toolbar's "Find" button checked, and closes it again; the duplicates take its place.
+TEST_P(wired_window, FindTogglesItsPaneAndTheDuplicatesTakeItsPlace) {
+  manager::MDIForm1* f = Open();
+  QAction* find = f->Menu("mnuEdit(2)");
+  ASSERT_NE(find, nullptr);
+  ASSERT_EQ(find->text().toStdString(), strings::LoadResString("manager", 1407));
+  ASSERT_EQ(f->HostedFormName(), "frmHomePage");
+  emit find->triggered(false);
+  EXPECT_FALSE(f->HolderVisible(commands::Holder::kSide));
+  EXPECT_FALSE(f->ToolbarChecked(2));
+  trees::SelectUnitByDbID(*f, 1);  // the unit window: the home page is gone
+  ASSERT_FALSE(f->Forms().IsFormLoaded("frmHomePage"));
+  emit find->triggered(false);
+  EXPECT_TRUE(f->ToolbarChecked(2));
+  EXPECT_TRUE(f->HolderVisible(commands::Holder::kSide));
+  EXPECT_EQ(f->ChildFormName(commands::Holder::kSide), "frmFind");
+  emit find->triggered(false);
+  EXPECT_FALSE(f->ToolbarChecked(2));
+  EXPECT_FALSE(f->HolderVisible(commands::Holder::kSide));
+  emit find->triggered(false);
+  ASSERT_TRUE(f->ToolbarChecked(2));
+  std::string none;
+  f->executeCommand(strings::LoadResString("manager", 1468), none);
+  testsupport::RunEventsFor(50);
+  EXPECT_EQ(f->ChildFormName(commands::Holder::kSide), "frmDuplicate");
+  EXPECT_TRUE(f->HolderVisible(commands::Holder::kSide));
+  EXPECT_FALSE(f->ToolbarChecked(2));
+  f->EndApplication();
+}
+
+// The unit menu's "Export to File" writes the shown unit under every name the dialog gives:
+// the names the dialog leaves as typed, in capitals too, and ".htm" with ".html" after it.
+TEST_P(wired_window, ExportWritesTheShownUnitUnderTheNameChosen) {
+  manager::MDIForm1* f = Open();
+  trees::SelectUnitByDbID(*f, 1);
+  ASSERT_EQ(f->HostedFormName(), "frmHardware");
+  QAction* exportItem = f->Menu("mnuUnit(9)");
+  ASSERT_NE(exportItem, nullptr);
+  ASSERT_EQ(exportItem->text().toStdString(), strings::LoadResString("manager", 1459));
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"a.html", "a.html"}, {"B.HTML", "B.HTML"}, {"c.htm", "c.htm.html"}, {"d", "d.html"}};
+  for (const auto& c : cases) {
+    fileAnswer_ = (dir_ / c.typed).string();
+    const int dialogs = fileDialogs_;
+    emit exportItem->triggered(false);
+    testsupport::RunEventsFor(50);
+    EXPECT_EQ(fileDialogs_, dialogs + 1) << c.typed;
+    const std::string page = Lines(dir_ / c.written);
+    EXPECT_NE(page.find("WS-01"), std::string::npos) << c.typed;
+  }
+  // Cancelled: nothing is written.
+  fileAnswer_.clear();
+  emit exportItem->triggered(false);
+  testsupport::RunEventsFor(50);
+  EXPECT_FALSE(fs::exists(dir_ / ".html"));
+  f->EndApplication();
+}
+
+// A start with the stored software cache on begins with the cache on: the menu's check mark
+// and the flag the software views read.
+TEST_P(wired_window, TheStoredSoftwareCacheIsOnFromTheStart) {
+  ASSERT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "SoftwareCache", std::int32_t{1}, 4),
+            0);
+  manager::MDIForm1* f = Open();
+  EXPECT_TRUE(f->OptionChecked(commands::OptionItem::kSoftwareCache));
+  EXPECT_TRUE(wiring_->swCacheOn);
+  // Switched off in the menu: both follow.
+  emit f->Menu("mnuSoftInfo(6)")->triggered(false);
+  EXPECT_FALSE(f->OptionChecked(commands::OptionItem::kSoftwareCache));
+  EXPECT_FALSE(wiring_->swCacheOn);
   f->EndApplication();
 }
 

@@ -372,6 +372,34 @@ TEST_F(ManagerRunBase, FirstRunYesHandsOverToTheUpdater) {
   EXPECT_EQ(Stored("ProgFile"), upper);
 }
 
+// The first run, Yes to the updater, which is not there: no box, and the manager ends.
+TEST_F(ManagerRunBase, FirstRunYesWithoutTheUpdaterEndsSilently) {
+  (void)registry::DeleteRegValue(reg::kHkeyCurrentUser, kKey, "ProgFile");
+  reg::CloseRegistry();
+  Manager m(Folder(false), Env("7,6"));  // the services stay stopped; Yes to the updater
+  EXPECT_EQ(m.WaitExit(), 0);
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << testsupport::ReadFile(Log());
+  EXPECT_EQ(boxes[0].rfind("36\tZenvolta Lumitax Manager\t" + Res(295), 0), 0u) << boxes[0];
+}
+
+// An update check due at every start, the updater missing: the window comes up with no box,
+// start after start.
+TEST_F(ManagerRunBase, ADueCheckWithoutTheUpdaterShowsNoBox) {
+  const fs::path program = Folder(false);
+  for (int start = 0; start < 2; ++start) {
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                                    "20000101", reg::kRegSz),
+              0);
+    reg::CloseRegistry();
+    Manager m(program, Env(""));
+    ASSERT_TRUE(WaitReady(m)) << start;
+    ASSERT_TRUE(WaitSplashGone());
+    EXPECT_TRUE(Boxes().empty()) << testsupport::ReadFile(Log());
+    EXPECT_EQ(m.Signal(SIGTERM), 0);
+  }
+}
+
 #ifdef LT_WM_CLOSE
 // The close box, as a window manager sends it: the end runs once, exit 0.
 TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
@@ -431,20 +459,13 @@ TEST_F(dispatcher_run, UpdalinkStartsTheUpdaterAndTheManagerEnds) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-// Without the updater: the "File not found" box with its path, and the manager runs on.
-TEST_F(dispatcher_run, WithoutTheUpdaterTheBoxAndTheManagerRunsOn) {
-  const fs::path program = Folder(false);
-  Manager m(program, Env(""));
+// Without the updater: nothing is said, and the manager ends all the same.
+TEST_F(dispatcher_run, WithoutTheUpdaterTheManagerEndsAllTheSame) {
+  Manager m(Folder(false), Env(""));
   ASSERT_TRUE(WaitReady(m));
   Choose(1, 2);
-  ASSERT_TRUE(WaitForBox(Res(1442)));
-  const std::vector<std::string> boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "16\tZenvolta Lumitax Manager\t" + Res(1442) + " " +
-                          (program.parent_path() / "Updalink").string());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(m.Running());
-  EXPECT_EQ(m.Signal(SIGTERM), 0);
+  EXPECT_EQ(m.WaitExit(), 0);
+  EXPECT_TRUE(Boxes().empty()) << testsupport::ReadFile(Log());
 }
 
 // Show, "Split units": stored as a number; the next start, in Norwegian, begins from the

@@ -92,20 +92,22 @@ class startup_checks : public ::testing::Test {
   int notTopMost_ = 0, wizard_ = 0, ended_ = 0;
 };
 
-TEST_F(startup_checks, DatesCountInCalendarDays) {
+TEST_F(startup_checks, TheDueCheckSubtractsTheDateNumbers) {
   struct Case {
     const char* stored;
     Ymd today;
     bool due;
   } cases[] = {
-      {"20240101", {2024, 1, 14}, false},  // 13 days
-      {"20240101", {2024, 1, 15}, true},   // 14 days
-      {"20240131", {2024, 2, 1}, false},   // across the month: 1 day, not 70
-      {"20231225", {2024, 1, 7}, false},   // across the year: 13 days
-      {"20231225", {2024, 1, 8}, true},   {"20240228", {2024, 3, 13}, true},  // leap February
-      {"abc", {2024, 1, 1}, true},        {"2024011", {2024, 1, 1}, true},
-      {"20240230", {2024, 3, 1}, true},   // no such day
-      {"20240115", {2024, 1, 1}, false},  // a date ahead of today
+      {"20240101", {2024, 1, 14}, false},  // 13
+      {"20240101", {2024, 1, 15}, true},   // 14
+      {"20240131", {2024, 2, 1}, true},    // across the month: 70, not one day
+      {"20231231", {2024, 1, 1}, true},    // across the year: 8870
+      {"20240228", {2024, 3, 1}, true},    // 73
+      {"20240230", {2024, 2, 29}, false},  // a number, though no day: -1
+      {"20240115", {2024, 1, 1}, false},   // ahead of today
+      {"abc", {2024, 1, 1}, true},         // not a number: due
+      {"2024011x", {2024, 1, 1}, true},
+      {"2024011", {2024, 1, 1}, true},     // 20240101 - 2024011
   };
   for (const Case& c : cases)
     EXPECT_EQ(manager::UpdateCheckDue(c.stored, c.today), c.due)
@@ -167,14 +169,16 @@ TEST_F(startup_checks, FirstRunYesHandsOverToTheUpdater) {
   EXPECT_GE(notTopMost_, 1);
 }
 
-TEST_F(startup_checks, FirstRunWithoutTheUpdaterShowsTheBoxAndGoesOn) {
+// Yes with no updater to start: nothing is said and the manager ends all the same; the
+// stored ProgFile keeps the question away next time.
+TEST_F(startup_checks, FirstRunYesWithoutTheUpdaterEndsTheManagerSilently) {
   prompt_ = ui::ScriptedPrompt({ui::kVbYes});
   manager::StartupChecks(env_);
-  ASSERT_EQ(prompt_.asked().size(), 2u);
-  EXPECT_EQ(prompt_.asked()[1].text, Res(1442) + " " + (dir_ / "prog" / "Updalink").string());
-  EXPECT_EQ(prompt_.asked()[1].style, ui::kVbOkOnly | ui::kVbCritical);
-  EXPECT_EQ(ended_, 0);
-  EXPECT_EQ(Get(kUpdaterKey, "1"), "20240115");  // the load went on to the date
+  ASSERT_EQ(prompt_.asked().size(), 1u);
+  EXPECT_EQ(prompt_.asked()[0].text, Res(295));
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(Get(kUpdaterKey, "1"), "");  // ended before the update check
+  EXPECT_EQ(Get(kKey, "ProgFile"), manager::ProgFileText(env_.programPath));
 }
 
 TEST_F(startup_checks, FirstRunNoStoresTodayAndChecksNothing) {
@@ -194,7 +198,7 @@ TEST_F(startup_checks, UpdateCheckStartsWhenDueAndRunsOn) {
     bool started;
   } cases[] = {{"20240101", {2024, 1, 15}, true},
                {"20240101", {2024, 1, 14}, false},
-               {"20240131", {2024, 2, 1}, false},
+               {"20240131", {2024, 2, 1}, true},
                {"abc", {2024, 2, 1}, true}};
   for (const Case& c : cases) {
     fs::remove(dir_ / "updalink.log");
@@ -208,6 +212,18 @@ TEST_F(startup_checks, UpdateCheckStartsWhenDueAndRunsOn) {
   }
   EXPECT_TRUE(prompt_.asked().empty());
   EXPECT_EQ(Get(kKey, "ProgFile"), manager::ProgFileText(env_.programPath));
+}
+
+// A due check whose updater cannot start says nothing, start after start, and the date
+// stays as it was.
+TEST_F(startup_checks, ADueCheckWithoutTheUpdaterSaysNothing) {
+  for (int start = 0; start < 2; ++start) {
+    NotFirstRun("20240101");
+    manager::StartupChecks(env_);
+    EXPECT_TRUE(prompt_.asked().empty()) << start;
+    EXPECT_EQ(ended_, 0);
+    EXPECT_EQ(Get(kUpdaterKey, "1"), "20240101");
+  }
 }
 
 TEST_F(startup_checks, WizardOnlyForAnEmptyOpenDatabaseWithDiscovery) {
