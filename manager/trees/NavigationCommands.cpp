@@ -73,16 +73,18 @@ void LeftClick(NavigationHost& host, const std::string& key, const std::string& 
   } else if (key == "SWSetup") {
     main.zvBNav_Click(1);
     if (ctlhost::Form* setup = main.Forms().Get("frmSoftSetup")) main.ShowModal(*setup, true);
-  } else if (key == kHomeKey) {
-    host.RunCommand("Homepage", "", "");
-  } else if (tag == kCustomReportTag) {
-    ReopenReport(host, key);
   } else {
+    // The type keys come before the root and the saved reports, whose keys are theirs.
     for (const TypeList& t : kTypeLists)
       if (key == t.key) {
         OpenTypeList(main, t);
-        break;
+        return;
       }
+    if (key == kHomeKey) {
+      host.RunCommand("Homepage", "", "");
+    } else if (tag == kCustomReportTag) {
+      ReopenReport(host, key);
+    }
   }
 }
 

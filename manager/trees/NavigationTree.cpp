@@ -57,17 +57,21 @@ void AddSection(ui::QtKeyedTree& tree, const Entry (&entries)[N]) {
 bool AddSavedReports(QTreeWidget& view, ui::QtKeyedTree& tree) {
   jet::Recordset* rs = db::Db().rsReports.get();
   if (rs == nullptr) return false;
-  bool any = false;
-  // The reports read by then are listed; a damaged row is the tree build's to report.
-  (void)jet::WalkAll(*rs, [&] {
-    const jet::Value guid = rs->ValueOrNull("rGUID");
-    const jet::Value name = rs->ValueOrNull("DisplayName");
-    if (guid.IsNull() || name.IsNull() || guid.ToText().empty()) return;
-    if (tree.AddNode(kHomeKey, guid.ToText(), name.ToText(), "report2") != 0) return;
-    tree.Item(guid.ToText())->setData(0, kNodeTagRole, QString(kCustomReportTag));
-    any = true;
-  });
-  if (any) SortChildren(view, tree.Item(kHomeKey));
+  // An empty table leaves the fixed reports in their order; any row sorts the root, also one
+  // that gets no node.
+  const jet::Status first = rs->MoveFirst();
+  if (first.Number() == jet::kNoCurrentRecord) return true;
+  // Errors are passed over here: the reports read by then are listed.
+  if (first.ok()) {
+    (void)jet::Walk(*rs, [&] {
+      const jet::Value guid = rs->ValueOrNull("rGUID");
+      const jet::Value name = rs->ValueOrNull("DisplayName");
+      if (guid.IsNull() || name.IsNull() || guid.ToText().empty()) return;
+      if (tree.AddNode(kHomeKey, guid.ToText(), name.ToText(), "report2") != 0) return;
+      tree.Item(guid.ToText())->setData(0, kNodeTagRole, QString(kCustomReportTag));
+    });
+  }
+  SortChildren(view, tree.Item(kHomeKey));
   return true;
 }
 

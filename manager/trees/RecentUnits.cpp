@@ -56,12 +56,17 @@ void AddRecentUnit(QTreeWidget& view, ui::QtKeyedTree& tree, std::int32_t id, bo
   if (rs == nullptr) return;
   if (!rs->FindFirst("[ID] = " + std::to_string(id)).ok() || rs->NoMatch()) return;
   const std::string key = UnitNodeKey(id);
-  // A unit listed already keeps its place, whatever its name is now.
+  const std::string name = db::FieldValue(rs, "Datamaskinnavn").ToText();
+  // A unit counts as listed by its computer name: a second unit of a listed name stays out,
+  // and a listed one keeps its place. A unit renamed since it was listed keeps its node too.
+  for (int i = 0; i < view.topLevelItemCount(); ++i) {
+    if (view.topLevelItem(i)->text(0).toStdString() == name) return;
+  }
   if (tree.HasNode(key)) return;
   const std::string image = units::UnitTypeImageKey(db::FieldValue(rs, "UnitType").ToText(),
                                                     rs->ValueOrNull("SystemStatus"),
                                                     LongOf(rs->ValueOrNull("ActiveState")));
-  if (tree.AddNode("", key, db::FieldValue(rs, "Datamaskinnavn").ToText(), image) != 0) return;
+  if (tree.AddNode("", key, name, image) != 0) return;
   view.insertTopLevelItem(0, view.takeTopLevelItem(view.topLevelItemCount() - 1));
   while (view.topLevelItemCount() > kRecentUnitsMax)
     tree.RemoveNode(NodeKey(view.topLevelItem(view.topLevelItemCount() - 1)));

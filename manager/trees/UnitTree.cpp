@@ -371,6 +371,12 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
                         strings::LoadResString("manager", types[i].folderCaption) + ": " +
                             std::to_string(counts[i]));
   }
+  // A table without rows ends the build here, its folders unpruned, unsorted and collapsed;
+  // the counts and the index above still leave the last database's figures behind.
+  if (total == 0) {
+    host.BuildSoftwareIndex();
+    return;
+  }
   host.RefreshIcons();
   {
     UpdateGuard lock(view);

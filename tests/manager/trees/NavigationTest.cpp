@@ -85,6 +85,17 @@ TEST_F(navtree, SavedReportsSortTheRoot) {
             "  {R-Z}|Zebra units|report2|CustomReport\n");
 }
 
+// A saved report without a name gets no node, yet the root is sorted all the same.
+TEST_F(navtree, AReportWithoutANodeStillSortsTheRoot) {
+  AddReport("{R-N}", "<null>", "");
+  OpenDb();
+  nav_.LoadtvwMenu("Report");
+  EXPECT_EQ(MenuDump(nav_.menuWidget),
+            "Tag=Report\nUnitShowItems|Homepage|home||+\n  Report2|OS Report|pie|\n"
+            "  Report4|Software Report|software|\n  Report3|System State Report|report|\n"
+            "  Report1|Unit report|report|\n");
+}
+
 TEST_F(navtree, ReportWithoutDatabaseAndNorwegian) {
   nav_.LoadtvwMenu("Report");
   EXPECT_EQ(MenuDump(nav_.menuWidget),
@@ -118,6 +129,8 @@ class navcommands : public NavFixture {
 
 TEST_F(navcommands, LeftClickTable) {
   AddReport("{R-1}", "Saved", "1434||||||");
+  // A saved report keyed as a unit type: the type's row comes first in the table.
+  AddReport("Server", "Saved as a type", "1434||||||");
   OpenDb();
   struct Case {
     std::string section, key, log;
@@ -135,6 +148,7 @@ TEST_F(navcommands, LeftClickTable) {
       {"Hardware", "GPS", list("GPS", "View all GPS")},
       {"Hardware", "Unknown", list("Unknown", "View all Unknown devices")},
       {"Hardware", "UnitShowItems", "Pointer 11\nExecuteCommand Homepage||\nPointer 0\n"},
+      {"Report", "Server", list("Server", "View all Servers")},
       {"Report", "UnitShowItems", "Pointer 11\nExecuteCommand Homepage||\nPointer 0\n"},
       {"Report", "Report2", "Pointer 11\nAttach middle frmReport1\nPointer 0\n"},
       {"Report", "Report3", "Pointer 11\nAttach middle frmReport3\nPointer 0\n"},

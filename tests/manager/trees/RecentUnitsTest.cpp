@@ -73,22 +73,31 @@ TEST_F(recentunits, AnEighthUnitDropsTheOldest) {
   EXPECT_EQ(trees::NodeKey(nav_.recentWidget.topLevelItem(6)), "2@dbID");
 }
 
-TEST_F(recentunits, ListedUnitStaysAndNamesMayRepeat) {
+// A unit counts as listed by its computer name, exactly and with case: a listed unit keeps its
+// place, and of two units of one name only the first opened enters.
+TEST_F(recentunits, ListedByNameStays) {
   AddUnit(1, "PC01", "PC");
   AddUnit(2, "PC01", "Server");
+  AddUnit(3, "pc01", "Server");
+  AddUnit(4, "PC04", "PC");
   OpenDb();
   Add(1);
-  Add(2);
-  EXPECT_EQ(Nodes(), "2@dbID PC01 server-ok\n1@dbID PC01 workstation-ok\n");
+  Add(4);
   Store("unchanged");
+  Add(2);
   Add(1);
-  EXPECT_EQ(Nodes(), "2@dbID PC01 server-ok\n1@dbID PC01 workstation-ok\n");
+  EXPECT_EQ(Nodes(), "4@dbID PC04 workstation-ok\n1@dbID PC01 workstation-ok\n");
   EXPECT_EQ(Stored(), "unchanged");
+  Add(3);
+  EXPECT_EQ(Nodes(),
+            "3@dbID pc01 server-ok\n4@dbID PC04 workstation-ok\n1@dbID PC01 workstation-ok\n");
+  EXPECT_EQ(Stored(), "3|4|1");
   // Renamed since: still one node, where it stood.
   Shell("UPDATE Tabell1 SET Datamaskinnavn='PC01-NEW' WHERE ID=1");
   EXPECT_TRUE(db::Db().rsUnits->Requery().ok());
   Add(1);
-  EXPECT_EQ(Nodes(), "2@dbID PC01 server-ok\n1@dbID PC01 workstation-ok\n");
+  EXPECT_EQ(Nodes(),
+            "3@dbID pc01 server-ok\n4@dbID PC04 workstation-ok\n1@dbID PC01 workstation-ok\n");
 }
 
 TEST_F(recentunits, DeletedAndNonNumbersSkipped) {

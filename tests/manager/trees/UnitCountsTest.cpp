@@ -67,7 +67,8 @@ TEST_F(unittree_counts_cache, EntriesPerUnitWithSoftware) {
   }
 }
 
-// No units: zeros everywhere, every folder kept, the index hook still runs, last.
+// No units: zeros everywhere, every folder kept in the order it was made, the root
+// collapsed, no icons pass; the index hook still runs, last.
 TEST_F(unittree_counts_cache, EmptyTable) {
   AddGroup("{G}", "g");
   OpenDb();
@@ -77,6 +78,16 @@ TEST_F(unittree_counts_cache, EmptyTable) {
   EXPECT_EQ(main_.tree.ChildCount("{G}"), 11);
   EXPECT_TRUE(main_.tree.HasNode("unknown"));
   EXPECT_EQ(main_.tree.ChildCount(trees::kRootKey), 12);
+  ASSERT_EQ(main_.widget.topLevelItemCount(), 1);
+  QTreeWidgetItem* root = main_.widget.topLevelItem(0);
+  EXPECT_FALSE(root->isExpanded());
+  ASSERT_EQ(root->childCount(), 12);
+  EXPECT_EQ(root->child(0)->text(0).toStdString(), "g");
+  EXPECT_EQ(root->child(1)->text(0).toStdString(), "Servers");
+  EXPECT_EQ(root->child(2)->text(0).toStdString(), "Workstations");
+  EXPECT_EQ(root->child(11)->text(0).toStdString(), "Unknown");
+  EXPECT_EQ(root->child(0)->child(1)->text(0).toStdString(), "Workstations");
+  EXPECT_EQ(std::count(main_.calls.begin(), main_.calls.end(), "RefreshIcons"), 0);
   EXPECT_EQ(main_.calls.back(), "BuildSoftwareIndex");
   EXPECT_EQ(std::count(main_.calls.begin(), main_.calls.end(), "BuildSoftwareIndex"), 1);
 }
