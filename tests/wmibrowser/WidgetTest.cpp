@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "platform/ctlhost/PropertyBag.h"
 #include "tests/wmibrowser/WmiFixture.h"
 #include "wmibrowser/WMIBrowser.h"
 #include "wmibrowser/widget/WMIBrowserWidget.h"
