@@ -16,6 +16,7 @@
 //       each program's best time counts for the rates, the median run for the ratio, and the
 //       other writer's longest wait.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -163,23 +164,31 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   const std::string shellPath = (folder / "Shell.mdb").string();
   if (!MakeDatabase(schemaFile, dbPath, units)) return false;
   stdfs::copy_file(dbPath, shellPath);
+  // The share's files and as many spare ones for rm, the same bytes side by side in one
+  // folder tree. Written plainly and then put on the disk at once: a file apiece flushed
+  // on its own would make the set-up take minutes on a busy disk, and both sets are alike
+  // (allocated and clean) when the timing starts.
   std::vector<stdfs::path> dats;
   std::string sql = "BEGIN;\n";
+  const stdfs::path spare = folder / "spare";
+  stdfs::create_directories(spare);
   for (int i = 0; i < files; ++i) {
-    const stdfs::path p = folder / (std::to_string(i) + ".DAT");
-    if (!dat::WriteDatFile(p, Record(i), "12/16/2026 9:00:00 PM").ok()) return false;
-    dats.push_back(p);
+    const std::string name = std::to_string(i) + ".DAT";
+    std::string bytes;
+    if (!dat::EncodeUnitRecord(Record(i), &bytes).ok()) return false;
+    for (const stdfs::path& p : {folder / name, spare / name}) {
+      std::ofstream f(p, std::ios::binary);
+      if (!f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+    }
+    dats.push_back(folder / name);
     sql += InsertSql(i);
   }
   sql += "COMMIT;\n";
   std::ofstream(folder / "insert.sql") << sql;
-  // As many files again, on disk as the share's are, for rm.
-  const stdfs::path spare = folder / "spare";
-  stdfs::create_directories(spare);
-  for (int i = 0; i < files; ++i) {
-    if (!dat::WriteDatFile(spare / (std::to_string(i) + ".DAT"), Record(i), "12/16/2026 9:00:00 PM")
-             .ok())
-      return false;
+  {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || syncfs(fd) != 0) return false;
+    close(fd);
   }
 
   if (peersFirst && !RunPeers(folder, shellPath, spare, out)) return false;
