@@ -302,15 +302,6 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
     Reserve(static_cast<std::size_t>(count));
     const KeyColumns c = ColumnsOf(units);
     const int columns[kFields] = {c.mac, c.name, c.serial, c.ip, c.host, c.user};
-    // The walk reads the key columns alone, not the whole of every unit's row.
-    std::vector<int> keyColumns;
-    for (int f : columns)
-      if (f >= 0) keyColumns.push_back(f);
-    units.SetReadFields(keyColumns);
-    struct AllFieldsAfter {
-      jet::Recordset& rs;
-      ~AllFieldsAfter() { rs.SetReadFields({}); }
-    } allFieldsAfter{units};
     jet::Value v;
     std::string upper[kFields];
     jet::Status st = units.MoveFirst();

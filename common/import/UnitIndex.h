@@ -48,9 +48,8 @@ struct KeyColumns {
 
 class UnitIndex {
  public:
-  // Reads the key columns of every row of the recordset (which is left at its end, reading
-  // whole rows again). The rows stand for no known state of the file until SetVersion says
-  // which.
+  // Reads every row of the recordset (which is left at its end). The rows stand for no known
+  // state of the file until SetVersion says which.
   jet::Status Build(jet::Recordset& units);
   bool Built() const { return built_; }
   // The database's change counter (jet::Database::ChangeCounter) that the rows stand for, read

@@ -648,43 +648,6 @@ TEST(CompanionIndexTest, FindsTheCompanionOfAnyCaseListedOnceOrWrittenSince) {
 namespace {
 
 // Rows sharing a key come and go in any order; a search always finds the first remaining one.
-// The index reads the key columns alone, and the units recordset reads whole rows again
-// afterwards: a column the index never read is there at once, also without a read.
-TEST(UnitIndexTest, ABuildReadsTheKeysAndLeavesTheRecordsetReadingWholeRows) {
-  TempDir dir;
-  const std::string db = (dir / "Lumitax.mdb").string();
-  dbtest::WriteFixture(db, 0);
-  dbtest::AddRows(db, "Tabell1",
-                  {{{"MAC", Value("00:AA:00:00:00:01")}, {"OS", Value("Debian 12")}},
-                   {{"Datamaskinnavn", Value("pc2")}, {"OS", Value("Debian 11")}}});
-  jet::Workspace ws;
-  std::unique_ptr<jet::Database> database;
-  ASSERT_TRUE(ws.OpenDatabase(db, &database).ok());
-  std::unique_ptr<jet::Recordset> units;
-  ASSERT_TRUE(database->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset).ok());
-  import::UnitIndex index;
-  ASSERT_TRUE(index.Build(*units).ok());
-  EXPECT_TRUE(units->Eof());
-  const std::int64_t first = index.Find(import::Search::kMac, "00:aa:00:00:00:01");
-  const std::int64_t second = index.Find(import::Search::kName, "PC2");
-  ASSERT_GE(first, 0);
-  ASSERT_GE(second, 0);
-  const int os = units->FieldIndex("OS");
-  ASSERT_TRUE(units->SetBookmark(second).ok());
-  const Value* v = units->PeekValue(os);
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->ToText(), "Debian 11");
-  ASSERT_TRUE(units->MoveFirst().ok());
-  jet::Bookmark b = 0;
-  ASSERT_TRUE(units->GetBookmark(&b).ok());
-  EXPECT_EQ(b, first);
-  v = units->PeekValue(os);
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->ToText(), "Debian 12");
-  units.reset();
-  EXPECT_TRUE(database->Close().ok());
-}
-
 TEST(UnitIndexTest, RowsOfOneKeyKeepTheirOrderThroughPutsAndRemovals) {
   import::UnitIndex index;
   import::UnitKeys k;
