@@ -102,7 +102,7 @@ run bench_lzss 60 gbench ""
 run bench_discovery 240 text "fping tshark sqlite3 ip"
 run bench_discovery_scan 120 text "snmpd sqlite3 ip"
 run bench_hookmenu 120 gbench ""
-run bench_import 400 text "sqlite3" -r 3 5000 2000 20000
+run bench_import 600 text "sqlite3" -r 5 5000 2000 20000
 run bench_ini 60 gbench ""
 run bench_jet 240 gbench ""
 run bench_homepage 180 gbench "sqlite3"
@@ -347,7 +347,7 @@ def imports(t):
     for units in (2000, 20000):
         m = re.search(r"^\s*%d units: import ([\d.]+) s beside sqlite3 insert ([\d.]+) s \+ rm "
                       r"([\d.]+) s: ([\d.]+)x" % units, t, re.M)
-        label = "5 000 files into %s units, beside insert + rm" % format(units, ",").replace(",", " ")
+        label = "5 000 files into %s units, beside insert + rm (median run)" % format(units, ",").replace(",", " ")
         if not m:
             res.append((label, None, "", "", "", "≤ 1.3×"))
             continue

@@ -129,22 +129,6 @@ void WMIBrowser::InitProperties() {
   m_BorderStyle = 1;
 }
 
-// The stored values are kept for the next save; the panes keep the looks of their design.
-void WMIBrowser::ReadProperties(const ctlhost::PropertyBag& bag) {
-  long e = 0;
-  m_Appearance = bag.ReadProperty("Appearance", com::Value(std::int32_t{1})).ToLong(&e);
-  if (e) m_Appearance = 1;
-  m_BorderStyle = bag.ReadProperty("BorderStyle", com::Value(std::int32_t{1})).ToLong(&e);
-  if (e) m_BorderStyle = 1;
-}
-
-void WMIBrowser::WriteProperties(ctlhost::PropertyBag& bag) const {
-  bag.WriteProperty("Appearance", com::Value(std::int32_t{m_Appearance}),
-                    com::Value(std::int32_t{1}));
-  bag.WriteProperty("BorderStyle", com::Value(std::int32_t{m_BorderStyle}),
-                    com::Value(std::int32_t{1}));
-}
-
 void WMIBrowser::Resize(double widthTwips, double heightTwips) {
   layout_.panes.controlWidth = widthTwips;
   layout_.panes.controlHeight = heightTwips;
@@ -158,6 +142,36 @@ void WMIBrowser::SplitterMouseMove(int button, double x) {
   ui::DragSplitter(layout_.panes, button, x);
   Notify();
   wsock::LetEventsRun();
+}
+
+void WMIBrowser::AttachViews(ui::KeyedTree* tree, ui::KeyedList* list, ui::KeyedList* statusList,
+                             CoreObserver* observer) {
+  core_.AttachViews(tree, list, statusList, observer);
+}
+
+void WMIBrowser::TreeNodeClicked(const std::string& key) {
+  core_.SelectNode(key);
+  core_.TreeClick();
+}
+
+void WMIBrowser::ListDoubleClick(const std::string& rowKey) {
+  core_.ListDoubleClick(rowKey);
+}
+
+void WMIBrowser::StatusDoubleClick(const std::string& rowKey) {
+  core_.StatusDoubleClick(rowKey);
+}
+
+bool WMIBrowser::WantsPopupMenu(int button) const {
+  return core_.WantsPopupMenu(button);
+}
+
+bool WMIBrowser::NodeExpanded(const std::string& key) const {
+  return core_.expanded(key);
+}
+
+WmiModule& WMIBrowser::ModuleState() {
+  return Module();
 }
 
 void WMIBrowser::Notify() {

@@ -2,15 +2,34 @@
 // The WMI browser control object: its properties, Clear, Connect and the host operations over
 // the thread's module state, its panes and their looks. Created by programmatic identifier
 // from zvWMIBrowser.ocx; a form shows it through Widget(), without which it works the same.
+//
+// The window is a module of its own (zvWMIBrowser-widget.so beside the library), so a caller
+// without windows maps no Qt GUI library. What the window calls on the control is virtual, so
+// that the call runs the library's own code and reaches the thread's module state kept there;
+// what it reads are members inline here and in the core. The property bag's members lie in
+// wmibrowser_properties.
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/com/WMIBrowser.h"
-#include "platform/ctlhost/PropertyBag.h"
 #include "wmibrowser/WMIBrowserCore.h"
 #include "wmibrowser/WMIPanes.h"
+#include "wmibrowser/m_WMI.h"
+
+namespace ctlhost {
+class PropertyBag;
+}
 
 namespace wmibrowser {
+
+// The window module's entry: the window of the control under parent, or null when the module
+// was built for another layout of the control (the version or the size differ).
+constexpr int kWindowModuleVersion = 1;
+constexpr const char* kWindowModuleEntry = "WMIBrowserCreateWindow";
+class WMIBrowser;
+using WindowModuleEntry = QWidget* (*)(int version, std::size_t controlSize, WMIBrowser* control,
+                                       QWidget* parent);
 
 // What a widget shows of the control beyond the core's views: the panes and their looks.
 class ControlObserver {
@@ -65,15 +84,29 @@ class WMIBrowser : public com::WMIBrowser {
   void InitProperties();
   void ReadProperties(const ctlhost::PropertyBag& bag);
   void WriteProperties(ctlhost::PropertyBag& bag) const;
-  void Resize(double widthTwips, double heightTwips);
+  virtual void Resize(double widthTwips, double heightTwips);
   // The splitter bar: a mouse move at x twips with the buttons held.
-  void SplitterMouseMove(int button, double x);
+  virtual void SplitterMouseMove(int button, double x);
+
+  // What the window passes on: its views (null: none), a click on a tree node, the
+  // double-clicks on a row of the list and of the status list by the row's key, and the
+  // release of a mouse button over the tree (true: show the pop-up menu).
+  virtual void AttachViews(ui::KeyedTree* tree, ui::KeyedList* list, ui::KeyedList* statusList,
+                           CoreObserver* observer);
+  virtual void TreeNodeClicked(const std::string& key);
+  virtual void ListDoubleClick(const std::string& rowKey);
+  virtual void StatusDoubleClick(const std::string& rowKey);
+  virtual bool WantsPopupMenu(int button) const;
+  virtual bool NodeExpanded(const std::string& key) const;
+  // The calling thread's module state of this library: the window sets its prompt and logon
+  // window there.
+  virtual WmiModule& ModuleState();
 
   using WidgetFactory = std::function<QWidget*(WMIBrowser&, QWidget*)>;
   void SetWidgetFactory(WidgetFactory factory) { widgetFactory_ = std::move(factory); }
   void SetObserver(ControlObserver* observer) { observer_ = observer; }
   // The widget is gone: nothing is shown any more.
-  void ForgetWidget();
+  virtual void ForgetWidget();
 
   WMIBrowserCore& core() { return core_; }
   const WmiPanes& layout() const { return layout_; }

@@ -47,7 +47,7 @@ class StarEcho : public QProxyStyle {
 
 }  // namespace
 
-frmLogon::frmLogon() : dialog_(std::make_unique<QDialog>()) {
+frmLogon::frmLogon(WmiModule& module) : module_(&module), dialog_(std::make_unique<QDialog>()) {
   QDialog* d = dialog_.get();
   d->setWindowTitle("Logon");
   d->setModal(true);
@@ -82,7 +82,7 @@ frmLogon::frmLogon() : dialog_(std::make_unique<QDialog>()) {
   d->setMinimumWidth(320);
 
   QObject::connect(command1_, &QPushButton::clicked, d, [this] {
-    WmiModule& m = Module();
+    WmiModule& m = *module_;
     m.host = txtHost_->text().toStdString();
     m.user = txtUser_->text().toStdString();
     WipeText(m.password);
@@ -92,7 +92,7 @@ frmLogon::frmLogon() : dialog_(std::make_unique<QDialog>()) {
   });
   // Cancel, Escape and the window frame's close all cancel; the typed texts are dropped.
   QObject::connect(command2_, &QPushButton::clicked, d, [this] { dialog_->reject(); });
-  QObject::connect(d, &QDialog::rejected, d, [] { Module().LogonCancelled = true; });
+  QObject::connect(d, &QDialog::rejected, d, [this] { module_->LogonCancelled = true; });
 }
 
 frmLogon::~frmLogon() {
@@ -100,7 +100,7 @@ frmLogon::~frmLogon() {
 }
 
 void frmLogon::Load() {
-  const WmiModule& m = Module();
+  const WmiModule& m = *module_;
   txtHost_->setText(QString::fromStdString(m.host));
   txtUser_->setText(QString::fromStdString(m.user));
   txtPassword_->setText(QString::fromStdString(m.password));
@@ -113,13 +113,13 @@ void frmLogon::Load() {
 
 void frmLogon::ShowModal() {
   Load();
-  Module().LogonCancelled = true;  // until Connect says otherwise
+  module_->LogonCancelled = true;  // until Connect says otherwise
   dialog_->exec();
   txtPassword_->clear();
 }
 
-LogonDialogFactory LogonDialogOfForms() {
-  return [] { return std::make_unique<frmLogon>(); };
+LogonDialogFactory LogonDialogOfForms(WmiModule& module) {
+  return [&module] { return std::make_unique<frmLogon>(module); };
 }
 
 }  // namespace wmibrowser

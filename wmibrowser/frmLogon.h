@@ -1,6 +1,7 @@
 #pragma once
 // The logon window: host, user name and password (masked), Connect and Cancel. It reads and
-// writes the module's host, user, password and LogonCancelled; closing it is Cancel.
+// writes the host, user, password and LogonCancelled of the module state it is given (the
+// control library's, when the window is a module apart); closing it is Cancel.
 
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace wmibrowser {
 
 class frmLogon : public LogonDialog {
  public:
-  frmLogon();
+  explicit frmLogon(WmiModule& module);
   ~frmLogon() override;
   void ShowModal() override;
 
@@ -29,6 +30,7 @@ class frmLogon : public LogonDialog {
   void Load();
 
  private:
+  WmiModule* module_;
   std::unique_ptr<QDialog> dialog_;
   QLineEdit* txtHost_ = nullptr;
   QLineEdit* txtUser_ = nullptr;
@@ -37,7 +39,7 @@ class frmLogon : public LogonDialog {
   QPushButton* command2_ = nullptr;
 };
 
-// A factory for WmiModule::logonDialog.
-LogonDialogFactory LogonDialogOfForms();
+// A factory for WmiModule::logonDialog, over that module state.
+LogonDialogFactory LogonDialogOfForms(WmiModule& module);
 
 }  // namespace wmibrowser

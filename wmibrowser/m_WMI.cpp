@@ -50,12 +50,6 @@ WmiModule& Module() {
   return module;
 }
 
-void WipeText(std::string& text) {
-  volatile char* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = '\0';
-  text.clear();
-}
-
 void ReleaseConnections() {
   WmiModule& m = Module();
   m.CimService.reset();

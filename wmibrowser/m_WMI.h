@@ -56,7 +56,11 @@ struct WmiModule {
 WmiModule& Module();
 
 // Overwrites the password's characters before it is dropped.
-void WipeText(std::string& text);
+inline void WipeText(std::string& text) {
+  volatile char* p = text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) p[i] = '\0';
+  text.clear();
+}
 
 void ReleaseConnections();
 // Every variant member the empty text, SystemStatus 0.

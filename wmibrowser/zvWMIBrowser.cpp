@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/com/ControlLibrary.h"
+#include "platform/com/LibraryLoader.h"
 #include "wmibrowser/WMIBrowser.h"
-#include "wmibrowser/widget/WMIBrowserWidget.h"
 
 namespace {
 
@@ -12,6 +12,23 @@ const com::ClassEntry kClasses[] = {
     {"WMIBrowser", "zvWMIBrowser.WMIBrowser", "{3F6B2A41-8C1D-4E7A-9B52-6D0E1F7A2C31}",
      "WMIBrowser"},
 };
+
+}  // namespace
+
+extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfaceId, void** object);
+
+namespace {
+
+// The control's window lives in a module beside this library, loaded at the first window a
+// form asks for, so that a caller without windows maps no Qt GUI library.
+QWidget* WindowOfModule(wmibrowser::WMIBrowser& control, QWidget* parent) {
+  static const auto entry = reinterpret_cast<wmibrowser::WindowModuleEntry>(
+      com::LoadWindowModuleEntry(reinterpret_cast<const void*>(&DllCreateObject),
+                                 "zvWMIBrowser.ocx", wmibrowser::kWindowModuleEntry));
+  return entry ? entry(wmibrowser::kWindowModuleVersion, sizeof(wmibrowser::WMIBrowser), &control,
+                       parent)
+               : nullptr;
+}
 
 }  // namespace
 
@@ -27,7 +44,7 @@ extern "C" int DllCreateObject(const std::uint8_t* classId, const char* interfac
   if (const int status = com::FindClass(kClasses, 1, classId, interfaceId, &index)) return status;
   auto* control = new wmibrowser::WMIBrowser;
   control->InitProperties();
-  control->SetWidgetFactory(&wmibrowser::CreateWMIBrowserWidget);
+  control->SetWidgetFactory(&WindowOfModule);
   *object = static_cast<com::WMIBrowser*>(control);
   return com::kSOk;
 }

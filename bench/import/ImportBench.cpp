@@ -1,16 +1,22 @@
 // Imports DAT files into a database that already holds many units, as the import server does
 // (batches of files in one transaction each, a savepoint a file), beside the sqlite3 shell
-// inserting the same rows in one transaction and rm deleting as many such files. Reports files
-// per second for each size of the units table, the import's time over the shell's and rm's, so that a time per file that grows with the
-// table shows (ms/file leaves out the opening of the database and its index, made once a
-// run), and the fraction of the shell's rate. With -w another process writes a row
-// every 20 ms through its own workspace meanwhile: its longest and 95th-percentile waits show
-// how long a batch keeps the others out (and what the import loses by letting it in).
+// inserting the same rows in one transaction and rm deleting as many such files, written with
+// them to the same folder. Reports files per second for each size of the units table, so that
+// a time per file that grows with the table shows (ms/file leaves out the opening of the
+// database and its index, made once a run), the fraction of the shell's rate, and the
+// import's time over the shell's and rm's. That ratio is taken within each run, where the
+// import and its peers meet the same disk one right after the other, in turns of which goes
+// first; its median over the runs counts, since a shared disk slows one side now and then. With -w
+// another process writes a row every 20 ms through its own workspace meanwhile: its longest and
+// 95th-percentile waits show how long a batch keeps the others out (and what the import loses by
+// letting it in).
 //
 //   bench_import [-w] [-f files-a-batch] [-t ms-a-batch] [-r repeats] [files] [units ...]
 //       defaults: the engine's bounds; 1 run; 5000 files; 2000 and 20000 units. With repeats,
-//       each program's best time counts and the other writer's longest wait.
+//       each program's best time counts for the rates, the median run for the ratio, and the
+//       other writer's longest wait.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -120,6 +126,7 @@ bool MakeDatabase(const std::string& schemaFile, const std::string& path, int un
 }
 
 struct Result {
+  double ratio = 0;  // importSeconds over shellSeconds + rmSeconds of the one run
   double importSeconds = 0;
   double openSeconds = 0;  // of importSeconds: the database, its recordsets and the index
   double shellSeconds = 0;
@@ -132,9 +139,24 @@ struct Result {
   int waitsFailed = 0;
 };
 
+// The peers: the shell inserts the same rows into its copy of the database, rm deletes the
+// spare files.
+bool RunPeers(const stdfs::path& folder, const std::string& shellPath, const stdfs::path& spare,
+              Result* out) {
+  const auto t1 = Clock::now();
+  const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
+  if (std::system(cmd.c_str()) != 0) return false;
+  out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
+  const auto t2 = Clock::now();
+  if (std::system(("rm -r " + spare.string()).c_str()) != 0) return false;
+  out->rmSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
+  return true;
+}
+
+// One run; peersFirst: the peers take their turn before the import.
 bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, int units,
             const std::string& vendorFolder, const import::BatchBounds& bounds, bool withWriter,
-            Result* out) {
+            bool peersFirst, Result* out) {
   const stdfs::path folder = work / ("units" + std::to_string(units));
   stdfs::remove_all(folder);
   stdfs::create_directories(folder);
@@ -142,24 +164,34 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   const std::string shellPath = (folder / "Shell.mdb").string();
   if (!MakeDatabase(schemaFile, dbPath, units)) return false;
   stdfs::copy_file(dbPath, shellPath);
+  // The share's files and as many spare ones for rm, the same bytes side by side in one
+  // folder tree. Written plainly and then put on the disk at once: a file apiece flushed
+  // on its own would make the set-up take minutes on a busy disk, and both sets are alike
+  // (allocated and clean) when the timing starts.
   std::vector<stdfs::path> dats;
   std::string sql = "BEGIN;\n";
+  const stdfs::path spare = folder / "spare";
+  stdfs::create_directories(spare);
   for (int i = 0; i < files; ++i) {
-    const stdfs::path p = folder / (std::to_string(i) + ".DAT");
-    if (!dat::WriteDatFile(p, Record(i), "12/16/2026 9:00:00 PM").ok()) return false;
-    dats.push_back(p);
+    const std::string name = std::to_string(i) + ".DAT";
+    std::string bytes;
+    if (!dat::EncodeUnitRecord(Record(i), &bytes).ok()) return false;
+    for (const stdfs::path& p : {folder / name, spare / name}) {
+      std::ofstream f(p, std::ios::binary);
+      if (!f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+    }
+    dats.push_back(folder / name);
     sql += InsertSql(i);
   }
   sql += "COMMIT;\n";
   std::ofstream(folder / "insert.sql") << sql;
-  // As many files again, on disk as the share's are, for rm.
-  const stdfs::path spare = folder / "spare";
-  stdfs::create_directories(spare);
-  for (int i = 0; i < files; ++i) {
-    if (!dat::WriteDatFile(spare / (std::to_string(i) + ".DAT"), Record(i), "12/16/2026 9:00:00 PM")
-             .ok())
-      return false;
+  {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || syncfs(fd) != 0) return false;
+    close(fd);
   }
+
+  if (peersFirst && !RunPeers(folder, shellPath, spare, out)) return false;
 
   std::unique_ptr<testsupport::OtherWriter> waiter;
   if (withWriter) {
@@ -211,13 +243,8 @@ bool RunOne(const std::string& schemaFile, const stdfs::path& work, int files, i
   out->waits = waits.writes;
   out->waitsFailed = waits.failed;
 
-  const auto t1 = Clock::now();
-  const std::string cmd = "sqlite3 " + shellPath + " < " + (folder / "insert.sql").string();
-  if (std::system(cmd.c_str()) != 0) return false;
-  out->shellSeconds = std::chrono::duration<double>(Clock::now() - t1).count();
-  const auto t2 = Clock::now();
-  if (std::system(("rm -r " + spare.string()).c_str()) != 0) return false;
-  out->rmSeconds = std::chrono::duration<double>(Clock::now() - t2).count();
+  if (!peersFirst && !RunPeers(folder, shellPath, spare, out)) return false;
+  out->ratio = out->importSeconds / (out->shellSeconds + out->rmSeconds);
   stdfs::remove_all(folder);
   return true;
 }
@@ -263,13 +290,16 @@ int main(int argc, char** argv) {
   // Each size in turn, repeats times; the best time of each program counts, since the
   // others on a shared machine only ever add time.
   std::vector<Result> best(sizes.size());
+  std::vector<std::vector<Result>> runs(sizes.size());
   for (int rep = 0; rep < repeats; ++rep) {
     for (size_t i = 0; i < sizes.size(); ++i) {
       Result r;
-      if (!RunOne(schemaFile, work, files, sizes[i], vendorFolder, bounds, withWriter, &r)) {
+      if (!RunOne(schemaFile, work, files, sizes[i], vendorFolder, bounds, withWriter, rep % 2 == 1,
+                  &r)) {
         std::fprintf(stderr, "run with %d units failed\n", sizes[i]);
         return 1;
       }
+      runs[i].push_back(r);
       Result& b = best[i];
       if (rep == 0 || r.importSeconds < b.importSeconds) {
         b.importSeconds = r.importSeconds;
@@ -293,10 +323,17 @@ int main(int argc, char** argv) {
                 1000.0 * (r.importSeconds - r.openSeconds) / files, r.shellSeconds, shellRate,
                 rate / shellRate, r.rmSeconds, r.waitMaxMs, r.waitP95Ms);
     // The real limit of the work: the same rows inserted by the shell and as many files removed
-    // by rm on the same disk.
-    std::printf("       %d units: import %.2f s beside sqlite3 insert %.2f s + rm %.2f s: %.2fx\n",
-                sizes[i], r.importSeconds, r.shellSeconds, r.rmSeconds,
-                r.importSeconds / (r.shellSeconds + r.rmSeconds));
+    // by rm on the same disk; the run of the median ratio (the lower middle one of an even
+    // count), and the ratios' range.
+    std::vector<Result> byRatio = runs[i];
+    std::sort(byRatio.begin(), byRatio.end(),
+              [](const Result& a, const Result& b) { return a.ratio < b.ratio; });
+    const Result& m = byRatio[(byRatio.size() - 1) / 2];
+    std::printf(
+        "       %d units: import %.2f s beside sqlite3 insert %.2f s + rm %.2f s: %.2fx"
+        " (median of %zu runs, %.2fx to %.2fx)\n",
+        sizes[i], m.importSeconds, m.shellSeconds, m.rmSeconds, m.ratio, byRatio.size(),
+        byRatio.front().ratio, byRatio.back().ratio);
     if (r.waitsFailed > 0) {
       std::printf("       the other writer gave up %d of %d times\n", r.waitsFailed, r.waits);
     }

@@ -154,11 +154,19 @@ void InstallControlFrom(const fs::path& sourceFolder, std::string_view fileName)
   const fs::path destination = suite / fileName;
   if (!GetFileTimeText(source, destination)) return;
 
-  std::string why;
-  if (!com::IsTrustedLibrary(source, &why) || !TrustedFolder(suite, &why)) {
-    Log("install of " + std::string(fileName) + " refused: " + why);
-  } else if (!CopyOver(source, destination, &why)) {
-    Log("install of " + std::string(fileName) + " failed: " + why);
+  // The library's window module goes first, so the library never finds an older one beside it.
+  const std::string window = com::WindowModuleName(fileName);
+  for (const std::string& name : {window, std::string(fileName)}) {
+    const fs::path from = sourceFolder / name;
+    const fs::path to = suite / name;
+    std::error_code ec;
+    if (name == window && (!fs::exists(from, ec) || !GetFileTimeText(from, to))) continue;
+    std::string why;
+    if (!com::IsTrustedLibrary(from, &why) || !TrustedFolder(suite, &why)) {
+      Log("install of " + name + " refused: " + why);
+    } else if (!CopyOver(from, to, &why)) {
+      Log("install of " + name + " failed: " + why);
+    }
   }
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   RegisterServer(destination, kModeRegister);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace com {
@@ -64,6 +65,44 @@ LibraryHandle LoadControlLibrary(const std::filesystem::path& path, std::string*
 void* FindEntry(LibraryHandle library, std::string_view name) {
   if (!library) return nullptr;
   return dlsym(library, std::string(name).c_str());
+}
+
+std::filesystem::path FileHolding(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return {};
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(info.dli_fname, ec);
+  return ec ? std::filesystem::path() : real;
+}
+
+std::string WindowModuleName(std::string_view library) {
+  const std::string name(library);
+  return std::filesystem::path(name).stem().string() + "-widget.so";
+}
+
+void* LoadEntryBeside(const void* anchor, std::string_view fileName, std::string_view entry,
+                      std::string* why) {
+  const std::filesystem::path self = FileHolding(anchor);
+  if (self.empty()) {
+    if (why) *why = "the calling library has no file";
+    return nullptr;
+  }
+  LibraryHandle h = LoadControlLibrary(self.parent_path() / std::string(fileName), why);
+  if (!h) return nullptr;
+  void* found = FindEntry(h, entry);
+  if (!found) {
+    if (why) *why = std::string(fileName) + " has no " + std::string(entry);
+    ReleaseLibrary(h);
+  }
+  return found;
+}
+
+void* LoadWindowModuleEntry(const void* anchor, std::string_view library, std::string_view entry) {
+  std::string why;
+  void* found = LoadEntryBeside(anchor, WindowModuleName(library), entry, &why);
+  if (!found)
+    std::fprintf(stderr, "%s: no window (%s)\n", std::string(library).c_str(), why.c_str());
+  return found;
 }
 
 void ReleaseLibrary(LibraryHandle library) {

@@ -22,6 +22,22 @@ LibraryHandle LoadControlLibrary(const std::filesystem::path& path, std::string*
 // The address of an exported entry, or null.
 void* FindEntry(LibraryHandle library, std::string_view name);
 
+// The real path of the loaded file (program or library) that holds `address`; empty when
+// none does.
+std::filesystem::path FileHolding(const void* address);
+
+// The window module that a control library loads beside itself at its first window:
+// "zvSNMPBrowser.ocx" has "zvSNMPBrowser-widget.so". Installed and copied with the library.
+std::string WindowModuleName(std::string_view library);
+
+// The module `fileName` beside the file holding `anchor`, loaded as LoadControlLibrary loads,
+// and its entry `entry`; null (with `why`) when either is missing. The module stays loaded.
+void* LoadEntryBeside(const void* anchor, std::string_view fileName, std::string_view entry,
+                      std::string* why = nullptr);
+// The entry of the window module of `library`, the control library holding `anchor`; null,
+// with a line on stderr, when it cannot be loaded. Callers keep what it gives.
+void* LoadWindowModuleEntry(const void* anchor, std::string_view library, std::string_view entry);
+
 // Drops one reference. Never call it while code of the library may still run.
 void ReleaseLibrary(LibraryHandle library);
 

@@ -319,21 +319,6 @@ void SNMPBrowser::InitProperties() {
   m_BorderStyle = 1;
 }
 
-void SNMPBrowser::ReadProperties(const ctlhost::PropertyBag& bag) {
-  long e = 0;
-  m_Appearance = bag.ReadProperty("Appearance", com::Value(std::int32_t{1})).ToLong(&e);
-  if (e) m_Appearance = 1;
-  m_BorderStyle = bag.ReadProperty("BorderStyle", com::Value(std::int32_t{1})).ToLong(&e);
-  if (e) m_BorderStyle = 1;
-}
-
-void SNMPBrowser::WriteProperties(ctlhost::PropertyBag& bag) const {
-  bag.WriteProperty("Appearance", com::Value(std::int32_t{m_Appearance}),
-                    com::Value(std::int32_t{1}));
-  bag.WriteProperty("BorderStyle", com::Value(std::int32_t{m_BorderStyle}),
-                    com::Value(std::int32_t{1}));
-}
-
 void SNMPBrowser::Resize(double widthTwips, double heightTwips) {
   layout_.controlWidth = widthTwips;
   layout_.controlHeight = heightTwips;

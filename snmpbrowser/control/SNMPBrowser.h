@@ -3,20 +3,37 @@
 // list, the properties, the clicks and the pane layout, all on keyed models of Qt Core. A
 // form shows it through Widget(); created by programmatic identifier it works the same
 // without one. The request state, DebugOpt and AddOid belong to the thread.
+//
+// The window is a module of its own (zvSNMPBrowser-widget.so beside the library), so a caller
+// without windows maps no Qt GUI library. What the window calls on the control is virtual, so
+// that the call runs the library's own code and reaches the thread's state kept there; what
+// it reads are members inline here. The property bag's members lie in snmpbrowser_properties.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
 #include "common/ui/KeyedTree.h"
+#include "common/ui/PaneLayout.h"
 #include "common/ui/Prompt.h"
 #include "platform/com/SNMPBrowser.h"
-#include "platform/ctlhost/PropertyBag.h"
 #include "snmpbrowser/Record.h"
 #include "snmpbrowser/control/BrowserTree.h"
-#include "common/ui/PaneLayout.h"
 #include "snmpbrowser/control/TreeFile.h"
 
+namespace ctlhost {
+class PropertyBag;
+}
+
 namespace snmpbrowser {
+
+// The window module's entry: the window of the control under parent, or null when the module
+// was built for another layout of the control (the version or the size differ).
+constexpr int kWindowModuleVersion = 1;
+constexpr const char* kWindowModuleEntry = "SNMPBrowserCreateWindow";
+class SNMPBrowser;
+using WindowModuleEntry = QWidget* (*)(int version, std::size_t controlSize, SNMPBrowser* control,
+                                       QWidget* parent);
 
 constexpr int kPointerDefault = 0;
 constexpr int kPointerHourglass = 11;
@@ -75,14 +92,14 @@ class SNMPBrowser : public com::SNMPBrowser {
   void InitProperties();
   void ReadProperties(const ctlhost::PropertyBag& bag);
   void WriteProperties(ctlhost::PropertyBag& bag) const;
-  void Resize(double widthTwips, double heightTwips);
+  virtual void Resize(double widthTwips, double heightTwips);
   // The splitter bar: a mouse move at x twips with the buttons held.
-  void SplitterMouseMove(int button, double x);
+  virtual void SplitterMouseMove(int button, double x);
   // The tree: the node selected (a click beside the nodes keeps the one before), the click
   // and the double click on it.
-  void SelectNode(const std::string& key);
-  void TreeClick();
-  void TreeDoubleClick();
+  virtual void SelectNode(const std::string& key);
+  virtual void TreeClick();
+  virtual void TreeDoubleClick();
 
   // The ShowOpenDialog and ShowSaveDialog results with the ".zvb" rule.
   std::string ShowOpenDialog();
@@ -97,7 +114,7 @@ class SNMPBrowser : public com::SNMPBrowser {
   void SetWidgetFactory(WidgetFactory factory) { widgetFactory_ = std::move(factory); }
   void SetObserver(ControlObserver* observer) { observer_ = observer; }
   // The widget is gone: nothing is shown any more.
-  void ForgetWidget();
+  virtual void ForgetWidget();
 
   BrowserTree& tree() { return tree_; }
   const ui::MemoryList& list() const { return list_; }

@@ -1,7 +1,5 @@
 #include "snmpbrowser/control/TreeFile.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <cstdlib>
 
@@ -240,16 +238,6 @@ std::string WithZvbExtension(const std::string& chosen) {
     return chosen + ".zvb";
   }
   return chosen;
-}
-
-std::filesystem::path LibraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&LibraryFolder), &info) && info.dli_fname) {
-    std::error_code ec;
-    auto p = std::filesystem::canonical(info.dli_fname, ec);
-    if (!ec) return p.parent_path();
-  }
-  return std::filesystem::current_path();
 }
 
 }  // namespace snmpbrowser

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/com/LibraryLoader.h"
 #include "snmpbrowser/SnmpHooks.h"
 #include "snmpbrowser/control/BrowserTree.h"
 
@@ -70,7 +71,12 @@ class NoFileChooser : public FileChooser {
 
 // A chosen name shorter than 5 characters, or not ending in ".ZVB" in any case, gains ".zvb".
 std::string WithZvbExtension(const std::string& chosen);
-// The dialogs' start folder: the folder of the control library's own file.
-std::filesystem::path LibraryFolder();
+// The dialogs' start folder: the folder of the control library's own file, where its window
+// module lies too (each module holds its own copy of this function).
+inline std::filesystem::path LibraryFolder() {
+  const std::filesystem::path self =
+      com::FileHolding(reinterpret_cast<const void*>(&LibraryFolder));
+  return self.empty() ? std::filesystem::current_path() : self.parent_path();
+}
 
 }  // namespace snmpbrowser

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ctlhost/PropertyBag.h"
 #include "snmpbrowser/SnmpRequests.h"
 #include "snmpbrowser/SnmpSettings.h"
 #include "snmpbrowser/control/SNMPBrowser.h"

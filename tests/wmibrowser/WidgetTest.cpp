@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "platform/ctlhost/PropertyBag.h"
 #include "tests/wmibrowser/WmiFixture.h"
 #include "wmibrowser/WMIBrowser.h"
 #include "wmibrowser/widget/WMIBrowserWidget.h"

@@ -37,7 +37,7 @@ class FrmLogonTest : public ::testing::TestWithParam<strings::Language> {
 };
 
 TEST_P(FrmLogonTest, OpensFilledAndMasked) {
-  wmibrowser::frmLogon form;
+  wmibrowser::frmLogon form(Module());
   form.Load();
   EXPECT_EQ(form.window()->windowTitle(), "Logon");
   EXPECT_EQ(form.Command1()->text(), norwegian() ? "Koble til" : "Connect");
@@ -64,7 +64,7 @@ TEST_P(FrmLogonTest, OpensFilledAndMasked) {
 
 TEST_P(FrmLogonTest, ConnectCancelAndClose) {
   {
-    wmibrowser::frmLogon form;
+    wmibrowser::frmLogon form(Module());
     QTimer::singleShot(0, [&] {
       form.txtPassword()->setText("secret");
       form.Command1()->click();
@@ -75,7 +75,7 @@ TEST_P(FrmLogonTest, ConnectCancelAndClose) {
     EXPECT_EQ(form.txtPassword()->text(), "");
   }
   {
-    wmibrowser::frmLogon form;
+    wmibrowser::frmLogon form(Module());
     QTimer::singleShot(0, [&] {
       form.txtPassword()->setText("typed");
       form.Command2()->click();
@@ -86,7 +86,7 @@ TEST_P(FrmLogonTest, ConnectCancelAndClose) {
   }
   {
     Module().LogonCancelled = false;
-    wmibrowser::frmLogon form;
+    wmibrowser::frmLogon form(Module());
     QTimer::singleShot(0, [&] { form.window()->close(); });
     form.ShowModal();
     EXPECT_TRUE(Module().LogonCancelled);  // closing is Cancel
@@ -103,7 +103,7 @@ TEST_P(FrmLogonTest, RefusedAccessOpensTheFilledWindow) {
   testsupport::ScopedEnv fixture("ZENVOLTA_WMI_FIXTURE", (dir / "hosts.wmi").c_str());
   auto& m = Module();
   m.user = "admin";
-  m.logonDialog = wmibrowser::LogonDialogOfForms();
+  m.logonDialog = wmibrowser::LogonDialogOfForms(m);
   // What each showing of the window does, once it is up.
   std::vector<std::function<void(QDialog*)>> steps;
   auto connect = [&] {

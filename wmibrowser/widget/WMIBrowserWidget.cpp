@@ -71,6 +71,7 @@ int WmiMessageBoxPrompt::MsgBox(const std::string& text, int style, const std::s
 WMIBrowserWidget::WMIBrowserWidget(WMIBrowser& control, QWidget* parent)
     : QWidget(parent),
       control_(&control),
+      module_(&control.ModuleState()),
       picture1_(new QFrame(this)),
       picture2_(new QFrame(this)),
       picture3_(new QFrame(this)),
@@ -99,9 +100,9 @@ WMIBrowserWidget::WMIBrowserWidget(WMIBrowser& control, QWidget* parent)
   });
   ApplyFonts();
 
-  WmiModule& m = Module();
+  WmiModule& m = *module_;
   if (!m.prompt) m.prompt = &Boxes();
-  if (!m.logonDialog) m.logonDialog = LogonDialogOfForms();
+  if (!m.logonDialog) m.logonDialog = LogonDialogOfForms(m);
 
   WMIBrowserCore& core = control.core();
   ColumnsChanged(core.List());
@@ -109,20 +110,19 @@ WMIBrowserWidget::WMIBrowserWidget(WMIBrowser& control, QWidget* parent)
   Replay("");
   for (const ui::ListRow& row : core.List().model->rows()) keyedList_.AddRow(row);
   for (const ui::ListRow& row : core.StatusList().model->rows()) keyedStatus_.AddRow(row);
-  core.AttachViews(&keyedTree_, &keyedList_, &keyedStatus_, this);
+  control.AttachViews(&keyedTree_, &keyedList_, &keyedStatus_, this);
   control.SetObserver(this);
   picture4_->setVisible(core.statusPaneVisible());
 
   connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
     if (!control_) return;
-    control_->core().SelectNode(KeyOf(item));
-    control_->core().TreeClick();
+    control_->TreeNodeClicked(KeyOf(item));
   });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-    if (control_) control_->core().ListDoubleClick(KeyOf(item));
+    if (control_) control_->ListDoubleClick(KeyOf(item));
   });
   connect(list1_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-    if (control_) control_->core().StatusDoubleClick(KeyOf(item));
+    if (control_) control_->StatusDoubleClick(KeyOf(item));
   });
   resize(Px(control.layout().panes.controlWidth), Px(control.layout().panes.controlHeight));
   StateChanged();
@@ -130,8 +130,7 @@ WMIBrowserWidget::WMIBrowserWidget(WMIBrowser& control, QWidget* parent)
 
 WMIBrowserWidget::~WMIBrowserWidget() {
   if (control_) control_->ForgetWidget();
-  WmiModule& m = Module();
-  if (m.prompt == &Boxes()) m.prompt = nullptr;
+  if (module_->prompt == &Boxes()) module_->prompt = nullptr;
 }
 
 void WMIBrowserWidget::Replay(const std::string& parentKey) {
@@ -225,7 +224,7 @@ void WMIBrowserWidget::ChildrenSorted(const std::string& key) {
     return a->text(0).compare(b->text(0), Qt::CaseInsensitive) < 0;
   });
   item->addChildren(children);
-  item->setExpanded(control_ && control_->core().expanded(key));
+  item->setExpanded(control_ && control_->NodeExpanded(key));
 }
 
 void WMIBrowserWidget::NodeSelected(const std::string& key) {
@@ -235,7 +234,7 @@ void WMIBrowserWidget::NodeSelected(const std::string& key) {
 void WMIBrowserWidget::TreeMouseUp(Qt::MouseButton button, QPoint at) {
   if (!control_) return;
   const int code = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
-  if (control_->core().WantsPopupMenu(code)) mnuFile_->popup(tree_->viewport()->mapToGlobal(at));
+  if (control_->WantsPopupMenu(code)) mnuFile_->popup(tree_->viewport()->mapToGlobal(at));
 }
 
 void WMIBrowserWidget::resizeEvent(QResizeEvent* event) {

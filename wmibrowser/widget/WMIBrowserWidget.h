@@ -53,6 +53,7 @@ class WMIBrowserWidget : public QWidget, public ControlObserver, public CoreObse
   void ApplyFonts();
   void Replay(const std::string& parentKey);
   WMIBrowser* control_;
+  WmiModule* module_;  // the control library's, which outlives the control
   QFrame* picture1_;
   QFrame* picture2_;
   QFrame* picture3_;

@@ -727,31 +727,48 @@ TEST_F(Program, SnmpStepOfAFolderRunWithoutAnSnmpAgent) {
   EXPECT_EQ(r.MIBLocation.text(), "");
 }
 
-// A run without a display loads none of Qt's GUI libraries, nor the agent's windows module:
-// the loader's own record of the files it maps shows it.
+// A run without a display loads none of Qt's GUI libraries, nor the agent's windows module,
+// also where its SNMP and WMI steps load the browser controls: the loader's own record of the
+// files it maps shows it.
 TEST_F(Program, WindowLessRunsMapNoGuiLibraries) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
   };
-  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nSNMPAgent=0\r\nWMIAgent=0\r\n");
+  // The controls lie beside the agent, as installed, with their window modules.
+  for (const char* file : {"zvSNMPBrowser.ocx", "zvSNMPBrowser-widget.so", "zvWMIBrowser.ocx",
+                           "zvWMIBrowser-widget.so"})
+    std::filesystem::copy_file(AgentDist() / file, agentDir / file);
+  // No SNMP agent answers: the refused port ends the control's requests at once.
+  const std::string env = "ZENVOLTA_SNMP_PORT=" + std::to_string(snmptest::FreeUdpPort()) +
+                          " CommonProgramFiles=" + Quote((dir / "common-files").string());
+  Put(agentDir / "LUMITAX.INI", "[Options]\r\nDebug=1\r\n");
+  Put(share / "LUMITAX.INI", "[Options]\r\nStartDelay=0\r\nDebug=1\r\n");
   const Case cases[] = {{"folder", {share.string()}},
                         {"text report", {"/TXT:" + (dir / "report.txt").string()}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(temp / "lumitax.err");
     const auto trace = dir / "ld";
     std::filesystem::remove_all(trace);
     std::filesystem::create_directories(trace);
     ASSERT_EQ(Run(c.args, nullptr, "",
-                  "LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote((trace / "files").string())),
+                  env + " LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote((trace / "files").string())),
               0)
         << Log();
+    // Both steps ran through their controls.
+    const std::string log = Log();
+    EXPECT_NE(log.find("SNMPRes = False"), std::string::npos) << log;
+    EXPECT_NE(log.find("WMIRes = True"), std::string::npos) << log;
     std::string mapped;
     for (const auto& e : std::filesystem::directory_iterator(trace)) mapped += ReadFile(e.path());
     ASSERT_NE(mapped.find("liblumitax.so"), std::string::npos) << mapped;
+    EXPECT_NE(mapped.find("zvSNMPBrowser.ocx"), std::string::npos);
+    EXPECT_NE(mapped.find("zvWMIBrowser.ocx"), std::string::npos);
     EXPECT_EQ(mapped.find("libQt6Widgets"), std::string::npos);
     EXPECT_EQ(mapped.find("libQt6Gui"), std::string::npos);
     EXPECT_EQ(mapped.find("lumitax-windows.so"), std::string::npos);
+    EXPECT_EQ(mapped.find("-widget.so"), std::string::npos);
   }
 }
 
@@ -792,8 +809,9 @@ TEST_F(Windowed, ViewerOfThisPcEndsWithZeroByExitAndByItsClose) {
   const Case cases[] = {{"exit", "LANG=C", "agent-viewer-en.png"},
                         {"close", "LANG=nb_NO.UTF-8", "agent-viewer-nb.png"}};
   // The controls lie beside the agent, as installed; the run copies them to the suite's folder.
-  for (const char* ocx : {"zvControl1.ocx", "zvSNMPBrowser.ocx", "zvWMIBrowser.ocx"})
-    std::filesystem::copy_file(AgentDist() / ocx, agentDir / ocx);
+  for (const char* file : {"zvControl1.ocx", "zvSNMPBrowser.ocx", "zvSNMPBrowser-widget.so",
+                           "zvWMIBrowser.ocx", "zvWMIBrowser-widget.so"})
+    std::filesystem::copy_file(AgentDist() / file, agentDir / file);
   const auto common = dir / "common-files";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -808,12 +826,16 @@ TEST_F(Windowed, ViewerOfThisPcEndsWithZeroByExitAndByItsClose) {
     EXPECT_NE(report.find("\nrc=0\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("still running"), std::string::npos) << report;
     EXPECT_EQ(report.find("start window visible"), std::string::npos) << report;
+    // Both browser panes got their control's window from its module.
+    EXPECT_EQ(report.find("no window ("), std::string::npos) << report;
     ASSERT_TRUE(std::filesystem::exists(png));
     EXPECT_TRUE(DatFiles().empty());
   }
   // The interactive run installed the drawn controls before its first window.
   EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvControl1.ocx"));
   EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvSNMPBrowser.ocx"));
+  EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvSNMPBrowser-widget.so"));
+  EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvWMIBrowser-widget.so"));
 }
 
 TEST_F(Windowed, MissingFolderShowsTheErrorWindowForThreeSeconds) {

@@ -198,6 +198,41 @@ TEST_F(InstallControl, EqualSecondIsSkippedOlderIsReplacedByRename) {
   EXPECT_EQ(after.st_mtim.tv_sec, t);
 }
 
+// The library's window module goes along when it lies beside the library and is newer; a
+// window module without its library's copy is not installed.
+TEST_F(InstallControl, TheWindowModuleGoesWithItsLibrary) {
+  const fs::path window = program_ / "zvTestControl-widget.so";
+  const fs::path installedWindow = common_ / "Zenvolta" / "zvTestControl-widget.so";
+  testsupport::WriteFile(window, "window one");
+  chmod(window.c_str(), 0644);
+  controls::InstallControlFrom(program_, "zvTestControl.ocx");
+  ASSERT_TRUE(fs::exists(Installed()));
+  EXPECT_EQ(testsupport::ReadFile(installedWindow), "window one");
+  EXPECT_FALSE(controls::GetFileTimeText(window, installedWindow));
+  EXPECT_TRUE(Logged().empty());
+
+  // The library is as new as its copy: neither is copied, whatever the module's time.
+  const time_t t = 1700000000;
+  testsupport::WriteFile(window, "window two");
+  SetMtime(window, t + 10, 0);
+  controls::InstallControlFrom(program_, "zvTestControl.ocx");
+  EXPECT_EQ(testsupport::ReadFile(installedWindow), "window one");
+
+  // A newer library takes its newer module along, and an older module stays where it is.
+  SetMtime(Installed(), t - 10, 0);
+  SetMtime(installedWindow, t - 10, 0);
+  SetMtime(source_, t, 0);
+  controls::InstallControlFrom(program_, "zvTestControl.ocx");
+  EXPECT_EQ(testsupport::ReadFile(installedWindow), "window two");
+  SetMtime(Installed(), t - 10, 0);
+  testsupport::WriteFile(window, "window three");
+  SetMtime(window, t - 20, 0);
+  SetMtime(installedWindow, t, 0);
+  controls::InstallControlFrom(program_, "zvTestControl.ocx");
+  EXPECT_EQ(testsupport::ReadFile(installedWindow), "window two");
+  EXPECT_FALSE(controls::GetFileTimeText(source_, Installed()));  // the library came anyway
+}
+
 TEST_F(InstallControl, UnsafeSourceOrTargetIsRefused) {
   struct Case {
     const char* what;
