@@ -335,7 +335,7 @@ def imports(t):
         m = re.search(r"^%d\s+(\d+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+"
                       r"([\d.]+)\s+([\d.]+)" % units, t, re.M)
         if not m:
-            res.append(("5 000 files into %s units" % format(units, ",").replace(",", " "), None, "", "", "", "≤ 3.3×"))
+            res.append(("5 000 files into %s units" % format(units, ",").replace(",", " "), None, "", "", "", "none"))
             continue
         # Rates, so the time ratio is the shell's rate over ours (its own fraction is rounded).
         rate, shell = float(m.group(4)), float(m.group(7))
@@ -343,7 +343,7 @@ def imports(t):
         res.append(("5 000 files into %s units" % format(units, ",").replace(",", " "), "%.0f files/s" % rate,
                     "sqlite3 shell", "%.0f files/s" % shell,
                     ratio(shell, rate),
-                    "≤ 3.3× (≥ 0.3 of its rate)"))
+                    "none: the shell deletes no file; the bound is on the row beside insert + rm"))
     for units in (2000, 20000):
         m = re.search(r"^\s*%d units: import ([\d.]+) s beside sqlite3 insert ([\d.]+) s \+ rm "
                       r"([\d.]+) s: ([\d.]+)x" % units, t, re.M)
