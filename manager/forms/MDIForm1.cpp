@@ -573,7 +573,14 @@ void MDIForm1::mnuEventList_Click(int index) {
     rows.push_back(row);
   }
   const std::vector<std::string> removed = DeleteEventRows(keys, db::Db().rsMessages.get());
-  for (std::size_t i = 0; i < removed.size(); ++i) delete rows[i];
+  // The keys removed are some of the selected ones, in list order: a row whose delete failed
+  // is skipped, not the one after it.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < rows.size() && next < removed.size(); ++i)
+    if (keys[i] == removed[next]) {
+      delete rows[i];
+      ++next;
+    }
   DoEvents();
   com::DispArgs args{com::Value(std::string())};
   (void)hosted->Invoke("RefreshInfo", com::DispKind::kMethod, args);  // a view without it stays

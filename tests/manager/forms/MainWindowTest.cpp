@@ -36,6 +36,8 @@
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/shell/m_CueText.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
 #include "platform/menu/Menu.h"
 #include "platform/menu/MenuControls.h"
 #include "platform/registry/Registry.h"
@@ -617,6 +619,58 @@ TEST_P(mdiform_units, SoftwareWindowsAndTheLicenceMenusDelete) {
   QApplication::processEvents();
   del->trigger();
   EXPECT_EQ(dbtest::ReadRows(path, "SELECT lGUID FROM License").size(), 1u);
+  f->EndApplication();
+}
+
+// The event list's Delete on the unit window's ListView1: a message whose delete fails stays
+// in the list, and the rows after it are handled as themselves (the summary row goes).
+TEST_P(mdiform_units, EventListDeleteSkipsOnlyTheRowsThatFailed) {
+  strings::SetLanguageOverride(GetParam());
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  dbtest::AddRows(path, "Messages", {{{"Header", jet::Value("a")}}, {{"Header", jet::Value("b")}}});
+  std::vector<std::string> keys;
+  for (const dbtest::Row& r : dbtest::ReadRows(path, "SELECT ID FROM Messages ORDER BY ID"))
+    keys.push_back(r.at("ID").ToText() + "@dbID");
+  ASSERT_EQ(keys.size(), 2u);
+  keys.push_back("OutDate@dbID");
+  Set(kKey, "LastFile", path);
+  QTreeWidget* list = nullptr;
+  forms_.Register("frmHardware", [&list] {
+    auto* form = new ctlhost::Form("frmHardware");
+    list = new QTreeWidget(form);
+    list->setProperty("lt_key", "ListView1");
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    return form;
+  });
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  ASSERT_EQ(db::Db().DatabasePath, path);
+  f->AttachHardware();
+  ASSERT_EQ(f->HostedFormName(), "frmHardware");
+  ASSERT_TRUE(list);
+  for (const std::string& key : keys) {
+    auto* row = new QTreeWidgetItem(list, {QString::fromStdString(key)});
+    row->setData(0, Qt::UserRole + 1, QString::fromStdString(key));
+  }
+  // The messages as a read-only connection sees them: every delete fails.
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> readOnly;
+  ASSERT_TRUE(ws.OpenDatabase(path, &readOnly, false, true).ok());
+  std::unique_ptr<jet::Recordset> opened;
+  ASSERT_TRUE(readOnly->OpenRecordset("SELECT * FROM Messages", &opened).ok());
+  db::RecordsetPtr messages(std::move(opened));
+  std::swap(db::Db().rsMessages, messages);
+  list->topLevelItem(0)->setSelected(true);
+  list->topLevelItem(2)->setSelected(true);
+  f->mnuEventList_Click(0);
+  std::swap(db::Db().rsMessages, messages);
+  std::vector<std::string> left;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    left.push_back(list->topLevelItem(i)->text(0).toStdString());
+  EXPECT_EQ(left, (std::vector<std::string>{keys[0], keys[1]}));
+  EXPECT_EQ(dbtest::ReadRows(path, "SELECT ID FROM Messages").size(), 2u);
   f->EndApplication();
 }
 
