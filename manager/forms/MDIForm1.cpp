@@ -642,7 +642,11 @@ void MDIForm1::zvBNav_Click(int index) {
                                            {"frmLicense", nullptr}};
   static const char* const kSections[5] = {"Hardware", "Software", "Report", nullptr, "License"};
   DoEvents();
+  zv::zvButton* clicked = index >= 0 && index <= 4 ? Button(Key("zvBNav", index)) : nullptr;
+  const std::int16_t ownPointer = clicked ? clicked->MousePointer() : 0;
+  if (clicked) clicked->SetMousePointer(static_cast<std::int16_t>(commands::kPointerHourglass));
   SetMousePointer(commands::kPointerHourglass);
+  DoEvents();
   db::RequeryRecordsets();
   if (index >= 0 && index <= 4) {
     for (int i = 0; i < 5; ++i) SetSectionChecked(i, i == index);
@@ -660,6 +664,7 @@ void MDIForm1::zvBNav_Click(int index) {
     }
     if (!loaded && kSections[index]) LoadtvwMenu(kSections[index]);
   }
+  if (clicked) clicked->SetMousePointer(ownPointer);
   SetMousePointer(commands::kPointerDefault);
   DoEvents();
 }

@@ -192,6 +192,67 @@ TEST_F(mdiform_load, HomePageTurnsDeleteFindPrintOff) {
   f->EndApplication();
 }
 
+// Delete, Find and Print follow the view that holder 1 takes in, in the menus and on the
+// toolbar together; the home page also clears the Find button's check.
+TEST_F(mdiform_load, ToolbarAndMenuItemsFollowTheHostedView) {
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  const auto states = [f] {
+    std::string out;
+    for (const auto& [menu, button] :
+         {std::pair{"mnuEdit(0)", "zvBmnu(1)"}, {"mnuEdit(2)", "zvBmnu(2)"},
+          {"mnuFile(4)", "zvBmnu(3)"}}) {
+      const bool m = f->Menu(menu)->isEnabled(), b = f->Button(button)->Enabled();
+      out += m == b ? (m ? "1" : "0") : "?";
+    }
+    return out + (f->ToolbarChecked(2) ? "x" : "-");
+  };
+  EXPECT_EQ(states(), "000-");
+  f->SetToolbarChecked(2, true);
+  const struct {
+    const char* view;
+    const char* items;
+  } cases[] = {{"frmHardware", "111x"},     {"frmListUnits", "010x"}, {"frmSoftTotal", "011x"},
+               {"frmSoftTotalInst", "011x"}, {"frmHardware", "111x"}, {"frmHomePage", "000-"}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(manager::HostView(*f, 1, c.view)) << c.view;
+    EXPECT_EQ(f->HostedFormName(), c.view);
+    EXPECT_EQ(states(), c.items) << c.view;
+  }
+  // The side panel leaves them.
+  ASSERT_FALSE(manager::HostView(*f, 2, "frmFind"));
+  EXPECT_EQ(states(), "000-");
+  f->EndApplication();
+}
+
+// The section buttons show their own pointer; while a switch runs the clicked button and the
+// window show the hourglass, and afterwards the button's own pointer is back.
+TEST_F(mdiform_load, SectionButtonsShowTheHourglassWhileTheySwitch) {
+  manager::MDIForm1* f = nullptr;
+  std::vector<std::pair<int, Qt::CursorShape>> during;
+  forms_.Register("frmTools", [&f, &during] {
+    during.emplace_back(f->Button("zvBNav(3)")->MousePointer(), f->cursor().shape());
+    return new ctlhost::Form("frmTools");
+  });
+  f = Make();
+  f->Show();
+  f->Load();
+  for (int i = 0; i < 5; ++i) {
+    zv::zvButton* b = f->Button("zvBNav(" + std::to_string(i) + ")");
+    ASSERT_TRUE(b) << i;
+    EXPECT_EQ(b->MousePointer(), 99) << i;
+    EXPECT_NE(b->cursor().shape(), Qt::ArrowCursor) << i;
+  }
+  f->zvBNav_Click(3);
+  ASSERT_EQ(f->HostedFormName(), "frmTools");
+  EXPECT_EQ(during, (std::vector<std::pair<int, Qt::CursorShape>>{{11, Qt::WaitCursor}}));
+  EXPECT_EQ(f->Button("zvBNav(3)")->MousePointer(), 99);
+  EXPECT_EQ(f->Button("zvBNav(3)")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_NE(f->cursor().shape(), Qt::WaitCursor);
+  f->EndApplication();
+}
+
 TEST_F(mdiform_load, EndDetachesHolderOneThenTwoThenClosesOnceAndExits) {
   forms_.Register("frmSide", [] { return new ctlhost::Form("frmSide"); });
   std::vector<std::string> order;
