@@ -396,6 +396,8 @@ void MDIForm1::LayoutNavigationPane() {
     place(forms::ControlAs<QTreeWidget>(*this, "tvwMenu1"), l.recent, true);
     place(Button("zvBlbl3"), l.lblExplorer, false);
     place(menu, l.menu, true);
+    // The view takes what the panes leave of the window's width (beside the side panel too).
+    LayoutMainWindow();
   } catch (const std::exception&) {
     // A pane too short for its trees keeps the rest as it was.
   }
@@ -415,6 +417,7 @@ void MDIForm1::LayoutUnitPane() {
   if (l.tree.height >= 0)
     tree->setGeometry(l.tree.left / kTwips, l.tree.top / kTwips, l.tree.width / kTwips,
                       l.tree.height / kTwips);
+  LayoutMainWindow();
 }
 
 void MDIForm1::Load() {

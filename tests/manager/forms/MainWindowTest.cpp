@@ -253,6 +253,45 @@ TEST_F(mdiform_load, SectionButtonsShowTheHourglassWhileTheySwitch) {
   f->EndApplication();
 }
 
+// A splitter dragged to a new width: the panes beside it make room and the view takes what the
+// panes leave, beside the side panel too; nothing runs past the window's edge.
+TEST_F(mdiform_load, APaneDraggedWiderMovesThePanesAndTheViewBesideIt) {
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  f->resize(1000, 700);
+  QApplication::processEvents();
+  auto* split1 = forms::ControlAs<QWidget>(*f, "zvSplit1");
+  auto* split2 = forms::ControlAs<QWidget>(*f, "zvSplit2");
+  auto* holder1 = forms::ControlAs<QWidget>(*f, "zvFormHolder1");
+  auto* holder2 = forms::ControlAs<QWidget>(*f, "zvFormHolder2");
+  ASSERT_TRUE(split1 && split2 && holder1 && holder2);
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(split2->x(), split1->geometry().right() + 1);
+    EXPECT_EQ(holder1->x(), split2->geometry().right() + 1);
+    EXPECT_LE(holder1->geometry().right(), f->width() - 1);
+    if (holder2->isVisible()) {
+      EXPECT_LT(holder1->geometry().right(), holder2->x());
+    }
+  };
+  check("at the start");
+  const int before = holder1->width();
+  split1->resize(split1->width() + 60, split1->height());  // the end of a drag
+  QApplication::processEvents();
+  check("wider");
+  EXPECT_EQ(holder1->width(), before - 60);
+  ASSERT_FALSE(manager::HostView(*f, 2, "frmFind"));
+  f->SetHolderVisible(commands::Holder::kSide, true);
+  f->LayoutMainWindow();
+  QApplication::processEvents();
+  check("side panel shown");
+  split1->resize(split1->width() - 40, split1->height());
+  QApplication::processEvents();
+  check("side panel, narrower");
+  f->EndApplication();
+}
+
 TEST_F(mdiform_load, EndDetachesHolderOneThenTwoThenClosesOnceAndExits) {
   forms_.Register("frmSide", [] { return new ctlhost::Form("frmSide"); });
   std::vector<std::string> order;
