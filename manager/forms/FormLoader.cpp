@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -523,8 +524,12 @@ void ArrangeAligned(QWidget& container) {
     ~Done() { --arranging; }
   } done;
   QRect rest = container.contentsRect();
-  for (QObject* child : container.children()) {
-    auto* w = qobject_cast<QWidget*>(child);
+  // A copy: the layout code of a child placed here may raise or add children of the container.
+  QList<QPointer<QWidget>> children;
+  for (QObject* child : container.children())
+    if (auto* w = qobject_cast<QWidget*>(child)) children.append(w);
+  for (const QPointer<QWidget>& child : children) {
+    QWidget* w = child.data();
     if (w == nullptr || w->isWindow() || !w->property(kAlignProperty).isValid()) continue;
     if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
     switch (w->property(kAlignProperty).toInt()) {
