@@ -142,11 +142,20 @@ void zvButton::SetFont(const ctlhost::StdFont& f) {
   PropertyChanged("Font");
 }
 
+namespace {
+// 11 the hourglass, 13 the arrow with it, 99 the button's own picture (a hand without one).
+QCursor PointerCursor(std::int16_t v, const ctlhost::Picture& icon) {
+  if (v == 99 && icon && !icon->Image().isNull()) return QCursor(QPixmap::fromImage(icon->Image()));
+  return QCursor(v == 0 || v == 1 ? Qt::ArrowCursor
+                 : v == 11        ? Qt::WaitCursor
+                 : v == 13        ? Qt::BusyCursor
+                                  : Qt::PointingHandCursor);
+}
+}  // namespace
+
 void zvButton::SetMousePointer(std::int16_t v) {
   mousePointer_ = v;
-  setCursor(v == 99 && mouseIcon_ && !mouseIcon_->Image().isNull()
-                ? QCursor(QPixmap::fromImage(mouseIcon_->Image()))
-                : QCursor(v == 0 || v == 1 ? Qt::ArrowCursor : Qt::PointingHandCursor));
+  setCursor(PointerCursor(v, mouseIcon_));
   PropertyChanged("MousePointer");
 }
 
@@ -385,6 +394,8 @@ com::Error zvButton::ReadProperties(const ctlhost::PropertyBag& bag) {
   gFont_ = bag.ReadFont("Font", ambient().Font);
   mouseIcon_ = bag.ReadPicture("MouseIcon");
   mousePointer_ = static_cast<std::int16_t>(readLong("MousePointer", 0));
+  // A designed pointer shows from the start; the default one is the window's.
+  if (mousePointer_ != 0) setCursor(PointerCursor(mousePointer_, mouseIcon_));
   showFocusRect_ = readBool("ShowFocusRect", false);
   backColor_ = static_cast<std::uint32_t>(readLong("BackColor", kDefaultBack));
   SetSurfaceColor(backColor_);

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -68,6 +70,24 @@ class AlignFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Resize)
       if (auto* w = qobject_cast<QWidget*>(watched)) ArrangeAligned(*w);
+    return false;
+  }
+};
+
+// Set while the aligned children are laid out, so their own resizes ask for nothing more.
+int arranging = 0;
+
+// An aligned control that changes its size by itself (a splitter dragged to a new width) makes
+// room for it among the others, as the container's own resize does.
+class AlignedChildFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Resize || arranging > 0) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (w == nullptr || w->parentWidget() == nullptr || !resize->oldSize().isValid()) return false;
+    if (resize->size() != resize->oldSize()) ArrangeAligned(*w->parentWidget());
     return false;
   }
 };
@@ -480,7 +500,10 @@ void LoadForm(QWidget& form, const FormSpec& spec) {
     byKey[c.Key()] = o;
     controls.push_back(o);
     if (c.align != 0)
-      if (auto* w = qobject_cast<QWidget*>(o)) aligned[w->parentWidget()] = true;
+      if (auto* w = qobject_cast<QWidget*>(o)) {
+        aligned[w->parentWidget()] = true;
+        w->installEventFilter(new AlignedChildFilter(w));
+      }
   }
   manager::SetFormControlList(form, controls);
   for (auto& [container, _] : aligned) {
@@ -543,9 +566,17 @@ TwipsSize ClientSize(const QWidget& form) {
 }
 
 void ArrangeAligned(QWidget& container) {
+  ++arranging;
+  struct Done {
+    ~Done() { --arranging; }
+  } done;
   QRect rest = container.contentsRect();
-  for (QObject* child : container.children()) {
-    auto* w = qobject_cast<QWidget*>(child);
+  // A copy: the layout code of a child placed here may raise or add children of the container.
+  QList<QPointer<QWidget>> children;
+  for (QObject* child : container.children())
+    if (auto* w = qobject_cast<QWidget*>(child)) children.append(w);
+  for (const QPointer<QWidget>& child : children) {
+    QWidget* w = child.data();
     if (w == nullptr || w->isWindow() || !w->property(kAlignProperty).isValid()) continue;
     if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
     switch (w->property(kAlignProperty).toInt()) {

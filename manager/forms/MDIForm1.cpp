@@ -396,6 +396,8 @@ void MDIForm1::LayoutNavigationPane() {
     place(forms::ControlAs<QTreeWidget>(*this, "tvwMenu1"), l.recent, true);
     place(Button("zvBlbl3"), l.lblExplorer, false);
     place(menu, l.menu, true);
+    // The view takes what the panes leave of the window's width (beside the side panel too).
+    LayoutMainWindow();
   } catch (const std::exception&) {
     // A pane too short for its trees keeps the rest as it was.
   }
@@ -415,6 +417,7 @@ void MDIForm1::LayoutUnitPane() {
   if (l.tree.height >= 0)
     tree->setGeometry(l.tree.left / kTwips, l.tree.top / kTwips, l.tree.width / kTwips,
                       l.tree.height / kTwips);
+  LayoutMainWindow();
 }
 
 void MDIForm1::Load() {
@@ -574,7 +577,14 @@ void MDIForm1::mnuEventList_Click(int index) {
     rows.push_back(row);
   }
   const std::vector<std::string> removed = DeleteEventRows(keys, db::Db().rsMessages.get());
-  for (std::size_t i = 0; i < removed.size(); ++i) delete rows[i];
+  // The keys removed are some of the selected ones, in list order: a row whose delete failed
+  // is skipped, not the one after it.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < rows.size() && next < removed.size(); ++i)
+    if (keys[i] == removed[next]) {
+      delete rows[i];
+      ++next;
+    }
   DoEvents();
   com::DispArgs args{com::Value(std::string())};
   (void)hosted->Invoke("RefreshInfo", com::DispKind::kMethod, args);  // a view without it stays
@@ -636,7 +646,11 @@ void MDIForm1::zvBNav_Click(int index) {
                                            {"frmLicense", nullptr}};
   static const char* const kSections[5] = {"Hardware", "Software", "Report", nullptr, "License"};
   DoEvents();
+  zv::zvButton* clicked = index >= 0 && index <= 4 ? Button(Key("zvBNav", index)) : nullptr;
+  const std::int16_t ownPointer = clicked ? clicked->MousePointer() : 0;
+  if (clicked) clicked->SetMousePointer(static_cast<std::int16_t>(commands::kPointerHourglass));
   SetMousePointer(commands::kPointerHourglass);
+  DoEvents();
   db::RequeryRecordsets();
   if (index >= 0 && index <= 4) {
     for (int i = 0; i < 5; ++i) SetSectionChecked(i, i == index);
@@ -654,6 +668,7 @@ void MDIForm1::zvBNav_Click(int index) {
     }
     if (!loaded && kSections[index]) LoadtvwMenu(kSections[index]);
   }
+  if (clicked) clicked->SetMousePointer(ownPointer);
   SetMousePointer(commands::kPointerDefault);
   DoEvents();
 }

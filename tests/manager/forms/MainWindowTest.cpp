@@ -36,6 +36,8 @@
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/shell/m_CueText.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
 #include "platform/menu/Menu.h"
 #include "platform/menu/MenuControls.h"
 #include "platform/registry/Registry.h"
@@ -187,6 +189,113 @@ TEST_F(mdiform_load, HomePageTurnsDeleteFindPrintOff) {
   ASSERT_TRUE(seek);
   EXPECT_EQ(seek->text().toStdString(), strings::LoadResString("manager", 1430));
   EXPECT_EQ(manager::CueColor(*seek), manager::kCueHintColor);
+  f->EndApplication();
+}
+
+// Delete, Find and Print follow the view that holder 1 takes in, in the menus and on the
+// toolbar together; the home page also clears the Find button's check.
+TEST_F(mdiform_load, ToolbarAndMenuItemsFollowTheHostedView) {
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  const auto states = [f] {
+    std::string out;
+    for (const auto& [menu, button] :
+         {std::pair{"mnuEdit(0)", "zvBmnu(1)"}, {"mnuEdit(2)", "zvBmnu(2)"},
+          {"mnuFile(4)", "zvBmnu(3)"}}) {
+      const bool m = f->Menu(menu)->isEnabled(), b = f->Button(button)->Enabled();
+      out += m == b ? (m ? "1" : "0") : "?";
+    }
+    return out + (f->ToolbarChecked(2) ? "x" : "-");
+  };
+  EXPECT_EQ(states(), "000-");
+  f->SetToolbarChecked(2, true);
+  const struct {
+    const char* view;
+    const char* items;
+  } cases[] = {{"frmHardware", "111x"},     {"frmListUnits", "010x"}, {"frmSoftTotal", "011x"},
+               {"frmSoftTotalInst", "011x"}, {"frmHardware", "111x"}, {"frmHomePage", "000-"}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(manager::HostView(*f, 1, c.view)) << c.view;
+    EXPECT_EQ(f->HostedFormName(), c.view);
+    EXPECT_EQ(states(), c.items) << c.view;
+  }
+  // The side panel leaves them.
+  ASSERT_FALSE(manager::HostView(*f, 2, "frmFind"));
+  EXPECT_EQ(states(), "000-");
+  f->EndApplication();
+}
+
+// The section buttons show their own pointer; while a switch runs the clicked button and the
+// window show the hourglass, and afterwards the button's own pointer is back.
+TEST_F(mdiform_load, SectionButtonsShowTheHourglassWhileTheySwitch) {
+  manager::MDIForm1* f = nullptr;
+  std::vector<std::pair<int, Qt::CursorShape>> during;
+  forms_.Register("frmTools", [&f, &during] {
+    during.emplace_back(f->Button("zvBNav(3)")->MousePointer(), f->cursor().shape());
+    return new ctlhost::Form("frmTools");
+  });
+  f = Make();
+  f->Show();
+  f->Load();
+  for (int i = 0; i < 5; ++i) {
+    zv::zvButton* b = f->Button("zvBNav(" + std::to_string(i) + ")");
+    ASSERT_TRUE(b) << i;
+    EXPECT_EQ(b->MousePointer(), 99) << i;
+    EXPECT_NE(b->cursor().shape(), Qt::ArrowCursor) << i;
+  }
+  f->zvBNav_Click(3);
+  ASSERT_EQ(f->HostedFormName(), "frmTools");
+  EXPECT_EQ(during, (std::vector<std::pair<int, Qt::CursorShape>>{{11, Qt::WaitCursor}}));
+  EXPECT_EQ(f->Button("zvBNav(3)")->MousePointer(), 99);
+  EXPECT_EQ(f->Button("zvBNav(3)")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_NE(f->cursor().shape(), Qt::WaitCursor);
+  f->EndApplication();
+}
+
+// A splitter dragged to a new width: the panes beside it make room and the view takes what the
+// panes leave, beside the side panel too; nothing runs past the window's edge.
+TEST_F(mdiform_load, APaneDraggedWiderMovesThePanesAndTheViewBesideIt) {
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  // The load fits the window to the screen; its size may reach the window a little later.
+  for (int i = 0, w = -1; i < 20 && f->width() != w; ++i) {
+    w = f->width();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  auto* split1 = forms::ControlAs<QWidget>(*f, "zvSplit1");
+  auto* split2 = forms::ControlAs<QWidget>(*f, "zvSplit2");
+  auto* holder1 = forms::ControlAs<QWidget>(*f, "zvFormHolder1");
+  auto* holder2 = forms::ControlAs<QWidget>(*f, "zvFormHolder2");
+  ASSERT_TRUE(split1 && split2 && holder1 && holder2);
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(split2->x(), split1->geometry().right() + 1);
+    EXPECT_EQ(holder1->x(), split2->geometry().right() + 1);
+    EXPECT_LE(holder1->geometry().right(), f->width() - 1);
+    if (holder2->isVisible()) {
+      EXPECT_LT(holder1->geometry().right(), holder2->x());
+    }
+  };
+  check("at the start");
+  const int before = holder1->width();
+  split1->resize(split1->width() + 60, split1->height());  // the end of a drag
+  QApplication::processEvents();
+  check("wider");
+  // The view gives the pane its 60 pixels and keeps the rest of the width.
+  EXPECT_LE(holder1->width(), before - 60);
+  EXPECT_GE(holder1->width(), before - 60 - 10);
+  ASSERT_FALSE(manager::HostView(*f, 2, "frmFind"));
+  f->SetHolderVisible(commands::Holder::kSide, true);
+  f->LayoutMainWindow();
+  QApplication::processEvents();
+  check("side panel shown");
+  split1->resize(split1->width() - 40, split1->height());
+  QApplication::processEvents();
+  check("side panel, narrower");
   f->EndApplication();
 }
 
@@ -617,6 +726,58 @@ TEST_P(mdiform_units, SoftwareWindowsAndTheLicenceMenusDelete) {
   QApplication::processEvents();
   del->trigger();
   EXPECT_EQ(dbtest::ReadRows(path, "SELECT lGUID FROM License").size(), 1u);
+  f->EndApplication();
+}
+
+// The event list's Delete on the unit window's ListView1: a message whose delete fails stays
+// in the list, and the rows after it are handled as themselves (the summary row goes).
+TEST_P(mdiform_units, EventListDeleteSkipsOnlyTheRowsThatFailed) {
+  strings::SetLanguageOverride(GetParam());
+  const std::string path = (dir_ / "Lumitax.mdb").string();
+  dbtest::WriteFixture(path, 0);
+  dbtest::AddRows(path, "Messages", {{{"Header", jet::Value("a")}}, {{"Header", jet::Value("b")}}});
+  std::vector<std::string> keys;
+  for (const dbtest::Row& r : dbtest::ReadRows(path, "SELECT ID FROM Messages ORDER BY ID"))
+    keys.push_back(r.at("ID").ToText() + "@dbID");
+  ASSERT_EQ(keys.size(), 2u);
+  keys.push_back("OutDate@dbID");
+  Set(kKey, "LastFile", path);
+  QTreeWidget* list = nullptr;
+  forms_.Register("frmHardware", [&list] {
+    auto* form = new ctlhost::Form("frmHardware");
+    list = new QTreeWidget(form);
+    list->setProperty("lt_key", "ListView1");
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    return form;
+  });
+  manager::MDIForm1* f = Make();
+  f->Show();
+  f->Load();
+  ASSERT_EQ(db::Db().DatabasePath, path);
+  f->AttachHardware();
+  ASSERT_EQ(f->HostedFormName(), "frmHardware");
+  ASSERT_TRUE(list);
+  for (const std::string& key : keys) {
+    auto* row = new QTreeWidgetItem(list, {QString::fromStdString(key)});
+    row->setData(0, Qt::UserRole + 1, QString::fromStdString(key));
+  }
+  // The messages as a read-only connection sees them: every delete fails.
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> readOnly;
+  ASSERT_TRUE(ws.OpenDatabase(path, &readOnly, false, true).ok());
+  std::unique_ptr<jet::Recordset> opened;
+  ASSERT_TRUE(readOnly->OpenRecordset("SELECT * FROM Messages", &opened).ok());
+  db::RecordsetPtr messages(std::move(opened));
+  std::swap(db::Db().rsMessages, messages);
+  list->topLevelItem(0)->setSelected(true);
+  list->topLevelItem(2)->setSelected(true);
+  f->mnuEventList_Click(0);
+  std::swap(db::Db().rsMessages, messages);
+  std::vector<std::string> left;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    left.push_back(list->topLevelItem(i)->text(0).toStdString());
+  EXPECT_EQ(left, (std::vector<std::string>{keys[0], keys[1]}));
+  EXPECT_EQ(dbtest::ReadRows(path, "SELECT ID FROM Messages").size(), 2u);
   f->EndApplication();
 }
 
