@@ -209,8 +209,8 @@ TEST_F(UnitData, OptionDropsEmptyFieldsAndAFillStoresNothing) {
   const std::string before = Shell(".dump");
   Show(3);
   EXPECT_TRUE(window_.data.HasRow("User"));
-  EXPECT_TRUE(window_.data.HasRow("Processor"));  // blanks: an empty value
-  EXPECT_EQ(window_.data.Find("Processor")->subItems, V{""});
+  EXPECT_FALSE(window_.data.HasRow("Processor"));  // blanks leave no entry: no row
+  EXPECT_TRUE(window_.data.HasRow("Memory"));       // and the fill goes on
   host_.onlyWithData = true;
   ShowUnitHardware(host_, window_, db::Db(), 3, true, true);
   V keys;
