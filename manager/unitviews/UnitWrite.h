@@ -1,8 +1,10 @@
 #pragma once
-// How the unit window writes a unit's row: one transaction (whose begin takes the write lock,
-// so it never interleaves with an import), the row found again by ID and read fresh, and each
+// How the unit window writes a unit's row: the row found again by ID and read fresh, and the
 // column compared with the value its control was filled from. On a difference the user is
-// asked before anything is written; No leaves the stored row as it is.
+// asked before anything is written (No leaves the stored row as it is), and before the write
+// lock is taken, so an import never waits on an open question. The write itself is one
+// transaction (whose begin takes the lock) that compares again and asks anew when the column
+// changed once more while the question was open.
 
 #include <cstdint>
 #include <functional>

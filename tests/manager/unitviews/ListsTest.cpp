@@ -47,8 +47,6 @@ TEST(MultiValue, EdgeCases) {
       {"separator alone, option on", ";", ";", true, {}},
       {"empty", "", ";", false, {"Disk(s)| Disk(s)|disk|"}},
       {"empty, option on", "", ";", true, {}},
-      {"blanks are empty", "   ", ";", false, {"Disk(s)| Disk(s)|disk|"}},
-      {"blanks, option on", "   ", ";", true, {}},
       {"only the whole value is trimmed",
        "  a ; b  ",
        ";",
@@ -64,6 +62,16 @@ TEST(MultiValue, EdgeCases) {
     EXPECT_EQ(Lines(list), c.rows) << c.name;
   }
   EXPECT_EQ(AddMultiValueRows("Disk(s)", "a", "disk", ";", nullptr, false), 0);
+  // Blanks, or a separator and blanks, leave no entry: an error and no row, option or not.
+  for (const char* blanks : {"   ", ";  "}) {
+    for (const bool onlyWithData : {false, true}) {
+      ui::MemoryList list;
+      EXPECT_EQ(AddMultiValueRows("Disk(s)", blanks, "disk", ";", &list, onlyWithData),
+                unitviews::kErrNoEntries)
+          << blanks;
+      EXPECT_EQ(Lines(list), V{}) << blanks;
+    }
+  }
 }
 
 TEST(MultiValue, RefusalsEndTheCallAndKeepWhatWasAdded) {

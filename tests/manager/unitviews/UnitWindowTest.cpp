@@ -2,6 +2,9 @@
 // stand-ins of the windows and a fixture database that sqlite3 reads and writes as another
 // program.
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "manager/unitviews/FieldEdit.h"
@@ -206,8 +209,8 @@ TEST_F(UnitData, OptionDropsEmptyFieldsAndAFillStoresNothing) {
   const std::string before = Shell(".dump");
   Show(3);
   EXPECT_TRUE(window_.data.HasRow("User"));
-  EXPECT_TRUE(window_.data.HasRow("Processor"));  // blanks: an empty value
-  EXPECT_EQ(window_.data.Find("Processor")->subItems, V{""});
+  EXPECT_FALSE(window_.data.HasRow("Processor"));  // blanks leave no entry: no row
+  EXPECT_TRUE(window_.data.HasRow("Memory"));       // and the fill goes on
   host_.onlyWithData = true;
   ShowUnitHardware(host_, window_, db::Db(), 3, true, true);
   V keys;
@@ -476,6 +479,29 @@ TEST_F(FieldEditor, ImportedMeanwhileAsks) {
   Ok("mine", {ui::kVbYes});
   EXPECT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(Stored(9, "User") + Stored(9, "OS"), "mine\nNewOS\n");
+}
+
+// While the question is open another program can write (the lock is taken after it); a change
+// made meanwhile is asked about again before it is overwritten.
+TEST_F(FieldEditor, QuestionAskedBeforeTheLock) {
+  struct WritingPrompt : ui::Prompt {
+    std::function<void()> during;
+    ui::ScriptedPrompt answers{{ui::kVbYes, ui::kVbYes}};
+    int MsgBox(const std::string& text, int style, const std::string& title) override {
+      if (during) std::exchange(during, nullptr)();
+      return answers.MsgBox(text, style, title);
+    }
+  } prompt;
+  prompt.during = [this] { Shell("UPDATE Tabell1 SET User='third', OS='during' WHERE ID=9"); };
+  Open("User");
+  Shell("UPDATE Tabell1 SET User='imported' WHERE ID=9");
+  editor_.Type("mine");
+  unitviews::Command1_Click(editor_, window_, db::Db(), prompt);
+  ASSERT_EQ(prompt.answers.asked().size(), 2u);
+  EXPECT_NE(prompt.answers.asked()[0].text.find("\"imported\""), std::string::npos);
+  EXPECT_NE(prompt.answers.asked()[1].text.find("\"third\""), std::string::npos);
+  EXPECT_EQ(Stored(9, "User") + Stored(9, "OS"), "mine\nduring\n");
+  EXPECT_EQ(editor_.closed, 1);
 }
 
 TEST_F(FieldEditor, MonitorReport) {
