@@ -416,7 +416,10 @@ TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
     ASSERT_TRUE(Succeeds(std::string(LT_WM_CLOSE) + " " + id));
     code = m.WaitExit(press < 2 ? 5000 : 3 * kTimeoutMs);  // a starved machine ends late
   }
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 0) << "closed " << id << "; windows shown: "
+                     << testsupport::RunCommand(
+                            "for w in $(xdotool search --onlyvisible --name .); do echo \"$w "
+                            "$(xdotool getwindowname $w)\"; done");
 }
 #endif
 
