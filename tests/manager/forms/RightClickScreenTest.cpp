@@ -58,7 +58,8 @@ TEST(note_right_click, UnitNoteAsksForTheManagersEditMenu) {
     manager::frmHardware form(services);
     form.resize(10575 / 15, 9855 / 15);
     form.show();
-    form.RichTextBox1->setVisible(true);
+    form.picStatus->show();  // the status pane, where the note lives
+    form.picStatus->raise();
     form.RichTextBox1->setPlainText("note");
     RightClick(*form.RichTextBox1, asked);
     EXPECT_EQ(asked, 1) << "standard menu instead: " << CloseStrayPopup();
