@@ -399,6 +399,34 @@ TEST_F(swreports_window, ReopenedFromItsNodeRunsToTheSameGrid) {
   EXPECT_EQ(form->Combo5->currentText().toStdString(), " OR ");
 }
 
+// As a person deletes: a click on a condition enables Delete; the press on Delete takes the
+// focus from the conditions, which greys the button, and still removes the row.
+TEST_F(swquery_window, ClickedConditionIsDeletedByThePressThatTakesTheFocus) {
+  Fill();
+  frmReport2 form(context_);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Combo3->setCurrentText("RegSoftware");
+  form.AttributeChosen();
+  form.Combo4->setCurrentText("Contains");
+  for (const char* value : {"a", "b"}) {
+    form.txtValue[2]->setText(value);
+    form.AddCondition();
+  }
+  ASSERT_EQ(form.ListView4->topLevelItemCount(), 2);
+  const QRect row = form.ListView4->visualItemRect(form.ListView4->topLevelItem(1));
+  QTest::mouseClick(form.ListView4->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_TRUE(form.Command5->isEnabled());
+  QTest::mouseClick(form.Command5, Qt::LeftButton);
+  ASSERT_EQ(form.ListView4->topLevelItemCount(), 1);
+  EXPECT_EQ(form.ListView4->topLevelItem(0)->text(2).toStdString(), "a");
+  EXPECT_FALSE(form.Command5->isEnabled());
+  // Greyed now: a second press removes nothing.
+  QTest::mouseClick(form.Command5, Qt::LeftButton);
+  EXPECT_EQ(form.ListView4->topLevelItemCount(), 1);
+}
+
 TEST_F(swquery_window, NamelessGroupAddsNoEntryAndTabFollowsTheCriteria) {
   db_.Add("Groups", {{{"gGUID", "{N}"}}});
   Fill();
