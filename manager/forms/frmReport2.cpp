@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -145,8 +146,6 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
   QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   QObject::connect(Command2, &QPushButton::clicked, this, [this] { Export(); });
   QObject::connect(Command3, &QPushButton::clicked, this, [this] { SaveReport(); });
-  QObject::connect(ListView4, &QTreeWidget::itemClicked, this,
-                   [this] { Command5->setEnabled(ListView4->topLevelItemCount() > 0); });
   QObject::connect(ListView3, &QTreeWidget::itemDoubleClicked, this, [this] { OpenUnit(); });
   for (int i : {0, 2}) zvBmnu[i]->Click = [this, i] { MenuButton(i); };
   QObject::connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -158,6 +157,7 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
   Command5->installEventFilter(this);
   Label4->installEventFilter(this);
   ListView4->installEventFilter(this);
+  ListView4->viewport()->installEventFilter(this);
   ListView3->viewport()->installEventFilter(this);
   Layout();
 }
@@ -414,6 +414,10 @@ bool frmReport2::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == Command5 && event->type() == QEvent::KeyPress) return true;
+  // A click anywhere in the conditions, on a row or below the rows.
+  if (watched == ListView4->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    Command5->setEnabled(ListView4->topLevelItemCount() > 0);
   if (watched == ListView4 && event->type() == QEvent::FocusOut) {
     deleteArmed_ = Command5->isEnabled() && QApplication::focusWidget() == Command5 &&
                    static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;

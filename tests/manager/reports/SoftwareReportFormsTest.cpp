@@ -425,6 +425,12 @@ TEST_F(swquery_window, ClickedConditionIsDeletedByThePressThatTakesTheFocus) {
   // Greyed now: a second press removes nothing.
   QTest::mouseClick(form.Command5, Qt::LeftButton);
   EXPECT_EQ(form.ListView4->topLevelItemCount(), 1);
+  // A click below the rows is a click in the list too; a right click is none.
+  const QPoint below(5, form.ListView4->viewport()->height() - 5);
+  QTest::mouseClick(form.ListView4->viewport(), Qt::RightButton, {}, below);
+  EXPECT_FALSE(form.Command5->isEnabled());
+  QTest::mouseClick(form.ListView4->viewport(), Qt::LeftButton, {}, below);
+  EXPECT_TRUE(form.Command5->isEnabled());
 }
 
 TEST_F(swquery_window, NamelessGroupAddsNoEntryAndTabFollowsTheCriteria) {
