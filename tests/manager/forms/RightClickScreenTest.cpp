@@ -14,6 +14,7 @@
 #include "common/strings/StringTables.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmLicense.h"
+#include "manager/forms/frmUpdateInfo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 
@@ -78,6 +79,24 @@ TEST(note_right_click, LicenceNoteAsksForTheManagersEditMenu) {
     form.RichTextBox1->setVisible(true);
     RightClick(*form.RichTextBox1, asked);
     EXPECT_EQ(asked, 1) << "standard menu instead: " << CloseStrayPopup();
+  }
+  strings::SetLanguageOverride(std::nullopt);
+}
+
+TEST(note_right_click, NewsBoxOpensItsEditMenu) {
+  testsupport::TempDir folder;
+  testsupport::WriteFile(folder / "news.rtf", "{\\rtf1 news}");
+  for (auto language : kLanguages) {
+    strings::SetLanguageOverride(language);
+    auto* news = new manager::frmUpdateInfo(folder.path());
+    news->show();
+    const int none = 0;
+    RightClick(*news->RichTextBox1, none);
+    ASSERT_NE(news->LastMenu(), nullptr) << "standard menu instead: " << CloseStrayPopup();
+    EXPECT_EQ(QApplication::activePopupWidget(), news->LastMenu());
+    news->LastMenu()->close();
+    news->Unload();
+    testsupport::RunEventsFor(100);
   }
   strings::SetLanguageOverride(std::nullopt);
 }

@@ -307,9 +307,10 @@ TEST_F(swquery_window, ConditionEditing) {
   EXPECT_EQ(form.ListView4->topLevelItemCount(), 1);
   // The label toggles the box on a left click only.
   auto* label = forms::ControlAs<QLabel>(form, "Label4");
-  QTest::mouseClick(label, Qt::RightButton);
-  QTest::mouseClick(label, Qt::MiddleButton);
-  EXPECT_EQ(form.Check1->checkState(), Qt::Unchecked);
+  for (auto button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseClick(label, button);
+    EXPECT_EQ(form.Check1->checkState(), Qt::Unchecked) << button;
+  }
   QTest::mouseClick(label, Qt::LeftButton);
   EXPECT_EQ(form.Check1->checkState(), Qt::Checked);
   form.SetCheck1(2);
