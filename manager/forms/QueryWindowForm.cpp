@@ -193,8 +193,14 @@ bool QueryWindowForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == ListView3->viewport())
       ResultMouseUp(static_cast<QMouseEvent*>(event)->button());
-    else if (Label4 != nullptr && watched == Label4)
-      ToggleCheck1();
+    else if (Label4 != nullptr && watched == Label4) {
+      // A click: the left button, let go over the label.
+      const auto* me = static_cast<QMouseEvent*>(event);
+      const auto* label = qobject_cast<const QWidget*>(Label4);
+      if (me->button() == Qt::LeftButton &&
+          (label == nullptr || label->rect().contains(me->position().toPoint())))
+        ToggleCheck1();
+    }
   }
   return ctlhost::Form::eventFilter(watched, event);
 }

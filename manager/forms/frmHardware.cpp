@@ -18,6 +18,7 @@
 #include "common/strings/StringTables.h"
 #include "common/text/VbFormat.h"
 #include "common/ui/RichText.h"
+#include "common/ui/RightClick.h"
 #include "manager/colorpicker/cColorPicker.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmEdit.h"
@@ -175,6 +176,7 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   QObject::connect(ComboFontSize, &QComboBox::activated, this, [this] { ComboFontSize_Click(); });
   RichTextBox1->installEventFilter(this);
   RichTextBox1->viewport()->installEventFilter(this);
+  ui::KeepRightClick(*RichTextBox1);
   picStatus->installEventFilter(this);
   picSNMP->installEventFilter(this);
   picWMI->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
 #include "common/ui/RichText.h"
+#include "common/ui/RightClick.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
@@ -111,6 +112,7 @@ frmLicense::frmLicense(SoftwareWindowContext context, NotesToolbarSettings notes
   if (ComboFontSize->lineEdit() != nullptr) ComboFontSize->lineEdit()->installEventFilter(this);
   RichTextBox1->installEventFilter(this);
   RichTextBox1->viewport()->installEventFilter(this);
+  ui::KeepRightClick(*RichTextBox1);
 
   // Columns: the captions without their ":".
   QStringList headers;

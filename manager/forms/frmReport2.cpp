@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
+#include "base/text/Cp1252.h"
 #include "common/db/DbState.h"
 #include "common/reports/Parameters.h"
 #include "common/reports/Reports.h"
@@ -80,6 +85,14 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
     move(screen->geometry().center() - rect().center());
   LocalizeForm(*this, UIFontName());
   FindControls();
+  // The order of the criteria as they are read, not the order the controls were made in.
+  const std::vector<QWidget*> tabOrder = {
+      ListView1, ListView2, Combo[0], txtValue[0], Combo[1], txtValue[1], Combo1,
+      Combo2,    Combo3,    Combo4,   txtValue[2], Command4, ListView4,   Command5,
+      Combo5,    Check1,    Command3, Command2,    Command1, ListView3,   zvBmnu[2],
+      zvBmnu[0]};
+  for (std::size_t i = 1; i < tabOrder.size(); ++i)
+    QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   zvBmnu[0]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("disk").toImage()));
   programs_ = std::make_unique<ui::QtKeyedList>(ListView2, sw.images);
   results_ = std::make_unique<ui::QtKeyedList>(ListView3, sw.images);
@@ -133,8 +146,6 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
   QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   QObject::connect(Command2, &QPushButton::clicked, this, [this] { Export(); });
   QObject::connect(Command3, &QPushButton::clicked, this, [this] { SaveReport(); });
-  QObject::connect(ListView4, &QTreeWidget::itemClicked, this,
-                   [this] { Command5->setEnabled(ListView4->topLevelItemCount() > 0); });
   QObject::connect(ListView3, &QTreeWidget::itemDoubleClicked, this, [this] { OpenUnit(); });
   for (int i : {0, 2}) zvBmnu[i]->Click = [this, i] { MenuButton(i); };
   QObject::connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -146,6 +157,7 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
   Command5->installEventFilter(this);
   Label4->installEventFilter(this);
   ListView4->installEventFilter(this);
+  ListView4->viewport()->installEventFilter(this);
   ListView3->viewport()->installEventFilter(this);
   Layout();
 }
@@ -376,8 +388,10 @@ void frmReport2::Export() {
   std::string title = Title();
   const std::string path = SaveExportDialog(this, *list, title);
   if (path.empty()) return;
-  reports::WriteExportFile(path, reports::DelimitedText(swwin::TableOf(ListView3), '\t'),
-                           *context_.software.prompt, "");
+  // Spreadsheets read the file in the system code page.
+  reports::WriteExportFile(
+      path, text::Utf8ToCp1252(reports::DelimitedText(swwin::TableOf(ListView3), '\t')),
+      *context_.software.prompt, "");
 }
 
 void frmReport2::MenuButton(int index) {
@@ -393,11 +407,22 @@ void frmReport2::OpenUnit() {
 
 bool frmReport2::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Command5 && event->type() == QEvent::MouseButtonPress) {
-    DeleteCondition();
+    // Qt hands presses on a greyed button to its filters as well. The press that moved the
+    // focus here from the conditions has greyed the button already, and still counts.
+    if (Command5->isEnabled() || std::exchange(deleteArmed_, false)) DeleteCondition();
+    deleteArmed_ = false;
     return true;
   }
   if (watched == Command5 && event->type() == QEvent::KeyPress) return true;
-  if (watched == ListView4 && event->type() == QEvent::FocusOut) Command5->setEnabled(false);
+  // A click anywhere in the conditions, on a row or below the rows.
+  if (watched == ListView4->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    Command5->setEnabled(ListView4->topLevelItemCount() > 0);
+  if (watched == ListView4 && event->type() == QEvent::FocusOut) {
+    deleteArmed_ = Command5->isEnabled() && QApplication::focusWidget() == Command5 &&
+                   static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+    Command5->setEnabled(false);
+  }
   return QueryWindowForm::eventFilter(watched, event);
 }
 

@@ -61,6 +61,7 @@ class frmReport2 : public QueryWindowForm {
   software::SoftwareFilterState ownFilter_;
   std::unique_ptr<ui::QtKeyedList> programs_;
   std::map<const QComboBox*, std::string> unmatched_;
+  bool deleteArmed_ = false;  // the press that takes the focus from ListView4 deletes
 };
 
 // Registers frmReport1 and frmReport2 by name.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/ui/RichText.h"
+#include "common/ui/RightClick.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/TextBoxMessages.h"
 #include "manager/shell/mURLDetect.h"
@@ -39,6 +40,7 @@ frmUpdateInfo::frmUpdateInfo(const std::filesystem::path& programFolder,
   }
   RichTextBox1->installEventFilter(this);
   RichTextBox1->viewport()->installEventFilter(this);
+  ui::KeepRightClick(*RichTextBox1);
   QObject::connect(Command1, &QPushButton::clicked, this, [this] { Unload(); });
   AddUnloadHandler([this] { Closing(); });
 }
@@ -88,7 +90,6 @@ bool frmUpdateInfo::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == RichTextBox1->viewport() && event->type() == QEvent::ContextMenu) return true;
   return ctlhost::Form::eventFilter(watched, event);
 }
 

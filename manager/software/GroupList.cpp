@@ -1,6 +1,7 @@
 #include "manager/software/GroupList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/db/m_DB.h"
 #include "platform/jet/Recordset.h"
@@ -19,7 +20,9 @@ std::vector<std::string> GroupListEntries(jet::Recordset* rsGroups) {
   if (rsGroups != nullptr) {
     // No message: the walk ends at a row it cannot read, with the rows before it.
     (void)jet::WalkAll(*rsGroups, [&] {
-      names.push_back(db::FieldValue(rsGroups, "Name").ToText());
+      // A row without a name would be a second "no group" entry.
+      if (std::string name = db::FieldValue(rsGroups, "Name").ToText(); !name.empty())
+        names.push_back(std::move(name));
     });
   }
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include "hookmenu/zvMenuControl.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmHardware.h"
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
 #include "platform/gdi/System.h"
@@ -339,6 +341,44 @@ TEST_F(mainlayout_screen, TheFrameFitsTheScreenWithAWindowManager) {
   f->EndApplication();
   kill(wm, SIGTERM);
   waitpid(wm, nullptr, 0);
+}
+
+// A real right click in the unit window's note opens the main window's edit menu, in the
+// program's language, bound to the note: never the text box's standard menu.
+TEST_F(mainlayout_screen, RightClickInTheUnitNoteOpensTheEditMenu) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    manager::MDIForm1* f = Open();
+    manager::HardwareServices services;
+    services.editMenu = [f](manager::cEditMenu& menu, const QPoint& at) {
+      f->PopupEditMenu(menu, at);
+    };
+    auto* unit = new manager::frmHardware(services);
+    unit->resize(10575 / 15, 9855 / 15);
+    unit->show();
+    unit->picStatus->show();  // the status pane, where the note lives
+    unit->picStatus->raise();
+    unit->RichTextBox1->setPlainText("note");
+    testsupport::RunEventsFor(400);
+    const QPoint at = unit->RichTextBox1->viewport()->mapToGlobal(QPoint(20, 10));
+    testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
+                         std::to_string(at.y()) + " click 3");
+    for (int i = 0; i < 50 && QApplication::activePopupWidget() == nullptr; ++i)
+      testsupport::RunEventsFor(100);
+    QAction* edit = f->Menu("cMenuTop");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->menu(), nullptr);
+    QWidget* popup = QApplication::activePopupWidget();
+    std::string shown;
+    if (auto* menu = qobject_cast<QMenu*>(popup))
+      for (QAction* a : menu->actions()) shown += a->text().toStdString() + " ";
+    EXPECT_EQ(popup, edit->menu()) << shown;
+    Shot(std::string("note-menu-") + (language == strings::Language::kEnglish ? "en" : "no"));
+    if (popup != nullptr) popup->close();
+    testsupport::RunEventsFor(100);
+    delete unit;
+    f->EndApplication();
+  }
 }
 
 }  // namespace

@@ -296,12 +296,23 @@ TEST_F(swquery_window, ConditionEditing) {
             "a@b@0");
   // Delete acts on a press of any button, never on Enter or space.
   form.ListView4->setCurrentItem(form.ListView4->topLevelItem(1));
+  // The greyed button deletes nothing, whatever button presses it.
+  for (auto button : {Qt::LeftButton, Qt::RightButton}) QTest::mousePress(form.Command5, button);
+  EXPECT_EQ(form.ListView4->topLevelItemCount(), 2);
   form.Command5->setEnabled(true);
   QTest::keyClick(form.Command5, Qt::Key_Space);
   QTest::keyClick(form.Command5, Qt::Key_Return);
   EXPECT_EQ(form.ListView4->topLevelItemCount(), 2);
   QTest::mousePress(form.Command5, Qt::RightButton);
   EXPECT_EQ(form.ListView4->topLevelItemCount(), 1);
+  // The label toggles the box on a left click only.
+  auto* label = forms::ControlAs<QLabel>(form, "Label4");
+  for (auto button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseClick(label, button);
+    EXPECT_EQ(form.Check1->checkState(), Qt::Unchecked) << button;
+  }
+  QTest::mouseClick(label, Qt::LeftButton);
+  EXPECT_EQ(form.Check1->checkState(), Qt::Checked);
   form.SetCheck1(2);
   form.ToggleCheck1();
   EXPECT_EQ(form.Check1->checkState(), Qt::Checked);
@@ -387,6 +398,77 @@ TEST_F(swreports_window, ReopenedFromItsNodeRunsToTheSameGrid) {
   EXPECT_EQ(form->Title(), "Sales tools (1)");
   EXPECT_TRUE(form->PropertiesHidden());
   EXPECT_EQ(form->Combo5->currentText().toStdString(), " OR ");
+}
+
+// As a person deletes: a click on a condition enables Delete; the press on Delete takes the
+// focus from the conditions, which greys the button, and still removes the row.
+TEST_F(swquery_window, ClickedConditionIsDeletedByThePressThatTakesTheFocus) {
+  Fill();
+  frmReport2 form(context_);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Combo3->setCurrentText("RegSoftware");
+  form.AttributeChosen();
+  form.Combo4->setCurrentText("Contains");
+  for (const char* value : {"a", "b"}) {
+    form.txtValue[2]->setText(value);
+    form.AddCondition();
+  }
+  ASSERT_EQ(form.ListView4->topLevelItemCount(), 2);
+  const QRect row = form.ListView4->visualItemRect(form.ListView4->topLevelItem(1));
+  QTest::mouseClick(form.ListView4->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_TRUE(form.Command5->isEnabled());
+  QTest::mouseClick(form.Command5, Qt::LeftButton);
+  ASSERT_EQ(form.ListView4->topLevelItemCount(), 1);
+  EXPECT_EQ(form.ListView4->topLevelItem(0)->text(2).toStdString(), "a");
+  EXPECT_FALSE(form.Command5->isEnabled());
+  // Greyed now: a second press removes nothing.
+  QTest::mouseClick(form.Command5, Qt::LeftButton);
+  EXPECT_EQ(form.ListView4->topLevelItemCount(), 1);
+  // A click below the rows is a click in the list too; a right click is none.
+  const QPoint below(5, form.ListView4->viewport()->height() - 5);
+  QTest::mouseClick(form.ListView4->viewport(), Qt::RightButton, {}, below);
+  EXPECT_FALSE(form.Command5->isEnabled());
+  QTest::mouseClick(form.ListView4->viewport(), Qt::LeftButton, {}, below);
+  EXPECT_TRUE(form.Command5->isEnabled());
+}
+
+TEST_F(swquery_window, NamelessGroupAddsNoEntryAndTabFollowsTheCriteria) {
+  db_.Add("Groups", {{{"gGUID", "{N}"}}});
+  Fill();
+  frmReport2 form(context_);
+  EXPECT_EQ(Entries(form.Combo2), (std::vector<std::string>{"", "O'Hara", "Sales"}));
+  const std::vector<QWidget*> order = {
+      form.ListView1, form.ListView2, form.Combo[0],   form.txtValue[0], form.Combo[1],
+      form.txtValue[1], form.Combo1,  form.Combo2,     form.Combo3,      form.Combo4,
+      form.txtValue[2], form.Command4, form.ListView4, form.Command5,    form.Combo5,
+      form.Check1,      form.Command3, form.Command2,  form.Command1,    form.ListView3,
+      form.zvBmnu[2],   form.zvBmnu[0]};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    QWidget* next = order[i]->nextInFocusChain();
+    while (next != order[i] && std::find(order.begin(), order.end(), next) == order.end())
+      next = next->nextInFocusChain();
+    EXPECT_EQ(next, order[i + 1]) << "after " << i;
+  }
+}
+
+TEST_F(swreports_window, ExportIsInTheSystemCodePage) {
+  Fill();
+  frmReport2 form(context_);
+  Check(form.ListView2, "Acme Zip");
+  form.SetComboText("Combo2", "Sales");
+  form.Command1_Click();
+  ASSERT_GE(form.ListView3->topLevelItemCount(), 1);
+  form.ListView3->topLevelItem(0)->setText(0, QString::fromUtf8("Kontorst\xC3\xB8tte\xC2\xAE\xE2\x80\x93"));
+  testsupport::TempDir out;
+  SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) {
+    return std::optional<FileDialogAnswer>(FileDialogAnswer{(out.path() / "r").string(), 1});
+  });
+  form.Export();
+  SetFileDialogRunner({});
+  const std::string tsv = testsupport::ReadFile(out.path() / "r.csv");
+  EXPECT_NE(tsv.find("\r\nKontorst\xF8tte\xAE\x96\t"), std::string::npos) << tsv;
 }
 
 TEST_F(swreports_window, ExportTsvHtmlAndNo) {
