@@ -358,7 +358,7 @@ void MDIForm1::WireMenus() {
     if (list && !list->Has(key)) list = forms::ImageListOf(*this, "ilsZV16");
     if (zv::zvButton* b = Button(button); b && list && list->Has(key)) {
       b->SetPictureSize(zv::zvButton::size16x16);
-      b->SetPicture(ctlhost::StdPicture::FromImage(list->Image(key)));
+      b->SetPicture(forms::ControlPicture(*list, key));
     }
   }
   if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))

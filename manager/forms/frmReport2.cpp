@@ -80,7 +80,7 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
     move(screen->geometry().center() - rect().center());
   LocalizeForm(*this, UIFontName());
   FindControls();
-  zvBmnu[0]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("disk").toImage()));
+  zvBmnu[0]->SetPicture(forms::ControlPicture("disk"));
   programs_ = std::make_unique<ui::QtKeyedList>(ListView2, sw.images);
   results_ = std::make_unique<ui::QtKeyedList>(ListView3, sw.images);
   conditions_ = std::make_unique<ui::QtKeyedList>(ListView4, sw.images);
