@@ -562,7 +562,8 @@ void zvButton::LayoutContent() {
 
 bool zvButton::CaptionFits() const {
   if (caption_.empty()) return true;
-  const bool caption = CaptionRect.left >= ButtonRect.left && CaptionRect.right <= ButtonRect.right;
+  // Within the face's inner border on the right, as the caption's left keeps clear of its left.
+  const bool caption = CaptionRect.left >= ButtonRect.left && CaptionRect.right <= InnerRect.right;
   if (!CurrentPicture || CurrentPicture->type() == ctlhost::StdPicture::kNone || pictureLeftOut_)
     return caption;
   return caption && PictureRect.left >= ButtonRect.left && PictureRect.right <= ButtonRect.right;
