@@ -499,7 +499,8 @@ void zvButton::LayoutContent() {
   InnerRect = {ButtonRect.left + 4, ButtonRect.top + 4, ButtonRect.right - 3, ButtonRect.bottom - 3};
   const int iL = InnerRect.left, iT = InnerRect.top, iR = InnerRect.right, iB = InnerRect.bottom;
   const int PW = static_cast<int>(pictureWidth_), PH = static_cast<int>(pictureHeight_);
-  const bool picture = CurrentPicture && CurrentPicture->type() != ctlhost::StdPicture::kNone;
+  const bool picture = CurrentPicture && CurrentPicture->type() != ctlhost::StdPicture::kNone &&
+                       !pictureLeftOut_;
   if (!picture) {
     CaptionRect = InnerRect;
     LayoutCaption();
@@ -559,6 +560,37 @@ void zvButton::LayoutContent() {
   C.bottom = C.top + th;
 }
 
+bool zvButton::CaptionFits() const {
+  if (caption_.empty()) return true;
+  // Within the face's inner border on the right, as the caption's left keeps clear of its left.
+  const bool caption = CaptionRect.left >= ButtonRect.left && CaptionRect.right <= InnerRect.right;
+  if (!CurrentPicture || CurrentPicture->type() == ctlhost::StdPicture::kNone || pictureLeftOut_)
+    return caption;
+  return caption && PictureRect.left >= ButtonRect.left && PictureRect.right <= ButtonRect.right;
+}
+
+// A caption wider than the face (a narrow button on a scaled screen, a longer translation) is
+// never cut: the picture is left out first, then the caption drawn in the largest smaller size
+// of the button's font that fits. The Font property itself stays as it was set.
+void zvButton::FitCaption() {
+  pictureLeftOut_ = false;
+  if (!DrawingFont().SameAs(gFont_)) ApplyDrawingFont();
+  LayoutContent();
+  if (CaptionFits()) return;
+  if (CurrentPicture && CurrentPicture->type() != ctlhost::StdPicture::kNone) {
+    pictureLeftOut_ = true;
+    LayoutContent();
+    if (CaptionFits()) return;
+  }
+  ctlhost::StdFont smaller = gFont_;
+  for (double size = gFont_.Size() - 0.5; size >= 1; size -= 0.5) {
+    smaller.SetSize(size);
+    SetDrawingFont(smaller);
+    LayoutContent();
+    if (CaptionFits()) return;
+  }
+}
+
 void zvButton::DrawCaption() {
   if (caption_.empty()) return;
   const gdi::HDC dc = hDC();
@@ -578,7 +610,7 @@ void zvButton::DrawCaption() {
 }
 
 void zvButton::DrawPicture() {
-  if (!CurrentPicture) return;
+  if (!CurrentPicture || pictureLeftOut_) return;
   const gdi::Rect copy = PictureRect;
   switch (CurrentPicture->type()) {
     case ctlhost::StdPicture::kBitmap:
@@ -614,6 +646,7 @@ void zvButton::DrawBitmapPicture(bool enabled, const gdi::Rect& rect, bool shado
   const gdi::HGDIOBJ oldA = gdi::SelectObject(a, bmA);
   const gdi::HGDIOBJ oldB = gdi::SelectObject(b, bmB);
   if (enabled) {
+    DrawSharp(QRect(rect.left, rect.top, pw, ph), *CurrentPicture);
     gdi::DrawState(a, 0, CurrentPicture->Handle(), 0, 0, 0, 0, gdi::kDstBitmap);
     gdi::StretchBlt(b, 0, 0, pw, ph, a, 0, 0, ow, oh, gdi::kSrcCopy);
     MaskedCopy(surface, surface, b, 0, 0, pw, ph, rect.left, rect.top, maskColor_);
@@ -647,9 +680,10 @@ void zvButton::DrawIconPicture(bool enabled, const gdi::Rect& rect, bool) {
   const gdi::HDC surface = hDC();
   if (enabled) {
     // A stretched draw of the whole icon that keeps its transparent areas.
+    const QRect place(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    DrawSharp(place, *CurrentPicture);
     QPainter painter(gdi::DCImage(surface));
-    painter.drawImage(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                      CurrentPicture->Image());
+    painter.drawImage(place, CurrentPicture->Image());
     return;
   }
   const int ow = static_cast<int>(OriginalPicSizeW), oh = static_cast<int>(OriginalPicSizeH);

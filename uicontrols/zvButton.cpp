@@ -67,7 +67,7 @@ void zvButton::Refresh() {
   SeparatorWidth = buttonType_ == MenuButton && menuSeperator_ ? 6 : 0;
   Cls();
   PaintState();
-  LayoutContent();
+  FitCaption();
   DrawPicture();
   if (HasFocus && showFocusRect_) gdi::DrawFocusRect(hDC(), FocusRect);
   DrawCaption();

@@ -128,6 +128,11 @@ class zvButton : public ctlhost::DrawnControl, public com::Dispatch {
   const ButtonColors& colors() const { return colors_; }
   const gdi::Rect& pictureRect() const { return PictureRect; }
   const gdi::Rect& captionRect() const { return CaptionRect; }
+  // The font the caption was last drawn in: the Font property's, or a smaller size of it
+  // when the caption would not fit the face otherwise.
+  const ctlhost::StdFont& captionFont() const { return DrawingFont(); }
+  // Whether the last drawing left the picture out to make room for the caption.
+  bool pictureLeftOut() const { return pictureLeftOut_; }
   // One poll of the hover timer.
   void OverTimerTick();
 
@@ -150,6 +155,8 @@ class zvButton : public ctlhost::DrawnControl, public com::Dispatch {
   void PaintState();
   void DrawFace(int state, bool hover, long style);
   void LayoutContent();
+  void FitCaption();
+  bool CaptionFits() const;
   void LayoutCaption();
   void DrawCaption();
   void DrawPicture();
@@ -191,6 +198,7 @@ class zvButton : public ctlhost::DrawnControl, public com::Dispatch {
   gdi::Rect PictureRect;
   gdi::Rect CaptionRect;
   QTimer OverTimer;
+  bool pictureLeftOut_ = false;
 
   long alignment_ = Center;
   std::string caption_;

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "common/ui/KeyedTree.h"
+#include "platform/ctlhost/StdPicture.h"
 
 namespace ui {
 
@@ -70,15 +71,14 @@ QIcon ImageList::Icon(const std::string& key) const {
   if (auto cached = icons_.find(key); cached != icons_.end()) return cached->second;
   auto it = images_.find(key);
   if (it == images_.end()) return QIcon();
-  QIcon icon(QPixmap::fromImage(it->second));
-  // Added as a larger size, not as a picture of a device pixel ratio: then the icon draws
-  // from it (scaled down) at every ratio above one, 1.25 and 1.5 as well as 2.
-  if (auto sharp = sharp_.find(key); sharp != sharp_.end()) {
-    QImage large = sharp->second;
-    large.setDevicePixelRatio(1);
-    icon.addPixmap(QPixmap::fromImage(large));
-  }
+  auto sharp = sharp_.find(key);
+  const QIcon icon = ctlhost::SharpIcon(it->second, sharp == sharp_.end() ? QImage() : sharp->second);
   return icons_.emplace(key, icon).first->second;
+}
+
+QImage ImageList::Sharp(const std::string& key) const {
+  auto it = sharp_.find(key);
+  return it == sharp_.end() ? QImage() : it->second;
 }
 
 bool ImageList::AddSharp(const std::string& key, const QImage& image) {

@@ -29,6 +29,8 @@ class ImageList {
   // Gives the key's picture drawn at a larger size for its icon; false for a key not there or
   // a null image.
   bool AddSharp(const std::string& key, const QImage& image);
+  // The key's sharp picture; a null image when it has none.
+  QImage Sharp(const std::string& key) const;
   // The picture for a drawer that keys out a colour of its own: opaque, the clear pixels in
   // clear, the partly clear ones (a drawn picture's smooth edges) laid over ground. A null
   // image for a missing key.

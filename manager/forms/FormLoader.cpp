@@ -306,7 +306,12 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
   }
   if (c.kind == "PictureBox") {
     auto* l = new QLabel(parent);
-    if (p.contains("Picture")) l->setPixmap(Icon(Str(p, "Picture").toStdString()));
+    // The picture for the screen's device pixels, from the sharp one where there is one.
+    if (p.contains("Picture")) {
+      const ctlhost::Picture picture = ControlPicture(Str(p, "Picture").toStdString());
+      if (!picture->Image().isNull())
+        l->setPixmap(picture->Icon().pixmap(picture->Image().size(), l->devicePixelRatioF()));
+    }
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
   }
@@ -554,6 +559,15 @@ QPixmap SharpIcon(std::string_view key) {
   QPixmap pixmap = Icon(std::string(key) + "@2x");
   if (!pixmap.isNull()) pixmap.setDevicePixelRatio(2);
   return pixmap;
+}
+
+ctlhost::Picture ControlPicture(std::string_view key, ctlhost::StdPicture::Type type) {
+  return ctlhost::StdPicture::FromImage(Icon(key).toImage(), type, SharpIcon(key).toImage());
+}
+
+ctlhost::Picture ControlPicture(const ui::ImageList& list, const std::string& key,
+                                ctlhost::StdPicture::Type type) {
+  return ctlhost::StdPicture::FromImage(list.Image(key), type, list.Sharp(key));
 }
 
 TwipsSize FrameSize(const QWidget& form) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "manager/forms/FormFile.h"
+#include "platform/ctlhost/StdPicture.h"
 
 class QWidget;
 
@@ -52,6 +53,13 @@ QPixmap Icon(std::string_view key);
 // The picture of the key drawn at twice its size (its device pixel ratio 2), for screens of more
 // than one device pixel a pixel; a null pixmap when there is none.
 QPixmap SharpIcon(std::string_view key);
+// The icon of resources/icons with its sharp picture, as a drawn control's picture (a null
+// picture for an unknown key): a scaled screen draws it sharp.
+ctlhost::Picture ControlPicture(std::string_view key,
+                                ctlhost::StdPicture::Type type = ctlhost::StdPicture::kBitmap);
+// The same of an image list's key.
+ctlhost::Picture ControlPicture(const ui::ImageList& list, const std::string& key,
+                                ctlhost::StdPicture::Type type = ctlhost::StdPicture::kBitmap);
 
 // A form's outer size (Width, Height) and its client area (ScaleWidth, ScaleHeight) in twips.
 struct TwipsSize {

@@ -295,13 +295,12 @@ void MDIForm1::SetMenuPictures() {
     menu::MenuControl* item = DrawnMenu(p.item);
     const ui::ImageList* list = forms::ImageListOf(*this, p.list);
     if (!item || !list || !list->Has(p.key)) continue;
-    const QImage image = list->Image(p.key);
     // The control keys out its mask colour: the picture's clear pixels are that colour.
     const int m = static_cast<int>(p.mask);  // an OLE colour: red in the lowest byte
     const QImage picture = list->Picture(p.key, qRgb(m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF));
     menuControl_->SetBitmap(*item, ctlhost::StdPicture::FromImage(picture), p.mask);
-    // The pop-ups are Qt menus: the same picture as their icon.
-    if (QAction* a = Menu(p.item)) a->setIcon(QIcon(QPixmap::fromImage(image)));
+    // The pop-ups are Qt menus: the same picture as their icon, sharp on a scaled screen.
+    if (QAction* a = Menu(p.item)) a->setIcon(list->Icon(p.key));
   }
 }
 
@@ -358,7 +357,7 @@ void MDIForm1::WireMenus() {
     if (list && !list->Has(key)) list = forms::ImageListOf(*this, "ilsZV16");
     if (zv::zvButton* b = Button(button); b && list && list->Has(key)) {
       b->SetPictureSize(zv::zvButton::size16x16);
-      b->SetPicture(ctlhost::StdPicture::FromImage(list->Image(key)));
+      b->SetPicture(forms::ControlPicture(*list, key));
     }
   }
   if (auto* timer = forms::ControlAs<QTimer>(*this, "Timer1"))

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/controls/m_zvControl.h"
@@ -57,6 +58,7 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   };
   zvButton1 = button("zvButton1");
   for (int i = 0; i < 7; ++i) zvButton2[i] = button("zvButton2(" + std::to_string(i) + ")");
+  tabFont_ = zvButton2[0]->Font();
   lvwUnitDataView = forms::ControlAs<QTreeWidget>(*this, "lvwUnitData");
   lvwUnitSWView = forms::ControlAs<QTreeWidget>(*this, "lvwUnitSW");
   picStatus = forms::ControlAs<QLabel>(*this, "picStatus");
@@ -181,8 +183,7 @@ frmHardware::frmHardware(HardwareServices services, QWidget* parent)
   picSNMP->installEventFilter(this);
   picWMI->installEventFilter(this);
   zvButtonSave->SetPictureSize(zv::zvButton::size16x16);
-  zvButtonSave->SetPicture(
-      ctlhost::StdPicture::FromImage(forms::Icon("ok").toImage(), ctlhost::StdPicture::kIcon));
+  zvButtonSave->SetPicture(forms::ControlPicture("ok", ctlhost::StdPicture::kIcon));
   LayoutStatus();
 }
 
@@ -244,6 +245,26 @@ void frmHardware::resizeEvent(QResizeEvent* event) {
       const TwipsRect& t = l.tabs[i];
       ctlhost::SetTwipsGeometry(zvButton2[i], {t.left, t.top, t.width, t.height});
     }
+  FitTabFonts();
+}
+
+void frmHardware::FitTabFonts() {
+  // Each tab fits its own caption at its new width (a smaller size when it must); all then
+  // take the smallest of those sizes.
+  double size = tabFont_.Size();
+  for (zv::zvButton* b : zvButton2) {
+    if (!b) continue;
+    if (b->Font().SameAs(tabFont_))
+      b->Refresh();
+    else
+      b->SetFont(tabFont_);
+    size = std::min(size, b->captionFont().Size());
+  }
+  if (size >= tabFont_.Size()) return;
+  ctlhost::StdFont smaller = tabFont_;
+  smaller.SetSize(size);
+  for (zv::zvButton* b : zvButton2)
+    if (b) b->SetFont(smaller);
 }
 
 void frmHardware::LayoutStatus() {

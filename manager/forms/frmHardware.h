@@ -32,6 +32,7 @@
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/ctlhost/Form.h"
+#include "platform/ctlhost/StdFont.h"
 #include "platform/jet/Database.h"
 
 namespace zv {
@@ -160,6 +161,10 @@ class frmHardware : public ctlhost::Form,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The tabs' captions in one font: the designed one, or the size the widest caption needs
+  // when the row is narrower than its captions.
+  void FitTabFonts();
+  ctlhost::StdFont tabFont_;
   using Row = std::map<std::string, jet::Value>;
   // The shown unit's row, read again by the data list's Tag; none when no unit is shown.
   std::optional<Row> ShownRow() const;

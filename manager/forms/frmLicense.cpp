@@ -60,8 +60,8 @@ frmLicense::frmLicense(SoftwareWindowContext context, NotesToolbarSettings notes
     zvButtonMenu[static_cast<std::size_t>(i)] = dynamic_cast<zv::zvButton*>(
         forms::Control(*this, "zvButtonMenu(" + std::to_string(i) + ")"));
   }
-  zvButtonMenu[0]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("new").toImage()));
-  zvButtonMenu[1]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon("disk").toImage()));
+  zvButtonMenu[0]->SetPicture(forms::ControlPicture("new"));
+  zvButtonMenu[1]->SetPicture(forms::ControlPicture("disk"));
   for (std::size_t i = 0; i < 10; ++i) {
     const std::string n = "(" + std::to_string(i) + ")";
     txtCustom[i] = qobject_cast<QWidget*>(forms::Control(*this, "txtCustom" + n));

@@ -40,7 +40,7 @@ frmTools::frmTools(ToolsContext context, QWidget* parent)
       Label[i]->installEventFilter(this);
     }
     if (zvButton[i]) {
-      zvButton[i]->SetPicture(ctlhost::StdPicture::FromImage(forms::Icon(kIcons[i]).toImage()));
+      zvButton[i]->SetPicture(forms::ControlPicture(kIcons[i]));
       zvButton[i]->Click = [this, i] { Link_Click(i); };
     }
   }

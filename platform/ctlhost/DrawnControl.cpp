@@ -50,6 +50,7 @@ void DrawnControl::SetSurfaceTextColor(std::uint32_t oleColor) {
 }
 
 void DrawnControl::Cls() {
+  sharp_.clear();
   back_.fill(Pixel(gdi::ResolveOleColor(surfaceColor_)));
   gdi::MoveToEx(dc_, 0, 0);
   update();
@@ -79,9 +80,21 @@ void DrawnControl::SetWindowRegion(gdi::HRGN region) {
   gdi::DeleteObject(region);
 }
 
+void DrawnControl::DrawSharp(const QRect& rect, const StdPicture& picture) {
+  if (!picture.HasSharp() || rect.isEmpty()) return;
+  sharp_.push_back({rect, back_.copy(rect), picture.Icon()});
+}
+
 void DrawnControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, back_);
+  const qreal ratio = devicePixelRatioF();
+  if (ratio <= 1) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (const Sharp& s : sharp_) {
+    painter.drawImage(s.rect, s.ground);
+    painter.drawPixmap(s.rect, s.icon.pixmap(s.rect.size(), ratio));
+  }
 }
 
 void DrawnControl::resizeEvent(QResizeEvent*) {
@@ -95,6 +108,7 @@ void DrawnControl::resizeEvent(QResizeEvent*) {
     painter.end();
     back_ = std::move(next);
     gdi::SetDCImage(dc_, &back_);
+    sharp_.clear();
   }
   OnResized();
 }

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ctlhost/StdFont.h"
+#include "platform/ctlhost/StdPicture.h"
 #include "platform/gdi/Gdi.h"
 
 class QKeyEvent;
@@ -49,6 +51,11 @@ class DrawnControl : public QWidget {
   void SetSurfaceTextColor(std::uint32_t oleColor);
   // Clears the back image to the surface colour.
   void Cls();
+  // Called before a picture is drawn into the back image at rect: on a screen of more device
+  // pixels a pixel the paint then draws the picture over that place again from its icon
+  // (its sharp image scaled down rather than the image scaled up), over the ground the back
+  // image had there before. The back image itself keeps the picture as drawn. Cls forgets it.
+  void DrawSharp(const QRect& rect, const StdPicture& picture);
   // Selects the font into the surface's context.
   void SetDrawingFont(const StdFont& font);
   const StdFont& DrawingFont() const { return drawingFont_; }
@@ -87,7 +94,13 @@ class DrawnControl : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  struct Sharp {
+    QRect rect;
+    QImage ground;
+    QIcon icon;
+  };
   QImage back_;
+  std::vector<Sharp> sharp_;
   gdi::HDC dc_ = 0;
   gdi::HFONT font_ = 0;
   std::uint32_t surfaceColor_ = 0x8000000F;

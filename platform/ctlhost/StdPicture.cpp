@@ -9,12 +9,31 @@ StdPicture::~StdPicture() {
   if (palette_) gdi::DeleteObject(palette_);
 }
 
-std::shared_ptr<StdPicture> StdPicture::FromImage(const QImage& image, Type type) {
+std::shared_ptr<StdPicture> StdPicture::FromImage(const QImage& image, Type type,
+                                                  const QImage& sharp) {
   auto p = std::make_shared<StdPicture>();
   if (image.isNull()) return p;
   p->type_ = type;
   p->image_ = image.convertToFormat(type == kIcon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // Kept with its clear pixels whatever the type: it is drawn over the ground, not keyed.
+  if (!sharp.isNull()) p->sharp_ = sharp.convertToFormat(QImage::Format_ARGB32);
   return p;
+}
+
+QIcon StdPicture::Icon() const {
+  if (icon_.isNull() && !image_.isNull()) icon_ = SharpIcon(image_, sharp_);
+  return icon_;
+}
+
+QIcon SharpIcon(const QImage& image, const QImage& sharp) {
+  if (image.isNull()) return QIcon();
+  QIcon icon(QPixmap::fromImage(image));
+  if (!sharp.isNull()) {
+    QImage large = sharp;
+    large.setDevicePixelRatio(1);
+    icon.addPixmap(QPixmap::fromImage(large));
+  }
+  return icon;
 }
 
 std::shared_ptr<StdPicture> StdPicture::FromBitmap(gdi::HBITMAP bitmap, gdi::HPALETTE palette) {
