@@ -25,9 +25,10 @@
 namespace units {
 namespace {
 
-// The list's captions and the UnitType each selects; "Unknown" (1438) last, selecting "".
+// The list's captions in list order and the UnitType each selects; "Unknown" (1438) last,
+// selecting "".
 constexpr std::pair<int, const char*> kTypes[] = {
-    {1433, "PC"},      {1434, "Server"},  {1440, "Portable"}, {1447, "ThinClient"},
+    {1434, "Server"},  {1433, "PC"},      {1440, "Portable"}, {1447, "ThinClient"},
     {1436, "Printer"}, {1437, "Network"}, {1455, "VM"},       {1456, "IP-Phone"},
     {1457, "PDA"},     {1466, "GPS"}};
 
@@ -214,11 +215,13 @@ std::vector<ui::ListRow> ListStaleUnits(jet::Recordset& rsUnits, const StaleCrit
   const std::optional<double> day0 =
       DayOfDateText(text::FormatDate(today, text::DateForm::kShortDate, TablesLocale()));
   if (!day0) return rows;
-  const std::string wanted = UnitTypeKey(criteria.unitType);
   // No message: the walk ends at a row it cannot read, with the rows before it.
   (void)jet::WalkAll(rsUnits, [&] {
-    const std::string type = TextOf(rsUnits.ValueOrNull("UnitType"));
-    if (UnitTypeKey(type) != wanted) return;
+    // The stored text itself, letter case and all; "Unknown" is the empty text alone.
+    const jet::Value storedType = rsUnits.ValueOrNull("UnitType");
+    if (storedType.IsNull()) return;
+    const std::string type = storedType.ToText();
+    if (type != criteria.unitType) return;
     if (!criteria.groupGUID.empty() && TextOf(rsUnits.ValueOrNull("gGUID")) != criteria.groupGUID)
       return;
     const jet::Value stamp = rsUnits.ValueOrNull("Datoversjon");

@@ -62,6 +62,7 @@ TEST_F(staleunits_form, ListsAndRunsTheCommands) {
   EXPECT_EQ(f->windowTitle().toStdString(), "Database maintenance");
   EXPECT_EQ(f->Combo1->currentText().toStdString(), "Workstations");
   EXPECT_EQ(f->Combo1->count(), 11);
+  EXPECT_EQ(f->Combo1->itemText(0).toStdString(), "Servers");  // the list starts there
   EXPECT_EQ(f->Text1->text().toStdString(), "90");
   EXPECT_EQ(f->Check1->checkState(), Qt::Checked);
   f->ListStaleUnits();

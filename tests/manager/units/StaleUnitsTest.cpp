@@ -35,7 +35,8 @@ TEST(staleunits, TypeCaptionsAndDayLimit) {
   EXPECT_EQ(units::StaleUnitType("Unknown"), "");
   EXPECT_EQ(units::StaleUnitType("Nothing"), "");
   ASSERT_EQ(units::StaleTypeCaptions().size(), 11u);
-  EXPECT_EQ(units::StaleTypeCaptions().front(), 1433);
+  EXPECT_EQ(units::StaleTypeCaptions(),
+            (std::vector<int>{1434, 1433, 1440, 1447, 1436, 1437, 1455, 1456, 1457, 1466, 1438}));
   EXPECT_EQ(units::StaleTypeCaptions().back(), 1438);
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   EXPECT_EQ(units::StaleUnitType(strings::LoadResString("manager", 1434)), "Server");
@@ -113,9 +114,12 @@ TEST_F(staleunits_db, ListsUnitsOlderThanTheLimit) {
   EXPECT_EQ(Keys(List(c)), std::vector<std::string>{"9@dbID"});
   EXPECT_EQ(units::GroupGUIDOfName(db::Db().rsGroups.get(), "Nobody"), "");
 
-  // Unknown: every type of unknown kind, Null among them.
+  // Unknown: the empty type alone; neither "pc", another text, nor Null.
+  AddUnit(15, "blank", Value::Text(""), {{"Datoversjon", Value::Text(DaysBack(100, "us"))}});
+  AddUnit(16, "other", Value::Text("Unknown"), {{"Datoversjon", Value::Text(DaysBack(100, "us"))}});
+  db_.Open();
   units::StaleCriteria u;
-  EXPECT_EQ(Keys(List(u)), (std::vector<std::string>{"12@dbID", "13@dbID"}));
+  EXPECT_EQ(Keys(List(u)), std::vector<std::string>{"15@dbID"});
 }
 
 TEST_F(staleunits_db, SetInactiveStoresAndReicons) {
