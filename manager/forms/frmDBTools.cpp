@@ -107,12 +107,9 @@ void frmDBTools::MenuExec(const std::string& caption) {
   if (caption == Res(609) || caption == Res(610)) {
     for (const ui::ListRow& row : list_->Rows()) SetChecked(row.key, caption == Res(609));
   } else if (caption == Res(1203)) {
+    // The check marks are the choice: nothing is asked.
     const std::vector<std::string> keys = CheckedKeys();
     if (keys.empty()) return;
-    // One question for all the checked units; none for each.
-    if (prompt != nullptr &&
-        prompt->MsgBox(Res(1426), ui::kVbYesNo | ui::kVbQuestion, "") != ui::kVbYes)
-      return;
     const units::StaleResult r = units::DeleteUnits(keys, Targets());
     if (!r.status.ok() && prompt != nullptr)
       prompt->MsgBox(r.status.Description(), ui::kVbExclamation, "");

@@ -4,12 +4,14 @@
 
 #include "common/db/DbState.h"
 #include "common/strings/StringTables.h"
+#include "common/ui/zv3DLine.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
 #include "manager/trees/UnitTree.h"
 #include "manager/units/GroupEditor.h"
 #include "manager/units/UnitList.h"
+#include "platform/ctlhost/DrawnControl.h"
 #include "platform/jet/Recordset.h"
 
 namespace manager {
@@ -41,6 +43,10 @@ frmEditGroup::frmEditGroup(EditGroupContext context, QWidget* parent)
     w->setGeometry(at);
   }
   SSTab1->setCurrentIndex(0);
+  // The etched line under the name row of the first tab.
+  auto* line = new ui::zv3DLine(SSTab1->widget(0));
+  line->setObjectName("zv3DLine1");
+  ctlhost::SetTwipsGeometry(line, {180, 960, 5820, 50});
   // The widths of Groups.Name and Groups.Description.
   txtName->setMaxLength(units::kGroupNameMax);
   txtDescription->setMaxLength(units::kGroupDescriptionMax);

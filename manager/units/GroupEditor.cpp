@@ -30,12 +30,12 @@ struct Moved {
   UnitNode node;
 };
 
-// The picker's captions and the UnitType each stands for; "Unknown" (1438) stands for the units
-// of unknown kind.
+// The picker's captions and the UnitType each stands for; "Unknown" (1438), like the empty
+// entry, filters no type.
 constexpr std::pair<int, const char*> kPickerTypes[] = {
     {1434, "Server"},  {1433, "PC"},      {1440, "Portable"}, {1447, "ThinClient"},
     {1436, "Printer"}, {1437, "Network"}, {1455, "VM"},       {1456, "IP-Phone"},
-    {1457, "PDA"},     {1466, "GPS"},     {1438, ""}};
+    {1457, "PDA"},     {1466, "GPS"},     {1438, nullptr}};
 
 }  // namespace
 
@@ -51,7 +51,8 @@ const std::vector<int>& PickerTypeCaptions() {
 std::vector<ui::ListRow> PickerRows(jet::Recordset& rsUnits, const PickerFilter& filter) {
   std::optional<std::string> typeKey;  // none: every type
   for (const auto& [id, type] : kPickerTypes)
-    if (!filter.typeCaption.empty() && filter.typeCaption == strings::LoadResString("manager", id))
+    if (type != nullptr && !filter.typeCaption.empty() &&
+        filter.typeCaption == strings::LoadResString("manager", id))
       typeKey = UnitTypeKey(type);
   std::vector<ui::ListRow> rows;
   // No message: the walk ends at a row it cannot read, with the rows before it.

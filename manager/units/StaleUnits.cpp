@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -24,9 +25,10 @@
 namespace units {
 namespace {
 
-// The list's captions and the UnitType each selects; "Unknown" (1438) last, selecting "".
+// The list's captions in list order and the UnitType each selects; "Unknown" (1438) last,
+// selecting "".
 constexpr std::pair<int, const char*> kTypes[] = {
-    {1433, "PC"},      {1434, "Server"},  {1440, "Portable"}, {1447, "ThinClient"},
+    {1434, "Server"},  {1433, "PC"},      {1440, "Portable"}, {1447, "ThinClient"},
     {1436, "Printer"}, {1437, "Network"}, {1455, "VM"},       {1456, "IP-Phone"},
     {1457, "PDA"},     {1466, "GPS"}};
 
@@ -45,7 +47,8 @@ std::string TextOf(const jet::Value& v) {
 
 // Where each unit stands in rsUnits, read in one pass, so that a command over many units does
 // not search the recordset once per unit. The pass reads ID and the fields named in alsoRead
-// alone; eachUnit is called on the first row of each ID.
+// alone; eachUnit is called on the first row of each ID. A row that cannot be read ends the
+// pass with the engine's error in status(): the units after it are unknown, not gone.
 class UnitIndex {
  public:
   explicit UnitIndex(jet::Recordset& rs, const std::vector<const char*>& alsoRead = {},
@@ -56,13 +59,15 @@ class UnitIndex {
     for (const char* name : alsoRead) fields.push_back(rs.FieldIndex(name));
     if (field >= 0) rs.SetReadFields(fields);
     jet::Value v;
-    // The index holds the rows read; a row that cannot be read ends the walk without a message.
-    (void)jet::WalkAll(rs, [&] {
+    status_ = jet::WalkAll(rs, [&]() -> jet::Status {
       jet::Bookmark b = 0;
-      if (field < 0 || !rs.GetValue(field, &v).ok() || !rs.GetBookmark(&b).ok()) return;
+      if (field < 0) return jet::Status();
+      if (jet::Status s = rs.GetValue(field, &v); !s.ok()) return s;
+      if (jet::Status s = rs.GetBookmark(&b); !s.ok()) return s;
       const long id = LongOf(v);
       // the first row of an ID, as a find gives
       if (id != 0 && marks_.emplace(id, b).second && eachUnit) eachUnit(id, rs);
+      return jet::Status();
     });
     rs.SetReadFields({});
   }
@@ -72,8 +77,10 @@ class UnitIndex {
     return it != marks_.end() && rs_.SetBookmark(it->second).ok() && !rs_.Eof();
   }
   bool empty() const { return marks_.empty(); }
+  const jet::Status& status() const { return status_; }
 
  private:
+  jet::Status status_;
   jet::Recordset& rs_;
   std::unordered_map<long, jet::Bookmark> marks_;
 };
@@ -101,6 +108,11 @@ StaleResult StoreEach(const std::vector<std::string>& keys, const StaleTargets& 
   std::vector<long> found;
   {
     UnitIndex index(*rs, alsoRead, eachUnit);
+    if (!index.status().ok()) {
+      (void)all.Rollback();  // the pass's error is the one reported
+      result.status = index.status();
+      return result;
+    }
     if (index.empty() && !keys.empty()) result.noUnits = true;
     if (!index.empty())
       for (auto k = keys.rbegin(); k != keys.rend(); ++k)
@@ -203,11 +215,13 @@ std::vector<ui::ListRow> ListStaleUnits(jet::Recordset& rsUnits, const StaleCrit
   const std::optional<double> day0 =
       DayOfDateText(text::FormatDate(today, text::DateForm::kShortDate, TablesLocale()));
   if (!day0) return rows;
-  const std::string wanted = UnitTypeKey(criteria.unitType);
   // No message: the walk ends at a row it cannot read, with the rows before it.
   (void)jet::WalkAll(rsUnits, [&] {
-    const std::string type = TextOf(rsUnits.ValueOrNull("UnitType"));
-    if (UnitTypeKey(type) != wanted) return;
+    // The stored text itself, letter case and all; "Unknown" is the empty text alone.
+    const jet::Value storedType = rsUnits.ValueOrNull("UnitType");
+    if (storedType.IsNull()) return;
+    const std::string type = storedType.ToText();
+    if (type != criteria.unitType) return;
     if (!criteria.groupGUID.empty() && TextOf(rsUnits.ValueOrNull("gGUID")) != criteria.groupGUID)
       return;
     const jet::Value stamp = rsUnits.ValueOrNull("Datoversjon");
@@ -232,6 +246,8 @@ StaleResult SetUnitsInactive(const std::vector<std::string>& keys, const StaleTa
   if (!result.status.ok()) return result;
   jet::Recordset& rs = **targets.data.rsUnits;
   UnitIndex index(rs);
+  // Stored, but the icons of the units past an unreadable row stay as they were: say so.
+  if (!index.status().ok()) result.status = index.status();
   ui::KeyedTree* tree = targets.views ? targets.views->Tree(UnitTreeId::kUnits) : nullptr;
   for (long id : result.changed) {
     if (!index.Find(id)) continue;
@@ -281,11 +297,16 @@ StaleResult DeleteUnits(const std::vector<std::string>& keys, const StaleTargets
   if (rs != nullptr && targets.data.DB != nullptr) {
     jet::Transaction all(*targets.data.DB);
     result.status = all.Started();
+    std::optional<UnitIndex> index;
     if (result.status.ok()) {
-      UnitIndex index(*rs);
+      index.emplace(*rs);
+      result.status = index->status();  // nothing goes when not every unit could be read
+      if (!result.status.ok()) (void)all.Rollback();
+    }
+    if (result.status.ok()) {
       for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
         const long id = UnitIdOfKey(*k);
-        if (id == 0 || !index.Find(id)) continue;
+        if (id == 0 || !index->Find(id)) continue;
         // A savepoint per unit: one that cannot go stays whole.
         jet::Transaction one(*targets.data.DB);
         const std::string uGUID = TextOf(rs->ValueOrNull("uGUID"));
@@ -329,11 +350,13 @@ StaleResult DeleteUnits(const std::vector<std::string>& keys, const StaleTargets
     ReopenWhole(*targets.data.DB, db::kSqlMessages, targets.data.rsMessages);
     ReopenWhole(*targets.data.DB, db::kSqlCustomVal, targets.data.rsCustomVal);
   }
-  // A unit that could not go keeps its row for another try; a row of no unit goes.
+  // A unit that could not go keeps its row for another try; a row of no unit goes. When the
+  // units cannot all be read, no row is known to name no unit: every row stays.
   if (!result.status.ok() && rs != nullptr) {
     UnitIndex index(*rs);
     for (const std::string& k : keys)
-      if (const long id = UnitIdOfKey(k); id != 0 && index.Find(id)) kept.insert(k);
+      if (const long id = UnitIdOfKey(k); !index.status().ok() || (id != 0 && index.Find(id)))
+        kept.insert(k);
   }
   if (targets.list != nullptr)
     for (auto k = keys.rbegin(); k != keys.rend(); ++k)

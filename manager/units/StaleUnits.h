@@ -40,7 +40,7 @@ struct StaleCriteria {
 };
 
 // Walks rsUnits from its first row to its end (leaving it there) and gives the rows of the
-// qualifying units: key, " " and the name, state icon, then MaskinType, IPAdr, Datoversjon.
+// qualifying units, whose UnitType is the text asked for exactly (Null never is): key, " " and the name, state icon, then MaskinType, IPAdr, Datoversjon.
 std::vector<ui::ListRow> ListStaleUnits(jet::Recordset& rsUnits, const StaleCriteria& criteria,
                                         text::VbDate today);
 
@@ -52,7 +52,7 @@ struct StaleTargets {
 };
 
 struct StaleResult {
-  jet::Status status;         // why nothing was stored
+  jet::Status status;         // why nothing was stored (set-inactive: or icons were left)
   bool noUnits = false;       // the units table was empty: no closing message
   std::vector<long> changed;  // IDs stored, in the order done
 };

@@ -64,10 +64,10 @@ std::vector<ui::ListColumn> UnitListColumns(std::string_view nodeKey) {
 }
 
 bool NodeListsType(std::string_view nodeKey, const jet::Value& unitType) {
+  // Exact texts, letter case included: a type outside the list (such as "pc") is under no node.
   const std::string type = unitType.IsNull() ? std::string() : unitType.ToText();
-  for (const UnitTypeInfo& t : UnitTypes())
-    if (nodeKey == t.navKey) return UnitTypeKey(type) == t.key;
-  return type == nodeKey;
+  return type == nodeKey || (nodeKey == "Workstation" && type == "PC") ||
+         (nodeKey == "Unknown" && type.empty());
 }
 
 bool GroupPasses(std::string_view groupFilter, const jet::Value& gGUID) {

@@ -469,6 +469,8 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
          tools->show();
          // Every unit not updated for a day, of the first type that has one.
          forms::ControlAs<QLineEdit>(*tools, "Text1")->setText("0");
+         // Units set inactive by an earlier item are listed too.
+         forms::ControlAs<QCheckBox>(*tools, "Check1")->setChecked(false);
          auto* types = forms::ControlAs<QComboBox>(*tools, "Combo1");
          auto* list = forms::ControlAs<QTreeWidget>(*tools, "ListView1");
          for (int i = 0; i < types->count(); ++i) {

@@ -62,6 +62,7 @@ TEST_F(staleunits_form, ListsAndRunsTheCommands) {
   EXPECT_EQ(f->windowTitle().toStdString(), "Database maintenance");
   EXPECT_EQ(f->Combo1->currentText().toStdString(), "Workstations");
   EXPECT_EQ(f->Combo1->count(), 11);
+  EXPECT_EQ(f->Combo1->itemText(0).toStdString(), "Servers");  // the list starts there
   EXPECT_EQ(f->Text1->text().toStdString(), "90");
   EXPECT_EQ(f->Check1->checkState(), Qt::Checked);
   f->ListStaleUnits();
@@ -94,15 +95,11 @@ TEST_F(staleunits_form, ListsAndRunsTheCommands) {
   EXPECT_EQ(prompt_.asked().back().text, Res(612));
   EXPECT_EQ(db_.Sql("SELECT gGUID FROM Tabell1 WHERE ID=1"), "{G1}");
 
-  // Delete asks once; No keeps everything, Yes deletes every checked unit unasked.
+  // Delete asks nothing: every checked unit goes at once.
   f->SetChecked(Key(2), true);
   prompt_ = ui::ScriptedPrompt({ui::kVbNo});
   f->MenuExec(Res(1203));
-  EXPECT_EQ(db_.Sql("SELECT COUNT(*) FROM Tabell1"), "3");
-  prompt_ = ui::ScriptedPrompt({ui::kVbYes});
-  f->MenuExec(Res(1203));
-  ASSERT_EQ(prompt_.asked().size(), 1u);
-  EXPECT_EQ(prompt_.asked()[0].text, Res(1426));
+  EXPECT_TRUE(prompt_.asked().empty());
   EXPECT_EQ(db_.Sql("SELECT ID FROM Tabell1"), "3");
   EXPECT_EQ(db_.Sql("SELECT COUNT(*) FROM Messages"), "0");
   EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);

@@ -103,8 +103,8 @@ TEST_F(findunits, PickerFiltersAndHandsOver) {
   EXPECT_EQ(keys({}).size(), 7u);
   EXPECT_EQ(keys({"Workstations", "", false}),
             (std::vector<std::string>{"1@dbID", "2@dbID", "4@dbID"}));
-  // "Unknown" lists the units of unknown kind only.
-  EXPECT_EQ(keys({"Unknown", "", false}), (std::vector<std::string>{"5@dbID", "6@dbID", "7@dbID"}));
+  // "Unknown" filters no type, like the empty entry.
+  EXPECT_EQ(keys({"Unknown", "", false}), keys({}));
   EXPECT_EQ(keys({"", "{G1}", false}), std::vector<std::string>{"2@dbID"});
   EXPECT_EQ(keys({"", "", true}).size(), 6u);
   EXPECT_TRUE(keys({"", "{G1}", true}).empty());

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
 #include "common/text/Locale.h"
 #include "manager/units/GroupMove.h"
 #include "platform/jet/Recordset.h"
+#include "tests/common/db/Damage.h"
 #include "tests/manager/units/UnitsFixture.h"
 
 namespace {
@@ -33,7 +35,8 @@ TEST(staleunits, TypeCaptionsAndDayLimit) {
   EXPECT_EQ(units::StaleUnitType("Unknown"), "");
   EXPECT_EQ(units::StaleUnitType("Nothing"), "");
   ASSERT_EQ(units::StaleTypeCaptions().size(), 11u);
-  EXPECT_EQ(units::StaleTypeCaptions().front(), 1433);
+  EXPECT_EQ(units::StaleTypeCaptions(),
+            (std::vector<int>{1434, 1433, 1440, 1447, 1436, 1437, 1455, 1456, 1457, 1466, 1438}));
   EXPECT_EQ(units::StaleTypeCaptions().back(), 1438);
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   EXPECT_EQ(units::StaleUnitType(strings::LoadResString("manager", 1434)), "Server");
@@ -111,9 +114,12 @@ TEST_F(staleunits_db, ListsUnitsOlderThanTheLimit) {
   EXPECT_EQ(Keys(List(c)), std::vector<std::string>{"9@dbID"});
   EXPECT_EQ(units::GroupGUIDOfName(db::Db().rsGroups.get(), "Nobody"), "");
 
-  // Unknown: every type of unknown kind, Null among them.
+  // Unknown: the empty type alone; neither "pc", another text, nor Null.
+  AddUnit(15, "blank", Value::Text(""), {{"Datoversjon", Value::Text(DaysBack(100, "us"))}});
+  AddUnit(16, "other", Value::Text("Unknown"), {{"Datoversjon", Value::Text(DaysBack(100, "us"))}});
+  db_.Open();
   units::StaleCriteria u;
-  EXPECT_EQ(Keys(List(u)), (std::vector<std::string>{"12@dbID", "13@dbID"}));
+  EXPECT_EQ(Keys(List(u)), std::vector<std::string>{"15@dbID"});
 }
 
 TEST_F(staleunits_db, SetInactiveStoresAndReicons) {
@@ -255,6 +261,61 @@ TEST_F(staleunits_db, DeleteTakesUnitsWithTheirRows) {
   EXPECT_TRUE(views_.tree.HasNode(Key(2)));
   EXPECT_EQ(list_.RowCount(), 1);  // 77 went too: it was checked
   EXPECT_TRUE(list_.HasRow(Key(2)));
+}
+
+// After the units are open, the middle page of their rows (in key order) goes bad, and the
+// file's change counter moves so that no reader keeps the page's old bytes: a pass reads unit
+// 1 and fails before unit 199.
+bool BreakMiddleUnitPage(const std::string& path) {
+  const std::vector<long> pages = dbdamage::Pages(
+      path, "SELECT pageno FROM dbstat WHERE name='Tabell1' AND pagetype='leaf' ORDER BY path");
+  if (pages.size() < 3) return false;
+  const long page = pages[pages.size() / 2];
+  return dbdamage::Overwrite(path, (page - 1) * dbdamage::PageSize(path),
+                             std::string(16, '\xee')) &&
+         dbdamage::Overwrite(path, 24, std::string("\x7f\x00\x00\x01", 4));
+}
+
+// A units table that cannot be read to its end: each command ends with the engine's message
+// and changes nothing, rather than storing the units read before the bad row and passing over
+// the others as if they were gone.
+TEST_F(staleunits_db, AnUnreadableRowEndsEachCommandWithItsError) {
+  dbdamage::FillUnitsGroupsMessages(db_.path());
+  // The shell reads the rows checked by their row numbers, never over the bad page.
+  const std::string rows = "SELECT ID, ActiveState, gGUID FROM Tabell1 WHERE rowid IN (" +
+                           db_.Sql("SELECT group_concat(rowid) FROM Tabell1 WHERE ID IN (1, 199)") +
+                           ") ORDER BY ID";
+  const std::string before = db_.Sql(rows);
+  ASSERT_EQ(before, "1|1|{G-1}\n199|1|");
+  db_.Open();
+  ASSERT_TRUE(BreakMiddleUnitPage(db_.path()));
+  const std::vector<std::string> keys{Key(1), Key(199)};
+  for (long id : {1L, 199L}) {
+    views_.tree.AddNode("", Key(id), "u", "workstation-ok");
+    list_.AddRow({Key(id), " u", "workstation-ok", {}});
+  }
+
+  struct Case {
+    const char* name;
+    std::function<units::StaleResult()> run;
+  };
+  const Case cases[] = {
+      {"inactive", [&] { return units::SetUnitsInactive(keys, Targets()); }},
+      {"move", [&] { return units::MoveUnitsToGroup(keys, "{G-1}", Targets()); }},
+      {"delete", [&] { return units::DeleteUnits(keys, Targets()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const units::StaleResult r = c.run();
+    EXPECT_FALSE(r.status.ok());
+    EXPECT_FALSE(r.noUnits);  // the table is not empty: the message is shown
+    EXPECT_TRUE(r.changed.empty());
+    EXPECT_EQ(db_.Sql(rows), before);
+    EXPECT_EQ(views_.tree.NodeImage(Key(1)), "workstation-ok");
+    EXPECT_EQ(views_.tree.ParentKey(Key(199)), "");
+    EXPECT_TRUE(list_.HasRow(Key(1)));
+    EXPECT_TRUE(list_.HasRow(Key(199)));  // a unit not read is not a unit gone
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/db/DbState.h"
 #include "common/software/clsSWCache.h"
+#include "common/ui/zv3DLine.h"
 #include "manager/forms/frmAddToGroup.h"
 #include "manager/forms/frmAddUnit.h"
 #include "manager/forms/frmEditGroup.h"
@@ -135,6 +136,12 @@ TEST_F(unit_forms, editgroup_WindowPickerAndLimits) {
   manager::frmEditGroup editor(c);
   EXPECT_EQ(editor.windowTitle().toStdString(), " Egenskaper");
   EXPECT_EQ(editor.SSTab1->tabText(1).toStdString(), "Units");
+  // The separator line of the first tab, between the name and the description.
+  const auto* line = editor.SSTab1->widget(0)->findChild<ui::zv3DLine*>("zv3DLine1");
+  ASSERT_NE(line, nullptr);
+  EXPECT_GT(line->y(), editor.txtName->geometry().bottom());
+  EXPECT_LT(line->geometry().bottom(), editor.txtDescription->y());
+  EXPECT_GE(line->width(), editor.txtDescription->width());
   editor.txtName->setText(QString(60, 'n'));
   EXPECT_EQ(editor.txtName->text().size(), 50);  // no 51st character
   editor.txtName->clear();

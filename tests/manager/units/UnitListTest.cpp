@@ -99,12 +99,12 @@ TEST(listunits, WhichNodeListsWhichType) {
   const Case cases[] = {
       {"Workstation", Value::Text("PC"), true},
       {"Workstation", Value::Text("pc"), false},
-      {"Workstation", Value::Text("Workstation"), false},
+      {"Workstation", Value::Text("Workstation"), true},  // equals the node's key
       {"Unknown", Value::Text(""), true},
       {"Unknown", null, true},
-      {"Unknown", Value::Text("pc"), true},
+      {"Unknown", Value::Text("pc"), false},  // under neither
       {"Unknown", Value::Text("Unknown"), true},
-      {"Unknown", Value::Text("Workstation"), true},
+      {"Unknown", Value::Text("Workstation"), false},
       {"Unknown", Value::Text("PC"), false},
       {"Unknown", Value::Text("Server"), false},
       {"Server", Value::Text("Server"), true},
@@ -174,9 +174,9 @@ TEST_F(listunits_db, FillsTheNodesUnitsOfTheGroup) {
   EXPECT_TRUE(list.HasRow("1@dbID"));
   EXPECT_EQ(units::FillUnitList("Workstation", "{g1}", rs, list), 0);
 
-  // Unknown kinds: "pc" and Null, each with the unknown icons.
-  EXPECT_EQ(units::FillUnitList("Unknown", "", rs, list), 2);
-  EXPECT_EQ(list.SmallIcon("6@dbID"), "unknown");
+  // Unknown: the unit without a type, with the unknown icon; "pc" is listed nowhere.
+  EXPECT_EQ(units::FillUnitList("Unknown", "", rs, list), 1);
+  EXPECT_FALSE(list.HasRow("6@dbID"));
   EXPECT_EQ(list.SmallIcon("7@dbID"), "unknown");
   EXPECT_EQ(list.Find("7@dbID")->subItems.size(), 3u);
 
