@@ -142,6 +142,17 @@ void CheckPairs(const std::string& text, const std::vector<PairCase>& cases) {
   }
 }
 
+// The BIOS structure reads a pair's digits from the left up to the first other character.
+TEST(SMBiosBios, PairReadsItsLeadingDigits) {
+  const std::string text = One(0x00, 0x12, {{4, 1}, {9, 0x0F}}, {"Acme"}).StoredText();
+  auto size = [](const SMBiosDecoder& d) { return d.BiosSize; };
+  auto vendor = [](const SMBiosDecoder& d) { return d.BiosVendor; };
+  CheckPairs(text, {{9, "0f", size, "1024"},
+                    {9, "1Z", size, "128"},
+                    {9, "Z1", size, "64"},
+                    {4, "1Z", vendor, "Acme"}});
+}
+
 TEST(SMBiosSystem, PairThatIsNotHexadecimalReadsAsZero) {
   std::vector<std::uint8_t> system(0x19 - 4, 0);
   system[0] = 1;         // manufacturer, string 1
