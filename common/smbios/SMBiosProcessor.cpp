@@ -144,7 +144,8 @@ std::string VoltageText(unsigned v, const std::string& separator) {
 }  // namespace
 
 void SMBiosDecoder::DecodeProcessor(std::size_t& pos) {
-  detail::Structure s(SMBiosTable, pos);
+  // A damaged pair such as "1Z" is no number at all: it reads 0, not its first digit.
+  detail::Structure s(SMBiosTable, pos, detail::Pairs::Whole);
   MarkPresent(pos, false);
   ++Processor[0].Count;
   const int i = Processor[0].Count - 1;

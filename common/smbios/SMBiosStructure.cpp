@@ -52,7 +52,8 @@ void ApplyBitList(std::string& member, std::optional<unsigned> value, std::size_
   if (any && !member.empty() && member[0] == ',') member.erase(0, 1);
 }
 
-Structure::Structure(const std::string& table, std::size_t pos) : table_(table), pos_(pos) {
+Structure::Structure(const std::string& table, std::size_t pos, Pairs pairs)
+    : table_(table), pos_(pos), pairs_(pairs) {
   if (auto len = Byte(1)) length_ = *len;
   // The strings begin after the formatted area and end at the first "0000" on a pair
   // boundary: a string ending in a byte such as 50h followed by the terminator holds an
@@ -80,16 +81,22 @@ bool Structure::Inside(unsigned offset, unsigned count) const {
   return offset + count <= 2 || offset + count <= length_;
 }
 
+unsigned Structure::Value(std::string_view pair) const {
+  if (pairs_ == Pairs::Whole && (pair.size() != 2 || DigitValue(pair[0]) < 0 ||
+                                 DigitValue(pair[1]) < 0))
+    return 0;
+  return HexValue(pair);
+}
+
 std::optional<unsigned> Structure::Byte(unsigned offset) const {
   if (!Inside(offset, 1)) return std::nullopt;
-  return HexValue(std::string_view(table_).substr(pos_ + 2 * offset, 2));
+  return Value(std::string_view(table_).substr(pos_ + 2 * offset, 2));
 }
 
 std::optional<unsigned> Structure::Word(unsigned offset) const {
   if (!Inside(offset, 2)) return std::nullopt;
   std::string_view t(table_);
-  return HexValue(t.substr(pos_ + 2 * offset, 2)) +
-         256 * HexValue(t.substr(pos_ + 2 * offset + 2, 2));
+  return Value(t.substr(pos_ + 2 * offset, 2)) + 256 * Value(t.substr(pos_ + 2 * offset + 2, 2));
 }
 
 std::optional<std::string_view> Structure::Digits(unsigned offset, unsigned count) const {
@@ -130,7 +137,7 @@ void Structure::AppendString(std::string& field, std::optional<unsigned> n) {
   std::string bytes;
   bytes.reserve(pairs.size() / 2 + 1);
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
-    bytes.push_back(static_cast<char>(HexValue(pairs.substr(i, 2))));
+    bytes.push_back(static_cast<char>(Value(pairs.substr(i, 2))));
   }
   field += text::Cp1252ToUtf8(bytes);
 }

@@ -16,6 +16,10 @@ namespace smbios::detail {
 // character; 0 when there is none.
 unsigned HexValue(std::string_view digits);
 
+// How a structure reads its digit pairs: Leading as HexValue does ("1Z" gives 1), Whole
+// only when both characters are digits ("1Z" gives 0).
+enum class Pairs { Leading, Whole };
+
 struct Code {
   unsigned value;
   const char* text;
@@ -45,7 +49,7 @@ void SplitStrings(std::string_view strings, std::vector<std::string_view>& entri
 class Structure {
  public:
   // pos: 0-based index of the type byte's first digit in table.
-  Structure(const std::string& table, std::size_t pos);
+  Structure(const std::string& table, std::size_t pos, Pairs pairs = Pairs::Leading);
 
   unsigned Length() const { return length_; }
   // The byte or little-endian word at offset; nothing when it lies outside the formatted
@@ -66,9 +70,11 @@ class Structure {
 
  private:
   bool Inside(unsigned offset, unsigned count) const;
+  unsigned Value(std::string_view pair) const;
 
   const std::string& table_;
   std::size_t pos_;
+  Pairs pairs_;
   unsigned length_ = 0;
   std::size_t stringsBegin_ = 0;
   std::size_t stringsEnd_ = 0;

@@ -57,8 +57,9 @@ void SMBiosDecoder::DecodeBios(std::size_t& pos) {
   pos = s.Next();
 }
 
+// Types 1 to 3 read a damaged pair such as "1Z" as 0, not as its first digit.
 void SMBiosDecoder::DecodeSystemInfo(std::size_t& pos) {
-  detail::Structure s(SMBiosTable, pos);
+  detail::Structure s(SMBiosTable, pos, detail::Pairs::Whole);
   if (MarkPresent(pos, true)) {
     const auto maker = s.Byte(0x04), product = s.Byte(0x05), version = s.Byte(0x06),
                serial = s.Byte(0x07);
@@ -75,7 +76,7 @@ void SMBiosDecoder::DecodeSystemInfo(std::size_t& pos) {
 }
 
 void SMBiosDecoder::DecodeBaseBoard(std::size_t& pos) {
-  detail::Structure s(SMBiosTable, pos);
+  detail::Structure s(SMBiosTable, pos, detail::Pairs::Whole);
   if (MarkPresent(pos, true)) {
     const auto maker = s.Byte(0x04), product = s.Byte(0x05), version = s.Byte(0x06),
                serial = s.Byte(0x07), tag = s.Byte(0x08);
@@ -89,7 +90,7 @@ void SMBiosDecoder::DecodeBaseBoard(std::size_t& pos) {
 }
 
 void SMBiosDecoder::DecodeSystemEnclosure(std::size_t& pos) {
-  detail::Structure s(SMBiosTable, pos);
+  detail::Structure s(SMBiosTable, pos, detail::Pairs::Whole);
   if (MarkPresent(pos, true)) {
     const auto maker = s.Byte(0x04), version = s.Byte(0x06), serial = s.Byte(0x07),
                tag = s.Byte(0x08);

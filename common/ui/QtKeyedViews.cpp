@@ -1,5 +1,7 @@
 #include "common/ui/QtKeyedViews.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -16,6 +18,11 @@ void SetImage(QTreeWidgetItem* item, const ImageList* images, ImageKeyTexts& tex
 
 std::string ImageOf(const QTreeWidgetItem* item) {
   return item != nullptr ? item->data(0, kImageKeyRole).toString().toStdString() : std::string();
+}
+
+// The order of a sorted top level: by text, as the view's own sorting compares.
+bool TextBefore(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+  return a->text(0) < b->text(0);
 }
 
 }  // namespace
@@ -65,9 +72,21 @@ QTreeWidgetItem* QtKeyedTree::NewNode(const std::string& key, const std::string&
 void QtKeyedTree::AddTop(QTreeWidgetItem* item) {
   if (detached_ != nullptr) {
     detached_->addChild(item);
+  } else if (sortedTop_) {
+    int at = view_->topLevelItemCount();
+    while (at > 0 && TextBefore(item, view_->topLevelItem(at - 1))) --at;
+    view_->insertTopLevelItem(at, item);
   } else {
     view_->addTopLevelItem(item);
   }
+}
+
+// The view's own sorting would order every level; only the top nodes are ordered, the
+// children keep the order in which they were added.
+void QtKeyedTree::SortTop() {
+  QList<QTreeWidgetItem*> top = view_->invisibleRootItem()->takeChildren();
+  std::stable_sort(top.begin(), top.end(), TextBefore);
+  view_->addTopLevelItems(top);
 }
 
 void QtKeyedTree::Detach() {
@@ -80,6 +99,7 @@ void QtKeyedTree::Attach() {
   if (detached_ == nullptr) return;
   const std::unique_ptr<QTreeWidgetItem> holder = std::move(detached_);
   view_->addTopLevelItems(holder->takeChildren());
+  if (sortedTop_) SortTop();
 }
 
 void QtKeyedTree::Forget(QTreeWidgetItem* item) {
@@ -147,8 +167,9 @@ void QtKeyedTree::Clear() {
 }
 
 void QtKeyedTree::SetTopLevelSorted(bool sorted) {
-  view_->setSortingEnabled(sorted);
-  if (sorted) view_->sortItems(0, Qt::AscendingOrder);
+  view_->setSortingEnabled(false);
+  sortedTop_ = sorted;
+  if (sorted && detached_ == nullptr) SortTop();
 }
 
 std::string QtKeyedTree::NodeImage(const std::string& key) const {

@@ -71,6 +71,7 @@ class QtKeyedTree : public KeyedTree {
  private:
   void Forget(QTreeWidgetItem* item);
   void AddTop(QTreeWidgetItem* item);
+  void SortTop();
   QTreeWidget* view_;
   const ImageList* images_;
   ImageKeyTexts imageTexts_;
@@ -78,6 +79,7 @@ class QtKeyedTree : public KeyedTree {
   // The entry found last: a test of a node and the write after it look the key up once.
   mutable const std::pair<const std::string, QTreeWidgetItem*>* last_ = nullptr;
   std::unique_ptr<QTreeWidgetItem> detached_;
+  bool sortedTop_ = false;  // top nodes kept in the order of their texts
 };
 
 // A list in report mode: the text in the first column, the sub-items in the next ones.

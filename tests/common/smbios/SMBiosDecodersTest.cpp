@@ -122,6 +122,57 @@ TEST(SMBiosSystem, EnclosureTypeWithAndWithoutLock) {
             "MVSA");
 }
 
+// The first structure of text with the pair at offset replaced by pair.
+std::string WithPair(std::string text, unsigned offset, const char* pair) {
+  text.replace(text.find('|') + 1 + 2 * offset, 2, pair);
+  return text;
+}
+
+struct PairCase {
+  unsigned offset;
+  const char* pair;
+  Getter get;
+  std::string expected;
+};
+
+void CheckPairs(const std::string& text, const std::vector<PairCase>& cases) {
+  for (const PairCase& c : cases) {
+    auto d = smbiosfixture::DecodeText(WithPair(text, c.offset, c.pair));
+    EXPECT_EQ(c.get(*d), c.expected) << "pair " << c.pair << " at " << c.offset;
+  }
+}
+
+// The BIOS structure reads a pair's digits from the left up to the first other character.
+TEST(SMBiosBios, PairReadsItsLeadingDigits) {
+  const std::string text = One(0x00, 0x12, {{4, 1}, {9, 0x0F}}, {"Acme"}).StoredText();
+  auto size = [](const SMBiosDecoder& d) { return d.BiosSize; };
+  auto vendor = [](const SMBiosDecoder& d) { return d.BiosVendor; };
+  CheckPairs(text, {{9, "0f", size, "1024"},
+                    {9, "1Z", size, "128"},
+                    {9, "Z1", size, "64"},
+                    {4, "1Z", vendor, "Acme"}});
+}
+
+TEST(SMBiosSystem, PairThatIsNotHexadecimalReadsAsZero) {
+  std::vector<std::uint8_t> system(0x19 - 4, 0);
+  system[0] = 1;         // manufacturer, string 1
+  system[0x18 - 4] = 6;  // wake-up type
+  Table t;
+  t.Version(2, 3).Add(0x01, system, {"Maker"});
+  const std::string sys = t.StoredText();
+  auto maker = [](const SMBiosDecoder& d) { return d.SystemManufacturer; };
+  auto wake = [](const SMBiosDecoder& d) { return d.SystemWakeUpType; };
+  CheckPairs(sys, {{4, "01", maker, "Maker"},
+                   {4, "1Z", maker, ""},
+                   {0x18, "06", wake, "Power Switch"},
+                   {0x18, "6Z", wake, "Reserved"}});
+  const std::string board = One(0x02, 0x0F, {{8, 1}}, {"Tag"}).StoredText();
+  CheckPairs(board, {{8, "1Z", [](const SMBiosDecoder& d) { return d.BaseBoardAssetTag; }, ""}});
+  const std::string box = One(0x03, 0x0D, {{5, 0x08}}).StoredText();
+  auto type = [](const SMBiosDecoder& d) { return d.SystemEnclosureType; };
+  CheckPairs(box, {{5, "08", type, "Portable"}, {5, "8Z", type, ""}, {5, "83", type, "Desktop"}});
+}
+
 TEST(SMBiosProcessor, FieldsOfOneProcessor) {
   auto d = Decode(One(0x04, 0x1A,
                       {{4, 1},
@@ -196,6 +247,30 @@ TEST(SMBiosProcessor, CodesComparedAsTextMatchOnlyUpperCaseDigits) {
   auto d = smbiosfixture::DecodeText(text);
   EXPECT_EQ(d->Processor[0].Family, "");
   EXPECT_EQ(d->Processor[0].ExternalClock, "171");  // numbers read either case
+}
+
+// A pair that is not two hexadecimal digits reads as 0, also when its first digit is one;
+// a whole pair reads in either case.
+TEST(SMBiosProcessor, PairThatIsNotHexadecimalReadsAsZero) {
+  const std::string text =
+      One(0x04, 0x1A, {{4, 1}, {7, 2}, {0x12, 100, 2}, {0x14, 2500, 2}}, {"CPU0", "Maker"})
+          .StoredText();
+  auto socket = [](const SMBiosDecoder& d) { return d.Processor[0].SocketDesign; };
+  auto maker = [](const SMBiosDecoder& d) { return d.Processor[0].Manufacturer; };
+  auto clock = [](const SMBiosDecoder& d) { return d.Processor[0].ExternalClock; };
+  auto max = [](const SMBiosDecoder& d) { return d.Processor[0].MaxSpeed; };
+  CheckPairs(text, {{4, "01", socket, "CPU0"},
+                    {4, "1Z", socket, ""},
+                    {4, "Z1", socket, ""},
+                    {7, "2G", maker, ""},
+                    {7, "02", maker, "Maker"},
+                    {0x12, "6Z", clock, "0"},
+                    {0x13, "1G", clock, "100"},
+                    {0x13, "01", clock, "356"},
+                    {0x14, "c4", max, "2500"},
+                    {0x14, "C ", max, "2304"},
+                    {0x15, "9x", max, "196"},
+                    {0x15, "ZZ", max, "196"}});
 }
 
 TEST(SMBiosProcessor, TwoProcessorsFillTwoRecords) {

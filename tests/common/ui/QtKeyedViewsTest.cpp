@@ -108,6 +108,29 @@ TEST(QtKeyedTree, DetachedNodesShowAtAttach) {
   EXPECT_TRUE(view.topLevelItem(1)->isExpanded());
 }
 
+// Sorting the top level orders the top nodes by text and leaves every child where it was
+// added, also nodes added after the switch.
+TEST(QtKeyedTree, SortedTopLevelKeepsTheChildrenInTheirOrder) {
+  QTreeWidget view;
+  QtKeyedTree tree(&view, nullptr);
+  ASSERT_EQ(tree.AddNode("", "sys", "System Information", ""), 0);
+  for (const char* k : {"Vendor: ", "Version: ", "Date: ", "Size:  KB"})
+    ASSERT_EQ(tree.AddNode("sys", k, k, "default"), 0);
+  ASSERT_EQ(tree.AddNode("", "bios", "Bios Information", ""), 0);
+  tree.SetTopLevelSorted(true);
+  ASSERT_EQ(tree.AddNode("", "board", "Base Board Information", ""), 0);
+  for (const char* k : {"Product: ", "AssetTag: "}) ASSERT_EQ(tree.AddNode("board", k, k, ""), 0);
+  auto texts = [](const QTreeWidgetItem* parent) {
+    QStringList out;
+    for (int i = 0; i < parent->childCount(); ++i) out << parent->child(i)->text(0);
+    return out;
+  };
+  EXPECT_EQ(texts(view.invisibleRootItem()),
+            (QStringList{"Base Board Information", "Bios Information", "System Information"}));
+  EXPECT_EQ(texts(tree.Item("sys")), (QStringList{"Vendor: ", "Version: ", "Date: ", "Size:  KB"}));
+  EXPECT_EQ(texts(tree.Item("board")), (QStringList{"Product: ", "AssetTag: "}));
+}
+
 TEST(QtKeyedList, RowsByKeyWithPlainTexts) {
   QTreeWidget view;
   view.setColumnCount(2);

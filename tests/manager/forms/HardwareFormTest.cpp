@@ -394,6 +394,15 @@ TEST_F(HardwareFormTest, SmbiosPaneRebuildsItsTree) {
   f->zvButton2_Click(6);
   const int nodes = f->tvwSMBios->topLevelItemCount();
   EXPECT_GT(nodes, 0);
+  // The top nodes in the order of their texts, the fields of each in their own order.
+  for (int i = 1; i < nodes; ++i)
+    EXPECT_LE(f->tvwSMBios->topLevelItem(i - 1)->text(0), f->tvwSMBios->topLevelItem(i)->text(0));
+  const auto bios = f->tvwSMBios->findItems("Bios Information", Qt::MatchExactly);
+  ASSERT_EQ(bios.size(), 1);
+  ASSERT_EQ(bios[0]->childCount(), 4);
+  int at = 0;
+  for (const char* label : {"Vendor: ", "Version: ", "Date: ", "Size: "})
+    EXPECT_TRUE(bios[0]->child(at++)->text(0).startsWith(label)) << label;
   f->zvButton2_Click(0);
   f->zvButton2_Click(6);
   EXPECT_EQ(f->tvwSMBios->topLevelItemCount(), nodes);
