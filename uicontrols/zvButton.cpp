@@ -540,13 +540,13 @@ void zvButton::OverTimerTick() {
 void zvButton::keyPressEvent(QKeyEvent* e) {
   std::int16_t code = static_cast<std::int16_t>(ctlhost::VbKeyCode(e));
   std::int16_t shift = static_cast<std::int16_t>(ctlhost::VbShift(e->modifiers()));
-  if (!KeyLatch) {
-    if (code == 32 && !e->isAutoRepeat()) {
-      Pressed = true;
-      Hover = true;
-      spacePressed_ = true;
-      Refresh();
-    }
+  // Only the space bar latches: it clicks on its release, which frees the latch again, so a
+  // key pressed before it must not take the space bar's click away.
+  if (!KeyLatch && code == 32 && !e->isAutoRepeat()) {
+    Pressed = true;
+    Hover = true;
+    spacePressed_ = true;
+    Refresh();
     KeyLatch = true;
   }
   if (KeyDown) KeyDown(code, shift);

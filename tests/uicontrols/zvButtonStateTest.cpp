@@ -200,6 +200,32 @@ TEST(zvbutton_state, SpaceClicksOnceAndEndsUnpressed) {
   EXPECT_EQ(fx.log, (std::vector<std::string>{"Click", "Click"}));
 }
 
+// Keys pressed before the space bar leave it working: each case ends with a space click.
+TEST(zvbutton_state, OtherKeysBeforeSpaceLeaveItClicking) {
+  const std::vector<std::vector<std::pair<int, QString>>> cases = {
+      {{Qt::Key_Return, "\r"}},
+      {{Qt::Key_A, "a"}, {Qt::Key_Tab, "\t"}},
+      {{Qt::Key_Shift, ""}, {Qt::Key_Space, " "}, {Qt::Key_B, "b"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Fixture fx;
+    fx.button->SetSoundClick("");
+    std::size_t clicks = 0;
+    for (const auto& [key, text] : cases[i]) {
+      fx.Key(QEvent::KeyPress, key, text);
+      fx.Key(QEvent::KeyRelease, key, text);
+      if (key == Qt::Key_Space) ++clicks;
+      EXPECT_FALSE(fx.button->pressed());
+    }
+    fx.Key(QEvent::KeyPress, Qt::Key_Space, " ");
+    EXPECT_TRUE(fx.button->pressed());
+    fx.Key(QEvent::KeyRelease, Qt::Key_Space, " ");
+    EXPECT_FALSE(fx.button->pressed());
+    EXPECT_EQ(fx.log, std::vector<std::string>(clicks + 1, "Click"));
+  }
+}
+
 class FakePlayer : public ctlhost::SoundPlayer {
  public:
   bool PlayFile(const std::filesystem::path& f, bool async) override {
