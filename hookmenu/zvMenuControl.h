@@ -230,6 +230,8 @@ class zvMenuControl : public ISubclassingSink,
   // The frame image of a pop-up window, built on first need; null for a window not taken over.
   cMemDC* pvBuildPopupFrame(winmsg::HWND hwnd);
   bool HasFrameImage(winmsg::HWND hwnd) const;
+  // The frame images held: those of the pop-up windows and the one kept for the next.
+  int FrameImageCount() const;
   // Where the screen behind a pop-up comes from (x, y, width, height in screen pixels).
   using ScreenGrab = std::function<QImage(int, int, int, int)>;
   static void SetScreenGrab(ScreenGrab grab);
