@@ -468,6 +468,8 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
       pvRestoreMenus(0);
       for (auto& p : popups_) p.sub->Unsubclass();
       popups_.clear();
+      spareFrame_.reset();
+      icons_.clear();
       // Held for the rest of this call: the subclassers hold the counted references.
       auto self = shared_from_this();
       formSub_->Unsubclass();

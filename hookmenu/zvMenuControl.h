@@ -15,6 +15,7 @@
 #include "hookmenu/cHookingThunk.h"
 #include "hookmenu/cSubclassingThunk.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ctlhost/LateBound.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "platform/ctlhost/StdFont.h"
 #include "platform/ctlhost/StdPicture.h"
@@ -24,18 +25,9 @@
 namespace zv {
 
 class cMemDC;
-class FontObject;
-
+using ctlhost::FontObject;
 // A picture handed over late-bound (the Pic argument of SetBitmap).
-class PictureObject : public com::Dispatch {
- public:
-  explicit PictureObject(ctlhost::Picture picture) : picture_(std::move(picture)) {}
-  const ctlhost::Picture& picture() const { return picture_; }
-  const com::DispatchTable& Table() const override;
-
- private:
-  ctlhost::Picture picture_;
-};
+using ctlhost::PictureObject;
 
 class zvMenuControl : public ISubclassingSink,
                       public IMenuHookClient,
@@ -230,6 +222,8 @@ class zvMenuControl : public ISubclassingSink,
   // The frame image of a pop-up window, built on first need; null for a window not taken over.
   cMemDC* pvBuildPopupFrame(winmsg::HWND hwnd);
   bool HasFrameImage(winmsg::HWND hwnd) const;
+  // The frame images held: those of the pop-up windows and the one kept for the next.
+  int FrameImageCount() const;
   // Where the screen behind a pop-up comes from (x, y, width, height in screen pixels).
   using ScreenGrab = std::function<QImage(int, int, int, int)>;
   static void SetScreenGrab(ScreenGrab grab);

@@ -262,6 +262,12 @@ void zvMenuControl::pvJoinBarItem(cMemDC& frame, const Rect& e, const Rect& f, c
   value = it.right - it.left - 2;
 }
 
+int zvMenuControl::FrameImageCount() const {
+  int n = spareFrame_ ? 1 : 0;
+  for (const Popup& p : popups_) n += p.frame ? 1 : 0;
+  return n;
+}
+
 cMemDC* zvMenuControl::pvBuildPopupFrame(HWND hwnd) {
   Popup* popup = FindPopup(hwnd);
   if (!popup) return nullptr;

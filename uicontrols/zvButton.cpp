@@ -23,6 +23,66 @@ bool Inside(float x, float y, int w, int h) {
   return x >= 0 && x < w && y >= 0 && y < h;
 }
 
+// A record handed out late-bound: its fields by name, in their order; an inner record is an
+// object of its own. Fields read the record they were made for when they are asked.
+class RecordObject : public com::Dispatch {
+ public:
+  const com::DispatchTable& Table() const override { return table_; }
+  void Long(const char* name, const std::int32_t* field) {
+    table_.Add(name, NextId(), com::DispKind::kGet,
+               [field](com::Dispatch&, com::DispArgs&, com::Value* r) {
+                 *r = com::Value(*field);
+                 return com::Error{};
+               });
+  }
+  RecordObject& Record(const char* name) {
+    RecordObject* inner = inner_.emplace_back(std::make_unique<RecordObject>()).get();
+    table_.Add(name, NextId(), com::DispKind::kGet,
+               [inner](com::Dispatch&, com::DispArgs&, com::Value* r) {
+                 *r = com::Value(static_cast<com::Dispatch*>(inner));
+                 return com::Error{};
+               });
+    return *inner;
+  }
+
+ private:
+  long NextId() const { return static_cast<long>(table_.Members().size()); }
+  com::DispatchTable table_;
+  std::vector<std::unique_ptr<RecordObject>> inner_;
+};
+
+std::unique_ptr<com::Dispatch> MenuColorObject(const tMenuColorType& rec) {
+  auto root = std::make_unique<RecordObject>();
+  auto colorType = [](RecordObject& o, const tColorType& t) {
+    for (auto [name, c] : {std::pair{"Back", &t.Back}, std::pair{"Move", &t.Move},
+                           std::pair{"Press", &t.Press}, std::pair{"Frame", &t.Frame}}) {
+      RecordObject& l = o.Record(name);
+      l.Long("StartColor", &c->StartColor);
+      l.Long("StopColor", &c->StopColor);
+    }
+  };
+  colorType(root->Record("MenuButton"), rec.MenuButton);
+  colorType(root->Record("NavigationButton"), rec.NavigationButton);
+  colorType(root->Record("ToolBar"), rec.ToolBar);
+  root->Long("DefaultBackColor", &rec.DefaultBackColor);
+  return root;
+}
+
+// A picture argument of a set: a picture object, or Nothing for no picture.
+com::Error PictureArg(const com::DispArgs& a, ctlhost::Picture* picture) {
+  if (a.size() != 1) return com::MakeError(com::kErrWrongArguments, kSource);
+  com::Dispatch* o = a[0].ToObject();
+  if (!o) {
+    if (!a[0].IsObject()) return com::MakeError(com::kErrTypeMismatch, kSource);
+    *picture = nullptr;
+    return {};
+  }
+  auto* p = dynamic_cast<ctlhost::PictureObject*>(o);
+  if (!p) return com::MakeError(com::kErrTypeMismatch, kSource);
+  *picture = p->picture();
+  return {};
+}
+
 }  // namespace
 
 zvButton::zvButton(QWidget* parent) : DrawnControl(parent) {
@@ -540,13 +600,13 @@ void zvButton::OverTimerTick() {
 void zvButton::keyPressEvent(QKeyEvent* e) {
   std::int16_t code = static_cast<std::int16_t>(ctlhost::VbKeyCode(e));
   std::int16_t shift = static_cast<std::int16_t>(ctlhost::VbShift(e->modifiers()));
-  if (!KeyLatch) {
-    if (code == 32 && !e->isAutoRepeat()) {
-      Pressed = true;
-      Hover = true;
-      spacePressed_ = true;
-      Refresh();
-    }
+  // Only the space bar latches: it clicks on its release, which frees the latch again, so a
+  // key pressed before it must not take the space bar's click away.
+  if (!KeyLatch && code == 32 && !e->isAutoRepeat()) {
+    Pressed = true;
+    Hover = true;
+    spacePressed_ = true;
+    Refresh();
     KeyLatch = true;
   }
   if (KeyDown) KeyDown(code, shift);
@@ -608,6 +668,14 @@ const com::DispatchTable& zvButton::Table() const {
         return com::Error{};
       };
     };
+    auto setPicture = [](auto f) {
+      return [f](com::Dispatch& d, com::DispArgs& a, Value*) {
+        ctlhost::Picture p;
+        if (com::Error e = PictureArg(a, &p)) return e;
+        f(static_cast<B&>(d), p);
+        return com::Error{};
+      };
+    };
     t.Add("CurrentTheme", 0x4003003B, DispKind::kGet, getLong([](B& b) { return b.CurrentTheme; }));
     t.Add("CurrentTheme", 0x4003003B, DispKind::kLet,
           letLong([](B& b, I32 v) { b.CurrentTheme = v; }));
@@ -621,6 +689,26 @@ const com::DispatchTable& zvButton::Table() const {
             return com::Error{};
           });
     t.Add("Refresh", 0x60030022, DispKind::kMethod, com::Method<B>([](B& b) { b.Refresh(); }));
+    t.Add("Font", 0xFFFFFE00, DispKind::kGet, [](com::Dispatch& d, com::DispArgs&, Value* r) {
+      *r = Value(static_cast<com::Dispatch*>(static_cast<B&>(d).fontObject_.get()));
+      return com::Error{};
+    });
+    t.Add("Font", 0xFFFFFE00, DispKind::kSet, [](com::Dispatch& d, com::DispArgs& a, Value*) {
+      if (a.size() != 1) return com::MakeError(com::kErrWrongArguments, kSource);
+      auto* f = dynamic_cast<ctlhost::FontObject*>(a[0].ToObject());
+      if (!f) return com::MakeError(com::kErrObjectNotSet, kSource);
+      static_cast<B&>(d).SetFont(f->font());
+      return com::Error{};
+    });
+    t.Add("GetButtonColor", 0x60030050, DispKind::kMethod,
+          [](com::Dispatch& d, com::DispArgs& a, Value* r) {
+            if (!a.empty()) return com::MakeError(com::kErrWrongArguments, kSource);
+            B& b = static_cast<B&>(d);
+            b.recordCopy_ = b.GetButtonColor();
+            if (!b.recordObject_) b.recordObject_ = MenuColorObject(b.recordCopy_);
+            *r = Value(b.recordObject_.get());
+            return com::Error{};
+          });
     t.Add("Enabled", 0x68030015, DispKind::kGet, com::PropGet<B>([](B& b) { return b.Enabled(); }));
     t.Add("Enabled", 0x68030015, DispKind::kLet,
           com::PropLet<B, bool>([](B& b, bool v) { b.SetEnabled(v); }, src));
@@ -630,6 +718,9 @@ const com::DispatchTable& zvButton::Table() const {
     t.Add("MousePointer", 0x68030013, DispKind::kLet,
           com::PropLet<B, std::int16_t>([](B& b, std::int16_t v) { b.SetMousePointer(v); }, src));
     t.Add("MouseIcon", 0x68030012, DispKind::kGet, getPicture([](B& b) { return b.MouseIcon(); }));
+    t.Add("MouseIcon", 0x68030012, DispKind::kSet, setPicture([](B& b, const ctlhost::Picture& p) {
+            b.SetMouseIcon(p);
+          }));
     t.Add("ShowFocusRect", 0x68030011, DispKind::kGet,
           com::PropGet<B>([](B& b) { return b.ShowFocusRect(); }));
     t.Add("ShowFocusRect", 0x68030011, DispKind::kLet,
@@ -642,6 +733,8 @@ const com::DispatchTable& zvButton::Table() const {
     t.Add("PicturePosition", 0x6803000F, DispKind::kLet,
           letLong([](B& b, I32 v) { b.SetPicturePosition(v); }));
     t.Add("Picture", 0x6803000E, DispKind::kGet, getPicture([](B& b) { return b.Picture(); }));
+    t.Add("Picture", 0x6803000E, DispKind::kSet,
+          setPicture([](B& b, const ctlhost::Picture& p) { b.SetPicture(p); }));
     t.Add("PictureWidth", 0x6803000D, DispKind::kGet,
           getLong([](B& b) { return b.PictureWidth(); }));
     t.Add("PictureWidth", 0x6803000D, DispKind::kLet,
@@ -655,6 +748,8 @@ const com::DispatchTable& zvButton::Table() const {
           letLong([](B& b, I32 v) { b.SetPictureSize(v); }));
     t.Add("PictureHover", 0x6803000A, DispKind::kGet,
           getPicture([](B& b) { return b.PictureHover(); }));
+    t.Add("PictureHover", 0x6803000A, DispKind::kSet,
+          setPicture([](B& b, const ctlhost::Picture& p) { b.SetPictureHover(p); }));
     t.Add("BackColor", 0x68030009, DispKind::kGet, getLong([](B& b) { return b.BackColor(); }));
     t.Add("BackColor", 0x68030009, DispKind::kLet,
           letLong([](B& b, I32 v) { b.SetBackColor(static_cast<std::uint32_t>(v)); }));

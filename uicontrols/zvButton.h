@@ -8,10 +8,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/com/Dispatch.h"
 #include "platform/ctlhost/DrawnControl.h"
+#include "platform/ctlhost/LateBound.h"
 #include "platform/ctlhost/PropertyBag.h"
 #include "platform/ctlhost/StdFont.h"
 #include "platform/ctlhost/StdPicture.h"
@@ -180,6 +182,11 @@ class zvButton : public ctlhost::DrawnControl, public com::Dispatch {
   long OriginalPicSizeH = 0;
   ctlhost::StdFont gFont_;
   int gFontToken_ = 0;
+  // What the late-bound members hand out: the font itself, and the colour record of the last
+  // GetButtonColor (one object, refreshed at each call, so no earlier result dangles).
+  std::unique_ptr<ctlhost::FontObject> fontObject_ = std::make_unique<ctlhost::FontObject>(gFont_);
+  tMenuColorType recordCopy_;
+  std::unique_ptr<com::Dispatch> recordObject_;
   bool Hover = false;
   bool Pressed = false;
   bool HasFocus = false;

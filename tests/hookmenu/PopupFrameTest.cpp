@@ -126,6 +126,30 @@ TEST(popup_frame, AWindowOf200By300GetsItsFrameBorderAndSoftShadow) {
   DestroyWindow(popup);
 }
 
+// The form's end lets go of everything the control holds for it: the pop-up windows, the
+// frame images (the one kept for the next pop-up too) and the icons.
+TEST(popup_frame, TheFormsEndEmptiesPopupsFrameImagesAndIcons) {
+  PopupForm f;
+  f.control->SetBitmapCollection({{nullptr, 0xFF00FF, "#mnuOpen"}, {nullptr, 0, "#mnuExit"}});
+  const HWND first = f.NewPopup({40, 39, 240, 339});
+  const HWND second = f.NewPopup({240, 39, 340, 139});
+  ASSERT_EQ(f.control->PopupWindows(), (std::vector<HWND>{first, second}));
+  ASSERT_NE(f.control->pvBuildPopupFrame(first), nullptr);
+  ASSERT_NE(f.control->pvBuildPopupFrame(second), nullptr);
+  ShowWindow(first, true);
+  ShowWindow(first, false);  // released: its image is kept for the next pop-up
+  EXPECT_EQ(f.control->PopupWindows(), std::vector<HWND>{second});
+  EXPECT_EQ(f.control->FrameImageCount(), 2);
+  DestroyWindow(f.hwnd);
+  f.hwnd = 0;
+  EXPECT_TRUE(f.control->PopupWindows().empty());
+  EXPECT_FALSE(f.control->HasFrameImage(second));
+  EXPECT_EQ(f.control->FrameImageCount(), 0);
+  EXPECT_TRUE(f.control->GetBitmapCollection().empty());
+  DestroyWindow(first);
+  DestroyWindow(second);
+}
+
 TEST(popup_frame, TheFourPositions) {
   PopupForm f;
   const int screenH = gdi::GetSystemMetrics(gdi::kSmCyScreen);

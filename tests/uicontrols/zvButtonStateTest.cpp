@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "platform/ctlhost/LateBound.h"
 #include "platform/ctlhost/Sound.h"
 #include "platform/ctlhost/Window.h"
 #include "platform/fs/Folders.h"
@@ -200,6 +201,32 @@ TEST(zvbutton_state, SpaceClicksOnceAndEndsUnpressed) {
   EXPECT_EQ(fx.log, (std::vector<std::string>{"Click", "Click"}));
 }
 
+// Keys pressed before the space bar leave it working: each case ends with a space click.
+TEST(zvbutton_state, OtherKeysBeforeSpaceLeaveItClicking) {
+  const std::vector<std::vector<std::pair<int, QString>>> cases = {
+      {{Qt::Key_Return, "\r"}},
+      {{Qt::Key_A, "a"}, {Qt::Key_Tab, "\t"}},
+      {{Qt::Key_Shift, ""}, {Qt::Key_Space, " "}, {Qt::Key_B, "b"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Fixture fx;
+    fx.button->SetSoundClick("");
+    std::size_t clicks = 0;
+    for (const auto& [key, text] : cases[i]) {
+      fx.Key(QEvent::KeyPress, key, text);
+      fx.Key(QEvent::KeyRelease, key, text);
+      if (key == Qt::Key_Space) ++clicks;
+      EXPECT_FALSE(fx.button->pressed());
+    }
+    fx.Key(QEvent::KeyPress, Qt::Key_Space, " ");
+    EXPECT_TRUE(fx.button->pressed());
+    fx.Key(QEvent::KeyRelease, Qt::Key_Space, " ");
+    EXPECT_FALSE(fx.button->pressed());
+    EXPECT_EQ(fx.log, std::vector<std::string>(clicks + 1, "Click"));
+  }
+}
+
 class FakePlayer : public ctlhost::SoundPlayer {
  public:
   bool PlayFile(const std::filesystem::path& f, bool async) override {
@@ -240,6 +267,77 @@ TEST(zvbutton_state, MembersByDispatchIdentifier) {
   EXPECT_EQ(over.ToString(), "12");
   EXPECT_EQ(fx.button->Table().IdOfName("ThemeChange"), 11);
   EXPECT_EQ(fx.button->Let("Checked", com::Value("maybe")).Number, 13);
+}
+
+// What hosts drive late-bound besides the plain values: the font object, the three pictures
+// and the colour record, by dispatch identifier.
+TEST(zvbutton_state, FontPicturesAndColourRecordLateBound) {
+  Fixture fx;
+  com::DispArgs none;
+  com::Value font;
+  ASSERT_FALSE(fx.button->Invoke(0xFFFFFE00, com::DispKind::kGet, none, &font));
+  ASSERT_NE(font.ToObject(), nullptr);
+  // The font handed out is the button's own: a change reaches the drawing font.
+  ASSERT_FALSE(font.ToObject()->Let("Size", com::Value(14)));
+  ASSERT_FALSE(font.ToObject()->Let("Bold", com::Value(true)));
+  EXPECT_EQ(fx.button->Font().Size(), 14);
+  EXPECT_EQ(fx.button->DrawingFont().Size(), 14);
+  EXPECT_TRUE(fx.button->DrawingFont().Bold());
+  // A set copies name, size and styles from another font.
+  ctlhost::StdFont other{"Arial", 10};
+  other.SetItalic(true);
+  ctlhost::FontObject otherObject(other);
+  com::DispArgs fontArg{com::Value(static_cast<com::Dispatch*>(&otherObject))};
+  ASSERT_FALSE(fx.button->Invoke(0xFFFFFE00, com::DispKind::kSet, fontArg));
+  EXPECT_EQ(fx.button->DrawingFont().Name(), "Arial");
+  EXPECT_EQ(fx.button->DrawingFont().Size(), 10);
+  EXPECT_TRUE(fx.button->DrawingFont().Italic());
+  EXPECT_FALSE(fx.button->DrawingFont().Bold());
+
+  QImage img(48, 48, QImage::Format_RGB32);
+  img.fill(0xFF00FF00u);
+  ctlhost::PictureObject picture(ctlhost::StdPicture::FromImage(img));
+  com::Dispatch* const pictureArg = &picture;
+  fx.button->SetPictureSize(zvButton::sizeDefault);
+  for (long id : {0x6803000E, 0x6803000A, 0x68030012}) {
+    com::DispArgs arg{com::Value(pictureArg)};
+    ASSERT_FALSE(fx.button->Invoke(id, com::DispKind::kSet, arg)) << id;
+  }
+  EXPECT_EQ(fx.button->Picture(), picture.picture());
+  EXPECT_EQ(fx.button->PictureWidth(), 48);
+  EXPECT_EQ(fx.button->PictureHover(), picture.picture());
+  EXPECT_EQ(fx.button->MouseIcon(), picture.picture());
+  // Nothing: no picture, the original size 32 again.
+  ASSERT_FALSE(fx.button->Let("Picture", com::Value(static_cast<com::Dispatch*>(nullptr))));
+  EXPECT_EQ(fx.button->Picture(), nullptr);
+  EXPECT_EQ(fx.button->PictureWidth(), 32);
+  com::DispArgs font2{com::Value(pictureArg)};
+  EXPECT_EQ(fx.button->Invoke(0xFFFFFE00, com::DispKind::kSet, font2).Number, 91);
+
+  // The colour record, field by field as GetButtonColor fills it.
+  com::Value record;
+  ASSERT_FALSE(fx.button->Invoke(0x60030050, com::DispKind::kMethod, none, &record));
+  ASSERT_NE(record.ToObject(), nullptr);
+  const zv::tMenuColorType expected = fx.button->GetButtonColor();
+  auto field = [](com::Dispatch* o, const std::vector<std::string>& path) {
+    com::Value v;
+    for (const std::string& name : path) {
+      EXPECT_FALSE(o->Get(name, &v)) << name;
+      if (v.ToObject()) o = v.ToObject();
+    }
+    return v.ToLong();
+  };
+  EXPECT_EQ(field(record.ToObject(), {"MenuButton", "Back", "StartColor"}),
+            expected.MenuButton.Back.StartColor);
+  EXPECT_EQ(field(record.ToObject(), {"MenuButton", "Back", "StopColor"}),
+            expected.MenuButton.Back.StopColor);
+  EXPECT_EQ(field(record.ToObject(), {"NavigationButton", "Frame", "StartColor"}),
+            expected.NavigationButton.Frame.StartColor);
+  EXPECT_EQ(field(record.ToObject(), {"ToolBar", "Back", "StartColor"}),
+            expected.ToolBar.Back.StartColor);
+  EXPECT_EQ(field(record.ToObject(), {"ToolBar", "Press", "StopColor"}), 0);  // not filled
+  EXPECT_EQ(field(record.ToObject(), {"DefaultBackColor"}), expected.DefaultBackColor);
+  EXPECT_NE(expected.MenuButton.Back.StopColor, expected.NavigationButton.Frame.StartColor);
 }
 
 }  // namespace

@@ -162,6 +162,35 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
   }
 }
 
+// The proxy dialog by a person's road: opened by its button, the manual option picked, then
+// Escape, which closes nothing; Avbryt closes it.
+TEST_F(Updalink, TheProxyDialogStaysOnEscape) {
+  site_.PublishRows(kOwnLines);
+  const pid_t pid = Start({"ltx30"});
+  const std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  Click(window, 176 + 36, 297 + 12);  // Oppsett
+  const auto dialog = [](int seconds) {
+    return Shell("timeout " + std::to_string(seconds) +
+                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
+  };
+  const std::string box = dialog(15);
+  ASSERT_FALSE(box.empty());
+  Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
+  Shell("xdotool windowfocus --sync " + box + " key Escape");
+  // Escape is handled at once; the dialog then still shows the manual option picked.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(dialog(1), box);
+  const QImage shot = Shot(box, "updalink-proxy-escape.png");
+  EXPECT_TRUE(Has(shot, QRect(84, 132, 100, 12), qRgb(0xFF, 0xFF, 0xFF)));  // Text1 enabled
+  Click(box, 224 + 36, 184 + 12);  // Avbryt
+  for (int i = 0; i < 250 && !dialog(1).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(dialog(1).empty());
+  Click(window, 376 + 36, 297 + 12);
+  EXPECT_EQ(WaitEnd(pid), 0);
+}
+
 TEST_F(Updalink, CheckModeEndings) {
   // Nothing newer: today's date stored, the manager started, no window.
   site_.PublishRows(kOwnLines);

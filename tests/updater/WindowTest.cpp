@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -250,6 +251,37 @@ TEST_F(ProxyDialog, OptionsOkAndCancel) {
     dialog.Button(2)->click();
     EXPECT_EQ(updater::State().ProxyAddress, "p:");
   }
+}
+
+// Escape, which closes nothing, and the close box, which puts back the kind like Avbryt.
+TEST_F(ProxyDialog, EscapeAndTheCloseBox) {
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, updater::kUpdaterKey, "Connection", 1, 4),
+            0);
+  updater::State().ProxyAddress = "";
+  updalink::Form2 dialog;
+  dialog.show();
+  Pump(50);
+  dialog.Option(3)->click();
+  dialog.Text1()->setText("typed");
+  EXPECT_EQ(updater::State().ConnectionType, 3);
+  for (QWidget* target : {dialog.focusWidget(), static_cast<QWidget*>(dialog.Text1())}) {
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    Pump(20);
+    EXPECT_TRUE(dialog.isVisible()) << target->objectName().toStdString();
+    EXPECT_EQ(updater::State().ConnectionType, 3);
+  }
+  // The close box: the window manager's close request.
+  EXPECT_TRUE(dialog.close());
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(updater::State().ConnectionType, 1);
+  EXPECT_EQ(updater::State().ProxyAddress, "");
+  EXPECT_EQ(Raw("Connection"), "1");
+  EXPECT_EQ(Raw("ProxyServer"), "");
 }
 
 class MainWindow : public testing::Test {

@@ -1,6 +1,7 @@
 #include "updater/window/Form2.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,9 +134,20 @@ void Form2::Command2Click() {
   accept();
 }
 
-void Form2::Command1Click() {
+void Form2::Command1Click() { reject(); }
+
+void Form2::reject() {
   updater::State().ConnectionType = foundType_;
-  reject();
+  QDialog::reject();
+}
+
+// The dialog has no cancel key: Escape closes nothing.
+void Form2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 }  // namespace updalink

@@ -29,6 +29,13 @@ class Form2 : public QDialog {
   QGroupBox* Frame1() const { return frame1_; }
   QPushButton* Button(int index) const { return index == 1 ? command1_ : command2_; }
 
+  // Every way out without OK (Avbryt, the close box) puts back the kind found: kind 3 with the
+  // old, often empty, address would fail every request of the run.
+  void reject() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void LoadForm();
   void EnableProxyFields(bool enabled);
