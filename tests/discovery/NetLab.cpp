@@ -1,5 +1,7 @@
 #include "tests/discovery/NetLab.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 
 #include "tests/snmpbrowser/SnmpdPeer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waits.h"
 
 namespace labtest {
 
@@ -140,13 +143,17 @@ bool NetLab::StartCapture() {
 NetLab::Capture NetLab::StopCapture() {
   Capture c;
   if (tshark_ <= 0) return c;
-  // Frames still in the kernel's buffer reach the file before it ends.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(-tshark_, SIGINT);
-  int status = 0;
-  waitpid(tshark_, &status, 0);
-  tshark_ = -1;
+  // A last datagram from .1 to h2's discard port (its address resolved at the lab's start):
+  // once it is in the file, so is every frame the program sent before it.
   const std::string file = (dir_ / "bridge.pcap").string();
+  static constexpr char kEnd[] = "lt-capture-end";
+  const bool sent =
+      Sh(Exec() + "bash -c 'printf %s " + kEnd + " >/dev/udp/10.77.0.2/9'");
+  EXPECT_TRUE(sent && testsupport::WaitForFileText(file, kEnd, 20000))
+      << "the capture missed its last datagram";
+  kill(-tshark_, SIGINT);
+  EXPECT_TRUE(testsupport::EndedWithin(tshark_, 20)) << "tshark did not end";
+  tshark_ = -1;
   std::istringstream echoes(testsupport::RunCommand(
       "tshark -r '" + file + "' -Y 'icmp.type == 8' -T fields -e ip.dst -e data.data 2>/dev/null"));
   for (std::string line; std::getline(echoes, line);) {
@@ -162,7 +169,8 @@ NetLab::Capture NetLab::StopCapture() {
   // come up, at random moments seconds later) are not the program's.
   c.otherFrames = testsupport::RunCommand(
       "tshark -r '" + file +
-      "' -Y 'ip && !icmp && !igmp && !tcp.port == 135 && !udp.port == 161 && !dns' 2>/dev/null");
+      "' -Y 'ip && !icmp && !igmp && !tcp.port == 135 && !udp.port == 161 && !dns &&"
+      " !udp.port == 9' 2>/dev/null");
   std::istringstream others(c.otherFrames);
   for (std::string line; std::getline(others, line);) c.other += line.empty() ? 0 : 1;
   return c;

@@ -12,8 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/net/Sockets.h"
 #include "snmpbrowser/Record.h"
 #include "snmpbrowser/SnmpRequests.h"
+#include "tests/support/Waits.h"
 
 namespace snmptest {
 
@@ -312,9 +314,17 @@ std::string LoopbackCapture::log() const {
 
 void LoopbackCapture::Stop() {
   if (pid_ <= 0) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A last datagram of our own on the captured port: once it is in the file, so is every frame
+  // the walk sent before it.
+  static constexpr char kEnd[] = "lt-capture-end";
+  net::SocketHandle s = net::Socket(net::SocketType::kDatagram);
+  const bool sent = net::Connect(s, net::InetAddr("127.0.0.1"), port_) == 0 &&
+                    net::Send(s, kEnd, sizeof kEnd - 1) > 0;
+  net::CloseSocket(s);
+  EXPECT_TRUE(sent && testsupport::WaitForFileText(pcap_, kEnd, 20000))
+      << "the capture missed its last datagram";
   kill(pid_, SIGINT);
-  waitpid(pid_, nullptr, 0);
+  EXPECT_TRUE(testsupport::EndedWithin(pid_, 20)) << "dumpcap did not end";
   pid_ = -1;
 }
 

@@ -1,9 +1,10 @@
 // Linked into a test program whose code looks processes up or ends them by name: before main the
 // program moves into a PID namespace of its own, with a /proc of that namespace, so that it sees
-// and can signal only the processes it started itself, and into a network namespace whose
-// loopback is its own, so that its servers' ports meet no other run's. A small init (pid 1)
-// reaps orphans, passes the test's end on and takes every leftover process of the run with it;
-// the tests run as pid 2.
+// and can signal only the processes it started itself, into a network namespace whose loopback
+// is its own, so that its servers' ports meet no other run's, and into a host name of its own
+// (the machine's, until a test sets another). A small init (pid 1) reaps orphans, passes the
+// test's end on and takes every leftover process of the run with it; the tests run as pid 2.
+// Named network namespaces made in there are the world's own too.
 
 #include "tests/support/ProcessWorld.h"
 
@@ -15,6 +16,7 @@
 #include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,7 +92,7 @@ void KillInit(int) {
 void Enter() {
   const uid_t uid = ::geteuid();
   const gid_t gid = ::getegid();
-  int flags = CLONE_NEWPID | CLONE_NEWNS | CLONE_NEWNET;
+  int flags = CLONE_NEWPID | CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWUTS;
   if (uid != 0) flags |= CLONE_NEWUSER;
   if (::unshare(flags) != 0) {
     g_failure = std::strerror(errno);
@@ -140,6 +142,10 @@ void Enter() {
     (void)!::write(fds[1], &status, sizeof status);
     _exit(1);
   }
+  // Named network namespaces live as files under /run/netns: a folder of this world's own, so
+  // that names made here (they carry pid 2) meet no other run's.
+  ::mkdir("/run/netns", 0755);
+  (void)::mount("tmpfs", "/run/netns", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755");
   const pid_t test = ::fork();
   if (test < 0) _exit(1);
   if (test > 0) RunInit(test, fds[1]);

@@ -109,6 +109,23 @@ class Updalink : public testing::Test {
     Shell("import -window " + window + " " + path);
     return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
   }
+  // The first shot of a window just mapped: it is taken again until the program has painted
+  // it (an unpainted window is black all over), at most 10 s.
+  QImage PaintedShot(const std::string& window, const std::string& name) {
+    QImage shot;
+    for (int i = 0; i < 200; ++i) {
+      shot = Shot(window, name);
+      if (!shot.isNull() && !AllBlack(shot)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return shot;
+  }
+  static bool AllBlack(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) != 0) return false;
+    return true;
+  }
   void Click(const std::string& window, int x, int y) {
     Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
           std::to_string(y) + " click 1");
@@ -136,7 +153,8 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
     const pid_t first = Start({"ltx30"}, lang);
     const std::string window = Window();
     ASSERT_FALSE(window.empty());
-    const QImage shot = Shot(window, lang == "C" ? "updalink-main.png" : "updalink-main-nb.png");
+    const QImage shot =
+        PaintedShot(window, lang == "C" ? "updalink-main.png" : "updalink-main-nb.png");
     ASSERT_EQ(shot.size(), QSize(458, 329));
     for (int x = 128; x <= 448; x += 32) {
       EXPECT_EQ(shot.pixel(x, 72), qRgb(0x80, 0x80, 0x80)) << x;  // system colour 12

@@ -238,21 +238,6 @@ bool StubLogged(const fs::path& program, const std::string& line, int seconds) {
   }
 }
 
-bool EndedWithin(pid_t pid, int seconds) {
-  if (pid <= 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return r == pid;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  return false;
-}
-
 bool FolderProgramsEnded(const fs::path& folder, int seconds, const std::vector<pid_t>& keep) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {

@@ -5,6 +5,7 @@
 
 #include "platform/fs/FileVersion.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waits.h"
 
 #include <sys/types.h>
 
@@ -100,9 +101,7 @@ pid_t StartAndWait(const fs::path& program, const std::vector<std::string>& args
 // waiting for them.
 bool StubLogged(const fs::path& program, const std::string& line, int seconds = 10);
 
-// Reaps a child: true when it ended within the wait; otherwise it is killed (and reaped) and
-// the answer is false, so that a test that expected an end fails instead of hanging.
-bool EndedWithin(pid_t pid, int seconds);
+using testsupport::EndedWithin;
 
 // Waits (up to `seconds`) until no process except `keep` runs a program of the folder: what the
 // updater started from there has then written all it will. The test's own process namespace

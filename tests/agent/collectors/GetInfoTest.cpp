@@ -1,8 +1,13 @@
 #include "agent/collectors/GetInfo.h"
 
+#include <unistd.h>
+
+#include <cstring>
 #include <stdexcept>
 
 #include "tests/agent/collectors/CollectorFixture.h"
+#include "tests/platform/sysinfo/NetNamespace.h"
+#include "tests/support/ProcessWorld.h"
 
 namespace {
 
@@ -25,19 +30,43 @@ class GetInfo : public CollectorTest {
   }
 };
 
+// The links and the host name are the test's own: in a network namespace of its own one link
+// carries the default route, and in the program's own host-name namespace the host name
+// resolves to the loopback.
 TEST_F(GetInfo, FillsTheSlotsOfThisSystem) {
+  testsupport::ScopedNetNamespace ns("getinfo");
+  const bool ownNetwork = testsupport::InOwnProcessWorld() && ns.ok();
+  char machineName[256] = {};
+  if (ownNetwork) {
+    ASSERT_TRUE(ns.AddDummy("lt0", "02:11:22:33:44:56", "10.78.0.5/24"));
+    ASSERT_TRUE(ns.Ip("route add default dev lt0"));
+    ASSERT_EQ(gethostname(machineName, sizeof machineName - 1), 0);
+    ASSERT_EQ(sethostname("localhost", 9), 0);
+    ASSERT_TRUE(ns.Enter());
+  }
   // The steps' own texts; with the WMI part on, the closing merge puts the WMI values over them.
   Put(program / "LUMITAX.INI", "[Options]\r\nWMIAgent=0\r\n");
   state.CommandLine = "/tmp/share";
   agent::GetInfo(state);
+  if (ownNetwork) {
+    ns.Leave();
+    sethostname(machineName, std::strlen(machineName));
+  }
   EXPECT_TRUE(state.CollectorErrors.empty());
   EXPECT_EQ(state.Form1.OSFamily, "NT");
   EXPECT_EQ(Slot(2), "Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64");
   EXPECT_EQ(Slot(1), "Intel(R) Core(TM) i5-8500 CPU @ 3.00GHz, 3000 MHz");
   EXPECT_EQ(Slot(17), "ws-042");
   EXPECT_FALSE(Slot(7).empty());  // the user the test runs as
-  EXPECT_FALSE(Slot(8).empty());  // the host name
-  EXPECT_FALSE(Slot(11).empty());
+  if (ownNetwork) {
+    EXPECT_EQ(Slot(8), "localhost");
+    EXPECT_EQ(Slot(11), "10.78.0.5");
+    EXPECT_EQ(Slot(37), "255.255.255.0");
+    EXPECT_EQ(Slot(6), "02:11:22:33:44:56");
+  } else {
+    EXPECT_FALSE(Slot(8).empty());  // the machine's host name and links
+    EXPECT_FALSE(Slot(11).empty());
+  }
   EXPECT_TRUE(state.Info[31].IsEmpty());
   // The bar moves 17 times on the NT family, whatever the progress display's state.
   EXPECT_EQ(state.Form1.ProgressValue, 17);

@@ -212,6 +212,25 @@ class ManagerRunBase : public ::testing::Test {
   static bool WaitSplashGone() {
     return WaitFor([] { return Shown() == 1; });
   }
+  // Where the one pop-up shown beside the main window is ("X=.. Y=.."), or "" unless the
+  // window and exactly one pop-up are shown. Pop-ups are kept for reuse, so their window ids
+  // say nothing; their place does.
+  static std::string PopupPlace() {
+    return testsupport::RunCommand(
+        "ids=$(xdotool search --onlyvisible --class manager 2>/dev/null); "
+        "main=$(xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' 2>/dev/null); "
+        "[ \"$(echo \"$ids\" | wc -l)\" -eq 2 ] || exit 0; "
+        "for w in $ids; do echo \"$main\" | grep -qx \"$w\" && continue; "
+        "xdotool getwindowgeometry --shell \"$w\" | grep -E '^[XY]=' | tr '\\n' ' '; done");
+  }
+  // A digest of the shown pop-up's pixels.
+  static std::string PopupPicture() {
+    return testsupport::RunCommand(
+        "ids=$(xdotool search --onlyvisible --class manager 2>/dev/null); "
+        "main=$(xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' 2>/dev/null); "
+        "for w in $ids; do echo \"$main\" | grep -qx \"$w\" && continue; "
+        "import -window \"$w\" rgb:- 2>/dev/null | md5sum; done");
+  }
   // The program's windows shown now.
   static long Shown() {
     const std::string ids =
@@ -431,18 +450,28 @@ class dispatcher_run : public ManagerRunBase {
   static void Choose(int left, int down, const std::string& shot = "") {
     ASSERT_TRUE(WaitSplashGone());
     ASSERT_TRUE(Succeeds("xdotool mousemove 8 6 click 1"));
-    ASSERT_TRUE(WaitFor([] { return Shown() == 2; }));  // the window and File's pop-up
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The window and File's pop-up. The pop-up is the application's active one from its
+    // show on, so keys sent once it is mapped reach the loop, whichever window X gives them to.
+    std::string at;
+    ASSERT_TRUE(WaitFor([&] { return !(at = PopupPlace()).empty(); }));
     const char* key = left >= 0 ? "Left" : "Right";
     for (int i = 0; i < std::abs(left); ++i) {
       ASSERT_TRUE(Succeeds(std::string("xdotool key ") + key));
-      // The next bar item's pop-up opens once the loop has closed the one before.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ASSERT_TRUE(WaitFor([] { return Shown() == 2; }));
+      // The next bar item's pop-up opens once the loop has closed the one before; keys sent
+      // in between would reach no menu. It is shown under its own bar item.
+      ASSERT_TRUE(WaitFor([&] {
+        const std::string now = PopupPlace();
+        if (now.empty() || now == at) return false;
+        at = now;
+        return true;
+      }));
     }
+    // Keys reach the loop in the order sent: Return follows the last Down without a wait.
+    const std::string before = shot.empty() ? "" : PopupPicture();
     for (int i = 0; i < down; ++i) ASSERT_TRUE(Succeeds("xdotool key Down"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!shot.empty()) {
+      // The pop-up drawn again with its item selected.
+      ASSERT_TRUE(WaitFor([&] { return PopupPicture() != before; }));
       ASSERT_TRUE(Succeeds("import -window root '" +
                            (testsupport::ArtifactsDir() / ("manager-" + shot + ".png")).string() +
                            "'"));

@@ -18,6 +18,7 @@
 #include "manager/messenger/m_Messenger.h"
 #include "platform/mailslot/Mailslot.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -160,13 +161,14 @@ TEST_F(Lab, mailslot_ADatagramReachesTheUnitAndTsharkSeesTheMailslot) {
   std::system(("ip netns exec " + b_ + " timeout 20 tshark -n -i vb -f 'udp port 138' -c 1 -w " +
                pcap + " >/dev/null 2>" + err + " &")
                   .c_str());
-  for (int i = 0; i < 200; ++i) {
-    // The capture writes its file's header once it runs.
+  // The capture writes its file's header once it runs, after its filter is set on the socket.
+  bool capturing = false;
+  for (int i = 0; i < 400 && !capturing; ++i) {
     std::error_code ec;
-    if (std::filesystem::file_size(pcap, ec) > 0 && !ec) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    capturing = std::filesystem::file_size(pcap, ec) > 0 && !ec;
+    if (!capturing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the capture's filter in place
+  ASSERT_TRUE(capturing) << testsupport::ReadFile(err);
   const int fd = In(b_, [] { return Listener138(); });
   ASSERT_GE(fd, 0);
   const std::string status = In(a_, [] {
@@ -183,10 +185,7 @@ TEST_F(Lab, mailslot_ADatagramReachesTheUnitAndTsharkSeesTheMailslot) {
   EXPECT_EQ(got[0].substr(got[0].size() - payload.size()), payload);
   EXPECT_EQ(got[0][0], '\x10');
   ::close(fd);
-  for (int i = 0; i < 200; ++i) {
-    if (testsupport::ReadFile(err).find("captured") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testsupport::WaitForFileText(err, "captured", 20000);  // tshark ends after its one frame
   const std::string seen = testsupport::RunCommand(
       "tshark -n -r " + pcap + " -Y 'mailslot.name == \"\\\\MAILSLOT\\\\MESSNGR\"' 2>/dev/null");
   EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 1)
