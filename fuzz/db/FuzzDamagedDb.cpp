@@ -197,8 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A unit row needs more than a few bytes of the file: a tree larger than that read rows
     // more than once.
     if (CountNodes(host.widget) > static_cast<int>(bytes.size() / 8) + 64) __builtin_trap();
-    page->RefreshInfo("");
-    page->RefreshInfo("Error");
+    page->RefreshInfo(size % 3 == 0 ? "Error" : "");
   }
   db::Db().Release();
   db::Db() = db::DbState();
