@@ -189,6 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Unattended prompt;
   static Host host;
   static software::clsSWCache cache;
+  // The home page stays from one file to the next, as it stays while the manager opens
+  // another database.
   static manager::frmHomePage* page = new manager::frmHomePage(host);
   Shell shell(prompt, host, cache);
   host.split = size % 2 == 0;
