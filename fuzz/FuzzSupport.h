@@ -21,9 +21,9 @@ inline std::filesystem::path WorkDir(const char* name) {
   static std::filesystem::path made;
   const char* env = std::getenv("TMPDIR");
   std::error_code ec;
-  const std::string base = env && *env                                    ? env
+  const std::string base = env && *env                                     ? env
                            : std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm"
-                                                                            : "/tmp";
+                                                                           : "/tmp";
   std::string tmpl = base + "/" + name + "-XXXXXX";
   if (!mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");

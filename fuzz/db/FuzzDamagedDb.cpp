@@ -31,10 +31,10 @@
 #include "common/ui/ImageList.h"
 #include "common/ui/Prompt.h"
 #include "common/ui/QtKeyedViews.h"
+#include "fuzz/FuzzSupport.h"
 #include "manager/forms/frmHomePage.h"
 #include "manager/trees/UnitTree.h"
 #include "platform/jet/Connection.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = all.find('\f');
   const std::string_view status = all.substr(0, cut);
-  const std::string_view extended = cut == std::string_view::npos ? std::string_view() : all.substr(cut + 1);
+  const std::string_view extended =
+      cut == std::string_view::npos ? std::string_view() : all.substr(cut + 1);
   const auto programs = sysinfo::ParseInstalledPrograms(status, extended);
   // A program comes from a stanza of its own, each at least "Package:" long.
   if (programs.size() > status.size() / 8 + 1) __builtin_trap();

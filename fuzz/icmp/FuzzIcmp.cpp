@@ -9,7 +9,8 @@
 namespace {
 
 bool KnownStatus(std::int32_t s) {
-  return s == icmp::kIpSuccess || (s >= icmp::kIpDestNetUnreachable && s <= icmp::kIpBadDestination) ||
+  return s == icmp::kIpSuccess ||
+         (s >= icmp::kIpDestNetUnreachable && s <= icmp::kIpBadDestination) ||
          s == icmp::kIpGeneralFailure;
 }
 

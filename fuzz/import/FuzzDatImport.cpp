@@ -23,10 +23,10 @@
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
 #include "common/rules/ImportRules.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ constexpr const char* kFill =
     "INSERT INTO Groups (gGUID, Name) VALUES ('{G-1}', 'lab'), ('{G-2}', 'servers'); "
     "INSERT INTO ImportRules (rGUID, gGUID, Name, Rule, OnlyNewUnits, [Order]) VALUES "
     "('{R-1}', '{G-2}', 'servers', '1709' || char(164) || 'OS' || char(164) || 'server', 0, 1), "
-    "('{R-2}', '{G-1}', 'lab', '1707' || char(164) || 'Datamaskinnavn' || char(164) || 'pc', 1, 2);";
+    "('{R-2}', '{G-1}', 'lab', '1707' || char(164) || 'Datamaskinnavn' || char(164) || 'pc', 1, "
+    "2);";
 
 }  // namespace
 
@@ -133,27 +134,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       import::ImportBatch batch(*units, *messages, &index, hooks,
                                 [&](const import::ImportResult& r) {
                                   if (told) __builtin_trap();  // one outcome per file
-                                  told = true;
-                                  result = r;
-                                });
-      batch.Add(datPath);
-      batch.Finish();
-    }
-    if (!told) __builtin_trap();
-    rules.reset();
-    units.reset();
-    messages.reset();
-    (void)database->Close();
+      told = true;
+      result = r;
+    });
+    batch.Add(datPath);
+    batch.Finish();
   }
-  const std::string check = Query(db, "PRAGMA integrity_check");
-  if (check != "ok") {
-    std::fprintf(stderr, "integrity check: %s\n", check.c_str());
-    __builtin_trap();
-  }
-  const long unitsAfter = std::atol(Query(db, "SELECT count(*) FROM Tabell1").c_str());
-  if (unitsAfter < unitsBefore || unitsAfter > unitsBefore + 1) __builtin_trap();
-  if (result.outcome == import::ImportOutcome::kKept && unitsAfter != unitsBefore) __builtin_trap();
-  const bool gone = !fs::exists(datPath);
-  if (gone != (result.outcome != import::ImportOutcome::kKept)) __builtin_trap();
-  return 0;
+  if (!told) __builtin_trap();
+  rules.reset();
+  units.reset();
+  messages.reset();
+  (void)database->Close();
+}
+const std::string check = Query(db, "PRAGMA integrity_check");
+if (check != "ok") {
+  std::fprintf(stderr, "integrity check: %s\n", check.c_str());
+  __builtin_trap();
+}
+const long unitsAfter = std::atol(Query(db, "SELECT count(*) FROM Tabell1").c_str());
+if (unitsAfter < unitsBefore || unitsAfter > unitsBefore + 1) __builtin_trap();
+if (result.outcome == import::ImportOutcome::kKept && unitsAfter != unitsBefore) __builtin_trap();
+const bool gone = !fs::exists(datPath);
+if (gone != (result.outcome != import::ImportOutcome::kKept)) __builtin_trap();
+return 0;
 }

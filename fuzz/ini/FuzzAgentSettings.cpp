@@ -1,6 +1,6 @@
 // Any settings file read as the agent reads its own (section Options and the custom searches)
-// and its installed-programs settings (SOFTINFO.INI), every key, through the file and through its bytes; then
-// one key written and read back, the rest of the file unchanged.
+// and its installed-programs settings (SOFTINFO.INI), every key, through the file and through its
+// bytes; then one key written and read back, the rest of the file unchanged.
 #include <unistd.h>
 
 #include <cstddef>
@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = 1; n <= 64; ++n) {
     const std::string section =
         ini::GetPrivateProfileString("General", "Software" + std::to_string(n), "", asked);
-    if (section.empty() ||
-        ini::GetPrivateProfileString(section, "ProgName", "", asked).empty())
+    if (section.empty() || ini::GetPrivateProfileString(section, "ProgName", "", asked).empty())
       break;
   }
   // A value written stands where it is read, and the other keys keep theirs.

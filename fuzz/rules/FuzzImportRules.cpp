@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "common/rules/ImportRules.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Value.h"
 #include "platform/jet/Workspace.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -99,6 +99,12 @@ std::vector<unsigned char> BuildRequest(std::uint16_t id, std::uint16_t seq,
   return packet;
 }
 
+std::uint32_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+}
+
 // One datagram of the socket; false when none could be read.
 bool ReceiveOne(int fd, bool raw, std::vector<unsigned char>& buf, Received* r) {
   sockaddr_in from{};
@@ -180,8 +186,7 @@ std::int32_t StatusOfIcmpError(int type, int code) {
   }
 }
 
-Received DecodeDatagram(const unsigned char* data, std::size_t size, bool raw,
-                        std::uint32_t from) {
+Received DecodeDatagram(const unsigned char* data, std::size_t size, bool raw, std::uint32_t from) {
   Received out;
   Received* r = &out;
   r->from = from;
@@ -288,10 +293,7 @@ int EchoHandle::SendEcho(std::uint32_t address, std::string_view payload, int ti
     // The datagram kind's identifier is the kernel's; the sequence still tells ours.
     if ((!r.echo && !r.error) || (raw && r.id != id_) || r.seq != seq) continue;
     if (r.echo && raw && r.from != address) continue;
-    *reply = ReplyOf(r, static_cast<std::uint32_t>(
-                            std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count()));
+    *reply = ReplyOf(r, MillisecondsSince(start));
     return r.echo ? 1 : 0;
   }
   reply->Status = kIpReqTimedOut;
@@ -361,12 +363,7 @@ bool AsyncEcho::ReadOne(std::vector<Completion>* out) {
     if (p.seq != r.seq) continue;
     // An answer comes from the address asked; an error names it as the request's target.
     if (r.echo ? r.from != p.address : (r.target != 0 && r.target != p.address)) return true;
-    const EchoReply reply =
-        ReplyOf(r, static_cast<std::uint32_t>(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - p.sent)
-                           .count()));
-    Complete(i, reply, out);
+    Complete(i, ReplyOf(r, MillisecondsSince(p.sent)), out);
     return true;
   }
   return true;

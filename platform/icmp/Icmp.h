@@ -55,8 +55,7 @@ struct Received {
 // Decodes a datagram as the socket hands it over: with its IP header on the raw kind, the ICMP
 // message alone on the datagram kind (whose errors come from the error queue instead). from is
 // the sender's address. A datagram too short for what it claims is neither answer nor error.
-Received DecodeDatagram(const unsigned char* data, std::size_t size, bool raw,
-                        std::uint32_t from);
+Received DecodeDatagram(const unsigned char* data, std::size_t size, bool raw, std::uint32_t from);
 // The reply record of an answer or an error.
 EchoReply ReplyOf(const Received& r, std::uint32_t roundTripMs);
 

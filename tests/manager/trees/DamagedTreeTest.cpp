@@ -67,8 +67,8 @@ TEST_F(damaged_tree, ABadPageEndsTheBuildAtItsRowWithTheMessage) {
   main_.split = false;
   main_.panels.clear();
   trees::LoadTreeView(main_, cache_);
-  ASSERT_EQ(Errors(), (std::vector<std::string>{
-                          "error " + jet::ErrorText(jet::kUnrecognizedFormat, path_)}));
+  ASSERT_EQ(Errors(),
+            (std::vector<std::string>{"error " + jet::ErrorText(jet::kUnrecognizedFormat, path_)}));
   int doubled = 0;
   const std::set<std::string> keys = UnitKeys(&doubled);
   EXPECT_EQ(doubled, 0);
