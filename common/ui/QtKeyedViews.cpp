@@ -105,7 +105,13 @@ void QtKeyedTree::Attach() {
 void QtKeyedTree::Forget(QTreeWidgetItem* item) {
   for (int i = 0; i < item->childCount(); ++i) Forget(item->child(i));
   last_ = nullptr;
-  items_.erase(KeyOf(item));
+  // A key that is not UTF-8 comes back from the node's text as another one: then the entry is
+  // found by its node, so that no key is left over a deleted node.
+  if (auto it = items_.find(KeyOf(item)); it != items_.end() && it->second == item) {
+    items_.erase(it);
+    return;
+  }
+  std::erase_if(items_, [item](const auto& entry) { return entry.second == item; });
 }
 
 int QtKeyedTree::RemoveNode(const std::string& key) {

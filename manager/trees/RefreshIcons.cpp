@@ -61,7 +61,7 @@ void RefreshIcons(units::UnitViews& views, QTreeWidget* unitTree,
           type.kind() == jet::Value::Kind::kText ? type.AsText() : type.ToText(), status,
           activeState);
       if (id.IsNull()) return;
-      const std::string key = UnitNodeKey(id.AsLong());
+      const std::string key = UnitNodeKey(id);
       SetIfDiffers(units, key, image);
       SetIfDiffers(recent, key, image);
       if (list != nullptr && list->HasRow(key) && list->SmallIcon(key) != image) {

@@ -56,6 +56,12 @@ std::string UnitNodeKey(long id) {
   return std::to_string(id).append(kUnitKeySuffix);
 }
 
+std::string UnitNodeKey(const jet::Value& id) {
+  if (id.IsNull()) return UnitNodeKey(0L);
+  if (id.kind() == jet::Value::Kind::kLong) return UnitNodeKey(static_cast<long>(id.AsLong()));
+  return id.ToText().append(kUnitKeySuffix);
+}
+
 UpdateGuard::UpdateGuard(QTreeWidget& view) : view_(view), was_(view.updatesEnabled()) {
   view_.setUpdatesEnabled(false);
 }
@@ -299,11 +305,16 @@ void LoadTreeView(UnitTreeHost& host, software::clsSWCache& cache) {
       const std::size_t type = units::UnitTypeIndex(TextOf(read(fType, &typeValue), &typeText));
       ++counts[type];
       const jet::Value& id = read(fId, &idValue);
-      char digits[24];
-      const auto [end, ec] =
-          std::to_chars(digits, digits + sizeof digits, id.IsNull() ? 0L : id.AsLong());
-      cacheKey.assign(digits, ec == std::errc() ? end : digits);
-      key.assign(cacheKey).append(kUnitKeySuffix);
+      if (id.IsNull() || id.kind() == jet::Value::Kind::kLong) {
+        char digits[24];
+        const auto [end, ec] =
+            std::to_chars(digits, digits + sizeof digits, id.IsNull() ? 0L : id.AsLong());
+        cacheKey.assign(digits, ec == std::errc() ? end : digits);
+        key.assign(cacheKey).append(kUnitKeySuffix);
+      } else {
+        key = UnitNodeKey(id);
+        cacheKey.assign(key, 0, key.size() - kUnitKeySuffix.size());
+      }
       const jet::Value& group = read(fGroup, &groupValue);
       const std::string& gGUID = TextOf(group, &groupText);
       const std::string& name = TextOf(read(fName, &nameValue), &nameText);

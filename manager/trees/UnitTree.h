@@ -8,6 +8,10 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace jet {
+class Value;
+}
+
 namespace ui {
 class QtKeyedTree;
 }
@@ -37,6 +41,9 @@ class UnitTreeHost {
 // Keys of the tree's fixed nodes.
 inline constexpr const char* kRootKey = "Root";
 std::string UnitNodeKey(long id);  // "17@dbID"
+// The key of a row's ID as read: Null counts as 0, and an ID beyond the engine's Long (a row
+// another program wrote, or a damaged page) keys by its number's text.
+std::string UnitNodeKey(const jet::Value& id);
 
 // Throws the tree away and builds it again from Db(): requeries the unit recordsets first,
 // replaces the cache, writes the twelve panels, calls RefreshIcons and then the index hook.

@@ -99,16 +99,11 @@ std::vector<unsigned char> BuildRequest(std::uint16_t id, std::uint16_t seq,
   return packet;
 }
 
-// What one received datagram says about a request of ours.
-struct Received {
-  bool echo = false;   // an echo answer
-  bool error = false;  // an ICMP error quoting a request
-  std::uint16_t id = 0, seq = 0;
-  std::uint32_t from = 0;    // the answering or reporting address
-  std::uint32_t target = 0;  // the quoted request's destination (errors only)
-  std::int32_t status = 0;
-  std::uint16_t dataSize = 0;
-};
+std::uint32_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+}
 
 // One datagram of the socket; false when none could be read.
 bool ReceiveOne(int fd, bool raw, std::vector<unsigned char>& buf, Received* r) {
@@ -117,41 +112,7 @@ bool ReceiveOne(int fd, bool raw, std::vector<unsigned char>& buf, Received* r) 
   const ssize_t n = ::recvfrom(fd, buf.data(), buf.size(), MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&from), &fromLen);
   if (n < 0) return false;
-  *r = Received{};
-  r->from = from.sin_addr.s_addr;
-  const unsigned char* icmp = buf.data();
-  std::size_t len = static_cast<std::size_t>(n);
-  if (raw) {
-    if (len < 20) return true;
-    const std::size_t ipLen = (buf[0] & 0x0F) * 4u;
-    if (len < ipLen + kHeader) return true;
-    icmp += ipLen;
-    len -= ipLen;
-  }
-  if (len < kHeader) return true;
-  const int type = icmp[0];
-  if (type == kEchoReplyType) {
-    r->echo = true;
-    r->id = Read16(icmp + 4);
-    r->seq = Read16(icmp + 6);
-    r->dataSize = static_cast<std::uint16_t>(len - kHeader);
-    return true;
-  }
-  if (raw && (type == kDestUnreach || type == kTimeExceeded || type == kParameterProblem ||
-              type == kSourceQuench)) {
-    // The error quotes our request's IP header and first eight bytes.
-    if (len < kHeader + 20) return true;
-    const unsigned char* inner = icmp + kHeader;
-    const std::size_t innerIp = (inner[0] & 0x0F) * 4u;
-    if (len < kHeader + innerIp + kHeader) return true;
-    const unsigned char* quoted = inner + innerIp;
-    if (quoted[0] != kEchoRequest) return true;
-    r->error = true;
-    std::memcpy(&r->target, inner + 16, 4);
-    r->id = Read16(quoted + 4);
-    r->seq = Read16(quoted + 6);
-    r->status = StatusOfIcmpError(type, icmp[1]);
-  }
+  *r = DecodeDatagram(buf.data(), static_cast<std::size_t>(n), raw, from.sin_addr.s_addr);
   return true;
 }
 
@@ -225,6 +186,59 @@ std::int32_t StatusOfIcmpError(int type, int code) {
   }
 }
 
+Received DecodeDatagram(const unsigned char* data, std::size_t size, bool raw, std::uint32_t from) {
+  Received out;
+  Received* r = &out;
+  r->from = from;
+  const unsigned char* icmp = data;
+  std::size_t len = size;
+  if (raw) {
+    if (len < 20) return out;
+    const std::size_t ipLen = (data[0] & 0x0F) * 4u;
+    if (len < ipLen + kHeader) return out;
+    icmp += ipLen;
+    len -= ipLen;
+  }
+  if (len < kHeader) return out;
+  const int type = icmp[0];
+  if (type == kEchoReplyType) {
+    r->echo = true;
+    r->id = Read16(icmp + 4);
+    r->seq = Read16(icmp + 6);
+    r->dataSize = static_cast<std::uint16_t>(len - kHeader);
+    return out;
+  }
+  if (raw && (type == kDestUnreach || type == kTimeExceeded || type == kParameterProblem ||
+              type == kSourceQuench)) {
+    // The error quotes our request's IP header and first eight bytes.
+    if (len < kHeader + 20) return out;
+    const unsigned char* inner = icmp + kHeader;
+    const std::size_t innerIp = (inner[0] & 0x0F) * 4u;
+    if (len < kHeader + innerIp + kHeader) return out;
+    const unsigned char* quoted = inner + innerIp;
+    if (quoted[0] != kEchoRequest) return out;
+    r->error = true;
+    std::memcpy(&r->target, inner + 16, 4);
+    r->id = Read16(quoted + 4);
+    r->seq = Read16(quoted + 6);
+    r->status = StatusOfIcmpError(type, icmp[1]);
+  }
+  return out;
+}
+
+EchoReply ReplyOf(const Received& r, std::uint32_t roundTripMs) {
+  EchoReply reply;
+  reply.Address = r.from;
+  if (r.echo) {
+    reply.Status = kIpSuccess;
+    reply.RoundTripTime = roundTripMs;
+    reply.DataSize = r.dataSize;
+  } else {
+    reply.Status = r.error ? r.status : kIpGeneralFailure;
+  }
+  return reply;
+}
+
 EchoHandle::EchoHandle() {
   fd_ = OpenEchoSocket(&kind_);
   id_ = gNextId.fetch_add(1);
@@ -278,20 +292,9 @@ int EchoHandle::SendEcho(std::uint32_t address, std::string_view payload, int ti
     if (!ReceiveOne(fd_, raw, buf, &r)) continue;
     // The datagram kind's identifier is the kernel's; the sequence still tells ours.
     if ((!r.echo && !r.error) || (raw && r.id != id_) || r.seq != seq) continue;
-    if (r.echo) {
-      if (raw && r.from != address) continue;
-      reply->Address = r.from;
-      reply->Status = kIpSuccess;
-      reply->RoundTripTime =
-          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - start)
-                                         .count());
-      reply->DataSize = r.dataSize;
-      return 1;
-    }
-    reply->Address = r.from;
-    reply->Status = r.status;
-    return 0;
+    if (r.echo && raw && r.from != address) continue;
+    *reply = ReplyOf(r, MillisecondsSince(start));
+    return r.echo ? 1 : 0;
   }
   reply->Status = kIpReqTimedOut;
   return 0;
@@ -360,19 +363,7 @@ bool AsyncEcho::ReadOne(std::vector<Completion>* out) {
     if (p.seq != r.seq) continue;
     // An answer comes from the address asked; an error names it as the request's target.
     if (r.echo ? r.from != p.address : (r.target != 0 && r.target != p.address)) return true;
-    EchoReply reply;
-    reply.Address = r.from;
-    if (r.echo) {
-      reply.Status = kIpSuccess;
-      reply.RoundTripTime =
-          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - p.sent)
-                                         .count());
-      reply.DataSize = r.dataSize;
-    } else {
-      reply.Status = r.status;
-    }
-    Complete(i, reply, out);
+    Complete(i, ReplyOf(r, MillisecondsSince(p.sent)), out);
     return true;
   }
   return true;

@@ -5,6 +5,7 @@
 // one, else a raw socket (root or CAP_NET_RAW).
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,24 @@ struct EchoReply {
   std::uint32_t RoundTripTime = 0;  // milliseconds
   std::uint16_t DataSize = 0;       // bytes of the echoed payload
 };
+
+// What one received datagram says about a request of ours.
+struct Received {
+  bool echo = false;   // an echo answer
+  bool error = false;  // an ICMP error quoting an echo request
+  std::uint16_t id = 0, seq = 0;
+  std::uint32_t from = 0;    // the answering or reporting address
+  std::uint32_t target = 0;  // the quoted request's destination (errors only)
+  std::int32_t status = 0;
+  std::uint16_t dataSize = 0;
+};
+
+// Decodes a datagram as the socket hands it over: with its IP header on the raw kind, the ICMP
+// message alone on the datagram kind (whose errors come from the error queue instead). from is
+// the sender's address. A datagram too short for what it claims is neither answer nor error.
+Received DecodeDatagram(const unsigned char* data, std::size_t size, bool raw, std::uint32_t from);
+// The reply record of an answer or an error.
+EchoReply ReplyOf(const Received& r, std::uint32_t roundTripMs);
 
 enum class SocketKind { kNone, kDatagram, kRaw };
 

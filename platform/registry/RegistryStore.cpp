@@ -177,13 +177,16 @@ std::unique_ptr<RegistryStore> RegistryStore::Open(const std::filesystem::path& 
   int version = -1;
   sqlite3_stmt* s = nullptr;
   rc = sqlite3_prepare_v2(store->db_, "PRAGMA user_version", -1, &s, nullptr);
-  if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
+  const bool read = rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW;
+  if (read) version = sqlite3_column_int(s, 0);
   sqlite3_finalize(s);
-  if (version < 0) {
+  if (!read) {
     *status = store->Status(rc);
+    if (*status == kErrorSuccess) *status = kErrorRegistryCorrupt;
     return nullptr;
   }
-  if (version > kFormatVersion) {
+  // A header whose version is negative was never written by us.
+  if (version < 0 || version > kFormatVersion) {
     *status = kErrorRegistryCorrupt;
     return nullptr;
   }

@@ -39,6 +39,14 @@ TEST_P(QtKeyedTreeBoth, AnswersAsTheMemoryTreeDoes) {
       {"add", "g3", "7@dbID", 0},
       {"move", "g1", "g3", 0},
       {"move", "g1", "", 0},
+      // Keys that are not UTF-8 (a damaged file's or another program's texts) go with their
+      // nodes as any other: the node's own text of the key is not the key.
+      {"add", "", "grp\xff", 0},
+      {"add", "grp\xff", "unit\xfe", 0},
+      {"remove", "grp\xff", "", 0},
+      {"remove", "unit\xfe", "", kErrElementNotFound},
+      {"add", "", "grp\xff", 0},
+      {"remove", "grp\xff", "", 0},
   };
   for (const Call& c : calls) {
     SCOPED_TRACE(std::string(c.op) + " " + c.a + " " + c.b);
@@ -51,7 +59,8 @@ TEST_P(QtKeyedTreeBoth, AnswersAsTheMemoryTreeDoes) {
       if (op == "image") rc = tree->SetNodeImage(c.a, c.b);
       EXPECT_EQ(rc, c.result);
     }
-    EXPECT_EQ(qt.HasNode("42@dbID"), memory.HasNode("42@dbID"));
+    for (const char* key : {"42@dbID", "grp\xff", "unit\xfe"})
+      EXPECT_EQ(qt.HasNode(key), memory.HasNode(key)) << key;
     EXPECT_EQ(qt.ChildCount("g1"), memory.ChildCount("g1"));
     for (const char* key : {"g1", "g3", "7@dbID"}) {
       EXPECT_EQ(qt.ParentKey(key), memory.ParentKey(key)) << key;

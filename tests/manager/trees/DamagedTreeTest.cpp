@@ -67,8 +67,8 @@ TEST_F(damaged_tree, ABadPageEndsTheBuildAtItsRowWithTheMessage) {
   main_.split = false;
   main_.panels.clear();
   trees::LoadTreeView(main_, cache_);
-  ASSERT_EQ(Errors(), (std::vector<std::string>{
-                          "error " + jet::ErrorText(jet::kUnrecognizedFormat, path_)}));
+  ASSERT_EQ(Errors(),
+            (std::vector<std::string>{"error " + jet::ErrorText(jet::kUnrecognizedFormat, path_)}));
   int doubled = 0;
   const std::set<std::string> keys = UnitKeys(&doubled);
   EXPECT_EQ(doubled, 0);
@@ -83,6 +83,26 @@ TEST_F(damaged_tree, ABadPageEndsTheBuildAtItsRowWithTheMessage) {
   trees::LoadTreeView(main_, cache_);
   EXPECT_EQ(Errors().size(), 1u);
   EXPECT_EQ(UnitKeys(&doubled).size(), 149u);
+}
+
+// A unit ID beyond the engine's Long, as another program's row or a damaged page leaves it:
+// the build and the icon refresh go on, that unit under the key of its number's text.
+TEST_F(damaged_tree, AnIdBeyondTheLongRangeKeepsItsUnitAndTheBuild) {
+  FillUnits();
+  Shell("UPDATE Tabell1 SET ID = 3000000000 WHERE ID = 7");
+  OpenDb();
+  main_.split = false;
+  main_.panels.clear();
+  trees::LoadTreeView(main_, cache_);
+  EXPECT_TRUE(Errors().empty());
+  int doubled = 0;
+  const std::set<std::string> keys = UnitKeys(&doubled);
+  EXPECT_EQ(keys.size(), 200u);
+  EXPECT_TRUE(keys.contains("3000000000@dbID"));
+  EXPECT_FALSE(keys.contains("7@dbID"));
+  EXPECT_EQ(main_.panels.size(), 12u);
+  EXPECT_EQ(std::count(main_.calls.begin(), main_.calls.end(), "RefreshIcons"), 1);
+  EXPECT_EQ(main_.widget.findItems("pc007", Qt::MatchRecursive).size(), 1);
 }
 
 // A stop asked for (the signal handler's) ends the pass at its next row without a message:

@@ -355,16 +355,44 @@ TEST_F(RegistryTest, UserRootFollowsXdgConfigHomeThenHome) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "home/.config/zenvolta/registry/user.db"));
 }
 
+// Files that are no store of ours: each call on the root, the enumerations of the root itself
+// included, gives 1015; the file is reported and left as it was, and the other root works.
 TEST_F(RegistryTest, DamagedFileIsReportedAndLeftAsItIs) {
-  const std::string junk(4096, 'x');
-  testsupport::WriteFile(dir_ / "user.db", junk);
-  HKey key = 0;
-  EXPECT_EQ(RegCreateKeyEx(kHkeyCurrentUser, "Software\\X", 0, kKeyAllAccess, &key, nullptr),
-            kErrorRegistryCorrupt);
-  EXPECT_EQ(RegOpenKeyEx(kHkeyCurrentUser, "Software\\X", 0, kKeyRead, &key),
-            kErrorRegistryCorrupt);
-  EXPECT_TRUE(Logged((dir_ / "user.db").string()));
-  EXPECT_EQ(testsupport::ReadFile(dir_ / "user.db"), junk);
+  const std::filesystem::path file = dir_ / "user.db";
+  // A store the layer wrote, whose header then got a negative format version (a bit flipped
+  // in the header's user version).
+  RegCloseKey(Create(kHkeyCurrentUser, "Software\\X"));
+  CloseRegistry();
+  std::string negativeVersion = testsupport::ReadFile(file);
+  ASSERT_GT(negativeVersion.size(), 64u);
+  negativeVersion.replace(60, 4, "\xff\xff\xff\xfe");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"junk", std::string(4096, 'x')}, {"negative version", negativeVersion}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseRegistry();
+    LogLines().clear();
+    testsupport::WriteFile(file, c.bytes);
+    HKey key = 0;
+    EXPECT_EQ(RegCreateKeyEx(kHkeyCurrentUser, "Software\\X", 0, kKeyAllAccess, &key, nullptr),
+              kErrorRegistryCorrupt);
+    EXPECT_EQ(RegOpenKeyEx(kHkeyCurrentUser, "Software\\X", 0, kKeyRead, &key),
+              kErrorRegistryCorrupt);
+    char name[256];
+    std::uint32_t size = sizeof name;
+    EXPECT_EQ(RegEnumValue(kHkeyCurrentUser, 0, name, &size, nullptr, nullptr, nullptr),
+              kErrorRegistryCorrupt);
+    size = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(kHkeyCurrentUser, 0, name, &size, nullptr, nullptr),
+              kErrorRegistryCorrupt);
+    EXPECT_EQ(Query(kHkeyCurrentUser, "Any").status, kErrorRegistryCorrupt);
+    std::vector<RegistryProvider::Value> values;
+    EXPECT_EQ(RegReadValues(kHkeyCurrentUser, &values), kErrorRegistryCorrupt);
+    EXPECT_TRUE(Logged(file.string()));
+    EXPECT_EQ(testsupport::ReadFile(file), c.bytes);
+  }
   // The other root is untouched by it.
   RegCloseKey(Create(kHkeyLocalMachine, "Software\\X"));
 }
