@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -515,6 +516,12 @@ void LoadForm(QWidget& form, const FormSpec& spec) {
     container->installEventFilter(new AlignFilter(container));
     ArrangeAligned(*container);
   }
+}
+
+void CancelOnEscape(QWidget& form, QAbstractButton* button) {
+  if (button == nullptr) return;
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
+  QObject::connect(esc, &QShortcut::activated, button, [button] { button->click(); });
 }
 
 bool LoadForm(QWidget& form) {

@@ -214,6 +214,29 @@ TEST_F(unit_forms, addunit_WindowStoresAndRefuses) {
   EXPECT_FALSE(f.isVisible());
 }
 
+TEST_F(unit_forms, addunit_EscapeCancelsEnterDoesNotStore) {
+  db_.Open();
+  ui::ScriptedPrompt prompt;
+  manager::AddUnitContext c;
+  c.prompt = &prompt;
+  manager::frmAddUnit f(c);
+  f.SetChangeMode(false);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  const std::string before = db_.Sql("SELECT * FROM Tabell1");
+  f.Combo1->setCurrentIndex(0);
+  f.txtValue[0]->setText("gamma");
+  f.txtValue[2]->setText("S7");
+  f.txtValue[2]->setFocus();
+  QTest::keyClick(f.txtValue[2], Qt::Key_Return);
+  EXPECT_TRUE(f.isVisible());
+  QTest::keyClick(f.txtValue[2], Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(prompt.asked().empty());
+  EXPECT_EQ(db_.Sql("SELECT * FROM Tabell1"), before);
+}
+
 TEST_F(unit_forms, Screenshots) {
   db_.Open();
   for (auto lang : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
