@@ -309,7 +309,9 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     auto* l = new QLabel(parent);
     // The picture for the screen's device pixels, from the sharp one where there is one.
     if (p.contains("Picture")) {
-      const ctlhost::Picture picture = ControlPicture(Str(p, "Picture").toStdString());
+      // Kept with its transparency, so the box's colour shows around the drawing, not black.
+      const ctlhost::Picture picture =
+          ControlPicture(Str(p, "Picture").toStdString(), ctlhost::StdPicture::kIcon);
       if (!picture->Image().isNull())
         l->setPixmap(picture->Icon().pixmap(picture->Image().size(), l->devicePixelRatioF()));
     }
