@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -308,7 +309,9 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     auto* l = new QLabel(parent);
     // The picture for the screen's device pixels, from the sharp one where there is one.
     if (p.contains("Picture")) {
-      const ctlhost::Picture picture = ControlPicture(Str(p, "Picture").toStdString());
+      // Kept with its transparency, so the box's colour shows around the drawing, not black.
+      const ctlhost::Picture picture =
+          ControlPicture(Str(p, "Picture").toStdString(), ctlhost::StdPicture::kIcon);
       if (!picture->Image().isNull())
         l->setPixmap(picture->Icon().pixmap(picture->Image().size(), l->devicePixelRatioF()));
     }
@@ -515,6 +518,12 @@ void LoadForm(QWidget& form, const FormSpec& spec) {
     container->installEventFilter(new AlignFilter(container));
     ArrangeAligned(*container);
   }
+}
+
+void CancelOnEscape(QWidget& form, QAbstractButton* button) {
+  if (button == nullptr) return;
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
+  QObject::connect(esc, &QShortcut::activated, button, [button] { button->click(); });
 }
 
 bool LoadForm(QWidget& form) {

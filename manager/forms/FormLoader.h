@@ -15,6 +15,7 @@
 #include "platform/ctlhost/StdPicture.h"
 
 class QWidget;
+class QAbstractButton;
 
 namespace ui {
 class ImageList;
@@ -35,6 +36,10 @@ std::vector<std::string> CompiledFormNames();
 void LoadForm(QWidget& form, const FormSpec& spec);
 // The compiled-in file of the form's own name (objectName); false when there is none.
 bool LoadForm(QWidget& form);
+
+// Makes the button the window's cancel button: Escape anywhere in the window clicks it (a
+// disabled button does nothing).
+void CancelOnEscape(QWidget& form, QAbstractButton* button);
 
 // The control of that key ("lblVersion", "mnu(7)"); null when missing.
 QObject* Control(const QWidget& form, std::string_view key);

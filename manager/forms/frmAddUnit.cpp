@@ -45,6 +45,7 @@ frmAddUnit::frmAddUnit(AddUnitContext context, QWidget* parent)
   Command3 = forms::ControlAs<QPushButton>(*this, "Command3");
   Command1->setDefault(false);  // Enter does not store
   Command1->setAutoDefault(false);
+  forms::CancelOnEscape(*this, Command3);
 
   for (int id : units::AddUnitTypeCaptions()) Combo1->addItem(QString::fromStdString(Res(id)));
   Combo1->setCurrentIndex(-1);

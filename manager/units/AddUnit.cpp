@@ -45,9 +45,10 @@ const std::vector<int>& AddUnitTypeCaptions() {
 }
 
 std::string AddUnitStoredType(int item) {
-  // "Unknown" stores the empty text, which every window reads as a unit of unknown kind.
+  // "Unknown" stores its own caption in the user's language; any text that is none of the ten
+  // known ones marks a unit of unknown kind.
   if (item >= 0 && item < 10) return kStoredTypes[item];
-  return {};
+  return item == 10 ? Res(1438) : std::string();
 }
 
 int AddUnitTypeItem(const jet::Value& unitType) {

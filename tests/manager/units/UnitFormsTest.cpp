@@ -2,6 +2,8 @@
 // offscreen over fixture databases, grabbed in both languages.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -142,6 +144,16 @@ TEST_F(unit_forms, editgroup_WindowPickerAndLimits) {
   EXPECT_GT(line->y(), editor.txtName->geometry().bottom());
   EXPECT_LT(line->geometry().bottom(), editor.txtDescription->y());
   EXPECT_GE(line->width(), editor.txtDescription->width());
+  // The fixed picture of the first tab is drawn, not an empty square.
+  auto* picture = editor.SSTab1->widget(0)->findChild<QWidget*>("Picture1");
+  ASSERT_NE(picture, nullptr);
+  editor.show();
+  const QImage drawn = picture->grab().toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) colours.insert(drawn.pixel(x, y));
+  EXPECT_GT(colours.size(), 2u);
+  editor.hide();
   editor.txtName->setText(QString(60, 'n'));
   EXPECT_EQ(editor.txtName->text().size(), 50);  // no 51st character
   editor.txtName->clear();
@@ -212,6 +224,29 @@ TEST_F(unit_forms, addunit_WindowStoresAndRefuses) {
             "PC|{G2}|Oslo 3|NEW");
   EXPECT_EQ(rebuilds, 1);
   EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(unit_forms, addunit_EscapeCancelsEnterDoesNotStore) {
+  db_.Open();
+  ui::ScriptedPrompt prompt;
+  manager::AddUnitContext c;
+  c.prompt = &prompt;
+  manager::frmAddUnit f(c);
+  f.SetChangeMode(false);
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  const std::string before = db_.Sql("SELECT * FROM Tabell1");
+  f.Combo1->setCurrentIndex(0);
+  f.txtValue[0]->setText("gamma");
+  f.txtValue[2]->setText("S7");
+  f.txtValue[2]->setFocus();
+  QTest::keyClick(f.txtValue[2], Qt::Key_Return);
+  EXPECT_TRUE(f.isVisible());
+  QTest::keyClick(f.txtValue[2], Qt::Key_Escape);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(prompt.asked().empty());
+  EXPECT_EQ(db_.Sql("SELECT * FROM Tabell1"), before);
 }
 
 TEST_F(unit_forms, Screenshots) {
