@@ -45,10 +45,9 @@ const std::vector<int>& AddUnitTypeCaptions() {
 }
 
 std::string AddUnitStoredType(int item) {
-  // "Unknown" stores its own caption in the user's language; any text that is none of the ten
-  // known ones marks a unit of unknown kind.
+  // "Unknown" stores the empty text, which every window reads as a unit of unknown kind.
   if (item >= 0 && item < 10) return kStoredTypes[item];
-  return item == 10 ? Res(1438) : std::string();
+  return {};
 }
 
 int AddUnitTypeItem(const jet::Value& unitType) {

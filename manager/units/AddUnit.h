@@ -20,7 +20,7 @@ namespace units {
 
 // The type list's strings in list order; the last is "Unknown".
 const std::vector<int>& AddUnitTypeCaptions();
-// The UnitType a list item stores (item 10, "Unknown": its caption in the user's language).
+// The UnitType a list item stores (item 10, "Unknown": the empty text).
 std::string AddUnitStoredType(int item);
 // The item of a stored UnitType: the ten known texts exactly, any other text item 10, Null -1.
 int AddUnitTypeItem(const jet::Value& unitType);

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include "common/db/DbState.h"
-#include "common/strings/StringTables.h"
 #include "manager/software/GroupList.h"
 #include "manager/units/AddUnit.h"
 #include "manager/units/FindUnits.h"
@@ -169,16 +168,9 @@ TEST_F(addunit, AddsTheFirstUnitAndRefusesDuplicates) {
     EXPECT_EQ(Store(Entry(c.name, c.serial, c.type)).message, c.message) << c.name;
   }
   EXPECT_EQ(db_.Sql("SELECT * FROM Tabell1"), before);
-  // "Unknown" stores its own caption, in the language of the user interface.
-  strings::SetLanguageOverride(strings::Language::kEnglish);
+  // "Unknown" stores the empty text.
   ASSERT_TRUE(Store(Entry("o'neil", "S9", 10)).status.ok());
-  EXPECT_EQ(db_.Sql("SELECT UnitType FROM Tabell1 WHERE Datamaskinnavn='o''neil'"), "Unknown");
-  strings::SetLanguageOverride(strings::Language::kNorwegian);
-  const std::string norwegian = strings::LoadResString(strings::kManager, 1438);
-  ASSERT_TRUE(Store(Entry("nb", "S10", 10)).status.ok());
-  strings::SetLanguageOverride(std::nullopt);
-  EXPECT_NE(norwegian, "Unknown");
-  EXPECT_EQ(db_.Sql("SELECT UnitType FROM Tabell1 WHERE Datamaskinnavn='nb'"), norwegian);
+  EXPECT_EQ(db_.Sql("SELECT quote(UnitType) FROM Tabell1 WHERE Datamaskinnavn='o''neil'"), "''");
 }
 
 TEST_F(addunit, ChangeModeWritesOnlyWhatChanged) {
