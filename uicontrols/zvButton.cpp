@@ -500,7 +500,8 @@ void zvButton::WriteProperties(ctlhost::PropertyBag& bag) const {
   bag.WriteProperty("OriginalPicSizeH", n(OriginalPicSizeH), n(32));
   bag.WritePicture("PictureHover", pictureHover_);
   bag.WriteProperty("Enabled", Value(isEnabled()), Value(true));
-  bag.WriteFont("Font", DrawingFont(), ambient().Font);
+  // The designed font, never the smaller size a long caption is drawn in.
+  bag.WriteFont("Font", gFont_, ambient().Font);
   bag.WritePicture("MouseIcon", mouseIcon_);
   bag.WriteProperty("MousePointer", n(mousePointer_), n(0));
   bag.WriteProperty("ShowFocusRect", Value(showFocusRect_), Value(false));

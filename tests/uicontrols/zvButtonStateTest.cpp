@@ -47,6 +47,18 @@ struct Fixture {
   zvButton* button;
 };
 
+// A caption too long for its face is drawn smaller, but the font saved is the one designed.
+TEST(zvbutton_state, ALongCaptionIsDrawnSmallerAndSavedInItsDesignedFont) {
+  Fixture fx;
+  fx.button->Font().SetSize(14);
+  fx.button->SetCaption("A caption far too long for a button of a hundred pixels");
+  fx.button->Refresh();
+  ASSERT_LT(fx.button->DrawingFont().Size(), 14);
+  ctlhost::PropertyBag bag;
+  fx.button->WriteProperties(bag);
+  EXPECT_EQ(bag.ReadFont("Font", ctlhost::StdFont{}).Size(), 14);
+}
+
 TEST(zvbutton_state, ANewControlSavesTheValuesThatDifferFromTheDefaults) {
   Fixture fx;
   ctlhost::PropertyBag bag;
@@ -273,6 +285,7 @@ TEST(zvbutton_state, MembersByDispatchIdentifier) {
 // and the colour record, by dispatch identifier.
 TEST(zvbutton_state, FontPicturesAndColourRecordLateBound) {
   Fixture fx;
+  fx.button->SetCaption("A");  // fits at any of the sizes below, so it is drawn in the font set
   com::DispArgs none;
   com::Value font;
   ASSERT_FALSE(fx.button->Invoke(0xFFFFFE00, com::DispKind::kGet, none, &font));
