@@ -29,17 +29,27 @@ QFrame* TreePane(QWidget* window) {
   return window->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// A module's entry called with no control, through its own type (a call through another
+// function type is undefined, and the sanitizers say so).
+template <class C>
+QWidget* CallEntry(void* entry, int version, std::size_t controlSize, QWidget* parent) {
+  return reinterpret_cast<QWidget* (*)(int, std::size_t, C*, QWidget*)>(entry)(
+      version, controlSize, nullptr, parent);
+}
+
 // One library: its file, its class, and a control of it behind the interface both share.
 struct Library {
   const char* file;
   const char* className;
   const char* entry;
   int version;
+  QWidget* (*call)(void* entry, int version, std::size_t controlSize, QWidget* parent);
 };
 const Library kLibraries[] = {
     {ZV_SNMPBROWSER, "SNMPBrowser", snmpbrowser::kWindowModuleEntry,
-     snmpbrowser::kWindowModuleVersion},
-    {ZV_WMIBROWSER, "WMIBrowser", wmibrowser::kWindowModuleEntry, wmibrowser::kWindowModuleVersion},
+     snmpbrowser::kWindowModuleVersion, CallEntry<snmpbrowser::SNMPBrowser>},
+    {ZV_WMIBROWSER, "WMIBrowser", wmibrowser::kWindowModuleEntry, wmibrowser::kWindowModuleVersion,
+     CallEntry<wmibrowser::WMIBrowser>},
 };
 
 // The control's Widget, SetBorderStyle and a check that the library's own state is used,
@@ -140,13 +150,11 @@ TEST(BrowserWindows, AModuleRefusesAControlOfAnotherLayout) {
     std::string why;
     com::LibraryHandle h = com::LoadControlLibrary(module, &why);
     ASSERT_TRUE(h) << why;
-    // Both controls' entries take the same arguments.
-    auto entry = reinterpret_cast<QWidget* (*)(int, std::size_t, void*, QWidget*)>(
-        com::FindEntry(h, lib.entry));
+    void* entry = com::FindEntry(h, lib.entry);
     ASSERT_TRUE(entry);
     QWidget parent;
-    EXPECT_EQ(entry(lib.version + 1, 0, nullptr, &parent), nullptr);
-    EXPECT_EQ(entry(lib.version, 1, nullptr, &parent), nullptr);
+    EXPECT_EQ(lib.call(entry, lib.version + 1, 0, &parent), nullptr);
+    EXPECT_EQ(lib.call(entry, lib.version, 1, &parent), nullptr);
     com::ReleaseLibrary(h);
   }
 }
