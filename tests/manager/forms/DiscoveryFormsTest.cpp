@@ -205,7 +205,7 @@ TEST_F(discovery_window, NorwegianTexts) {
   OpenDatabase();
   strings::SetLanguageOverride(strings::Language::kNorwegian);
   auto f = Make();
-  EXPECT_EQ(f->windowTitle().toStdString(), "Enhetssøk i nettverket");
+  EXPECT_EQ(f->windowTitle().toStdString(), "Enhets utforsker");
   EXPECT_EQ(f->Combo1->itemText(1).toStdString(), "Søndag");
   EXPECT_EQ(f->Command2->text().toStdString(), "Legg til/lagre jobb");
   EXPECT_EQ(f->Command3->text().toStdString(), "&Lukk");

@@ -499,7 +499,7 @@ TEST_F(RulesTest, NorwegianCaptionsAndOperators) {
   Open();
   manager::frmImportRules w(context_);
   w.Load();
-  EXPECT_EQ(w.windowTitle().toStdString(), "Konfigurasjon av importregler");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Oppsett av import regler");
   EXPECT_EQ(w.Command4->text().toStdString(), "&Legg til");
   Choose(w.Combo3, "CPU hastighet");
   EXPECT_EQ(w.Combo4->count(), 4);

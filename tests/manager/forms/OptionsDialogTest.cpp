@@ -114,6 +114,14 @@ TEST_F(OptionsDialogTest, WithoutADatabaseOnlyBox803IsShown) {
   EXPECT_TRUE(dialog_.isNull()) << "unloaded";
 }
 
+TEST_F(OptionsDialogTest, WithoutADatabaseBox803SpeaksNorwegian) {
+  strings::SetLanguageOverride(Language::kNorwegian);
+  Dialog().Show();
+  strings::SetLanguageOverride(std::nullopt);
+  ASSERT_EQ(prompt_.asked().size(), 1u);
+  EXPECT_EQ(prompt_.asked()[0].text, "Velg databasefil først.");
+}
+
 TEST_F(OptionsDialogTest, TitleTabsAndListsInBothLanguages) {
   OpenDb();
   struct Case {
@@ -132,7 +140,7 @@ TEST_F(OptionsDialogTest, TitleTabsAndListsInBothLanguages) {
       {Language::kNorwegian,
        {"Generelt", "DAT-filer", "Rollout oppsett", "Lumitax Server oppsett",
         "Lumitax Agent oppsett", "Egendefinert søk", "Egendefinerte verdier",
-        "Enhetssøk i nettverket"},
+        "Enhets utforsker"},
        {"INI-fil", "Registry", "Miljøvariabel"},
        "&OK",
        "&Avbryt"},

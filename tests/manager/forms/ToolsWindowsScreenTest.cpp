@@ -90,8 +90,20 @@ TEST(tools_page, LinksReachTheirWindowsOrTheDispatcherInBothLanguages) {
     page->setGeometry(100, 50, 700, 520);
     page->show();
     EXPECT_EQ(page->Label1->text().toStdString(), Res(2100));
+    // The captions as the page must show them, top to bottom.
+    static const char* const kCaptions[2][8] = {
+        {"Start discovery", "Manuell import of DAT files",
+         "Look for units who has not recently been updated", "Compress database",
+         "Import Lumitax Database", "Verify Database", "Check for duplicate units",
+         "Import Rules Configuration"},
+        {"Starte enhetsutforsker", "Manuell Import av DAT-filer",
+         "Sjekke for enheter som ikke er oppdatert i databasen", "Komprimere databasen",
+         "Importere Lumitax database", "Databasesjekk", "Sjekke for duplikate enheter i databasen",
+         "Oppsett av import regler"}};
     for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(page->Label[i]->text().toStdString(), Res(manager::kToolsLinks[i])) << i;
+      EXPECT_EQ(page->Label[i]->text().toStdString(),
+                kCaptions[language == Language::kNorwegian ? 1 : 0][i])
+          << i;
     for (int i : {-1, 0, 1, 2, 4, 6, 7, 8}) page->Link_Click(i);
     const std::vector<std::string> expected = {"show frmDiscovery", "show frmImport",
                                                "show frmDBTools",   "run " + Res(1458),
