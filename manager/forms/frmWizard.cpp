@@ -199,6 +199,10 @@ void frmWizard::SaveConfig() {
     (void)ini::WritePrivateProfileString("Options", "MSAD",
                                          network == kLogonNetworks[0] ? "1" : "0", settings);
   }
+  // An invalid range ends the save without a word: the wizard closes at once, so a message
+  // would ask for a correction in a window that is gone.
+  std::string first = octets_->Address(false), last = octets_->Address(true);
+  if (!text::IsValidIPv4(first) || !text::IsValidIPv4(last)) return;
   if (const JobInputRefusal r = CheckJobInput(*octets_, false, Text1->text(), Text4->text());
       !r.text.empty()) {
     Msg(r.text, r.style);
@@ -210,7 +214,8 @@ void frmWizard::SaveConfig() {
     Msg(why, ui::kVbExclamation);
     return;
   }
-  // Registry failures are not reported (logged by the layer); the job's write below fails then.
+  // The keys' failures show in the job's write below, which is reported: a job that was not
+  // stored must not look stored.
   (void)registry::CreateRegKey("Software\\Zenvolta", reg::kHkeyLocalMachine);
   (void)registry::CreateRegKey("Software\\Zenvolta\\Manager", reg::kHkeyLocalMachine);
   (void)registry::CreateRegKey(discovery::kDiscoveryKey, reg::kHkeyLocalMachine);

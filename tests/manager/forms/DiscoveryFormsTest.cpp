@@ -802,7 +802,16 @@ TEST_F(startup_wizard, RefusedFinishStillWritesTheSettingsAndCloses) {
   const std::vector<Case> cases = {
       {"no WMI user", [](frmWizard& w) { w.Text1->clear(); }, "Du må spesifisere en WMI bruker"},
       {"no name", [](frmWizard& w) { w.Text4->clear(); }, "Du må spesifisere et navn på jobben"},
-      {"box 7 empty", [](frmWizard& w) { w.txtIPAdr[7]->clear(); }, Res(1600)},
+      // A range that is not two addresses stores nothing and says nothing, before any other
+      // check.
+      {"box 7 empty", [](frmWizard& w) { w.txtIPAdr[7]->clear(); }, ""},
+      {"first address out of range", [](frmWizard& w) { w.txtIPAdr[0]->setText("300"); }, ""},
+      {"bad range and no WMI user",
+       [](frmWizard& w) {
+         w.txtIPAdr[7]->clear();
+         w.Text1->clear();
+       },
+       ""},
       {"bar in the user", [](frmWizard& w) { w.Text1->setText("a|b"); }, discovery::JobRefusal([] {
          discovery::DiscoveryJob j;
          j.JobName = "x";
@@ -820,8 +829,12 @@ TEST_F(startup_wizard, RefusedFinishStillWritesTheSettingsAndCloses) {
     c.spoil(*w);
     const std::size_t before = Asked().size();
     Finish(*w);
-    ASSERT_EQ(Asked().size(), before + 1) << c.what;
-    EXPECT_EQ(LastText(), c.said) << c.what;
+    if (c.said.empty()) {
+      EXPECT_EQ(Asked().size(), before) << c.what;
+    } else {
+      ASSERT_EQ(Asked().size(), before + 1) << c.what;
+      EXPECT_EQ(LastText(), c.said) << c.what;
+    }
     EXPECT_FALSE(w->isVisible()) << c.what;
     EXPECT_TRUE(StoredValues().empty()) << c.what;
     EXPECT_EQ(WizardSetting(), "0") << c.what;
