@@ -1,6 +1,7 @@
 // Rows of the LAN Manager MIB of Windows servers and of the host resources MIB.
 
 #include <cmath>
+#include <string_view>
 
 #include "common/text/VbFormat.h"
 #include "snmpbrowser/device/AnswerDecoder.h"
@@ -43,28 +44,28 @@ bool DeviceIndex(const Answer& a, std::string* index) {
 }
 
 struct DeviceKind {
-  int type;  // last sub-identifier of the hrDeviceTypes value
+  const char* ending;  // the last two characters of the device type value
   const char* text;
   const char* image;
 };
 
-// Device types by the published numbering of hrDeviceTypes.
+// Only the last two characters of the type value name the kind: ".7" shows as a keyboard,
+// while "13" (a keyboard in the MIB's numbering) shows as other.
 // clang-format off
 constexpr DeviceKind kDeviceKinds[] = {
-    {3, "Processor", "processor"}, {4, "Network", "card"}, {5, "Printer", "printer"},
-    {6, "Storage", "disk"},        {13, "Keyboard", "disk"}, {16, "Mouse", "disk"},
-    {15, "I/O Port", "disk"},      {17, "I/O Port", "disk"},
+    {".3", "Processor", "processor"}, {".4", "Network", "card"}, {".5", "Printer", "printer"},
+    {".6", "Storage", "disk"},        {".7", "Keyboard", "disk"}, {".8", "Mouse", "disk"},
+    {".9", "I/O Port", "disk"},       {"10", "I/O Port", "disk"}, {"11", "I/O Port", "disk"},
 };
 // clang-format on
 
 bool DeviceType(Answer& a) {
-  const std::size_t dot = a.value.rfind('.');
-  const std::string last = dot == std::string::npos ? std::string() : a.value.substr(dot + 1);
+  const std::string ending = a.value.size() > 2 ? a.value.substr(a.value.size() - 2) : a.value;
   for (const DeviceKind& k : kDeviceKinds) {
-    if (last == std::to_string(k.type)) {
+    if (ending == k.ending) {
       a.value = k.text;
       a.imageKey = k.image;
-      if (k.type == 5 && MemberText(a.record().UnitType) == "Printer") {
+      if (std::string_view(k.ending) == ".5" && MemberText(a.record().UnitType) == "Printer") {
         std::string index;
         if (DeviceIndex(a, &index)) a.state.PrinterDeviceIndex = index;
       }
