@@ -274,12 +274,23 @@ void SnmpWalk(const std::string& host, const std::string& community, const std::
     CloseSnmpSocket();
     return;
   }
+  // An agent whose names do not increase can answer round a loop of names, each differing
+  // from the one before: a name that comes back ends the walk. Brent's check keeps one name
+  // and finds any loop within a few rounds of it.
+  std::string mark = s.LastAnswerOid;
+  std::size_t round = 1;
+  std::size_t sinceMark = 0;
   // "Contains", not "starts with", as the device walks expect.
   while (s.LastAnswerOid.find(root) != std::string::npos) {
     const std::string next = s.LastAnswerOid;  // sent back octet for octet
     id = NextRequestId();
     BuildSnmpMessage(host, community, "GetNextRequest", next, id);
-    if (!WaitDefault()) break;
+    if (!WaitDefault() || s.LastAnswerOid == mark) break;
+    if (++sinceMark == round) {
+      mark = s.LastAnswerOid;
+      round *= 2;
+      sinceMark = 0;
+    }
   }
   CloseSnmpSocket();
 }

@@ -1,4 +1,5 @@
-// Memory controller and memory module structures (types 5 and 6) of older tables.
+// Memory controller and memory module structures (types 5 and 6) of older tables. A digit
+// pair that is not two hexadecimal digits reads 0 here.
 
 #include <cmath>
 #include <cstdio>
@@ -58,7 +59,7 @@ std::string PowerOfTwoText(unsigned n) {
 }  // namespace
 
 void SMBiosDecoder::DecodeMemoryController(std::size_t& pos) {
-  detail::Structure s(SMBiosTable, pos);
+  detail::Structure s(SMBiosTable, pos, detail::Pairs::Whole);
   if (MarkPresent(pos, true)) {
     MemoryControllerRecord& m = MemoryController;
     if (auto t = Find(kErrorDetectMethod, s.Byte(0x04))) m.ErrorDetectMethod = t;
@@ -81,7 +82,7 @@ void SMBiosDecoder::DecodeMemoryController(std::size_t& pos) {
 }
 
 void SMBiosDecoder::DecodeMemoryModule(std::size_t& pos) {
-  detail::Structure s(SMBiosTable, pos);
+  detail::Structure s(SMBiosTable, pos, detail::Pairs::Whole);
   MarkPresent(pos, false);
   ++MemoryModule[0].Count;
   const int i = MemoryModule[0].Count - 1;

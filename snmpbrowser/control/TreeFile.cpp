@@ -16,19 +16,13 @@ constexpr const char* kSysObjectId = "1.3.6.1.2.1.1.2.0";
 constexpr const char* kSysName = "1.3.6.1.2.1.1.5.0";
 constexpr const char* kCrLf = "\r\n";
 
-// The lines of a text split at CR LF; a last line without CR LF counts too.
+// The lines of a text, each ended by CR LF. A last line without one is left out: a text cut
+// inside a line would otherwise add a node of that line and the fields of the line before.
 std::vector<std::string_view> CrLfLines(std::string_view data) {
   std::vector<std::string_view> lines;
   std::size_t pos = 0;
-  while (pos < data.size()) {
-    std::size_t end = data.find(kCrLf, pos);
-    if (end == std::string_view::npos) {
-      lines.push_back(data.substr(pos));
-      break;
-    }
+  for (std::size_t end; (end = data.find(kCrLf, pos)) != std::string_view::npos; pos = end + 2)
     lines.push_back(data.substr(pos, end - pos));
-    pos = end + 2;
-  }
   return lines;
 }
 
@@ -174,6 +168,7 @@ void SnmpTree::LoadTreeLines(const std::string& data, bool debugOpt) {
 
 void SnmpTree::LoadOlderLines(const std::string& data) {
   const std::vector<std::string_view> lines = CrLfLines(data);
+  if (lines.empty()) return;
   const std::string host(lines[0].substr(5));
   const std::string community = lines.size() > 1 ? text::Mid(lines[1], 11) : std::string();
   for (std::string_view line : lines) {

@@ -12,6 +12,7 @@
 #include "tests/snmpbrowser/BrowserDouble.h"
 #include "tests/snmpbrowser/SnmpdPeer.h"
 #include "tests/snmpbrowser/StatusPass.h"
+#include "tests/snmpbrowser/TestResponder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -167,6 +168,41 @@ TEST_F(BrowserHost, EndingOneControlLeavesAnotherWorking) {
   control.AddHost("127.0.0.1", "", res);
   EXPECT_TRUE(res);
   EXPECT_TRUE(control.tree().HasNode("127.0.0.1"));
+}
+
+// A family's status request that gets no answer gives GetRes false: the scans store the
+// status only then, so a silent status agent does not overwrite the unit's stored state with
+// the probe's 0. An answered one gives true.
+TEST(BrowserSystemState, AStatusRequestWithoutAnswerIsNoResult) {
+  const std::string compaqStatus = "1.3.6.1.4.1.129.104.11.2.10.1.0";  // octet-dotted
+  bool statusAnswers = false;
+  snmptest::TestResponder agent([&](const snmptest::Received& r) -> std::vector<snmptest::Reply> {
+    if (r.message.name == compaqStatus && !statusAnswers) return {};
+    snmptest::ResponseSpec spec;
+    spec.id = r.id;
+    spec.community = r.message.community;
+    spec.nameOctets = r.nameOctets;
+    spec.value = "2";
+    return {{snmptest::BuildResponse(spec)}};
+  });
+  const snmpbrowser::SnmpSettings saved = snmpbrowser::GetSnmpSettings();
+  snmpbrowser::SnmpSettings s = saved;
+  s.agentPort = agent.port();
+  s.defaultWait = std::chrono::milliseconds(300);
+  snmpbrowser::SetSnmpSettings(s);
+  snmptest::BrowserDouble knowledge;
+  snmpbrowser::SNMPBrowser control{false};
+  for (bool answers : {false, true}) {
+    statusAnswers = answers;
+    bool res = !answers;
+    EXPECT_TRUE(control.GetSNMPSystemState(1, "127.0.0.1", "", res).has_value()) << answers;
+    EXPECT_EQ(res, answers);
+  }
+  bool asked = false;
+  for (const auto& r : agent.Requests()) asked = asked || r.message.name == compaqStatus;
+  EXPECT_TRUE(asked);
+  snmpbrowser::SetSnmpSettings(saved);
+  snmpbrowser::ResetSnmpState();
 }
 
 class BrowserWindowless : public ::testing::Test {

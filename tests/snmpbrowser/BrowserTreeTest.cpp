@@ -128,11 +128,19 @@ TEST_F(BrowserTree, OpenFileCases) {
        true,
        {"a", "b"},
        "b|B - b|disk"},
+      // Only lines ended by CR LF are read: a text cut inside its last line adds no node
+      // made of that line and the fields of the one before.
       {"last line without CR LF",
        "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|cpu|I|",
        false,
+       {"a"},
+       "a|A [Offline]|default"},
+      {"cut inside the last line",
+       "root|P|a|K|A|T|default|I|\r\na|P|b|K|B|T|cpu|I|\r\na|P|c|K|Cu",
+       false,
        {"a", "b"},
        "b|B|cpu"},
+      {"one line without CR LF", "root|P|a|K|A|T|default|I|", false, {}, ""},
       {"neither form", "junk|P|a|K|A|T|default|I|\r\n", false, {}, ""},
       {"no image number", "root|P|a|K|A|T|nosuch|I|\r\n", false, {}, ""},
   };
@@ -220,6 +228,21 @@ TEST_F(BrowserTree, OlderHostTextReplaysIntoAFreshControl) {
   ASSERT_TRUE(Node("10.1.1.11.3.6.1.2.1.2.2.1.2.1"));
   EXPECT_EQ(Node("10.1.1.11.3.6.1.2.1.2.2.1.2.1")->parent->key, "10.1.1.1Network");
   EXPECT_EQ(Node("10.1.1.11.3.6.1.2.1.2.2.1.2.1")->image, "card");
+
+  // Its lines too are read only where CR LF ends them.
+  snmpbrowser::SNMPBrowser fresh{false};
+  std::string cut =
+      "Host:10.1.1.2\r\nCommunity:private\r\n1.3.6.1.2.1.1.5.0|System MIB|sw2\r\n"
+      "1.3.6.1.2.1.1.6.0|System MIB|attic";
+  fresh.OpenFile(cut);
+  ASSERT_TRUE(fresh.tree().Find("10.1.1.2"));
+  EXPECT_TRUE(fresh.tree().Find("10.1.1.21.3.6.1.2.1.1.5.0"));
+  EXPECT_FALSE(fresh.tree().Find("10.1.1.21.3.6.1.2.1.1.6.0"));
+  for (std::string alone : {std::string("Host:10.1.1.3"), std::string("Host:")}) {
+    snmpbrowser::SNMPBrowser empty{false};
+    empty.OpenFile(alone);
+    EXPECT_EQ(empty.tree().size(), 0u) << alone;
+  }
 }
 
 class ScriptedChooser : public snmpbrowser::FileChooser {

@@ -264,6 +264,38 @@ TEST_F(SnmpRequests, WalkEndsWhenTheAgentRepeatsAName) {
   EXPECT_EQ(tree_.answers.size(), 2u);
 }
 
+// An agent whose next names come round again (they do not increase) must not keep the walk
+// going for ever: it ends once a name comes back. The script stops answering after 60
+// requests, so a walk that ignored the cycle would ask 61 times.
+TEST_F(SnmpRequests, WalkEndsWhenTheAgentsNamesComeRoundAgain) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;  // answered in turn, round and round
+  };
+  const Case cases[] = {
+      {"two names", {"1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.2.0"}},
+      {"three names", {"1.3.6.1.2.1.1.3.0", "1.3.6.1.2.1.1.4.0", "1.3.6.1.2.1.1.5.0"}},
+  };
+  for (const Case& c : cases) {
+    int count = 0;
+    TestResponder agent([&](const Received& r) -> std::vector<Reply> {
+      if (++count > 60) return {};
+      auto s = AnswerTo(r, "v");
+      s.nameOctets = NameOctets(c.names[(count - 1) % c.names.size()]);
+      return {{BuildResponse(s)}};
+    });
+    UseAgent(agent);
+    tree_.answers.clear();
+    std::string root = "1.3.6.1.2.1.1.";
+    snmpbrowser::SnmpWalk("127.0.0.1", "public", "1.3.6.1.2.1.1", root, "System");
+    const std::size_t asked = agent.Requests().size();
+    EXPECT_GT(asked, c.names.size()) << c.label;
+    EXPECT_LE(asked, 4 * c.names.size()) << c.label;
+    EXPECT_EQ(tree_.answers.size(), asked) << c.label;
+    EXPECT_EQ(State().RequestSocket, net::kInvalidSocket) << c.label;
+  }
+}
+
 TEST_F(SnmpRequests, GetNextTellsWhetherTheAnswerIsInsideTheSubtree) {
   TestResponder agent(TableScript({{"1.3.6.1.2.1.1.1.0", "descr"}, {"1.3.6.1.2.1.2.1.0", "2"}}));
   UseAgent(agent);

@@ -838,6 +838,43 @@ TEST_F(Windowed, ViewerOfThisPcEndsWithZeroByExitAndByItsClose) {
   EXPECT_TRUE(std::filesystem::exists(common / "Zenvolta/zvWMIBrowser-widget.so"));
 }
 
+// The viewer's SNMP pane as a person opens it: a click on SNMP Info walks the PC's own agent
+// (snmpd on a loopback port, answering as a 3Com device) into the browser control's tree,
+// whose host row shows the 3Com badge. The control's texts are English in both languages.
+TEST_F(Windowed, ViewerSnmpPaneShowsTheTreeOfThePcsAgentAfterAClick) {
+  if (!snmptest::HaveProgram("snmpd") || !snmptest::HaveProgram("convert"))
+    GTEST_SKIP() << "snmpd or ImageMagick missing";
+  snmptest::SnmpdConfig config;
+  config.community = "public";
+  config.sysObjectId = ".1.3.6.1.4.1.43.1.8.5";
+  snmptest::SnmpdPeer peer(dir / "snmpd", config);
+  std::string error;
+  ASSERT_TRUE(peer.Start(&error)) << error;
+  for (const char* file : {"zvControl1.ocx", "zvSNMPBrowser.ocx", "zvSNMPBrowser-widget.so",
+                           "zvWMIBrowser.ocx", "zvWMIBrowser-widget.so"})
+    std::filesystem::copy_file(AgentDist() / file, agentDir / file);
+  const std::string env = "ZENVOLTA_SNMP_PORT=" + std::to_string(peer.port()) +
+                          " CommonProgramFiles=" + Quote((dir / "common-files").string());
+  for (const char* language : {"LANG=C", "LANG=nb_NO.UTF-8"}) {
+    SCOPED_TRACE(language);
+    const auto png = testsupport::ArtifactsDir() /
+                     (std::string("agent-viewer-snmp-") + (language[5] == 'C' ? "en" : "nb") +
+                      ".png");
+    std::filesystem::remove(png);
+    std::string report;
+    ASSERT_EQ(Drive("snmp", "^Lumitax Agent [0-9]", png.string(), {}, &report,
+                    std::string(language) + " " + env),
+              0)
+        << report << Log();
+    EXPECT_NE(report.find("badge before: 0\n"), std::string::npos) << report;
+    const std::size_t at = report.find("badge after: ");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_GT(std::stol(report.substr(at + 13)), 0) << report;
+    EXPECT_NE(report.find("\nrc=0\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("still running"), std::string::npos) << report;
+  }
+}
+
 TEST_F(Windowed, MissingFolderShowsTheErrorWindowForThreeSeconds) {
   const auto png = testsupport::ArtifactsDir() / "agent-error-window.png";
   std::string report;

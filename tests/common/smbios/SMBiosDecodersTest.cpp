@@ -339,6 +339,31 @@ TEST(SMBiosMemoryModule, SizesSpeedsAndBanks) {
         {{{{7, 0x0184, 2}}, "Standard,SIMM,DIMM"}});
 }
 
+TEST(SMBiosMemory, PairThatIsNotHexadecimalReadsAsZero) {
+  const std::string controller =
+      One(5, 0x0F, {{4, 0x05}, {8, 0x1F}, {9, 0x04}, {0x0E, 0x04}}).StoredText();
+  auto method = [](const SMBiosDecoder& d) { return d.MemoryController.ErrorDetectMethod; };
+  auto maxSize = [](const SMBiosDecoder& d) { return d.MemoryController.MaxMemoryModuleSize; };
+  auto speeds = [](const SMBiosDecoder& d) { return d.MemoryController.SupportedSpeeds; };
+  auto slots = [](const SMBiosDecoder& d) { return d.MemoryController.NumberOfMemorySlots; };
+  CheckPairs(controller, {{4, "05", method, "32-bit ECC"},
+                          {4, "5Z", method, ""},
+                          {8, "1F", maxSize, "31"},
+                          {8, "1G", maxSize, "0"},
+                          {9, "4x", speeds, ""},
+                          {0x0E, "4 ", slots, "0"}});
+  const std::string module = One(6, 0x0C, {{4, 1}, {6, 0x3C}, {9, 0x07}}, {"A0"}).StoredText();
+  auto socket = [](const SMBiosDecoder& d) { return d.MemoryModule[0].SocketDesign; };
+  auto speed = [](const SMBiosDecoder& d) { return d.MemoryModule[0].CurrentSpeed; };
+  auto size = [](const SMBiosDecoder& d) { return d.MemoryModule[0].InstalledSize; };
+  auto banks = [](const SMBiosDecoder& d) { return d.MemoryModule[0].BankConnections; };
+  CheckPairs(module, {{4, "01", socket, "A0"},
+                      {4, "1Z", socket, ""},
+                      {6, "3Z", speed, "Unknown"},
+                      {9, "7Z", size, "1 MB"},
+                      {5, "1Z", banks, "1,Z"}});
+}
+
 TEST(SMBiosMemoryModule, ModulesBeyondTheTableOnlyCount) {
   Table t;
   for (int i = 0; i < 34; ++i) t.Add(6, {1, 0x01, 0x3C, 0, 0, 0x07}, {"M" + std::to_string(i)});
