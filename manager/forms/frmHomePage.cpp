@@ -366,10 +366,11 @@ void frmHomePage::RefreshInfo(const std::string& msgLevel) {
                          {source->ValueOrNull("Header").ToText()}});
     });
     if (msgLevel.empty()) {
+      // A level counter starts without a value: one never counted shows "()".
       const auto set = [this](int index, int text, long n) {
         if (Label1[index])
-          Label1[index]->setText(
-              QString::fromStdString(Res(text) + " (" + std::to_string(n) + ")"));
+          Label1[index]->setText(QString::fromStdString(
+              Res(text) + " (" + (n > 0 ? std::to_string(n) : std::string()) + ")"));
       };
       set(19, 2300, info);
       set(18, 2301, warning);

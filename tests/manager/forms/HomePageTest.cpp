@@ -228,7 +228,7 @@ TEST_F(homepage_counts, TypesAndOutdatedUnits) {
   EXPECT_EQ(first.substr(0, 13), "OutDate@dbID|");
   EXPECT_EQ(first.substr(first.find("|Warning|")),
             "|Warning|4 units has not been updated for the last 90 days.");
-  EXPECT_EQ(Levels(), "OK (0);Warning (1);Failure (0)");
+  EXPECT_EQ(Levels(), "OK ();Warning (1);Failure ()");
   EXPECT_TRUE(db::Db().rsUnits->Eof());
   // Another program's row shows at the next refresh.
   Shell("INSERT INTO Tabell1 (uGUID, UnitType, Datoversjon) VALUES ('{X}', 'Server', '1/1/2100')");
@@ -241,7 +241,8 @@ TEST_F(homepage_counts, OutdatedLineDateAndEmptyTable) {
   Page().RefreshInfo("");
   EXPECT_EQ(Counts(), "0,0,0,0,0,0,0,0,0,0,");
   EXPECT_EQ(Rows(), "");
-  EXPECT_EQ(Levels(), "OK (0);Warning (0);Failure (0)");
+  // No message and no outdated unit: each level reads its word and empty parentheses.
+  EXPECT_EQ(Levels(), "OK ();Warning ();Failure ()");
   Unit(1, "OLD", "PC", "1/1/2000");
   Page().RefreshInfo("");
   const std::string day =
