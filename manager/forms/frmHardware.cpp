@@ -474,10 +474,15 @@ void frmHardware::FillStatus() {
 void frmHardware::FillMessages(const std::string& uGUID) {
   jet::Database* db = services_.database();
   std::unique_ptr<jet::Recordset> rs;
-  if (db == nullptr || !db->OpenRecordset("SELECT * FROM Messages WHERE [uGUID] = " +
-                                              jet::QuoteLiteral(uGUID) + " ORDER BY [Date]",
-                                          &rs)
-                            .ok())
+  // The unit's rows of the shared messages recordset, in its order (newest first once the
+  // home page has refreshed it), without a pass over every unit's messages.
+  std::string order = services_.messagesOrder ? services_.messagesOrder() : db::Db().messagesOrder;
+  if (order.empty()) order = db::kMessagesOrder;
+  if (db == nullptr ||
+      !db->OpenRecordset(
+              "SELECT * FROM Messages WHERE [uGUID] = " + jet::QuoteLiteral(uGUID) + " " + order,
+              &rs)
+           .ok())
     return;
   // No message: the walk ends at a row it cannot read, with the rows before it.
   (void)jet::Walk(*rs, [&] {

@@ -73,6 +73,8 @@ struct HardwareServices {
   // The data list's double-click (none: the single-field editor over the shown unit).
   std::function<void()> editField;
   std::function<void(cEditMenu& menu, const QPoint& at)> editMenu;
+  // The order of the shared messages recordset (none: the manager's own).
+  std::function<std::string()> messagesOrder;
 };
 
 class frmHardware : public ctlhost::Form,
