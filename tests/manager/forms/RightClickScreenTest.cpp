@@ -1,7 +1,7 @@
-// The note boxes whose right click opens the manager's edit menu, and the home page's message
-// list with its event menu, clicked with the real pointer on an X display of their own: X11
-// opens a text box's standard menu on the press, so only a real click shows whether the
-// manager's menu comes instead.
+// The note boxes whose right click opens the manager's edit menu, and the message lists of the
+// home page and the unit window with their event menu, clicked with the real pointer on an X
+// display of their own: X11 opens a text box's standard menu on the press, so only a real
+// click shows whether the manager's menu comes instead.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +111,37 @@ TEST(list_right_click, HomePageMessagesAskForTheEventMenu) {
     EXPECT_EQ(host.popups, 1) << "another menu instead: " << CloseStrayPopup();
     page->Unload();
     testsupport::RunEventsFor(100);
+  }
+  strings::SetLanguageOverride(std::nullopt);
+}
+
+// The unit window over no database: only the event menu is wanted of the main window.
+class UnitMenuHost : public unitviews::UnitViewsHost {
+ public:
+  void SetMousePointer(int) override {}
+  void SetMainEnabled(bool) override {}
+  void AddRecentUnit(std::int32_t, bool) override {}
+  void RefreshIcons() override {}
+  bool ShowOnlyUnitsWithData() const override { return false; }
+  bool UnitDataFilling() const override { return false; }
+  void SetUnitDataFilling(bool) override {}
+  void DoEvents() override { QApplication::processEvents(); }
+  void PopupEventListMenu() override { ++popups; }
+  int popups = 0;
+};
+
+TEST(list_right_click, UnitWindowMessagesAskForTheEventMenu) {
+  for (auto language : kLanguages) {
+    strings::SetLanguageOverride(language);
+    UnitMenuHost host;
+    manager::HardwareServices services;
+    services.host = &host;
+    manager::frmHardware form(services);
+    form.resize(10575 / 15, 9855 / 15);
+    form.show();
+    form.zvButton2_Click(2);  // the status pane, where the unit's messages are listed
+    RightClick(*form.ListView1, host.popups);
+    EXPECT_EQ(host.popups, 1) << "another menu instead: " << CloseStrayPopup();
   }
   strings::SetLanguageOverride(std::nullopt);
 }
