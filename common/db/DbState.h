@@ -23,6 +23,7 @@ using RecordsetPtr = std::shared_ptr<jet::Recordset>;
 // The SQL texts of the nine recordsets, in the order in which they are opened.
 inline constexpr const char* kSqlUnits = "SELECT * FROM Tabell1";
 inline constexpr const char* kSqlMessages = "SELECT * FROM Messages Order by Date";
+inline constexpr const char* kMessagesOrder = "Order by Date";  // kSqlMessages' order
 inline constexpr const char* kSqlGroups = "SELECT * FROM Groups";
 inline constexpr const char* kSqlCustomDef = "SELECT * FROM CustomDef";
 inline constexpr const char* kSqlCustomVal = "SELECT * FROM CustomVal";
@@ -49,6 +50,9 @@ struct DbState {
   RecordsetPtr rsReports;
   RecordsetPtr rsLicense;
   RecordsetPtr rsImportRules;
+  // The "Order by" clause rsMessages was opened with, for lists that read some of the same
+  // messages through a query of their own; empty until a database is open.
+  std::string messagesOrder;
 
   // Lets go of the recordsets, the database and the workspace, so that no connection of this
   // process holds the file (before it is compacted); the path and folder stay.

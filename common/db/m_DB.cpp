@@ -102,6 +102,7 @@ bool OpenDatabase(std::string& path, DbShell& shell) {
   state.rsUnits = next.rsUnits;
   state.rsUnits2 = next.rsUnits2;
   state.rsMessages = next.rsMessages;
+  state.messagesOrder = kMessagesOrder;
   state.rsGroups = next.rsGroups;
   state.rsCustomDef = next.rsCustomDef;
   state.rsCustomVal = next.rsCustomVal;
@@ -130,7 +131,10 @@ void RequeryRecordsets() {
   for (RecordsetPtr* rs : {&state.rsUnits, &state.rsUnits2}) {
     if (RecordsetPtr fresh = OpenShared(*state.DB, kSqlUnits)) *rs = std::move(fresh);
   }
-  if (RecordsetPtr fresh = OpenShared(*state.DB, kSqlMessages)) state.rsMessages = std::move(fresh);
+  if (RecordsetPtr fresh = OpenShared(*state.DB, kSqlMessages)) {
+    state.rsMessages = std::move(fresh);
+    state.messagesOrder = kMessagesOrder;
+  }
 }
 
 std::string NewGUID() {

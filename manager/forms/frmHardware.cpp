@@ -355,7 +355,6 @@ void frmHardware::ClearDataChange(bool clearText) {
     RichTextBox1->clear();
     RichTextBox1->setReadOnly(false);
     noteReadOnly_ = false;
-    loaded_ = {};
   }
   noteChanged_ = false;
   combo1Changed_ = false;
@@ -391,11 +390,14 @@ std::optional<frmHardware::Row> frmHardware::ShownRow() const {
   return row;
 }
 
-std::string frmHardware::Text(const Row& row, const char* column) const {
+jet::Value frmHardware::Field(const Row& row, const char* column) const {
   for (const auto& [name, value] : row)
-    if (QString::fromStdString(name).compare(column, Qt::CaseInsensitive) == 0)
-      return value.ToText();
+    if (QString::fromStdString(name).compare(column, Qt::CaseInsensitive) == 0) return value;
   return {};
+}
+
+std::string frmHardware::Text(const Row& row, const char* column) const {
+  return Field(row, column).ToText();
 }
 
 // --- panes ----------------------------------------------------------------------------------
@@ -446,9 +448,10 @@ void frmHardware::LoadNote(const std::string& rtf) {
 }
 
 void frmHardware::ShowValues(const CustomValues& values) {
-  for (int i = 0; i < 10; ++i) txtCustom[i]->setText(QString::fromStdString(values.values[i]));
-  LoadNote(values.note);
-  loaded_ = values;
+  // A column without a value leaves its box, and a note without one the note, as shown.
+  for (int i = 0; i < 10; ++i)
+    if (values.values[i]) txtCustom[i]->setText(QString::fromStdString(*values.values[i]));
+  if (values.note) LoadNote(*values.note);
 }
 
 void frmHardware::FillStatus() {
@@ -462,13 +465,7 @@ void frmHardware::FillStatus() {
   const std::string uGUID = Text(*row, "uGUID");
   if (jet::Database* db = services_.database()) {
     CustomValues values;
-    if (LoadCustomValues(*db, uGUID, &values).ok()) {
-      if (values.found) {
-        ShowValues(values);
-      } else {
-        loaded_ = values;
-      }
-    }
+    if (LoadCustomValues(*db, uGUID, &values).ok()) ShowValues(values);
   }
   ClearDataChange(false);
   FillMessages(uGUID);
@@ -477,10 +474,15 @@ void frmHardware::FillStatus() {
 void frmHardware::FillMessages(const std::string& uGUID) {
   jet::Database* db = services_.database();
   std::unique_ptr<jet::Recordset> rs;
-  if (db == nullptr || !db->OpenRecordset("SELECT * FROM Messages WHERE [uGUID] = " +
-                                              jet::QuoteLiteral(uGUID) + " ORDER BY [Date]",
-                                          &rs)
-                            .ok())
+  // The unit's rows of the shared messages recordset, in its order (newest first once the
+  // home page has refreshed it), without a pass over every unit's messages.
+  std::string order = services_.messagesOrder ? services_.messagesOrder() : db::Db().messagesOrder;
+  if (order.empty()) order = db::kMessagesOrder;
+  if (db == nullptr ||
+      !db->OpenRecordset(
+              "SELECT * FROM Messages WHERE [uGUID] = " + jet::QuoteLiteral(uGUID) + " " + order,
+              &rs)
+           .ok())
     return;
   // No message: the walk ends at a row it cannot read, with the rows before it.
   (void)jet::Walk(*rs, [&] {
@@ -504,35 +506,14 @@ void frmHardware::zvButtonSave_Click() {
     edits.changed[i] = customChanged_[i];
     edits.values[i] = txtCustom[i]->text().toStdString();
   }
-  edits.noteChanged = noteChanged_ && !noteReadOnly_;
-  edits.note = noteReadOnly_ ? loaded_.note : ui::GetRtf(*RichTextBox1->document());
-  CustomValues stored;
-  jet::Status status;
-  const SaveResult result = SaveCustomValues(
-      *db, Text(*row, "uGUID"), loaded_, edits,
-      [this](const std::vector<int>& fields, const CustomValues&) {
-        std::string text = Res(298) + "\r\n";
-        for (int f : fields)
-          text += "\r\n" + (f == kNoteField ? Res(294) : lblCustom[f]->text().toStdString());
-        return MsgBox(text, ui::kVbYesNo | ui::kVbQuestion) == ui::kVbYes;
-      },
-      &stored, &status);
-  switch (result) {
-    case SaveResult::kSaved: {
-      CustomValues now;
-      if (LoadCustomValues(*db, Text(*row, "uGUID"), &now).ok()) loaded_ = now;
-      ClearDataChange(false);
-      break;
-    }
-    case SaveResult::kReloaded:
-      ShowValues(stored);
-      ClearDataChange(false);
-      break;
-    case SaveResult::kFailed:
-      // Nothing stored; the edits, their flags and Save stay for another try.
-      MsgBox(status.Description(), ui::kVbCritical);
-      break;
+  // Every save writes the note, except one the box could not hold whole.
+  if (!noteReadOnly_) edits.note = ui::GetRtf(*RichTextBox1->document());
+  if (const jet::Status status = SaveCustomValues(*db, Text(*row, "uGUID"), edits); !status) {
+    // Nothing stored; the edits, their flags and Save stay for another try.
+    MsgBox(status.Description(), ui::kVbCritical);
+    return;
   }
+  ClearDataChange(false);
 }
 
 void frmHardware::FillSnmp() {
@@ -544,21 +525,24 @@ void frmHardware::FillSnmp() {
   // The unit is fixed here: the walk lets other events run, which may show another unit.
   const std::int32_t id = std::stoi(shown_.tag);
   std::string address = Text(*row, "IPAdr");
-  if (snmpTag_ && snmpTag_->first == id && snmpTag_->second == address) return;
+  // The control loads an address once, whichever unit asked for it.
+  if (snmpTag_ == address) return;
   snmp_->Clear();
   SetPointer(11);
   DoEvents();
   bool answered = false;
   std::string probe = address;
   if (!address.empty() && IsValidIPv4(probe)) {
-    snmpTag_ = {id, address};
+    snmpTag_ = address;
     snmp_->AddHost(address, Text(*row, "SNMPCommunity"), answered);
   }
   if (!answered) {
     snmp_->Clear();
-    std::string stored = Text(*row, "SNMPData");
-    // An empty tree would make the control ask for a file.
-    if (!stored.empty()) snmp_->OpenFile(stored);
+    // No stored tree leaves the control empty; an empty one makes it ask for a file.
+    if (const jet::Value stored = Field(*row, "SNMPData"); !stored.IsNull()) {
+      std::string data = stored.ToText();
+      snmp_->OpenFile(data);
+    }
     SetPointer(0);
     return;
   }
@@ -608,12 +592,8 @@ void frmHardware::FillWmi() {
   if (!wmi_) return;
   const std::optional<Row> row = ShownRow();
   const std::string address = row ? Text(*row, "IPAdr") : std::string();
-  if (address.empty()) {
-    // Nothing of another unit stays on view.
-    wmi_->Clear();
-    wmi_->SetHost({});
-    return;
-  }
+  // A unit without an address leaves the control as it is.
+  if (address.empty()) return;
   if (wmi_->host() == address) return;
   DoEvents();
   wmi_->Clear();

@@ -73,6 +73,8 @@ struct HardwareServices {
   // The data list's double-click (none: the single-field editor over the shown unit).
   std::function<void()> editField;
   std::function<void(cEditMenu& menu, const QPoint& at)> editMenu;
+  // The order of the shared messages recordset (none: the manager's own).
+  std::function<std::string()> messagesOrder;
 };
 
 class frmHardware : public ctlhost::Form,
@@ -168,6 +170,7 @@ class frmHardware : public ctlhost::Form,
   using Row = std::map<std::string, jet::Value>;
   // The shown unit's row, read again by the data list's Tag; none when no unit is shown.
   std::optional<Row> ShownRow() const;
+  jet::Value Field(const Row& row, const char* column) const;  // Null when absent
   std::string Text(const Row& row, const char* column) const;
   void FillStatus();
   void FillMessages(const std::string& uGUID);
@@ -196,15 +199,14 @@ class frmHardware : public ctlhost::Form,
   std::unique_ptr<com::WMIBrowser> wmi_;
   QWidget* snmpWidget_ = nullptr;
   QWidget* wmiWidget_ = nullptr;
-  // The unit and address the SNMP control was last loaded for.
-  std::optional<std::pair<std::int32_t, std::string>> snmpTag_;
+  // The address the SNMP control was last loaded for (its Tag).
+  std::string snmpTag_;
   std::array<bool, 10> customChanged_{};
   bool noteChanged_ = false;
   bool combo1Changed_ = false;
   bool check1Changed_ = false;
   bool noteReadOnly_ = false;
   bool loadingNote_ = false;
-  CustomValues loaded_;
 };
 
 // Registers frmHardware by name.

@@ -1,13 +1,11 @@
 #pragma once
 // The ten custom values and the note of a unit (one CustomVal row by uGUID), as the unit window
 // loads and saves them. A save runs in one transaction and finds the row inside it, so two first
-// saves make one row; a value that another writer changed since the load is replaced only when
-// the user says so.
+// saves make one row.
 
 #include <array>
-#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/jet/Database.h"
 #include "platform/jet/Status.h"
@@ -15,39 +13,27 @@
 namespace manager {
 
 constexpr int kCustomValueCount = 10;
-constexpr int kNoteField = kCustomValueCount;  // the note in a list of field numbers
 
 struct CustomValues {
-  bool found = false;                                 // the unit has a row
-  std::array<std::string, kCustomValueCount> values;  // Null reads as ""
-  std::string note;                                   // CustomInfo's RTF text
+  bool found = false;  // the unit has a row
+  // None where the column holds no value (Null): the box keeps what it shows.
+  std::array<std::optional<std::string>, kCustomValueCount> values;
+  std::optional<std::string> note;  // CustomInfo's RTF text
 };
 
-// Reads the unit's row; a unit without one gives found false and empty texts.
+// Reads the unit's row; a unit without one gives found false and no values.
 jet::Status LoadCustomValues(jet::Database& db, const std::string& uGUID, CustomValues* out);
 
 struct CustomEdits {
   std::array<bool, kCustomValueCount> changed{};
   std::array<std::string, kCustomValueCount> values;
-  bool noteChanged = false;
-  std::string note;
+  // Written on every save; none leaves the stored note alone (one the box cannot hold whole).
+  std::optional<std::string> note;
 };
 
-enum class SaveResult {
-  kSaved,
-  kReloaded,  // the user kept the stored values; *stored holds them
-  kFailed,    // nothing written; the status says why
-};
-
-// Asked once when changed fields differ from what was loaded: the field numbers (0 to 9, and
-// kNoteField) and the stored row. True replaces them, false keeps the stored ones.
-using ConflictQuestion =
-    std::function<bool(const std::vector<int>& fields, const CustomValues& stored)>;
-
-// Writes the changed values, and the note when it changed or the row is new.
-SaveResult SaveCustomValues(jet::Database& db, const std::string& uGUID, const CustomValues& loaded,
-                            const CustomEdits& edits, const ConflictQuestion& ask,
-                            CustomValues* stored, jet::Status* status);
+// Writes the changed values and the note, adding the row when the unit has none.
+jet::Status SaveCustomValues(jet::Database& db, const std::string& uGUID,
+                             const CustomEdits& edits);
 
 // The column of value i: "CustomValue" and the index.
 std::string CustomValueColumn(int index);

@@ -50,7 +50,7 @@ constexpr const char* kCountedTypes[9] = {"Server",  "PC", "Portable", "ThinClie
                                           "Network", "VM", "IP-Phone", "PDA"};
 constexpr int kLookIn[8] = {200, 202, 204, 212, 214, 215, 244, 246};
 constexpr const char* kSqlCountPass = "SELECT UnitType, Datoversjon FROM Tabell1";
-constexpr const char* kSqlAllMessages = "SELECT * FROM Messages Order by cvdate(Date) DESC";
+constexpr const char* kNewestFirst = "Order by cvdate(Date) DESC";
 
 std::string Res(int id) {
   return strings::LoadResString("manager", id);
@@ -332,14 +332,19 @@ void frmHomePage::RefreshInfo(const std::string& msgLevel) {
     trees::UpdateGuard paint(*ListView1);
     // rsMessages stays the all-levels list, newest first; a level's list is the page's own.
     std::unique_ptr<jet::Recordset> all;
-    if (s.DB && s.DB->OpenRecordset(kSqlAllMessages, &all, jet::kOpenDynaset).ok())
+    if (s.DB &&
+        s.DB->OpenRecordset(std::string("SELECT * FROM Messages ") + kNewestFirst, &all,
+                            jet::kOpenDynaset)
+            .ok()) {
       s.rsMessages = std::move(all);
+      s.messagesOrder = kNewestFirst;
+    }
     jet::Recordset* source = s.rsMessages.get();
     levelMessages_.reset();
     if (!msgLevel.empty()) {
       std::unique_ptr<jet::Recordset> level;
       const std::string sql = "SELECT * FROM Messages Where level=" + jet::QuoteLiteral(msgLevel) +
-                              " Order by cvdate(Date) DESC";
+                              " " + kNewestFirst;
       if (s.DB && s.DB->OpenRecordset(sql, &level, jet::kOpenDynaset).ok()) {
         levelMessages_ = std::move(level);
         source = levelMessages_.get();
@@ -366,10 +371,11 @@ void frmHomePage::RefreshInfo(const std::string& msgLevel) {
                          {source->ValueOrNull("Header").ToText()}});
     });
     if (msgLevel.empty()) {
+      // A level counter starts without a value: one never counted shows "()".
       const auto set = [this](int index, int text, long n) {
         if (Label1[index])
-          Label1[index]->setText(
-              QString::fromStdString(Res(text) + " (" + std::to_string(n) + ")"));
+          Label1[index]->setText(QString::fromStdString(
+              Res(text) + " (" + (n > 0 ? std::to_string(n) : std::string()) + ")"));
       };
       set(19, 2300, info);
       set(18, 2301, warning);

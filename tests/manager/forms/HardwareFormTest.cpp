@@ -266,16 +266,18 @@ TEST_F(HardwareFormTest, StatusPaneMessagesAndSave) {
   EXPECT_TRUE(f->zvButtonSave->Enabled());
   EXPECT_TRUE(CustomRow(kGuidA)["CustomValue1"].IsNull());
 
-  // Another writer changed value 3 meanwhile: No loads the stored text.
+  // Another writer changed value 3 and the note meanwhile: a save of box 2 alone keeps value 3,
+  // writes the note shown, and asks nothing.
   f->txtCustom[1]->setText("short");
-  f->txtCustom[3]->setText("Room 14");
-  ASSERT_TRUE(db_->Execute("UPDATE CustomVal SET CustomValue3 = 'B room'").ok());
-  prompt_.fallback = ui::kVbNo;
+  ASSERT_TRUE(
+      db_->Execute("UPDATE CustomVal SET CustomValue3 = 'B room', CustomInfo = 'B note'").ok());
   f->zvButtonSave_Click();
-  ASSERT_EQ(prompt_.asked().size(), 2u);
-  EXPECT_NE(prompt_.asked()[1].text.find("Room"), std::string::npos);
-  EXPECT_EQ(f->txtCustom[3]->text(), "B room");
-  EXPECT_EQ(CustomRow(kGuidA)["CustomValue3"].ToText(), "B room");
+  EXPECT_EQ(prompt_.asked().size(), 1u);
+  EXPECT_FALSE(f->zvButtonSave->Enabled());
+  row = CustomRow(kGuidA);
+  EXPECT_EQ(row["CustomValue1"].ToText(), "short");
+  EXPECT_EQ(row["CustomValue3"].ToText(), "B room");
+  EXPECT_TRUE(rtf::LooksLikeRtf(row["CustomInfo"].ToText())) << row["CustomInfo"].ToText();
 
   // The save lands on the unit the Tag names, whatever else moved.
   ShowUnit(*f, 2);
@@ -285,6 +287,36 @@ TEST_F(HardwareFormTest, StatusPaneMessagesAndSave) {
   f->zvButtonSave_Click();
   EXPECT_EQ(CustomRow(kGuidB)["CustomValue0"].ToText(), "B owner");
   EXPECT_EQ(dbtest::ReadRows(path_, "SELECT * FROM CustomVal").size(), 2u);
+}
+
+TEST_F(HardwareFormTest, ColumnsWithoutAValueLeaveTheirBoxAndTheNoteAsShown) {
+  // Value 0 stored, value 1 an empty text, the others and the note without a value.
+  dbtest::AddRows(path_, "CustomVal",
+                  {{{"uGUID", kGuidA}, {"CustomValue0", "stored"}, {"CustomValue1", ""}}});
+  auto f = Make();
+  ShowUnit(*f, 1);
+  f->zvButton2_Click(2);
+  EXPECT_EQ(f->txtCustom[0]->text(), "stored");
+  EXPECT_TRUE(f->RichTextBox1->toPlainText().isEmpty());
+  for (int i : {0, 1, 2}) f->txtCustom[i]->setText("typed");
+  f->RichTextBox1->setPlainText("typed note");
+  // Away and back: the stored value and the empty text come again, the rest stays typed, and
+  // nothing counts as changed.
+  f->zvButton2_Click(0);
+  f->zvButton2_Click(2);
+  EXPECT_EQ(f->txtCustom[0]->text(), "stored");
+  EXPECT_EQ(f->txtCustom[1]->text(), "");
+  EXPECT_EQ(f->txtCustom[2]->text(), "typed");
+  EXPECT_EQ(f->RichTextBox1->toPlainText(), "typed note");
+  EXPECT_FALSE(f->CheckDataChange());
+  EXPECT_FALSE(f->zvButtonSave->Enabled());
+  // A save then leaves the unchanged box's column without a value; the note is written.
+  f->txtCustom[5]->setText("five");
+  f->zvButtonSave_Click();
+  dbtest::Row row = CustomRow(kGuidA);
+  EXPECT_EQ(row["CustomValue5"].ToText(), "five");
+  EXPECT_TRUE(row["CustomValue2"].IsNull());
+  EXPECT_NE(row["CustomInfo"].ToText().find("typed note"), std::string::npos);
 }
 
 TEST_F(HardwareFormTest, ANoteWithAPictureOpensReadOnlyAndIsKept) {
@@ -319,16 +351,32 @@ TEST_F(HardwareFormTest, SnmpPane) {
   f->zvButton2_Click(3);
   EXPECT_EQ(snmp_->walks.size(), 1u);  // same unit, same address: no walk
 
-  // Another unit at that address is walked; when it does not answer, its stored tree stays
-  // unread because it is empty (no file dialog) and its row is unchanged.
-  snmp_->answers = false;
+  // Another unit at that address: no walk, the control keeps the first unit's tree.
+  const int clears = snmp_->clears;
   ShowUnit(*f, 2);
   f->zvButton2_Click(3);
-  EXPECT_EQ(snmp_->walks.size(), 2u);
+  EXPECT_EQ(snmp_->walks.size(), 1u);
+  EXPECT_EQ(snmp_->clears, clears);
   EXPECT_TRUE(snmp_->opened.empty());
+
+  // At an address of its own and silent: its empty stored tree goes to the control (which
+  // then asks for a file); its row is unchanged. Without a stored tree nothing is opened.
+  snmp_->answers = false;
+  ASSERT_TRUE(db_->Execute("UPDATE Tabell1 SET IPAdr = '127.0.0.9' WHERE ID = 2").ok());
+  f->zvButton2_Click(0);
+  f->zvButton2_Click(3);
+  EXPECT_EQ(snmp_->walks.size(), 2u);
+  EXPECT_EQ(snmp_->opened, std::vector<std::string>{""});
   EXPECT_TRUE(dbtest::ReadRows(path_, "SELECT * FROM Tabell1 WHERE ID = 2")[0]["SNMPData"]
                   .ToText()
                   .empty());
+  ASSERT_TRUE(
+      db_->Execute("UPDATE Tabell1 SET IPAdr = '127.0.0.8', SNMPData = Null WHERE ID = 2").ok());
+  f->zvButton2_Click(0);
+  f->zvButton2_Click(3);
+  EXPECT_EQ(snmp_->walks.size(), 3u);
+  EXPECT_EQ(snmp_->opened.size(), 1u);
+  snmp_->opened.clear();
 
   // Unit 1 silent now: its stored tree.
   ASSERT_TRUE(db_->Execute("UPDATE Tabell1 SET IPAdr = '127.0.0.2' WHERE ID = 1").ok());
@@ -380,11 +428,12 @@ TEST_F(HardwareFormTest, WmiPane) {
   EXPECT_EQ(wmi_->connects.size(), 1u);
   EXPECT_EQ(wmi_->hostName, "127.0.0.1");
 
-  // No address: cleared, host emptied.
+  // No address: the control as it was, neither cleared nor pinged for.
   ASSERT_TRUE(db_->Execute("UPDATE Tabell1 SET IPAdr = '' WHERE ID = 2").ok());
   f->zvButton2_Click(0);
   f->zvButton2_Click(5);
-  EXPECT_EQ(wmi_->hostName, "");
+  EXPECT_EQ(wmi_->hostName, "127.0.0.1");
+  EXPECT_EQ(wmi_->clears, clears + 2);
   EXPECT_EQ(pings.size(), 3u);
 }
 

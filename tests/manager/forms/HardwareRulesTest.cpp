@@ -12,7 +12,6 @@ namespace {
 
 using manager::CustomEdits;
 using manager::CustomValues;
-using manager::SaveResult;
 
 constexpr std::array<int, 5> kLeftBoxes = {1680, 1680, 1680, 1680, 1680};
 
@@ -86,16 +85,8 @@ class CustomValuesTest : public ::testing::Test {
     EXPECT_TRUE(manager::LoadCustomValues(*db_, kGuid, &v).ok());
     return v;
   }
-  SaveResult Save(const CustomValues& loaded, const CustomEdits& edits, jet::Status* status,
-                  bool answer = true, std::vector<int>* asked = nullptr) {
-    CustomValues stored;
-    return manager::SaveCustomValues(
-        *db_, kGuid, loaded, edits,
-        [&](const std::vector<int>& fields, const CustomValues&) {
-          if (asked) *asked = fields;
-          return answer;
-        },
-        &stored, status);
+  jet::Status Save(const CustomEdits& edits) {
+    return manager::SaveCustomValues(*db_, kGuid, edits);
   }
   long Rows() {
     std::unique_ptr<jet::Recordset> rs;
@@ -118,70 +109,49 @@ TEST_F(CustomValuesTest, FirstSaveMakesTheRowAndOnlyChangedValuesAreWritten) {
   e.changed[3] = true;
   e.values[3] = "box 4";
   e.note = "{\\rtf1 note}";
-  jet::Status s;
-  ASSERT_EQ(Save(loaded, e, &s), SaveResult::kSaved) << s.Description();
+  ASSERT_TRUE(Save(e).ok());
   CustomValues now = Load();
   EXPECT_TRUE(now.found);
   EXPECT_EQ(now.values[3], "box 4");
-  EXPECT_EQ(now.note, "{\\rtf1 note}");  // a new row gets the note even unchanged
+  EXPECT_EQ(now.values[0], std::nullopt);  // the other columns stay without a value
+  EXPECT_EQ(now.note, "{\\rtf1 note}");
 
-  // Another writer sets value 0 and the note; a save of box 4 alone leaves both.
+  // Another writer sets value 0 and the note; a save of box 4 keeps value 0 and writes the
+  // note, which every save does, changed or not.
   ASSERT_TRUE(
       db_->Execute("UPDATE CustomVal SET CustomValue0 = 'other', CustomInfo = 'B note'").ok());
   e.values[3] = "box 4 again";
-  ASSERT_EQ(Save(now, e, &s), SaveResult::kSaved);
+  ASSERT_TRUE(Save(e).ok());
   now = Load();
   EXPECT_EQ(now.values[0], "other");
   EXPECT_EQ(now.values[3], "box 4 again");
-  EXPECT_EQ(now.note, "B note");
+  EXPECT_EQ(now.note, "{\\rtf1 note}");
   EXPECT_EQ(Rows(), 1);
 
-  // An emptied box writes the empty text.
+  // An emptied box writes the empty text, which loads as a value; no note leaves it stored.
   e.values[3] = "";
-  ASSERT_EQ(Save(now, e, &s), SaveResult::kSaved);
+  e.note.reset();
+  ASSERT_TRUE(Save(e).ok());
   EXPECT_EQ(Load().values[3], "");
-}
-
-TEST_F(CustomValuesTest, AValueChangedMeanwhileAsksOnce) {
-  CustomEdits e;
-  e.changed[0] = true;
-  e.values[0] = "A";
-  e.noteChanged = true;
-  e.note = "A note";
-  jet::Status s;
-  ASSERT_EQ(Save(Load(), e, &s), SaveResult::kSaved);
-  const CustomValues loaded = Load();
-  ASSERT_TRUE(db_->Execute("UPDATE CustomVal SET CustomValue0 = 'B', CustomInfo = 'B note'").ok());
-
-  std::vector<int> asked;
-  e.values[0] = "A2";
-  EXPECT_EQ(Save(loaded, e, &s, false, &asked), SaveResult::kReloaded);
-  EXPECT_EQ(asked, (std::vector<int>{0, manager::kNoteField}));
-  EXPECT_EQ(Load().values[0], "B");  // No: nothing written
-
-  EXPECT_EQ(Save(loaded, e, &s, true), SaveResult::kSaved);
-  EXPECT_EQ(Load().values[0], "A2");
-  EXPECT_EQ(Load().note, "A note");
+  EXPECT_EQ(Load().note, "{\\rtf1 note}");
 }
 
 TEST_F(CustomValuesTest, TooLongAndLockedSavesFailWithoutWriting) {
   CustomEdits e;
   e.changed[1] = true;
   e.values[1] = std::string(256, 'x');
-  jet::Status s;
-  EXPECT_EQ(Save(Load(), e, &s), SaveResult::kFailed);
-  EXPECT_EQ(s.Number(), 3163);
+  EXPECT_EQ(Save(e).Number(), 3163);
   EXPECT_EQ(Rows(), 0);
 
-  // Null columns load as empty texts.
+  // A row of a unit added by hand: no value in any column.
   ASSERT_TRUE(
       db_->Execute(
              std::string("INSERT INTO CustomVal (uGUID) VALUES ('").append(kGuid).append("')"))
           .ok());
   const CustomValues loaded = Load();
   EXPECT_TRUE(loaded.found);
-  EXPECT_EQ(loaded.values[1], "");
-  EXPECT_EQ(loaded.note, "");
+  EXPECT_EQ(loaded.values[1], std::nullopt);
+  EXPECT_EQ(loaded.note, std::nullopt);
 
   // Another writer holds the write lock past the timeout: nothing written.
   jet::Workspace other;
@@ -191,11 +161,11 @@ TEST_F(CustomValuesTest, TooLongAndLockedSavesFailWithoutWriting) {
     jet::Transaction hold(other);
     ASSERT_TRUE(hold.Started().ok());
     e.values[1] = "short";
-    EXPECT_EQ(Save(loaded, e, &s), SaveResult::kFailed);
-    EXPECT_EQ(s.Number(), 3218);
+    EXPECT_EQ(Save(e).Number(), 3218);
   }
-  EXPECT_EQ(Save(loaded, e, &s), SaveResult::kSaved);
+  EXPECT_TRUE(Save(e).ok());
   EXPECT_EQ(Load().values[1], "short");
+  EXPECT_EQ(Rows(), 1);
 }
 
 }  // namespace

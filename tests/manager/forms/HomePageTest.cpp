@@ -17,7 +17,9 @@
 #include "common/text/VbDate.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/QtKeyedViews.h"
+#include "common/db/m_DB.h"
 #include "manager/forms/FormLoader.h"
+#include "manager/forms/frmHardware.h"
 #include "manager/forms/frmHomePage.h"
 #include "manager/trees/NavigationTree.h"
 #include "platform/jet/TextCompare.h"
@@ -228,7 +230,7 @@ TEST_F(homepage_counts, TypesAndOutdatedUnits) {
   EXPECT_EQ(first.substr(0, 13), "OutDate@dbID|");
   EXPECT_EQ(first.substr(first.find("|Warning|")),
             "|Warning|4 units has not been updated for the last 90 days.");
-  EXPECT_EQ(Levels(), "OK (0);Warning (1);Failure (0)");
+  EXPECT_EQ(Levels(), "OK ();Warning (1);Failure ()");
   EXPECT_TRUE(db::Db().rsUnits->Eof());
   // Another program's row shows at the next refresh.
   Shell("INSERT INTO Tabell1 (uGUID, UnitType, Datoversjon) VALUES ('{X}', 'Server', '1/1/2100')");
@@ -241,7 +243,8 @@ TEST_F(homepage_counts, OutdatedLineDateAndEmptyTable) {
   Page().RefreshInfo("");
   EXPECT_EQ(Counts(), "0,0,0,0,0,0,0,0,0,0,");
   EXPECT_EQ(Rows(), "");
-  EXPECT_EQ(Levels(), "OK (0);Warning (0);Failure (0)");
+  // No message and no outdated unit: each level reads its word and empty parentheses.
+  EXPECT_EQ(Levels(), "OK ();Warning ();Failure ()");
   Unit(1, "OLD", "PC", "1/1/2000");
   Page().RefreshInfo("");
   const std::string day =
@@ -322,6 +325,46 @@ TEST_F(homepage_messages, LevelImagesAndLabels) {
     EXPECT_EQ(Rows().substr(Rows().rfind('|') + 1), std::string(c.header) + "\n") << c.label;
   }
   EXPECT_EQ(Levels(), "OK (1);Warning (1);Failure (1)");
+}
+
+// The unit window lists a unit's messages in the order of the shared messages recordset:
+// newest first once the home page has refreshed it, by the date text after a requery.
+TEST_F(homepage_messages, TheUnitWindowListsItsMessagesInTheSharedOrder) {
+  Unit(1, "PC1", "PC");
+  Message(1, "1/2/2024", "Info", "middle", "{U-1}");
+  Message(2, "12/1/2023", "Warning", "oldest", "{U-1}");
+  Message(3, "3/1/2024", "Error", "newest", "{U-1}");
+  Message(4, "4/1/2024", "Error", "elsewhere", "{U-2}");
+  OpenDb();
+  manager::HardwareServices services;
+  services.database = [] { return db::Db().DB.get(); };
+  services.ilsStatus = &host_.status;
+  services.createSnmp = [](long* e) {
+    *e = 429;
+    return std::unique_ptr<com::SNMPBrowser>();
+  };
+  services.createWmi = [](long* e) {
+    *e = 429;
+    return std::unique_ptr<com::WMIBrowser>();
+  };
+  services.install = [](std::string_view) {};
+  manager::frmHardware unit(services);
+  const auto listed = [&] {
+    unit.Shown().tag = "1";
+    unit.ClearDataChange(true);
+    unit.zvButton2_Click(0);
+    unit.zvButton2_Click(2);
+    std::string out;
+    for (int i = 0; i < unit.ListView1->topLevelItemCount(); ++i)
+      out += unit.ListView1->topLevelItem(i)->text(1).toStdString() + ";";
+    return out;
+  };
+  Page().RefreshInfo("");
+  EXPECT_EQ(listed(), "newest;middle;oldest;");
+  Page().RefreshInfo("Error");  // a level's list leaves the shared recordset whole
+  EXPECT_EQ(listed(), "newest;middle;oldest;");
+  db::RequeryRecordsets();
+  EXPECT_EQ(listed(), "middle;oldest;newest;");
 }
 
 class homepage_clicks : public HomeFixture {};

@@ -1,6 +1,7 @@
-// The note boxes whose right click opens the manager's edit menu, clicked with the real
-// pointer on an X display of their own: X11 opens a text box's standard menu on the press, so
-// only a real click shows whether the manager's menu comes instead.
+// The note boxes whose right click opens the manager's edit menu, and the message lists of the
+// home page and the unit window with their event menu, clicked with the real pointer on an X
+// display of their own: X11 opens a text box's standard menu on the press, so only a real
+// click shows whether the manager's menu comes instead.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "common/strings/StringTables.h"
 #include "manager/forms/frmHardware.h"
+#include "manager/forms/frmHomePage.h"
 #include "manager/forms/frmLicense.h"
 #include "manager/forms/frmUpdateInfo.h"
 #include "tests/support/TestSupport.h"
@@ -25,7 +27,7 @@ namespace {
 
 // A right click with the real pointer inside the box; then the events until the manager's menu
 // was asked for or a popup opened (bounded).
-void RightClick(QTextEdit& box, const int& asked) {
+void RightClick(QAbstractScrollArea& box, const int& asked) {
   testsupport::RunEventsFor(300);
   const QPoint at = box.viewport()->mapToGlobal(QPoint(20, 10));
   testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
@@ -79,6 +81,67 @@ TEST(note_right_click, LicenceNoteAsksForTheManagersEditMenu) {
     form.RichTextBox1->setVisible(true);
     RightClick(*form.RichTextBox1, asked);
     EXPECT_EQ(asked, 1) << "standard menu instead: " << CloseStrayPopup();
+  }
+  strings::SetLanguageOverride(std::nullopt);
+}
+
+// The home page over no database: what it asks of the main window.
+class MenuHost : public manager::HomePageHost {
+ public:
+  const ui::ImageList* StatusImages() const override { return nullptr; }
+  const ui::ImageList* UnitImages() const override { return nullptr; }
+  bool HolderBackColor(std::uint32_t*) const override { return false; }
+  bool SelectMenuNode(const std::string&) override { return false; }
+  void tvwMenu2_MouseUp(int, int, float, float) override {}
+  void SelectUnitByDbID(std::int32_t) override {}
+  void PopupEventMenu() override { ++popups; }
+  QWidget* MainWidget() override { return nullptr; }
+  int popups = 0;
+};
+
+TEST(list_right_click, HomePageMessagesAskForTheEventMenu) {
+  for (auto language : kLanguages) {
+    strings::SetLanguageOverride(language);
+    MenuHost host;
+    auto* page = new manager::frmHomePage(host);
+    page->resize(11655 / 15, 8655 / 15);
+    page->show();
+    // An empty list too: the menu's Select All and Delete then have nothing to act on.
+    RightClick(*page->ListView1, host.popups);
+    EXPECT_EQ(host.popups, 1) << "another menu instead: " << CloseStrayPopup();
+    page->Unload();
+    testsupport::RunEventsFor(100);
+  }
+  strings::SetLanguageOverride(std::nullopt);
+}
+
+// The unit window over no database: only the event menu is wanted of the main window.
+class UnitMenuHost : public unitviews::UnitViewsHost {
+ public:
+  void SetMousePointer(int) override {}
+  void SetMainEnabled(bool) override {}
+  void AddRecentUnit(std::int32_t, bool) override {}
+  void RefreshIcons() override {}
+  bool ShowOnlyUnitsWithData() const override { return false; }
+  bool UnitDataFilling() const override { return false; }
+  void SetUnitDataFilling(bool) override {}
+  void DoEvents() override { QApplication::processEvents(); }
+  void PopupEventListMenu() override { ++popups; }
+  int popups = 0;
+};
+
+TEST(list_right_click, UnitWindowMessagesAskForTheEventMenu) {
+  for (auto language : kLanguages) {
+    strings::SetLanguageOverride(language);
+    UnitMenuHost host;
+    manager::HardwareServices services;
+    services.host = &host;
+    manager::frmHardware form(services);
+    form.resize(10575 / 15, 9855 / 15);
+    form.show();
+    form.zvButton2_Click(2);  // the status pane, where the unit's messages are listed
+    RightClick(*form.ListView1, host.popups);
+    EXPECT_EQ(host.popups, 1) << "another menu instead: " << CloseStrayPopup();
   }
   strings::SetLanguageOverride(std::nullopt);
 }
