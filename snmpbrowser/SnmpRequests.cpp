@@ -7,6 +7,7 @@
 
 #include "common/net/wsockbas.h"
 #include "common/snmp/SnmpMessage.h"
+#include "common/snmp/WalkLoop.h"
 #include "snmpbrowser/ReceiveWindow.h"
 #include "snmpbrowser/SnmpHooks.h"
 #include "snmpbrowser/SnmpSettings.h"
@@ -274,23 +275,14 @@ void SnmpWalk(const std::string& host, const std::string& community, const std::
     CloseSnmpSocket();
     return;
   }
-  // An agent whose names do not increase can answer round a loop of names, each differing
-  // from the one before: a name that comes back ends the walk. Brent's check keeps one name
-  // and finds any loop within a few rounds of it.
-  std::string mark = s.LastAnswerOid;
-  std::size_t round = 1;
-  std::size_t sinceMark = 0;
+  // A name that comes back ends the walk.
+  snmp::WalkLoopCheck loop(s.LastAnswerOid);
   // "Contains", not "starts with", as the device walks expect.
   while (s.LastAnswerOid.find(root) != std::string::npos) {
     const std::string next = s.LastAnswerOid;  // sent back octet for octet
     id = NextRequestId();
     BuildSnmpMessage(host, community, "GetNextRequest", next, id);
-    if (!WaitDefault() || s.LastAnswerOid == mark) break;
-    if (++sinceMark == round) {
-      mark = s.LastAnswerOid;
-      round *= 2;
-      sinceMark = 0;
-    }
+    if (!WaitDefault() || loop.CameRound(s.LastAnswerOid)) break;
   }
   CloseSnmpSocket();
 }

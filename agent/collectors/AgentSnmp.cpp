@@ -9,6 +9,7 @@
 #include "common/net/wsockbas.h"
 #include "common/snmp/SnmpMessage.h"
 #include "common/snmp/SnmpValue.h"
+#include "common/snmp/WalkLoop.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "snmpbrowser/ReceiveWindow.h"
@@ -273,6 +274,8 @@ void AgentSnmp::SnmpWalk(const std::string& host, const std::string& community,
     state_.CloseAgentSocket();
     return;
   }
+  // A name that comes back ends the walk, as an answer outside the prefix does.
+  snmp::WalkLoopCheck loop(m_.answerOid);
   // Under the prefix means holding its text anywhere in the name.
   while (m_.answerOid.find(prefix) != std::string::npos) {
     id = NextId();
@@ -281,6 +284,7 @@ void AgentSnmp::SnmpWalk(const std::string& host, const std::string& community,
       state_.CloseAgentSocket();
       return;
     }
+    if (loop.CameRound(m_.answerOid)) return;
   }
   // An answer outside the prefix ends the walk; its socket stays until the next query opens one.
 }

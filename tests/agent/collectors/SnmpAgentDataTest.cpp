@@ -2,6 +2,7 @@
 // recorded Windows XP walk, and the step through the control library and without it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -305,6 +306,35 @@ TEST_F(OwnClient, AWalkGoesOnWhileTheNameHoldsThePrefix) {
   EXPECT_NE(state.AgentSocket, -1);
   client.SnmpGet("127.0.0.1", "public", "1.3.6.1.2.1.1.5.0", "System MIB");
   EXPECT_EQ(state.AgentSocket, -1);  // the get closes what it opened
+}
+
+// An agent whose next names go round a loop inside the prefix: the walk ends once a name
+// comes back instead of asking for ever.
+TEST_F(OwnClient, AWalkEndsWhenTheAgentsNamesComeRoundAgain) {
+  const std::string prefix = "1.3.6.1.2.1.2.2.1.2.";
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{prefix + "1", prefix + "1"},
+        std::vector<std::string>{prefix + "1", prefix + "2"},
+        std::vector<std::string>{prefix + "3", prefix + "4", prefix + "5"}}) {
+    std::atomic<int> count{0};
+    snmptest::TestResponder agentPeer([&](const snmptest::Received& r) {
+      std::vector<snmptest::Reply> replies;
+      if (r.id < 0 || ++count > 60) return replies;
+      snmptest::ResponseSpec spec;
+      spec.id = r.id;
+      spec.nameOctets = snmptest::NameOctets(names[(count - 1) % names.size()]);
+      spec.value = "card";
+      replies.push_back({snmptest::BuildResponse(spec)});
+      return replies;
+    });
+    UsePort(agentPeer.port(), 2000);
+    agent::AgentSnmp client(state);
+    client.SnmpWalk("127.0.0.1", "public", "1.3.6.1.2.1.2.2.1.2", prefix, "Network");
+    const std::size_t asked = agentPeer.Requests().size();
+    EXPECT_LE(asked, 4 * names.size()) << names.size();
+    EXPECT_GE(asked, names.size()) << names.size();
+    state.CloseAgentSocket();
+  }
 }
 
 // After id 255 the next request carries 0 and its answer is taken; a type the client does
