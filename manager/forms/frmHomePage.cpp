@@ -332,10 +332,9 @@ void frmHomePage::RefreshInfo(const std::string& msgLevel) {
     trees::UpdateGuard paint(*ListView1);
     // rsMessages stays the all-levels list, newest first; a level's list is the page's own.
     std::unique_ptr<jet::Recordset> all;
-    if (s.DB &&
-        s.DB->OpenRecordset(std::string("SELECT * FROM Messages ") + kNewestFirst, &all,
-                            jet::kOpenDynaset)
-            .ok()) {
+    std::string allSql = "SELECT * FROM Messages ";
+    allSql += kNewestFirst;
+    if (s.DB && s.DB->OpenRecordset(allSql, &all, jet::kOpenDynaset).ok()) {
       s.rsMessages = std::move(all);
       s.messagesOrder = kNewestFirst;
     }
