@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "base/text/Cp1252.h"
 #include "common/db/DbState.h"
 #include "common/reports/Reports.h"
 #include "manager/forms/FormLoader.h"
@@ -137,7 +138,13 @@ void frmSoftTotalInst::HentData(const std::string& program) {
 
 int frmSoftTotalInst::Utskrift(printer::Printer& printer) {
   if (!listed_) {
-    printout_.Clear();
+    // Nothing listed yet: the selected program with its catalogue count and no units.
+    const QTreeWidgetItem* item = ListView1->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+      printout_.Clear();
+    } else {
+      printout_.Set(item->text(0).toStdString(), item->text(1).toStdString(), {});
+    }
   } else {
     std::vector<software::ReportUnit> units;
     for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
@@ -175,7 +182,10 @@ void frmSoftTotalInst::Export(QTreeWidget* view, const std::vector<std::string>&
   for (const std::string& line : titleLines) title += (title.empty() ? "" : "<br>") + line;
   const std::string path = SaveExportDialog(this, *list, title);
   if (path.empty()) return;
-  reports::WriteExportFile(path, reports::DelimitedText(swwin::TableOf(view), ';'), *context_.prompt, "");
+  // The file is 8-bit text in the code page, as spreadsheets read a ";" list.
+  reports::WriteExportFile(path,
+                           text::Utf8ToCp1252(reports::DelimitedText(swwin::TableOf(view), ';')),
+                           *context_.prompt, "");
 }
 
 void frmSoftTotalInst::ExportPrograms() {

@@ -217,16 +217,33 @@ TEST_F(softtotalinst, TheReportNamesTheListedProgram) {
   frmSoftTotalInst form(context_);
   ui::ScriptedPrintDialog dialog(ui::PrintChoice{});
   print::PrintEnv printEnv{dialog, prompt_, {}, {}};
+  // The main window's Print before any program was clicked: the fill selected the first
+  // program, which is printed with its count and the headings, and no unit.
+  EXPECT_EQ(print::PrintWithDialog(printEnv, form), print::PrintResult::kPrinted);
+  EXPECT_TRUE(prompt_.asked().empty());
+  auto pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
+  ASSERT_EQ(pages.size(), 1u);
+  std::string text = pdftext::PageText(pages[0]);
+  EXPECT_NE(text.find("Program Title: Acme Number of registrated: 1 Computername Bruker"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("PC8"), std::string::npos) << text;
+  std::filesystem::remove(pdfs.path() / "default.1.pdf");
+
+  // No program selected: the message, and nothing printed.
+  form.ListView1->clearSelection();
   EXPECT_EQ(print::PrintWithDialog(printEnv, form), print::PrintResult::kPrinted);
   ASSERT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(prompt_.asked()[0].text, "Velg et program først.");
+  EXPECT_TRUE(std::filesystem::is_empty(pdfs.path()));
+
   Select(form.ListView1, "Acme Zip");
   form.ProgramChoice();
   Select(form.ListView1, "C#");  // a keyboard move afterwards
   EXPECT_EQ(print::PrintWithDialog(printEnv, form), print::PrintResult::kPrinted);
-  const auto pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
+  pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
   ASSERT_EQ(pages.size(), 1u);
-  const std::string text = pdftext::PageText(pages[0]);
+  text = pdftext::PageText(pages[0]);
   EXPECT_NE(text.find("Program Title: Acme Zip Number of registrated: 4"), std::string::npos)
       << text;
 }
@@ -257,6 +274,30 @@ TEST_F(softtotalinst, ExportsTheListsAsTheyStand) {
   EXPECT_EQ(htmlTitle, "Installed software report");
   SetFileDialogRunner({});
   SetListViewHtmlWriter({});
+}
+
+// The ";" file is 8-bit text in the code page: a spreadsheet reads the letters of a name as
+// they were, with no UTF-8 pairs in their place.
+TEST_F(softtotalinst, ExportsAreWrittenInTheCodePage) {
+  dbtest::Row unit = Unit(1, "PC-\u00d8st", "", ";\u00c6r\u00f8 Office\u00ae \u2013 Suite|1");
+  unit["User"] = "Bj\u00f8rn";
+  db_.Add("Tabell1", {unit});
+  db_.Open();
+  frmSoftTotalInst form(context_);
+  testsupport::TempDir out;
+  std::string name = "programs";
+  SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) {
+    return std::optional<FileDialogAnswer>(FileDialogAnswer{(out.path() / name).string(), 1});
+  });
+  form.ExportPrograms();
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "programs.csv"),
+            "Program Title:;Count;\r\n\xC6r\xF8 Office\xAE \x96 Suite;1;\r\n\r\n");
+  form.ProgramChoice();
+  name = "units";
+  form.ExportUnits();
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "units.csv"),
+            "Computername;User;TCP/IP Address;\r\nPC-\xD8st;Bj\xF8rn;10.0.0.1;\r\n\r\n");
+  SetFileDialogRunner({});
 }
 
 TEST_F(softtotalinst, LayoutFollowsTheWindow) {
