@@ -97,13 +97,20 @@ void frmSoftTotalInst::ListSoftware() {
   software::CatalogueEnv env;
   env.doEvents = context_.doEvents;
   env.setBusy = context_.setBusy;
-  std::string first;
   if (context_.catalogue->FillDistinctSoftwareList(*programs_, false, groupGUID_, units,
-                                                   *context_.filter, env,
-                                                   &first) == software::FillResult::kSuperseded) {
+                                                   *context_.filter,
+                                                   env) == software::FillResult::kSuperseded) {
     return;
   }
-  if (QTreeWidgetItem* item = programs_->Item(first)) ListView1->setCurrentItem(item);
+  if (ListView1->topLevelItemCount() > 0) {
+    // SortListView turns the order over: from descending it sorts ascending by name, and it
+    // sizes the columns to the names.
+    if (ReportList* list = forms::ListViewOf(*this, "ListView1")) {
+      list->SetOrder(SortOrder::kDescending);
+      SortListView(*list, 0, "");
+    }
+    ListView1->setCurrentItem(ListView1->topLevelItem(0));
+  }
   Command4->setEnabled(ListView1->topLevelItemCount() > 0);
 }
 

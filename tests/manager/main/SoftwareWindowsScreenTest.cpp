@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "manager/forms/MDIForm1.h"
+#include "manager/forms/frmLicense.h"
 #include "manager/forms/frmSoftTotal.h"
 #include "manager/forms/frmSoftTotalInst.h"
 #include "manager/main/MainWiring.h"
@@ -103,6 +105,15 @@ class software_screen : public ::testing::TestWithParam<strings::Language> {
                           ";C:\\Acme\\ZIP.EXE;ZIP.EXE;2020-01-01;5.1.0"),
                      unit("SRV-01", "Server", ";Acme Zip;Backup Agent|2",
                           ";C:\\Acme\\ZIP.EXE;ZIP.EXE;2020-01-01;5.2.0")});
+    dbtest::AddRows(db, "License",
+                    {{{"lGUID", jet::Value::Text("{L-1}")},
+                      {"DisplayName", jet::Value::Text("Office Writer")},
+                      {"Vendor", jet::Value::Text("Acme")},
+                      {"Number", jet::Value::Text("5")}},
+                     {{"lGUID", jet::Value::Text("{L-2}")},
+                      {"DisplayName", jet::Value::Text("Zip Site")},
+                      {"Vendor", jet::Value::Text("Acme")},
+                      {"MoreInfo", jet::Value::Text("{\\rtf1 Keys in the safe}")}}});
     testsupport::WriteFile(dir_ / "SOFTINFO.INI",
                            "[General]\r\nScanInstSW=1\r\nSoftware1=Zip\r\n"
                            "[Zip]\r\nProgName=ZIP.EXE\r\nMinVer=5.0.0\r\nMaxVer=6.0.0\r\n");
@@ -194,7 +205,6 @@ TEST_P(software_screen, RightClickOnTheUnitListsOpensTheUnitMenu) {
   auto* installed = dynamic_cast<manager::frmSoftTotalInst*>(forms_.Get("frmSoftTotalInst"));
   ASSERT_NE(installed, nullptr);
   Shot("installed-" + Lang());
-  EXPECT_EQ(installed->ListView1->columnWidth(0), 6000 / 15);
   // A click on the program column's header sorts the other way (a new list is ascending).
   QHeaderView* header = installed->ListView1->header();
   Pointer(header->viewport()->mapToGlobal(
@@ -216,6 +226,46 @@ TEST_P(software_screen, RightClickOnTheUnitListsOpensTheUnitMenu) {
   // A double click on a unit shows it in the unit window.
   Pointer(RowAt(*installed->ListView2, Row(*installed->ListView2, "SRV-01")), "click --repeat 2 1");
   EXPECT_TRUE(WaitFor([f] { return f->HostedFormName() == "frmHardware"; })) << f->HostedFormName();
+  f->EndApplication();
+}
+
+// The licence register: a right click on an agreement loads it and opens the main window's
+// licence list menu; a right click in its notes opens the main window's edit menu.
+TEST_P(software_screen, RightClicksInTheLicenceRegister) {
+  manager::MDIForm1* f = Open();
+  zv::zvButton* section = f->Button("zvBNav(4)");
+  ASSERT_NE(section, nullptr);
+  Pointer(section->mapToGlobal(section->rect().center()), "click 1");
+  ASSERT_TRUE(WaitFor([f] { return f->HostedFormName() == "frmLicense"; })) << f->HostedFormName();
+  auto* license = dynamic_cast<manager::frmLicense*>(forms_.Get("frmLicense"));
+  ASSERT_NE(license, nullptr);
+  QTreeWidgetItem* zip = Row(*license->ListView1, "Zip Site");
+  ASSERT_NE(zip, nullptr);
+  Pointer(RowAt(*license->ListView1, zip), "click 3");
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  QAction* listMenu = f->Menu("mnu(12)");
+  ASSERT_NE(listMenu, nullptr);
+  auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, listMenu->menu()) << Texts(*shown);
+  EXPECT_EQ(Texts(*shown), strings::LoadResString(strings::kManager, 1203) + "|");
+  EXPECT_EQ(license->CurrentGUID().value_or(""), "{L-2}") << "the row clicked is the one loaded";
+  Shot("license-menu-" + Lang());
+  testsupport::RunTool("xdotool key Escape");
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+  QTextEdit* notes = license->RichTextBox1;
+  EXPECT_EQ(notes->toPlainText().toStdString(), "Keys in the safe");
+  Pointer(notes->viewport()->mapToGlobal(QPoint(20, 10)), "click 3");
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  QAction* edit = f->Menu("cMenuTop");
+  ASSERT_NE(edit, nullptr);
+  shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, edit->menu()) << "another menu: " << Texts(*shown);
+  Shot("license-notes-menu-" + Lang());
+  testsupport::RunTool("xdotool key Escape");
+  ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
   f->EndApplication();
 }
 

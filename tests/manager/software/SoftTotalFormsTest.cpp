@@ -11,9 +11,11 @@
 #include "common/db/DbState.h"
 #include "common/software/SoftInfo.h"
 #include "common/strings/StringTables.h"
+#include "manager/forms/FormLoader.h"
 #include "manager/forms/frmSoftTotal.h"
 #include "manager/forms/frmSoftTotalInst.h"
 #include "manager/shell/m_ComDlg32.h"
+#include "manager/shell/m_ListView.h"
 #include "manager/software/GroupList.h"
 #include "tests/common/printer/PdfText.h"
 #include "tests/manager/software/SoftwareDb.h"
@@ -127,9 +129,12 @@ TEST_F(softtotalinst, ProgramsWithCountsAndTheirUnitsExactly) {
   EXPECT_EQ(form.windowTitle().toStdString(), "Totaloversikt over registrert installert Software");
   EXPECT_EQ(form.zvButton1->Caption(), "Installed software report");
   const std::vector<std::string> programs = Column(form.ListView1, 0);
-  ASSERT_FALSE(programs.empty());
-  EXPECT_EQ(programs.front(), "Acme");
-  EXPECT_EQ(form.ListView1->currentItem()->text(0).toStdString(), "Acme") << "first row selected";
+  // Sorted by SortListView's text order (letters without case, signs before letters), the
+  // first row selected.
+  EXPECT_EQ(programs, (std::vector<std::string>{"[x]", "Acme", "Acme Zi", "Acme Zip", "Acme Zip2",
+                                                "Acme Zips", "Acme*", "C#", "C#x", "O'Brien Tools",
+                                                "Other", "OXBrien Tools", "Super Acme Zip"}));
+  EXPECT_EQ(form.ListView1->currentItem(), form.ListView1->topLevelItem(0)) << "first row selected";
   Select(form.ListView1, "Acme Zip");
   EXPECT_EQ(form.ListView1->currentItem()->text(1).toStdString(), "4");
   EXPECT_TRUE(form.Command4->isEnabled());
@@ -224,10 +229,10 @@ TEST_F(softtotalinst, TheReportNamesTheListedProgram) {
   auto pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
   ASSERT_EQ(pages.size(), 1u);
   std::string text = pdftext::PageText(pages[0]);
-  EXPECT_NE(text.find("Program Title: Acme Number of registrated: 1 Computername Bruker"),
+  EXPECT_NE(text.find("Program Title: [x] Number of registrated: 1 Computername Bruker"),
             std::string::npos)
       << text;
-  EXPECT_EQ(text.find("PC8"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PC4"), std::string::npos) << text;
   std::filesystem::remove(pdfs.path() / "default.1.pdf");
 
   // No program selected: the message, and nothing printed.
@@ -298,6 +303,25 @@ TEST_F(softtotalinst, ExportsAreWrittenInTheCodePage) {
   EXPECT_EQ(testsupport::ReadFile(out.path() / "units.csv"),
             "Computername;User;TCP/IP Address;\r\nPC-\xD8st;Bj\xF8rn;10.0.0.1;\r\n\r\n");
   SetFileDialogRunner({});
+}
+
+// The fill ends with SortListView on the names, which sizes the columns to them: a name
+// wider than the designed column is shown whole.
+TEST_F(softtotalinst, AFillSizesTheColumnsToTheNames) {
+  const std::string name(90, 'W');
+  db_.Add("Tabell1", {Unit(1, "PC1", "", ";" + name + ";Acme")});
+  db_.Open();
+  frmSoftTotalInst form(context_);
+  ASSERT_EQ(form.ListView1->topLevelItemCount(), 2);
+  EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0).toStdString(), "Acme");
+  EXPECT_EQ(form.ListView1->currentItem(), form.ListView1->topLevelItem(0));
+  const int sized = form.ListView1->columnWidth(0);
+  EXPECT_GT(sized, 6000 / 15) << "wider than designed";
+  form.ListView1->resizeColumnToContents(0);  // as the view itself measures it
+  EXPECT_GE(sized, form.ListView1->columnWidth(0));
+  // The next header click turns the order over, as after any SortListView.
+  if (ReportList* list = forms::ListViewOf(form, "ListView1")) SortListView(*list, 0, "");
+  EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0).toStdString(), name);
 }
 
 TEST_F(softtotalinst, LayoutFollowsTheWindow) {
