@@ -348,6 +348,8 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     auto* v = new QTreeWidget(parent);
     v->setRootIsDecorated(false);
     v->setUniformRowHeights(true);
+    // A column header reports its click, as a list view's does; the window decides the sort.
+    v->header()->setSectionsClickable(true);
     QStringList headers;
     for (const QJsonValue& h : p.value("ColumnHeaders").toArray())
       headers << Str(h.toObject(), "Text");

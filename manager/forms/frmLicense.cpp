@@ -113,6 +113,14 @@ frmLicense::frmLicense(SoftwareWindowContext context, NotesToolbarSettings notes
   RichTextBox1->installEventFilter(this);
   RichTextBox1->viewport()->installEventFilter(this);
   ui::KeepRightClick(*RichTextBox1);
+  // The fields as they are read, left column then right, then the notes, the list, the groups.
+  QWidget* const order[] = {txtCustom[0], txtCustom[1], txtCustom[2], txtCustom[5],
+                            txtCustom[6], txtCustom[7], ComboFont,    ComboFontSize,
+                            RichTextBox1, ListView1,    cboGroups};
+  for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // Tab leaves a box of several lines as it leaves a one-line box.
+  for (QWidget* box : {txtCustom[2], txtCustom[5], static_cast<QWidget*>(RichTextBox1)})
+    if (auto* edit = qobject_cast<QTextEdit*>(box)) edit->setTabChangesFocus(true);
 
   // Columns: the captions without their ":".
   QStringList headers;

@@ -3,8 +3,10 @@
 #include <QHeaderView>
 
 #include "common/strings/StringTables.h"
+#include "common/ui/ImageList.h"
 #include "manager/forms/FormLoader.h"
 #include "manager/forms/frmAddSW.h"
+#include "manager/shell/m_ListView.h"
 #include "manager/shell/m_Localize.h"
 
 namespace manager {
@@ -47,6 +49,9 @@ frmSoftSetup::frmSoftSetup(std::filesystem::path databaseFolder, ui::Prompt& pro
                    [this] { showAddDialog(SelectedProgram()); });
   QObject::connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
                    [this] { showAddDialog(SelectedProgram()); });
+  QObject::connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (ReportList* list = forms::ListViewOf(*this, "ListView1")) SortListView(*list, column, "");
+  });
   QObject::connect(Command2, &QPushButton::clicked, this, [this] { DeleteSelected(); });
   QObject::connect(Command3, &QPushButton::clicked, this, [this] {
     if (Apply()) close();
@@ -72,7 +77,11 @@ void frmSoftSetup::AddRow(const software::ProgramDefinition& p) {
   auto* item = new QTreeWidgetItem(
       ListView1, {QString::fromStdString(p.title), QString::fromStdString(p.progName),
                   QString::fromStdString(p.minVer), QString::fromStdString(p.maxVer)});
-  (void)item;
+  // Every row shows the first image of the window's own list.
+  if (const ui::ImageList* images = forms::ImageListOf(*this, "ImageList1");
+      images != nullptr && !images->Keys().empty()) {
+    item->setIcon(0, images->Icon(images->Keys().front()));
+  }
 }
 
 void frmSoftSetup::StoreProgram(const software::ProgramDefinition& p) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "base/text/Cp1252.h"
 #include "common/db/DbState.h"
 #include "common/reports/Reports.h"
 #include "manager/forms/FormLoader.h"
@@ -96,13 +97,20 @@ void frmSoftTotalInst::ListSoftware() {
   software::CatalogueEnv env;
   env.doEvents = context_.doEvents;
   env.setBusy = context_.setBusy;
-  std::string first;
   if (context_.catalogue->FillDistinctSoftwareList(*programs_, false, groupGUID_, units,
-                                                   *context_.filter, env,
-                                                   &first) == software::FillResult::kSuperseded) {
+                                                   *context_.filter,
+                                                   env) == software::FillResult::kSuperseded) {
     return;
   }
-  if (QTreeWidgetItem* item = programs_->Item(first)) ListView1->setCurrentItem(item);
+  if (ListView1->topLevelItemCount() > 0) {
+    // SortListView turns the order over: from descending it sorts ascending by name, and it
+    // sizes the columns to the names.
+    if (ReportList* list = forms::ListViewOf(*this, "ListView1")) {
+      list->SetOrder(SortOrder::kDescending);
+      SortListView(*list, 0, "");
+    }
+    ListView1->setCurrentItem(ListView1->topLevelItem(0));
+  }
   Command4->setEnabled(ListView1->topLevelItemCount() > 0);
 }
 
@@ -137,7 +145,13 @@ void frmSoftTotalInst::HentData(const std::string& program) {
 
 int frmSoftTotalInst::Utskrift(printer::Printer& printer) {
   if (!listed_) {
-    printout_.Clear();
+    // Nothing listed yet: the selected program with its catalogue count and no units.
+    const QTreeWidgetItem* item = ListView1->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+      printout_.Clear();
+    } else {
+      printout_.Set(item->text(0).toStdString(), item->text(1).toStdString(), {});
+    }
   } else {
     std::vector<software::ReportUnit> units;
     for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
@@ -175,7 +189,10 @@ void frmSoftTotalInst::Export(QTreeWidget* view, const std::vector<std::string>&
   for (const std::string& line : titleLines) title += (title.empty() ? "" : "<br>") + line;
   const std::string path = SaveExportDialog(this, *list, title);
   if (path.empty()) return;
-  reports::WriteExportFile(path, reports::DelimitedText(swwin::TableOf(view), ';'), *context_.prompt, "");
+  // The file is 8-bit text in the code page, as spreadsheets read a ";" list.
+  reports::WriteExportFile(path,
+                           text::Utf8ToCp1252(reports::DelimitedText(swwin::TableOf(view), ';')),
+                           *context_.prompt, "");
 }
 
 void frmSoftTotalInst::ExportPrograms() {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -327,6 +328,17 @@ int TreeWidgetList::ContentWidth(int column) const {
   if (widths_[column] >= 0) return widths_[column];
   const QFontMetrics body = tree_.fontMetrics();
   int width = tree_.header()->fontMetrics().horizontalAdvance(tree_.headerItem()->text(column));
+  // A cell with an icon needs the icon and its margins beside its text.
+  int icon = 0;
+  for (int r = 0; r < tree_.topLevelItemCount() && icon == 0; ++r) {
+    if (tree_.topLevelItem(r)->icon(column).isNull()) continue;
+    const int side = tree_.iconSize().isValid()
+                         ? tree_.iconSize().width()
+                         : tree_.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree_);
+    icon =
+        side + 2 * (tree_.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree_) + 1);
+  }
+  width -= icon;  // the header has none: texts and header compare with the icon added below
   // Shaping every text is slow: the sum of the characters' advances ranks the texts (kerning
   // only narrows them), and texts are shaped from the widest down until none can be wider.
   constexpr int kCached = 0x800;
@@ -355,7 +367,7 @@ int TreeWidgetList::ContentWidth(int column) const {
     if (estimate <= width) break;
     width = std::max(width, body.horizontalAdvance(t));
   }
-  widths_[column] = width + kCellMargin;
+  widths_[column] = width + icon + kCellMargin;
   return widths_[column];
 }
 

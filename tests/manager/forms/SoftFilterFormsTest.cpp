@@ -6,6 +6,7 @@
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
+#include "manager/forms/FormLoader.h"
 #include "manager/forms/frmSoftFilter.h"
 #include "manager/software/m_Software.h"
 #include "tests/support/TestSupport.h"
@@ -77,6 +78,11 @@ TEST_F(swfilter_window, AddDeleteAndTextsAsTyped) {
   form.List2->clear();
   frmAddSWFilter add([&](const std::string& t, bool inc) { form.AddText(t, inc); });
   EXPECT_FALSE(add.Ok());  // empty: nothing
+  // The dialog's 3-D line runs between the two options and the buttons.
+  const auto* line = qobject_cast<const QWidget*>(forms::Control(add, "zv3DLine1"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_GT(line->y(), add.Include->geometry().bottom());
+  EXPECT_LT(line->geometry().bottom(), add.Command1->y());
   for (const char* text : {"<&\"", " Blank ", " Blank ", "x"}) {
     add.Text1->setText(text);
     (std::string(text) == "x" ? add.Include : add.Exclude)->setChecked(true);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPixmap>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +93,43 @@ TEST_F(softsetup, ListsTheFileAndWritesItBack) {
             "[Zip]\r\nProgName=ZIP32.EXE\r\nMinVer=\r\nMaxVer=\r\n"
             "[New]\r\nProgName=NEW.EXE\r\nMinVer=5.0.12\r\nMaxVer=6.0.0\r\n");
   EXPECT_FALSE(software::ReadSoftInfoSwitch(dir_.path() / software::kAgentIniFile));
+}
+
+// A click on a column header sorts by it, each further click the other way; the write numbers
+// the programs in the order shown. Every row carries the window's program icon.
+TEST_F(softsetup, AHeaderClickSortsAndTheWriteKeepsThatOrder) {
+  testsupport::WriteFile(Ini(), kThree);
+  frmSoftSetup form(dir_.path(), prompt_);
+  ASSERT_TRUE(form.Load());
+  form.resize(8100 / 15, 5160 / 15);
+  form.show();
+  QApplication::processEvents();
+  const auto titles = [&form] {
+    std::string out;
+    for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i)
+      out += form.ListView1->topLevelItem(i)->text(0).toStdString() + " ";
+    return out;
+  };
+  for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i)
+    EXPECT_FALSE(form.ListView1->topLevelItem(i)->icon(0).isNull()) << i;
+  QHeaderView* header = form.ListView1->header();
+  ASSERT_TRUE(header->sectionsClickable());
+  const auto click = [header](int column) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+  };
+  click(0);
+  EXPECT_EQ(titles(), "Zip Word Acme ") << "a new list is ascending, so the first click reverses";
+  click(0);
+  EXPECT_EQ(titles(), "Acme Word Zip ");
+  click(1);  // by file name
+  EXPECT_EQ(titles(), "Zip Word Acme ");
+  ASSERT_TRUE(form.Apply());
+  EXPECT_EQ(software::ReadSoftInfo(Ini()).programs.size(), 3u);
+  EXPECT_NE(
+      testsupport::ReadFile(Ini()).find("Software1=Zip\r\nSoftware2=Word\r\nSoftware3=Acme\r\n"),
+      std::string::npos)
+      << testsupport::ReadFile(Ini());
 }
 
 TEST_F(softsetup, TheDialogRefusesMissingOrBadTitles) {

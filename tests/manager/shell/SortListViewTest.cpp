@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <string>
@@ -181,6 +183,27 @@ TEST_F(sortlistview, ColumnsTakeTheWiderOfHeaderAndWidestText) {
   TreeWidgetList none(empty);
   manager::AutoSizeColumns(none);  // nothing to size
   manager::SortListView(none, 0, "");
+}
+
+// A column whose rows show an icon is sized for the icon beside the widest text: no text is
+// cut, as the view itself measures it.
+TEST_F(sortlistview, AColumnWithIconsLeavesRoomForThem) {
+  Fill("Count", {"1", "2"});
+  tree_.setRootIsDecorated(false);  // as the manager's lists are
+  tree_.header()->setStretchLastSection(false);
+  tree_.headerItem()->setText(0, "Program Title:");
+  tree_.topLevelItem(0)->setText(0, "Office Writer");
+  QPixmap picture(16, 16);
+  picture.fill(Qt::blue);
+  for (int r = 0; r < tree_.topLevelItemCount(); ++r)
+    tree_.topLevelItem(r)->setIcon(0, QIcon(picture));
+  manager::SortListView(list_, 0, "");
+  const int sized = tree_.columnWidth(0);
+  tree_.resizeColumnToContents(0);  // as the view itself measures it
+  EXPECT_GE(sized, tree_.columnWidth(0));
+  EXPECT_GE(tree_.columnWidth(0), tree_.fontMetrics().horizontalAdvance("Office Writer") + 16 + 12);
+  // The column without icons keeps the width of its header or text alone.
+  EXPECT_EQ(tree_.columnWidth(1), tree_.header()->fontMetrics().horizontalAdvance("Count") + 12);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cstdlib>
 #include <string>
@@ -193,6 +195,35 @@ TEST_F(license, AFailedSaveShowsTheEngineAndKeepsTheRow) {
   other.Release();
   EXPECT_EQ(db_.Sql("select Vendor from License where lGUID='{A}'"),
             "Acme\r\nMain Street 1\r\nTown");
+}
+
+// The Tab key walks the fields as they are read, the boxes of several lines included, then
+// the font and size lists, the notes, the list and the group list.
+TEST_F(license, TabWalksTheFieldsThenTheNotesTheListAndTheGroups) {
+  Fill();
+  frmLicense form(context_);
+  form.resize(12000 / 15, 9000 / 15);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const std::vector<QWidget*> order = {form.txtCustom[0], form.txtCustom[1],  form.txtCustom[2],
+                                       form.txtCustom[5], form.txtCustom[6],  form.txtCustom[7],
+                                       form.ComboFont,    form.ComboFontSize, form.RichTextBox1,
+                                       form.ListView1,    form.cboGroups};
+  form.txtCustom[0]->setFocus();
+  QApplication::processEvents();
+  // An editable list's own line takes the focus for it.
+  const auto owner = [&order](QWidget* w) {
+    for (QWidget* o : order)
+      if (w == o || (w != nullptr && o->isAncestorOf(w))) return o;
+    return w;
+  };
+  ASSERT_EQ(owner(QApplication::focusWidget()), order[0]);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(owner(QApplication::focusWidget()), order[i]) << "Tab " << i;
+  }
+  EXPECT_EQ(form.txtCustom[2]->property("plainText").toString(), "") << "no tab typed";
 }
 
 TEST_F(license, LayoutAndScreens) {

@@ -11,9 +11,11 @@
 #include "common/db/DbState.h"
 #include "common/software/SoftInfo.h"
 #include "common/strings/StringTables.h"
+#include "manager/forms/FormLoader.h"
 #include "manager/forms/frmSoftTotal.h"
 #include "manager/forms/frmSoftTotalInst.h"
 #include "manager/shell/m_ComDlg32.h"
+#include "manager/shell/m_ListView.h"
 #include "manager/software/GroupList.h"
 #include "tests/common/printer/PdfText.h"
 #include "tests/manager/software/SoftwareDb.h"
@@ -127,9 +129,12 @@ TEST_F(softtotalinst, ProgramsWithCountsAndTheirUnitsExactly) {
   EXPECT_EQ(form.windowTitle().toStdString(), "Totaloversikt over registrert installert Software");
   EXPECT_EQ(form.zvButton1->Caption(), "Installed software report");
   const std::vector<std::string> programs = Column(form.ListView1, 0);
-  ASSERT_FALSE(programs.empty());
-  EXPECT_EQ(programs.front(), "Acme");
-  EXPECT_EQ(form.ListView1->currentItem()->text(0).toStdString(), "Acme") << "first row selected";
+  // Sorted by SortListView's text order (letters without case, signs before letters), the
+  // first row selected.
+  EXPECT_EQ(programs, (std::vector<std::string>{"[x]", "Acme", "Acme Zi", "Acme Zip", "Acme Zip2",
+                                                "Acme Zips", "Acme*", "C#", "C#x", "O'Brien Tools",
+                                                "Other", "OXBrien Tools", "Super Acme Zip"}));
+  EXPECT_EQ(form.ListView1->currentItem(), form.ListView1->topLevelItem(0)) << "first row selected";
   Select(form.ListView1, "Acme Zip");
   EXPECT_EQ(form.ListView1->currentItem()->text(1).toStdString(), "4");
   EXPECT_TRUE(form.Command4->isEnabled());
@@ -217,16 +222,33 @@ TEST_F(softtotalinst, TheReportNamesTheListedProgram) {
   frmSoftTotalInst form(context_);
   ui::ScriptedPrintDialog dialog(ui::PrintChoice{});
   print::PrintEnv printEnv{dialog, prompt_, {}, {}};
+  // The main window's Print before any program was clicked: the fill selected the first
+  // program, which is printed with its count and the headings, and no unit.
+  EXPECT_EQ(print::PrintWithDialog(printEnv, form), print::PrintResult::kPrinted);
+  EXPECT_TRUE(prompt_.asked().empty());
+  auto pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
+  ASSERT_EQ(pages.size(), 1u);
+  std::string text = pdftext::PageText(pages[0]);
+  EXPECT_NE(text.find("Program Title: [x] Number of registrated: 1 Computername Bruker"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("PC4"), std::string::npos) << text;
+  std::filesystem::remove(pdfs.path() / "default.1.pdf");
+
+  // No program selected: the message, and nothing printed.
+  form.ListView1->clearSelection();
   EXPECT_EQ(print::PrintWithDialog(printEnv, form), print::PrintResult::kPrinted);
   ASSERT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(prompt_.asked()[0].text, "Velg et program først.");
+  EXPECT_TRUE(std::filesystem::is_empty(pdfs.path()));
+
   Select(form.ListView1, "Acme Zip");
   form.ProgramChoice();
   Select(form.ListView1, "C#");  // a keyboard move afterwards
   EXPECT_EQ(print::PrintWithDialog(printEnv, form), print::PrintResult::kPrinted);
-  const auto pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
+  pages = pdftext::ReadPages(pdfs.path() / "default.1.pdf");
   ASSERT_EQ(pages.size(), 1u);
-  const std::string text = pdftext::PageText(pages[0]);
+  text = pdftext::PageText(pages[0]);
   EXPECT_NE(text.find("Program Title: Acme Zip Number of registrated: 4"), std::string::npos)
       << text;
 }
@@ -257,6 +279,49 @@ TEST_F(softtotalinst, ExportsTheListsAsTheyStand) {
   EXPECT_EQ(htmlTitle, "Installed software report");
   SetFileDialogRunner({});
   SetListViewHtmlWriter({});
+}
+
+// The ";" file is 8-bit text in the code page: a spreadsheet reads the letters of a name as
+// they were, with no UTF-8 pairs in their place.
+TEST_F(softtotalinst, ExportsAreWrittenInTheCodePage) {
+  dbtest::Row unit = Unit(1, "PC-\u00d8st", "", ";\u00c6r\u00f8 Office\u00ae \u2013 Suite|1");
+  unit["User"] = "Bj\u00f8rn";
+  db_.Add("Tabell1", {unit});
+  db_.Open();
+  frmSoftTotalInst form(context_);
+  testsupport::TempDir out;
+  std::string name = "programs";
+  SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) {
+    return std::optional<FileDialogAnswer>(FileDialogAnswer{(out.path() / name).string(), 1});
+  });
+  form.ExportPrograms();
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "programs.csv"),
+            "Program Title:;Count;\r\n\xC6r\xF8 Office\xAE \x96 Suite;1;\r\n\r\n");
+  form.ProgramChoice();
+  name = "units";
+  form.ExportUnits();
+  EXPECT_EQ(testsupport::ReadFile(out.path() / "units.csv"),
+            "Computername;User;TCP/IP Address;\r\nPC-\xD8st;Bj\xF8rn;10.0.0.1;\r\n\r\n");
+  SetFileDialogRunner({});
+}
+
+// The fill ends with SortListView on the names, which sizes the columns to them: a name
+// wider than the designed column is shown whole.
+TEST_F(softtotalinst, AFillSizesTheColumnsToTheNames) {
+  const std::string name(90, 'W');
+  db_.Add("Tabell1", {Unit(1, "PC1", "", ";" + name + ";Acme")});
+  db_.Open();
+  frmSoftTotalInst form(context_);
+  ASSERT_EQ(form.ListView1->topLevelItemCount(), 2);
+  EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0).toStdString(), "Acme");
+  EXPECT_EQ(form.ListView1->currentItem(), form.ListView1->topLevelItem(0));
+  const int sized = form.ListView1->columnWidth(0);
+  EXPECT_GT(sized, 6000 / 15) << "wider than designed";
+  form.ListView1->resizeColumnToContents(0);  // as the view itself measures it
+  EXPECT_GE(sized, form.ListView1->columnWidth(0));
+  // The next header click turns the order over, as after any SortListView.
+  if (ReportList* list = forms::ListViewOf(form, "ListView1")) SortListView(*list, 0, "");
+  EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0).toStdString(), name);
 }
 
 TEST_F(softtotalinst, LayoutFollowsTheWindow) {
