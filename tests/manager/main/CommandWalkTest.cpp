@@ -996,7 +996,8 @@ TEST_P(wired_window, TheUnitPickerOpensFromTheGroupsPopUpAndItsUnitJoinsTheGroup
   ASSERT_NE(properties, nullptr);
   struct Seen {
     std::string title;
-    std::vector<std::string> types, groups, all, ungrouped, members;
+    std::vector<std::string> types, groups, all, ungrouped, members, picked;
+    bool overEditor = false;
   } seen;
   QTimer::singleShot(0, f, [&] {
     auto* editor = dynamic_cast<manager::frmEditGroup*>(ShownWindow("frmEditGroup"));
@@ -1007,6 +1008,7 @@ TEST_P(wired_window, TheUnitPickerOpensFromTheGroupsPopUpAndItsUnitJoinsTheGroup
       auto* picker = dynamic_cast<manager::frmAddToGroup*>(ShownWindow("frmAddToGroup"));
       if (picker == nullptr) return;
       seen.title = picker->windowTitle().toStdString();
+      seen.overEditor = picker->parentWidget() == editor && picker->isModal();
       for (int i = 0; i < picker->Combo1->count(); ++i)
         seen.types.push_back(picker->Combo1->itemText(i).toStdString());
       for (int i = 0; i < picker->cboGroups->count(); ++i)
@@ -1022,6 +1024,8 @@ TEST_P(wired_window, TheUnitPickerOpensFromTheGroupsPopUpAndItsUnitJoinsTheGroup
     });
     ClickCentre(editor->Command4);
     seen.members = Texts(editor->ListView1);
+    if (QTreeWidgetItem* row = editor->ListView1->topLevelItem(0))
+      for (int column = 0; column < 3; ++column) seen.picked.push_back(row->text(column).toStdString());
     ClickCentre(editor->Command1);
     if (editor->isVisible()) editor->close();
   });
@@ -1036,7 +1040,9 @@ TEST_P(wired_window, TheUnitPickerOpensFromTheGroupsPopUpAndItsUnitJoinsTheGroup
   // Every unit, members of the group too, sorted by name; then the units of no group.
   EXPECT_EQ(seen.all, (std::vector<std::string>{" PR-01", " SRV-01", " WS-01"}));
   EXPECT_EQ(seen.ungrouped, (std::vector<std::string>{" PR-01"}));
+  EXPECT_TRUE(seen.overEditor);
   EXPECT_EQ(seen.members, (std::vector<std::string>{"  PR-01", " SRV-01", " WS-01"}));
+  EXPECT_EQ(seen.picked, (std::vector<std::string>{"  PR-01", "LaserJet", "127.0.0.9"}));
   // OK stored the membership and moved the unit's node into the group.
   QTreeWidgetItem* node = f->UnitTree().Item("3@dbID");
   ASSERT_NE(node, nullptr);
