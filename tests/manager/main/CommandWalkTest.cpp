@@ -1087,6 +1087,11 @@ TEST_P(wired_window, ToolsLeavesTheNavigationTreeOfTheSectionBefore) {
   EXPECT_FALSE(f->SplitterVisible(commands::Splitter::kUnits));
   EXPECT_EQ(shown(), hardware);
   EXPECT_EQ(tag(), "Hardware");
+  // Again: the page stays the one hosted.
+  const QPointer<ctlhost::Form> page = f->Forms().Get("frmTools");
+  click(3);
+  EXPECT_TRUE(page && f->Forms().Get("frmTools") == page.data());
+  EXPECT_EQ(shown(), hardware);
   click(4);
   EXPECT_TRUE(shown().empty());
   EXPECT_EQ(tag(), "License");
