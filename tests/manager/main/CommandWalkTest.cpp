@@ -1138,6 +1138,79 @@ TEST_P(wired_window, TheFindPaneFillsTheSidePaneAtTheWindowsRightEdge) {
   f->EndApplication();
 }
 
+// The items of the pop-up menu shown, separators as "-"; the menu is closed.
+std::vector<std::string> ShownPopup() {
+  std::vector<std::string> items;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    if (menu == nullptr || !menu->isVisible()) continue;
+    for (QAction* a : menu->actions())
+      if (a->isVisible()) items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    menu->hide();
+  }
+  return items;
+}
+
+// A right click on a row of the unit list, of the find pane's hits and of the stale units
+// opens the pop-up that belongs to the list; on an empty list none opens.
+TEST_P(wired_window, RightClicksOnTheUnitListsOpenTheirPopUps) {
+  manager::MDIForm1* f = Open();
+  const auto res = [](int id) { return strings::LoadResString("manager", id); };
+  const auto captions = [&](std::initializer_list<int> ids) {
+    std::vector<std::string> out;
+    for (int id : ids) out.push_back(id == 0 ? "-" : res(id));
+    return out;
+  };
+  const std::vector<std::string> unitMenu =
+      captions({904, 905, 1446, 0, 1802, 0, 1406, 0, 907, 1459, 0, 1463, 0, 2706});
+  const std::vector<std::string> staleMenu = captions({609, 610, 0, 1463, 611, 0, 1203});
+  const auto rightClick = [](QTreeWidget* list) {
+    QTreeWidgetItem* row = list->topLevelItemCount() ? list->topLevelItem(0) : nullptr;
+    const QPoint at = row ? list->visualItemRect(row).center() : list->viewport()->rect().center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+    testsupport::RunEventsFor(30);
+    return ShownPopup();
+  };
+
+  // The unit list of the navigation tree's Workstations node.
+  QTreeWidget& nav = f->MenuWidget();
+  QTreeWidgetItem* workstations = f->MenuTree().Item("Workstation");
+  ASSERT_NE(workstations, nullptr);
+  QTest::mouseClick(nav.viewport(), Qt::LeftButton, {}, nav.visualItemRect(workstations).center());
+  testsupport::RunEventsFor(50);
+  ASSERT_EQ(f->HostedFormName(), "frmListUnits");
+  auto* units = forms::ControlAs<QTreeWidget>(*f->Forms().Get("frmListUnits"), "ListView1");
+  ASSERT_EQ(Texts(units).size(), 1u);
+  EXPECT_EQ(rightClick(units), unitMenu);
+
+  // The find pane's hit.
+  emit f->Menu("mnuEdit(2)")->triggered(false);
+  testsupport::RunEventsFor(50);
+  ctlhost::Form* find = f->Forms().Get("frmFind");
+  ASSERT_TRUE(find && find->isVisible());
+  auto* hits = forms::ControlAs<QTreeWidget>(*find, "TreeView2");
+  EXPECT_TRUE(rightClick(hits).empty());
+  auto* text = forms::ControlAs<QLineEdit>(*find, "txtSearchName");
+  QTest::keyClicks(text, "WS");
+  QTest::keyClick(text, Qt::Key_Return);
+  ASSERT_EQ(Texts(hits).size(), 1u);
+  EXPECT_EQ(rightClick(hits), unitMenu);
+
+  // The stale units of the database tools.
+  ctlhost::Form* tools = f->Forms().Get("frmDBTools");
+  ASSERT_NE(tools, nullptr);
+  tools->show();
+  auto* stale = forms::ControlAs<QTreeWidget>(*tools, "ListView1");
+  EXPECT_TRUE(rightClick(stale).empty());
+  forms::ControlAs<QLineEdit>(*tools, "Text1")->setText("0");
+  ClickCentre(forms::ControlAs<QPushButton>(*tools, "Command3"));
+  testsupport::RunEventsFor(30);
+  ASSERT_FALSE(Texts(stale).empty());
+  EXPECT_EQ(rightClick(stale), staleMenu);
+  tools->close();
+  f->EndApplication();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, wired_window,
                          ::testing::Values(strings::Language::kEnglish,
                                            strings::Language::kNorwegian),
