@@ -108,8 +108,9 @@ void RegisterMainUnitWindows(ctlhost::FormRegistry& forms, MDIForm1& main,
     c.cache = &m->SWCache();
     c.tree = &m->UnitTree();
     c.editGroupKey = editGroupKey;
-    c.pickUnits = [registry](frmEditGroup&) {
-      (void)ShowModalForm(*registry, "frmAddToGroup");  // not shown, no unit is added
+    c.pickUnits = [registry](frmEditGroup& editor) {
+      // Over the editor, not the main window beside it; not shown, no unit is added.
+      (void)ShowModalForm(*registry, "frmAddToGroup", &editor);
     };
     return UnloadOnHide(new frmEditGroup(c));
   });

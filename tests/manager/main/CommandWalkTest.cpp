@@ -11,17 +11,20 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <fstream>
 #include <iostream>
@@ -37,12 +40,15 @@
 #include "common/strings/StringTables.h"
 #include "common/ui/Prompt.h"
 #include "manager/forms/FormLoader.h"
+#include "manager/forms/frmAddToGroup.h"
+#include "manager/forms/frmEditGroup.h"
 #include "manager/forms/MDIForm1.h"
 #include "manager/forms/QueryWindowForm.h"
 #include "manager/main/MainWiring.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/shell/m_ComDlg32.h"
 #include "manager/shell/m_Common.h"
+#include "manager/trees/NavigationTree.h"
 #include "manager/trees/UnitTreeClicks.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -942,6 +948,266 @@ TEST_P(wired_window, TheStoredSoftwareCacheIsOnFromTheStart) {
   emit f->Menu("mnuSoftInfo(6)")->triggered(false);
   EXPECT_FALSE(f->OptionChecked(commands::OptionItem::kSoftwareCache));
   EXPECT_FALSE(wiring_->swCacheOn);
+  f->EndApplication();
+}
+
+// The shown top-level window of that name; waits up to 5 s for it.
+QWidget* ShownWindow(const char* name) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == name && w->isVisible()) return w;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  } while (t.elapsed() < 5000);
+  return nullptr;
+}
+
+QAction* ShownPopupItem(const std::string& text) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+      for (QAction* a : menu->actions())
+        if (a->text().toStdString() == text) return a;
+  return nullptr;
+}
+
+void ClickCentre(QWidget* w) {
+  if (w != nullptr) QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// A group's pop-up, "Group Properties", the Units tab, Add: the unit picker over the editor,
+// with every unit and its filters; the unit picked joins the group on OK.
+TEST_P(wired_window, TheUnitPickerOpensFromTheGroupsPopUpAndItsUnitJoinsTheGroup) {
+  dbtest::AddRows(db_, "Tabell1",
+                  {{{"uGUID", jet::Value::Text("{U-PR-01}")},
+                    {"Datamaskinnavn", jet::Value::Text("PR-01")},
+                    {"UnitType", jet::Value::Text("Printer")},
+                    {"MaskinType", jet::Value::Text("LaserJet")},
+                    {"ipAdr", jet::Value::Text("127.0.0.9")},
+                    {"SystemStatus", jet::Value::Long(1)},
+                    {"ActiveState", jet::Value::Long(1)}}});
+  manager::MDIForm1* f = Open();
+  if (!f->OptionChecked(commands::OptionItem::kSplitUnits))
+    emit f->Menu("mnuShow(3)")->triggered(false);
+  const auto res = [](int id) { return strings::LoadResString("manager", id); };
+  RightClick(f->UnitTreeWidget(), f->UnitTree().Item("{G}"));
+  testsupport::RunEventsFor(30);
+  QAction* properties = ShownPopupItem(res(1449));
+  ASSERT_NE(properties, nullptr);
+  struct Seen {
+    std::string title;
+    std::vector<std::string> types, groups, all, ungrouped, members, picked;
+    bool overEditor = false;
+  } seen;
+  QTimer::singleShot(0, f, [&] {
+    auto* editor = dynamic_cast<manager::frmEditGroup*>(ShownWindow("frmEditGroup"));
+    if (editor == nullptr) return;
+    QTabBar* tabs = editor->SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QTimer::singleShot(0, editor, [&] {
+      auto* picker = dynamic_cast<manager::frmAddToGroup*>(ShownWindow("frmAddToGroup"));
+      if (picker == nullptr) return;
+      seen.title = picker->windowTitle().toStdString();
+      seen.overEditor = picker->parentWidget() == editor && picker->isModal();
+      for (int i = 0; i < picker->Combo1->count(); ++i)
+        seen.types.push_back(picker->Combo1->itemText(i).toStdString());
+      for (int i = 0; i < picker->cboGroups->count(); ++i)
+        seen.groups.push_back(picker->cboGroups->itemText(i).toStdString());
+      seen.all = Texts(picker->ListView1);
+      ClickCentre(picker->Check1);
+      seen.ungrouped = Texts(picker->ListView1);
+      if (QTreeWidgetItem* row = picker->ListView1->topLevelItem(0))
+        QTest::mouseClick(picker->ListView1->viewport(), Qt::LeftButton, {},
+                          picker->ListView1->visualItemRect(row).center());
+      ClickCentre(picker->Command1);
+      if (picker->isVisible()) picker->close();
+    });
+    ClickCentre(editor->Command4);
+    seen.members = Texts(editor->ListView1);
+    if (QTreeWidgetItem* row = editor->ListView1->topLevelItem(0))
+      for (int column = 0; column < 3; ++column) seen.picked.push_back(row->text(column).toStdString());
+    ClickCentre(editor->Command1);
+    if (editor->isVisible()) editor->close();
+  });
+  properties->trigger();
+  testsupport::RunEventsFor(50);
+  EXPECT_EQ(seen.title, QString::fromStdString(res(1201)).remove('&').toStdString());
+  std::vector<std::string> types{""};
+  for (int id : {1434, 1433, 1440, 1447, 1436, 1437, 1455, 1456, 1457, 1466, 1438})
+    types.push_back(res(id));
+  EXPECT_EQ(seen.types, types);
+  EXPECT_EQ(seen.groups, (std::vector<std::string>{"", "Office"}));
+  // Every unit, members of the group too, sorted by name; then the units of no group.
+  EXPECT_EQ(seen.all, (std::vector<std::string>{" PR-01", " SRV-01", " WS-01"}));
+  EXPECT_EQ(seen.ungrouped, (std::vector<std::string>{" PR-01"}));
+  EXPECT_TRUE(seen.overEditor);
+  EXPECT_EQ(seen.members, (std::vector<std::string>{"  PR-01", " SRV-01", " WS-01"}));
+  EXPECT_EQ(seen.picked, (std::vector<std::string>{"  PR-01", "LaserJet", "127.0.0.9"}));
+  // OK stored the membership and moved the unit's node into the group.
+  QTreeWidgetItem* node = f->UnitTree().Item("3@dbID");
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->parent(), nullptr);
+  EXPECT_EQ(trees::NodeKey(node->parent()), "printer-{G}");
+  f->EndApplication();
+}
+
+// The section buttons clicked: Tools hosts its page and leaves the navigation tree as the
+// section before left it; the other sections load their own.
+TEST_P(wired_window, ToolsLeavesTheNavigationTreeOfTheSectionBefore) {
+  manager::MDIForm1* f = Open();
+  const auto click = [f](int index) {
+    ClickCentre(f->Button("zvBNav(" + std::to_string(index) + ")"));
+    testsupport::RunEventsFor(50);
+  };
+  const auto shown = [f] {
+    std::vector<std::string> keys;
+    QTreeWidget& nav = f->MenuWidget();
+    for (QTreeWidgetItemIterator it(&nav); *it; ++it) keys.push_back(trees::NodeKey(*it));
+    return keys;
+  };
+  const auto tag = [f] { return f->MenuWidget().property("Tag").toString().toStdString(); };
+  const std::vector<std::string> hardware{
+      "UnitShowItems", "Server", "Workstation", "Portable", "ThinClient", "Printer",
+      "Network",       "VM",     "IP-Phone",    "PDA",      "GPS",        "Unknown"};
+  click(2);
+  ASSERT_EQ(f->HostedFormName(), "frmReport");
+  const std::vector<std::string> report = shown();
+  ASSERT_EQ(tag(), "Report");
+  ASSERT_NE(std::find(report.begin(), report.end(), "Report1"), report.end());
+  click(3);
+  EXPECT_EQ(f->HostedFormName(), "frmTools");
+  EXPECT_TRUE(f->SectionChecked(3));
+  EXPECT_EQ(shown(), report);
+  EXPECT_EQ(tag(), "Report");
+  click(0);
+  EXPECT_EQ(shown(), hardware);
+  EXPECT_EQ(tag(), "Hardware");
+  click(3);
+  EXPECT_EQ(f->HostedFormName(), "frmTools");
+  EXPECT_FALSE(f->SplitterVisible(commands::Splitter::kUnits));
+  EXPECT_EQ(shown(), hardware);
+  EXPECT_EQ(tag(), "Hardware");
+  // Again: the page stays the one hosted.
+  const QPointer<ctlhost::Form> page = f->Forms().Get("frmTools");
+  click(3);
+  EXPECT_TRUE(page && f->Forms().Get("frmTools") == page.data());
+  EXPECT_EQ(shown(), hardware);
+  click(4);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(tag(), "License");
+  f->EndApplication();
+}
+
+// The find pane beside the unit window at several window widths: the side pane takes a fifth
+// of the window at its right edge, the find window fills it, and its controls end where its
+// layout puts them, inside the pane.
+TEST_P(wired_window, TheFindPaneFillsTheSidePaneAtTheWindowsRightEdge) {
+  manager::MDIForm1* f = Open();
+  trees::SelectUnitByDbID(*f, 1);
+  ASSERT_EQ(f->HostedFormName(), "frmHardware");
+  emit f->Menu("mnuEdit(2)")->triggered(false);
+  testsupport::RunEventsFor(50);
+  ASSERT_TRUE(f->HolderVisible(commands::Holder::kSide));
+  auto* side = forms::ControlAs<QWidget>(*f, "zvFormHolder2");
+  auto* middle = forms::ControlAs<QWidget>(*f, "zvFormHolder1");
+  ctlhost::Form* find = f->Forms().Get("frmFind");
+  ASSERT_TRUE(side && middle && find);
+  for (int width : {1278, 1000, 800}) {
+    SCOPED_TRACE(width);
+    f->resize(width, 760);
+    testsupport::RunEventsFor(100);
+    ASSERT_EQ(f->width(), width);
+    EXPECT_EQ(side->width(), (width * 15 / 5 + 7) / 15);
+    EXPECT_EQ(side->geometry().right(), width - 1);
+    EXPECT_LE(middle->geometry().right(), side->x() - 1);
+    EXPECT_EQ(find->geometry(), QRect(0, 0, side->width(), side->height()));
+    const int w = find->width() * 15;
+    // Right edges in twips, from the find window's layout.
+    const struct {
+      const char* control;
+      int right;
+    } edges[] = {{"zvButton1", w - 40}, {"zvButton3", w - 25}, {"cboLookIn", w - 10},
+                 {"Combo2", w - 10},    {"TreeView2", w - 10}};
+    for (const auto& e : edges) {
+      auto* c = forms::ControlAs<QWidget>(*find, e.control);
+      ASSERT_NE(c, nullptr) << e.control;
+      EXPECT_NEAR((c->x() + c->width()) * 15, e.right, 15) << e.control;
+      EXPECT_LE(c->x() + c->width(), find->width()) << e.control;
+    }
+  }
+  f->EndApplication();
+}
+
+// The items of the pop-up menu shown, separators as "-"; the menu is closed.
+std::vector<std::string> ShownPopup() {
+  std::vector<std::string> items;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(w);
+    if (menu == nullptr || !menu->isVisible()) continue;
+    for (QAction* a : menu->actions())
+      if (a->isVisible()) items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    menu->hide();
+  }
+  return items;
+}
+
+// A right click on a row of the unit list, of the find pane's hits and of the stale units
+// opens the pop-up that belongs to the list; on an empty list none opens.
+TEST_P(wired_window, RightClicksOnTheUnitListsOpenTheirPopUps) {
+  manager::MDIForm1* f = Open();
+  const auto res = [](int id) { return strings::LoadResString("manager", id); };
+  const auto captions = [&](std::initializer_list<int> ids) {
+    std::vector<std::string> out;
+    for (int id : ids) out.push_back(id == 0 ? "-" : res(id));
+    return out;
+  };
+  const std::vector<std::string> unitMenu =
+      captions({904, 905, 1446, 0, 1802, 0, 1406, 0, 907, 1459, 0, 1463, 0, 2706});
+  const std::vector<std::string> staleMenu = captions({609, 610, 0, 1463, 611, 0, 1203});
+  const auto rightClick = [](QTreeWidget* list) {
+    QTreeWidgetItem* row = list->topLevelItemCount() ? list->topLevelItem(0) : nullptr;
+    const QPoint at = row ? list->visualItemRect(row).center() : list->viewport()->rect().center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+    testsupport::RunEventsFor(30);
+    return ShownPopup();
+  };
+
+  // The unit list of the navigation tree's Workstations node.
+  QTreeWidget& nav = f->MenuWidget();
+  QTreeWidgetItem* workstations = f->MenuTree().Item("Workstation");
+  ASSERT_NE(workstations, nullptr);
+  QTest::mouseClick(nav.viewport(), Qt::LeftButton, {}, nav.visualItemRect(workstations).center());
+  testsupport::RunEventsFor(50);
+  ASSERT_EQ(f->HostedFormName(), "frmListUnits");
+  auto* units = forms::ControlAs<QTreeWidget>(*f->Forms().Get("frmListUnits"), "ListView1");
+  ASSERT_EQ(Texts(units).size(), 1u);
+  EXPECT_EQ(rightClick(units), unitMenu);
+
+  // The find pane's hit.
+  emit f->Menu("mnuEdit(2)")->triggered(false);
+  testsupport::RunEventsFor(50);
+  ctlhost::Form* find = f->Forms().Get("frmFind");
+  ASSERT_TRUE(find && find->isVisible());
+  auto* hits = forms::ControlAs<QTreeWidget>(*find, "TreeView2");
+  EXPECT_TRUE(rightClick(hits).empty());
+  auto* text = forms::ControlAs<QLineEdit>(*find, "txtSearchName");
+  QTest::keyClicks(text, "WS");
+  QTest::keyClick(text, Qt::Key_Return);
+  ASSERT_EQ(Texts(hits).size(), 1u);
+  EXPECT_EQ(rightClick(hits), unitMenu);
+
+  // The stale units of the database tools.
+  ctlhost::Form* tools = f->Forms().Get("frmDBTools");
+  ASSERT_NE(tools, nullptr);
+  tools->show();
+  auto* stale = forms::ControlAs<QTreeWidget>(*tools, "ListView1");
+  EXPECT_TRUE(rightClick(stale).empty());
+  forms::ControlAs<QLineEdit>(*tools, "Text1")->setText("0");
+  ClickCentre(forms::ControlAs<QPushButton>(*tools, "Command3"));
+  testsupport::RunEventsFor(30);
+  ASSERT_FALSE(Texts(stale).empty());
+  EXPECT_EQ(rightClick(stale), staleMenu);
+  tools->close();
   f->EndApplication();
 }
 
