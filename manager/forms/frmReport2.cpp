@@ -271,8 +271,7 @@ void frmReport2::Command1_Click() {
     sw.prompt->MsgBox(reports::RunErrorText(r), ui::kVbCritical, "");
     return;
   }
-  SortResults();
-  widths();  // the sort sizes the columns to their texts
+  SortResults();  // which sizes every column to its texts and header, as the last step
   if (sw.setBusy) sw.setBusy(false);
 }
 

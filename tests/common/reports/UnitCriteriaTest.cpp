@@ -260,7 +260,7 @@ TEST(unitquery_criteria_text, TextsOnlyAsQuotedLiterals) {
   c.os = "X' Or 'a";
   c.groupGuid = "{G'}";
   EXPECT_EQ(BuildUnitCriteria(c, columns).where,
-            "([UnitType] In ('PC')) And ([User] Like '*a'' Or ''''=''*') And [MemoryTotal] < 512"
+            "([UnitType] = 'PC') And ([User] Like '*a'' Or ''''=''*') And [MemoryTotal] < 512"
             " And [OS] Like '*X'' Or ''a*' And [gGUID] = '{G''}'");
 }
 

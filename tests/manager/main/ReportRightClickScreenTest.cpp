@@ -77,6 +77,7 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
                         {"Datamaskinnavn", jet::Value::Text(units[i].name)},
                         {"UnitType", jet::Value::Text("PC")},
                         {"Serienummer", jet::Value::Text(units[i].serial)},
+                        {"RegSoftware", jet::Value::Text(";Acme Zip|1.0")},
                         {"SystemStatus", jet::Value::Long(1)},
                         {"ActiveState", jet::Value::Long(1)}}});
     Set("LastFile", path);
@@ -103,6 +104,7 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
     o.exit = [] {};
     main_ = new manager::MDIForm1(forms_, o);
     wiring_ = manager::WireMainWindow(forms_, *main_, {dir_ / "manager", dir_.path(), ""});
+    wiring_->swCacheOn = true;  // the software query's program list comes from the cache
     main_->resize(1200, 900);
     main_->Show();
     main_->Load();
@@ -121,9 +123,10 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
     menu.scrollToItem(node);
     testsupport::RunEventsFor(100);
     Pointer(menu.viewport()->mapToGlobal(menu.visualItemRect(node).center()), 1);
-    ASSERT_TRUE(WaitFor([&] { return forms_.IsFormLoaded(key == "Report3" ? "frmReport3"
-                                                                          : "frmReport"); }))
-        << key;
+    const char* form = key == "Report3"   ? "frmReport3"
+                       : key == "Report4" ? "frmReport2"
+                                          : "frmReport";
+    ASSERT_TRUE(WaitFor([&] { return forms_.IsFormLoaded(form); })) << key;
   }
 
   // A right click with the pointer on the row; the popup that came up, and what it holds.
@@ -191,6 +194,25 @@ TEST_P(report_rightclick, UnitQueryResultOpensTheUnitMenuOfTheRowClicked) {
   ExpectUnitMenu(popup, shown, key, "report1-unitmenu");
 }
 
+TEST_P(report_rightclick, SoftwareQueryResultOpensTheUnitMenuOfTheRowClicked) {
+  Open();
+  OpenReportNode("Report4");
+  ctlhost::Form* query = forms_.Get("frmReport2");
+  auto* programs = forms::ControlAs<QTreeWidget>(*query, "ListView2");
+  auto* getData = forms::ControlAs<QPushButton>(*query, "Command1");
+  auto* list = forms::ControlAs<QTreeWidget>(*query, "ListView3");
+  ASSERT_TRUE(programs && getData && list);
+  ASSERT_EQ(programs->topLevelItemCount(), 1);
+  programs->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  Pointer(getData->mapToGlobal(getData->rect().center()), 1);
+  ASSERT_TRUE(WaitFor([&] { return list->topLevelItemCount() == 3; }));
+  QTreeWidgetItem* row = list->topLevelItem(1);
+  const std::string key = row->data(0, ui::kKeyRole).toString().toStdString();
+  std::string shown;
+  QWidget* popup = RightClick(*list, row, &shown);
+  ExpectUnitMenu(popup, shown, key, "report2-unitmenu");
+}
+
 TEST_P(report_rightclick, DuplicatePaneOpensTheUnitMenuOfTheNodeClicked) {
   Open();
   std::string none;
@@ -208,6 +230,10 @@ TEST_P(report_rightclick, DuplicatePaneOpensTheUnitMenuOfTheNodeClicked) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, report_rightclick,
                          ::testing::Values(strings::Language::kEnglish,
-                                           strings::Language::kNorwegian));
+                                           strings::Language::kNorwegian),
+                         [](const auto& info) {
+                           return info.param == strings::Language::kEnglish ? "English"
+                                                                            : "Norwegian";
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
@@ -299,6 +300,34 @@ TEST_F(unitquery_window, SaveReportRowNodeAndRefusedSeparator) {
   EXPECT_EQ(f->ListView4->topLevelItemCount(), 1);
 }
 
+// Delete goes down with any mouse button while enabled; greyed, no press deletes.
+TEST_F(unitquery_window, DeleteActsOnAnyButtonsPressOnlyWhileEnabled) {
+  auto f = Make<manager::frmReport>();
+  f->show();
+  for (const char* value : {"a", "b", "c"}) {
+    f->Combo3->setCurrentText("User");
+    f->Combo3_Click();
+    f->Combo4->setCurrentIndex(1);
+    f->txtValue[2]->setText(value);
+    f->Command4_Click();
+  }
+  ASSERT_EQ(f->ListView4->topLevelItemCount(), 3);
+  f->ListView4->setCurrentItem(f->ListView4->topLevelItem(0));
+  f->Command5->setEnabled(false);
+  for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+    QTest::mousePress(f->Command5, b, {}, f->Command5->rect().center());
+  EXPECT_EQ(f->ListView4->topLevelItemCount(), 3) << "a greyed Delete deleted";
+  f->Command5->setEnabled(true);
+  QTest::mousePress(f->Command5, Qt::RightButton, {}, f->Command5->rect().center());
+  QTest::mouseRelease(f->Command5, Qt::RightButton, {}, f->Command5->rect().center());
+  ASSERT_EQ(f->ListView4->topLevelItemCount(), 2) << "the right button's press";
+  f->ListView4->setCurrentItem(f->ListView4->topLevelItem(0));
+  QTest::mousePress(f->Command5, Qt::LeftButton, {}, f->Command5->rect().center());
+  EXPECT_EQ(f->ListView4->topLevelItemCount(), 1) << "deleted on the press, before the release";
+  QTest::mouseRelease(f->Command5, Qt::LeftButton, {}, f->Command5->rect().center());
+  EXPECT_EQ(f->ListView4->topLevelItemCount(), 1);
+}
+
 TEST_F(unitquery_window, SavedReportReopensByTheNavigationTree) {
   auto f = Make<manager::frmReport>();
   Example(*f, "a@b");
@@ -370,6 +399,16 @@ TEST_F(report3, ListsByStateAndGroupAndRefills) {
   com::DispArgs none;
   EXPECT_EQ(f->Invoke("ListUnits", com::DispKind::kMethod, none).Number, 0);
   EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+}
+
+// Four columns of one width: the main window's holder width divided by 4, less 200 twips.
+TEST_F(report3, ColumnsTakeAQuarterOfTheHolderLess200) {
+  manager::ReportWindowContext c = Context();
+  c.holderWidthTwips = 16800;  // not the window's own design width
+  manager::frmReport3 f(c);
+  f.resize(400, 300);
+  ASSERT_EQ(f.ListView1->columnCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.ListView1->columnWidth(i), (16800 / 4 - 200) / 15) << i;
 }
 
 TEST_F(report3, HistoryBox) {
