@@ -348,6 +348,7 @@ QWidget* MakeWidget(const ControlSpec& c, QWidget* parent) {
     auto* v = new QTreeWidget(parent);
     v->setRootIsDecorated(false);
     v->setUniformRowHeights(true);
+    v->header()->setSectionsClickable(true);  // a column header click is the list's ColumnClick
     QStringList headers;
     for (const QJsonValue& h : p.value("ColumnHeaders").toArray())
       headers << Str(h.toObject(), "Text");

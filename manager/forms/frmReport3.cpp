@@ -90,6 +90,9 @@ void frmReport3::ListUnits() {
   const int n = reports::StateNumberOfEntry(cboStatus->currentIndex());
   units_->Clear();
   for (const ui::ListRow& row : reports::StateRows(*rs, filterGroupGUID_, n)) units_->AddRow(row);
+  // A list sorted by a column click stays sorted by it when it is filled again.
+  if (ReportList* list = forms::ListViewOf(*this, "ListView1"); list && list->Sorted())
+    list->SetSortKey(list->SortKey());
 }
 
 void frmReport3::ShowHistory() {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -176,6 +177,22 @@ TEST_P(report_rightclick, SystemStateListOpensTheUnitMenuOfTheRowClicked) {
   std::string shown;
   QWidget* popup = RightClick(*list, row, &shown);
   ExpectUnitMenu(popup, shown, key, "report3-unitmenu");
+  // A click on the first column's header sorts by it, and a refresh keeps that order.
+  const auto names = [list] {
+    std::string out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out += list->topLevelItem(i)->text(0).toStdString() + ";";
+    return out;
+  };
+  const std::string filled = names();
+  QHeaderView* header = list->header();
+  Pointer(header->viewport()->mapToGlobal(
+              QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2)),
+          1);
+  ASSERT_TRUE(WaitFor([&] { return names() != filled; })) << filled;
+  const std::string sorted = names();
+  main_->RefreshIcons();
+  EXPECT_EQ(names(), sorted);
 }
 
 TEST_P(report_rightclick, UnitQueryResultOpensTheUnitMenuOfTheRowClicked) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
@@ -399,6 +400,27 @@ TEST_F(report3, ListsByStateAndGroupAndRefills) {
   com::DispArgs none;
   EXPECT_EQ(f->Invoke("ListUnits", com::DispKind::kMethod, none).Number, 0);
   EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+}
+
+// A column click's order outlasts the refills that the state-icon refresh makes.
+TEST_F(report3, AColumnClicksOrderStaysThroughARefill) {
+  auto f = Make<manager::frmReport3>();
+  f->show();
+  f->cboStatus->setCurrentIndex(5);  // Warning or Failure: two units
+  f->ListUnits();
+  ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+  const std::string filled = Rows(f->ListView1);
+  QHeaderView* header = f->ListView1->header();
+  const QPoint first(header->sectionViewportPosition(0) + 5, header->height() / 2);
+  QTest::qWait(50);
+  for (int i = 0; i < 2 && Rows(f->ListView1) == filled; ++i) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, first);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // two clicks, not a double click
+  }
+  const std::string sorted = Rows(f->ListView1);
+  ASSERT_NE(sorted, filled) << "the click sorted nothing";
+  f->ListUnits();
+  EXPECT_EQ(Rows(f->ListView1), sorted);
 }
 
 // Four columns of one width: the main window's holder width divided by 4, less 200 twips.
