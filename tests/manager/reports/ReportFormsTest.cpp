@@ -187,6 +187,7 @@ TEST_F(unitquery_window, ToggleWidensOnceAndGivesTheListTheWindow) {
   EXPECT_EQ(manager::swwin::WidthTwips(f->zvBmnu2), w + 90);
   EXPECT_EQ(f->zvBmnu2->Caption(), ">> Show Properties");
   EXPECT_TRUE(f->zvBmnu0->isVisibleTo(f.get()));
+  EXPECT_NE(f->zvBmnu0->Picture(), nullptr) << "a picture button without a picture";
   EXPECT_FALSE(f->ListView1->isVisibleTo(f.get()));
   const int W = manager::swwin::WidthTwips(f.get()), H = manager::swwin::HeightTwips(f.get());
   EXPECT_NEAR(manager::swwin::LeftTwips(f->ListView3), 10, 15);
@@ -244,6 +245,10 @@ TEST_F(unitquery_window, RunCellsTitleEnterAndOpen) {
   EXPECT_EQ(opened_, (std::vector<std::int32_t>{40000}));
   f->ListMouseUp(Qt::LeftButton);
   EXPECT_TRUE(menuTags_.empty());
+  f->ListView3->clearSelection();
+  f->ListMouseUp(Qt::RightButton);
+  EXPECT_TRUE(menuTags_.empty()) << "no row selected: no unit, no menu";
+  f->ListView3->setCurrentItem(f->ListView3->topLevelItem(0));
   f->ListMouseUp(Qt::RightButton);
   EXPECT_EQ(menuTags_, (std::vector<std::string>{"40000@dbID"}));
 }
