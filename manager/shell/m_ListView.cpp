@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@ std::size_t CharCount(const std::string& s) {
 }
 
 constexpr int kCellMargin = 12;
+constexpr int kIconGap = 6;  // between a cell's icon and its text
 
 }  // namespace
 
@@ -144,7 +146,8 @@ TreeWidgetList::TreeWidgetList(QTreeWidget& tree) : tree_(tree) {
       QObject::connect(model, &QAbstractItemModel::dataChanged,
                        [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
                          // A tag is no shown text.
-                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                             roles.contains(Qt::DecorationRole))
                            ForgetWidths(a.column(), b.column());
                        }),
       QObject::connect(model, &QAbstractItemModel::rowsInserted, all),
@@ -354,6 +357,15 @@ int TreeWidgetList::ContentWidth(int column) const {
   for (const auto& [estimate, t] : ranked) {
     if (estimate <= width) break;
     width = std::max(width, body.horizontalAdvance(t));
+  }
+  // A row's icon stands in the cell beside its text.
+  for (int r = 0; r < tree_.topLevelItemCount(); ++r) {
+    if (tree_.topLevelItem(r)->icon(column).isNull()) continue;
+    const QSize icon = tree_.iconSize().isValid()
+                           ? tree_.iconSize()
+                           : QSize(tree_.style()->pixelMetric(QStyle::PM_SmallIconSize), 0);
+    width += icon.width() + kIconGap;
+    break;
   }
   widths_[column] = width + kCellMargin;
   return widths_[column];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <string>
@@ -173,6 +175,15 @@ TEST_F(sortlistview, ColumnsTakeTheWiderOfHeaderAndWidestText) {
   new QTreeWidgetItem(&tree_,
                       QStringList{"x", "a new row whose text is wider than every other one"});
   manager::AutoSizeColumns(list_);
+  EXPECT_EQ(tree_.columnWidth(1),
+            body.horizontalAdvance("a new row whose text is wider than every other one") + 12);
+
+  // A row's icon stands beside its text in the cell: the column makes room for both.
+  QPixmap dot(16, 16);
+  dot.fill(Qt::red);
+  tree_.topLevelItem(0)->setIcon(0, QIcon(dot));
+  manager::AutoSizeColumns(list_);
+  EXPECT_GE(tree_.columnWidth(0), body.horizontalAdvance(wider) + 16 + 12);
   EXPECT_EQ(tree_.columnWidth(1),
             body.horizontalAdvance("a new row whose text is wider than every other one") + 12);
 
