@@ -59,9 +59,6 @@ std::string HtmlEscape(const std::string& text) {
       case '"':
         out += "&quot;";
         break;
-      case '\'':
-        out += "&#39;";
-        break;
       default:
         out += c;
     }

@@ -1,6 +1,5 @@
 #include "common/reports/UnitCriteria.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -116,23 +115,20 @@ BuiltCriteria BuildUnitCriteria(const UnitCriteria& c, const std::vector<jet::Fi
   const jet::Field* unitType = ColumnOf(columns, "UnitType");
   if (unitType == nullptr) return refuse("UnitType");
 
-  // Types: Null never, case-blind here; the exact test follows per row.
+  // Types: Null never, case-blind here; the exact test follows per row. "Unknown" is the
+  // empty text alone.
   std::string types;
-  const bool unknown =
-      std::find(c.unitTypes.begin(), c.unitTypes.end(), kUnknownType) != c.unitTypes.end();
   for (int caption : c.unitTypes) {
     const units::UnitTypeInfo* t = TypeOfCaption(caption);
     if (t == nullptr) return refuse(std::to_string(caption));
-    if (caption != kUnknownType)
-      types += (types.empty() ? "" : ", ") + jet::QuoteLiteral(t->unitType);
+    types += (types.empty() ? "" : " Or ") + std::string("[UnitType] = ") +
+             jet::QuoteLiteral(caption == kUnknownType ? std::string() : t->unitType);
   }
   std::string where;
   if (c.unitTypes.empty())
     where = "([UnitType] Like '*' Or [UnitType] Not Like '*')";
-  else if (unknown)
-    where = "([UnitType] Is Null Or [UnitType] Is Not Null)";
   else
-    where = "([UnitType] In (" + types + "))";
+    where = "(" + types + ")";
 
   std::string terms;
   for (const UnitCondition& cond : c.conditions) {
@@ -171,7 +167,7 @@ bool UnitTypeSelected(const UnitCriteria& c, const jet::Value& unitType) {
   for (int caption : c.unitTypes) {
     const units::UnitTypeInfo* t = TypeOfCaption(caption);
     if (t == nullptr) continue;
-    if (caption == kUnknownType ? units::UnitTypeKey(text) == t->key : text == t->unitType)
+    if (caption == kUnknownType ? !unitType.IsNull() && text.empty() : text == t->unitType)
       return true;
   }
   return false;

@@ -47,8 +47,8 @@ struct BuiltCriteria {
 BuiltCriteria BuildUnitCriteria(const UnitCriteria& c, const std::vector<jet::Field>& columns);
 
 // Whether a unit of that stored UnitType belongs to the result: none checked takes every
-// type that is not Null; "Unknown" (1438) takes Null, "" and every text that is none of the
-// other types, compared exactly.
+// type that is not Null; "Unknown" (1438) takes the empty text alone; the other types are
+// compared exactly.
 bool UnitTypeSelected(const UnitCriteria& c, const jet::Value& unitType);
 
 // A value that reads whole as one 32-bit number ("512", "-3"; not "512 MB", "", "1e3").

@@ -70,6 +70,7 @@ void RegisterMainReportWindows(ctlhost::FormRegistry& forms, MDIForm1& main) {
     c.prompt = &main.Prompt();
     c.images = forms::ImageListOf(main, "ilsZV16");
     c.holderBackColor = main.HolderColor();
+    if (zv::zvFormHolder* holder = main.FormHolder(1)) c.holderWidthTwips = holder->width() * 15;
     c.showUnitMenu = [&main](const std::string& key) { main.PopupUnitMenu(key); };
     c.selectUnit = [&main](std::int32_t id) { trees::SelectUnitByDbID(main, id); };
     c.hourglass = [&main](bool busy) {

@@ -22,6 +22,8 @@ void QueryWindowForm::FindControls() {
   zvButton2 = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvButton2"));
   zvBmnu[0] = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(0)"));
   zvBmnu[2] = dynamic_cast<zv::zvButton*>(forms::Control(*this, "zvBmnu(2)"));
+  // The export button of the hidden criteria is a picture alone: without one it cannot be seen.
+  if (zvBmnu[0]) zvBmnu[0]->SetPicture(forms::ControlPicture("disk"));
   ListView1 = forms::ControlAs<QTreeWidget>(*this, "ListView1");
   ListView2 = forms::ControlAs<QTreeWidget>(*this, "ListView2");
   ListView3 = forms::ControlAs<QTreeWidget>(*this, "ListView3");
@@ -181,7 +183,9 @@ void QueryWindowForm::SortResults() {
 
 void QueryWindowForm::ResultMouseUp(Qt::MouseButton button) {
   if (button != Qt::RightButton || ListView3->topLevelItemCount() == 0) return;
-  if (showUnitMenu_) showUnitMenu_(swwin::SelectedKey(ListView3));
+  // Without a selected row there is no unit for the menu to act on.
+  const std::string key = swwin::SelectedKey(ListView3);
+  if (!key.empty() && showUnitMenu_) showUnitMenu_(key);
 }
 
 void QueryWindowForm::resizeEvent(QResizeEvent* event) {

@@ -140,7 +140,7 @@ void frmReport::Load() {
   QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
   QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
   QObject::connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-  QObject::connect(Command5, &QPushButton::pressed, this, [this] { Command5_MouseDown(); });
+  Command5->installEventFilter(this);  // Delete acts on the press of any mouse button
   QObject::connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
   QObject::connect(Combo4, &QComboBox::activated, this, [this] { EnableAdd(); });
   for (QLineEdit* t : txtValue)
@@ -403,6 +403,11 @@ bool frmReport::eventFilter(QObject* watched, QEvent* event) {
       Command1_Click();
       return true;
     }
+  }
+  // Qt hands presses on a greyed button to its filters too: those delete nothing.
+  if (watched == Command5 && event->type() == QEvent::MouseButtonPress) {
+    if (Command5->isEnabled()) Command5_MouseDown();
+    return true;
   }
   if (watched == ListView4 && event->type() == QEvent::FocusIn) Command5->setEnabled(false);
   return QueryWindowForm::eventFilter(watched, event);

@@ -23,6 +23,7 @@ namespace manager {
 struct ReportWindowContext {
   const ui::ImageList* images = nullptr;                     // ilsZV16
   QColor holderBackColor = Qt::white;                        // zvFormHolder1's BackColor
+  int holderWidthTwips = 0;                                  // zvFormHolder1's Width; 0 unknown
   ui::Prompt* prompt = nullptr;                              // the application's boxes
   std::function<void(const std::string& tag)> showUnitMenu;  // mnu(7) with its Tag
   std::function<void(std::int32_t id)> selectUnit;           // SelectUnitByDbID

@@ -93,7 +93,6 @@ frmReport2::frmReport2(SoftwareReportContext context, QWidget* parent)
       zvBmnu[0]};
   for (std::size_t i = 1; i < tabOrder.size(); ++i)
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
-  zvBmnu[0]->SetPicture(forms::ControlPicture("disk"));
   programs_ = std::make_unique<ui::QtKeyedList>(ListView2, sw.images);
   results_ = std::make_unique<ui::QtKeyedList>(ListView3, sw.images);
   conditions_ = std::make_unique<ui::QtKeyedList>(ListView4, sw.images);
@@ -271,8 +270,7 @@ void frmReport2::Command1_Click() {
     sw.prompt->MsgBox(reports::RunErrorText(r), ui::kVbCritical, "");
     return;
   }
-  SortResults();
-  widths();  // the sort sizes the columns to their texts
+  SortResults();  // which sizes every column to its texts and header, as the last step
   if (sw.setBusy) sw.setBusy(false);
 }
 

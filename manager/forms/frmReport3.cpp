@@ -38,7 +38,9 @@ frmReport3::frmReport3(ReportWindowContext context, QWidget* parent)
   ListView1 = forms::ControlAs<QTreeWidget>(*this, "ListView1");
   units_ = std::make_unique<ui::QtKeyedList>(ListView1, context_.images);
   // Four columns of one width: a quarter of the holder less 200 twips.
-  const int holder = parent ? WidthTwips(parent) : WidthTwips(this);
+  const int holder = context_.holderWidthTwips > 0 ? context_.holderWidthTwips
+                     : parent                        ? WidthTwips(parent)
+                                                     : WidthTwips(this);
   const int w = std::max(holder / 4 - 200, 300);
   units_->SetColumns({{Res(200), w}, {Res(212), w}, {Res(246), w}, {Res(214), w}});
   filterGroupGUID_.clear();
@@ -88,6 +90,9 @@ void frmReport3::ListUnits() {
   const int n = reports::StateNumberOfEntry(cboStatus->currentIndex());
   units_->Clear();
   for (const ui::ListRow& row : reports::StateRows(*rs, filterGroupGUID_, n)) units_->AddRow(row);
+  // A list sorted by a column click stays sorted by it when it is filled again.
+  if (ReportList* list = forms::ListViewOf(*this, "ListView1"); list && list->Sorted())
+    list->SetSortKey(list->SortKey());
 }
 
 void frmReport3::ShowHistory() {

@@ -82,15 +82,7 @@ StateHistory MessageHistory(jet::Recordset* rsMessages, const std::string& uGUID
       h.text += db::FieldValue(rsMessages, "Date").ToText() + " - " + message + "\r\n\r\n";
     });
   }
-  if (h.text.empty()) {
-    // A state with a name of its own says it, where the old box said "Unknown" for them all.
-    std::string state = "Unknown";
-    if (s == 1)
-      state = "OK";
-    else if (s >= 2 && s <= 5)
-      state = strings::LoadResString(strings::kManager, 2299 + static_cast<int>(s));
-    h.text = "System Status: " + state + "!";
-  }
+  if (h.text.empty()) h.text = s == 1 ? "System Status: OK!" : "System Status: Unknown!";
   return h;
 }
 

@@ -100,6 +100,19 @@ TEST(exports, HtmlHeadingLinesAndRows) {
             "['/', 'Computername', 'User', '/', 'PC<1>', 'a&b', '/', 'PC2', '']\n");
 }
 
+// The four mark-up characters by their named references; every other character as it stands.
+TEST(exports, HtmlWritesOnlyTheFourMarkupCharactersAsReferences) {
+  const std::string text = " O'Neil & <b>\"x\"</b> \xC3\xA6;";
+  const std::string escaped = " O'Neil &amp; &lt;b&gt;&quot;x&quot;&lt;/b&gt; \xC3\xA6;";
+  const std::string list = ListHtml({{text}, {{text}}}, {text});
+  EXPECT_NE(list.find("<big><big>" + escaped + "</big>"), std::string::npos) << list;
+  EXPECT_NE(list.find("<b>" + escaped + "</b></td>"), std::string::npos) << list;
+  EXPECT_NE(list.find("face=\"Tahoma\">" + escaped + "</td>"), std::string::npos) << list;
+  const std::string system = SystemReportHtml({{text, text}});
+  EXPECT_NE(system.find("<b>" + escaped + ":&nbsp&nbsp&nbsp; </b>"), std::string::npos);
+  EXPECT_NE(system.find("face=\"Tahoma\">" + escaped + "</font>"), std::string::npos);
+}
+
 TEST(exports, HtmlCellWidthsAndTheEnd) {
   struct Case {
     std::size_t columns;

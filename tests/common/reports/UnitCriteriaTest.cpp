@@ -84,7 +84,7 @@ TEST_F(unitquery_criteria, SameUnitsAsHandWrittenSql) {
   const Case cases[] = {
       {"none checked", [](UnitCriteria&) {}, "UnitType IS NOT NULL"},
       {"unknown", [](UnitCriteria& c) { c.unitTypes = std::vector<int>{1438}; },
-       "UnitType IS NULL OR UnitType NOT IN ('PC','Server','Printer')"},
+       "UnitType = ''"},
       {"workstations", [](UnitCriteria& c) { c.unitTypes = std::vector<int>{1433}; },
        "UnitType = 'PC'"},
       {"two types",
@@ -175,9 +175,9 @@ TEST_F(unitquery_criteria, SameUnitsAsHandWrittenSql) {
     c.set(criteria);
     EXPECT_EQ(Run(criteria), Sql(c.sql)) << c.what;
   }
-  // The hand-written side itself: Null out, "pc" and "" unknown, "PC" a workstation.
+  // The hand-written side itself: Null out, only "" unknown, "PC" a workstation.
   EXPECT_EQ(Sql(cases[0].sql), (std::set<long>{2, 3, 4, 5, 6, 7}));
-  EXPECT_EQ(Sql(cases[1].sql), (std::set<long>{1, 2, 3}));
+  EXPECT_EQ(Sql(cases[1].sql), (std::set<long>{2}));
   EXPECT_EQ(Sql(cases[2].sql), (std::set<long>{4, 5}));
   EXPECT_EQ(Sql(cases[4].sql), (std::set<long>{2, 4}));
 }
@@ -260,7 +260,7 @@ TEST(unitquery_criteria_text, TextsOnlyAsQuotedLiterals) {
   c.os = "X' Or 'a";
   c.groupGuid = "{G'}";
   EXPECT_EQ(BuildUnitCriteria(c, columns).where,
-            "([UnitType] In ('PC')) And ([User] Like '*a'' Or ''''=''*') And [MemoryTotal] < 512"
+            "([UnitType] = 'PC') And ([User] Like '*a'' Or ''''=''*') And [MemoryTotal] < 512"
             " And [OS] Like '*X'' Or ''a*' And [gGUID] = '{G''}'");
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
 
 #include "common/db/DbState.h"
 #include "common/db/m_DB.h"
@@ -185,6 +187,7 @@ TEST_F(unitquery_window, ToggleWidensOnceAndGivesTheListTheWindow) {
   EXPECT_EQ(manager::swwin::WidthTwips(f->zvBmnu2), w + 90);
   EXPECT_EQ(f->zvBmnu2->Caption(), ">> Show Properties");
   EXPECT_TRUE(f->zvBmnu0->isVisibleTo(f.get()));
+  EXPECT_NE(f->zvBmnu0->Picture(), nullptr) << "a picture button without a picture";
   EXPECT_FALSE(f->ListView1->isVisibleTo(f.get()));
   const int W = manager::swwin::WidthTwips(f.get()), H = manager::swwin::HeightTwips(f.get());
   EXPECT_NEAR(manager::swwin::LeftTwips(f->ListView3), 10, 15);
@@ -242,6 +245,10 @@ TEST_F(unitquery_window, RunCellsTitleEnterAndOpen) {
   EXPECT_EQ(opened_, (std::vector<std::int32_t>{40000}));
   f->ListMouseUp(Qt::LeftButton);
   EXPECT_TRUE(menuTags_.empty());
+  f->ListView3->clearSelection();
+  f->ListMouseUp(Qt::RightButton);
+  EXPECT_TRUE(menuTags_.empty()) << "no row selected: no unit, no menu";
+  f->ListView3->setCurrentItem(f->ListView3->topLevelItem(0));
   f->ListMouseUp(Qt::RightButton);
   EXPECT_EQ(menuTags_, (std::vector<std::string>{"40000@dbID"}));
 }
@@ -296,6 +303,34 @@ TEST_F(unitquery_window, SaveReportRowNodeAndRefusedSeparator) {
   // Delete acts on the mouse press, on the selected condition.
   f->ListView4->setCurrentItem(f->ListView4->topLevelItem(1));
   f->Command5_MouseDown();
+  EXPECT_EQ(f->ListView4->topLevelItemCount(), 1);
+}
+
+// Delete goes down with any mouse button while enabled; greyed, no press deletes.
+TEST_F(unitquery_window, DeleteActsOnAnyButtonsPressOnlyWhileEnabled) {
+  auto f = Make<manager::frmReport>();
+  f->show();
+  for (const char* value : {"a", "b", "c"}) {
+    f->Combo3->setCurrentText("User");
+    f->Combo3_Click();
+    f->Combo4->setCurrentIndex(1);
+    f->txtValue[2]->setText(value);
+    f->Command4_Click();
+  }
+  ASSERT_EQ(f->ListView4->topLevelItemCount(), 3);
+  f->ListView4->setCurrentItem(f->ListView4->topLevelItem(0));
+  f->Command5->setEnabled(false);
+  for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
+    QTest::mousePress(f->Command5, b, {}, f->Command5->rect().center());
+  EXPECT_EQ(f->ListView4->topLevelItemCount(), 3) << "a greyed Delete deleted";
+  f->Command5->setEnabled(true);
+  QTest::mousePress(f->Command5, Qt::RightButton, {}, f->Command5->rect().center());
+  QTest::mouseRelease(f->Command5, Qt::RightButton, {}, f->Command5->rect().center());
+  ASSERT_EQ(f->ListView4->topLevelItemCount(), 2) << "the right button's press";
+  f->ListView4->setCurrentItem(f->ListView4->topLevelItem(0));
+  QTest::mousePress(f->Command5, Qt::LeftButton, {}, f->Command5->rect().center());
+  EXPECT_EQ(f->ListView4->topLevelItemCount(), 1) << "deleted on the press, before the release";
+  QTest::mouseRelease(f->Command5, Qt::LeftButton, {}, f->Command5->rect().center());
   EXPECT_EQ(f->ListView4->topLevelItemCount(), 1);
 }
 
@@ -370,6 +405,37 @@ TEST_F(report3, ListsByStateAndGroupAndRefills) {
   com::DispArgs none;
   EXPECT_EQ(f->Invoke("ListUnits", com::DispKind::kMethod, none).Number, 0);
   EXPECT_EQ(f->ListView1->topLevelItemCount(), 2);
+}
+
+// A column click's order outlasts the refills that the state-icon refresh makes.
+TEST_F(report3, AColumnClicksOrderStaysThroughARefill) {
+  auto f = Make<manager::frmReport3>();
+  f->show();
+  f->cboStatus->setCurrentIndex(5);  // Warning or Failure: two units
+  f->ListUnits();
+  ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+  const std::string filled = Rows(f->ListView1);
+  QHeaderView* header = f->ListView1->header();
+  const QPoint first(header->sectionViewportPosition(0) + 5, header->height() / 2);
+  QTest::qWait(50);
+  for (int i = 0; i < 2 && Rows(f->ListView1) == filled; ++i) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, first);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // two clicks, not a double click
+  }
+  const std::string sorted = Rows(f->ListView1);
+  ASSERT_NE(sorted, filled) << "the click sorted nothing";
+  f->ListUnits();
+  EXPECT_EQ(Rows(f->ListView1), sorted);
+}
+
+// Four columns of one width: the main window's holder width divided by 4, less 200 twips.
+TEST_F(report3, ColumnsTakeAQuarterOfTheHolderLess200) {
+  manager::ReportWindowContext c = Context();
+  c.holderWidthTwips = 16800;  // not the window's own design width
+  manager::frmReport3 f(c);
+  f.resize(400, 300);
+  ASSERT_EQ(f.ListView1->columnCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.ListView1->columnWidth(i), (16800 / 4 - 200) / 15) << i;
 }
 
 TEST_F(report3, HistoryBox) {

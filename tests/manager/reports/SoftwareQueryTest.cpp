@@ -188,8 +188,7 @@ TEST_F(swquery_builder, CriteriaAgainstTheSqliteShell) {
   const std::vector<Case> cases = {
       {"none", {}, "UnitType IS NOT NULL"},
       {"unknown", types({1438}),
-       "(UnitType IS NULL OR UnitType NOT IN ('PC','Server','Portable','ThinClient','Printer',"
-       "'Network','VM','IP-Phone','PDA','GPS'))"},
+       "UnitType = ''"},
       {"workstations", types({1433}), "UnitType = 'PC'"},
       {"two types", types({1433, 1434}), "UnitType IN ('PC','Server')"},
       {"equal O'Neil", cond("User", "1710", "O'Neil"), "UnitType IS NOT NULL AND User = 'O''Neil'"},

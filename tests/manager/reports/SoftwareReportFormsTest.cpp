@@ -225,7 +225,13 @@ TEST_F(swquery_window, RunMarksTitleAndResultEvents) {
   EXPECT_EQ(Grid(form.ListView3),
             "Unitname|Acme Zip|O'Brien Tools|\nalpha||X|\ncharlie|X||\ndelta|X|X|\necho|X||");
   EXPECT_EQ(form.Title(), "Software Report (4)");
-  EXPECT_EQ(form.ListView3->columnWidth(0), 2000 / 15);
+  // The closing sort leaves every column sized to its texts and header.
+  std::vector<int> widths;
+  for (int c = 0; c < form.ListView3->columnCount(); ++c)
+    widths.push_back(form.ListView3->columnWidth(c));
+  manager::AutoSizeColumns(*forms::ListViewOf(form, "ListView3"));
+  for (int c = 0; c < form.ListView3->columnCount(); ++c)
+    EXPECT_EQ(form.ListView3->columnWidth(c), widths[static_cast<std::size_t>(c)]) << c;
   // A second run replaces; a condition narrows.
   form.Combo3->setCurrentText("Operatingsystem");
   form.AttributeChosen();

@@ -90,9 +90,12 @@ TEST_F(report3, MessageHistoryAndItsIcon) {
     int icon;
   };
   for (const Case& c : {Case{Value(std::int32_t{1}), "System Status: OK!", ui::kVbInformation},
-                        Case{Value(std::int32_t{2}), "System Status: Warning!", ui::kVbExclamation},
-                        Case{Value(std::int32_t{4}), "System Status: In repair!", ui::kVbCritical},
-                        Case{Value(std::int32_t{5}), "System Status: Defect!", ui::kVbCritical},
+                        // Without messages every state but OK reads Unknown, in its own icon.
+                        Case{Value(std::int32_t{2}), "System Status: Unknown!", ui::kVbExclamation},
+                        Case{Value(std::int32_t{3}), "System Status: Unknown!", ui::kVbCritical},
+                        Case{Value(std::int32_t{4}), "System Status: Unknown!", ui::kVbCritical},
+                        Case{Value(std::int32_t{5}), "System Status: Unknown!", ui::kVbCritical},
+                        Case{Value(std::int32_t{0}), "System Status: Unknown!", ui::kVbInformation},
                         Case{Value(std::int32_t{7}), "System Status: Unknown!", ui::kVbInformation},
                         Case{Value(), "System Status: Unknown!", ui::kVbInformation}}) {
     h = MessageHistory(messages.get(), "{U1}", c.state);

@@ -178,6 +178,15 @@ TEST_F(sortlistview, ColumnsTakeTheWiderOfHeaderAndWidestText) {
   EXPECT_EQ(tree_.columnWidth(1),
             body.horizontalAdvance("a new row whose text is wider than every other one") + 12);
 
+  // A row's icon stands beside its text in the cell: the column makes room for both.
+  QPixmap dot(16, 16);
+  dot.fill(Qt::red);
+  tree_.topLevelItem(0)->setIcon(0, QIcon(dot));
+  manager::AutoSizeColumns(list_);
+  EXPECT_GE(tree_.columnWidth(0), body.horizontalAdvance(wider) + 16 + 12);
+  EXPECT_EQ(tree_.columnWidth(1),
+            body.horizontalAdvance("a new row whose text is wider than every other one") + 12);
+
   QTreeWidget empty;
   empty.setColumnCount(0);
   TreeWidgetList none(empty);

@@ -1,0 +1,256 @@
+// The report windows of the wired main window on an X display of their own: each opened as a
+// person opens it, then a real right click with the pointer on a row of its list. The main
+// window's unit menu must come up, bound to the row under the pointer, in both languages.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <string>
+
+#include "common/db/DbState.h"
+#include "common/registry/Registry.h"
+#include "common/strings/StringTables.h"
+#include "common/ui/Prompt.h"
+#include "common/ui/QtKeyedViews.h"
+#include "manager/forms/FormLoader.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/main/MainWiring.h"
+#include "manager/main/StartupChecks.h"
+#include "manager/trees/NavigationTree.h"
+#include "platform/registry/Registry.h"
+#include "tests/common/db/DbTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+[[maybe_unused]] testing::Environment* const kXvfb = testing::AddGlobalTestEnvironment(
+    new testsupport::XvfbEnvironment("1280x1024x24", "lt-reportclicks"));
+
+constexpr const char* kKey = "Software\\Zenvolta\\manager";
+
+void Pointer(const QPoint& at, int button) {
+  testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
+                       std::to_string(at.y()) + " click " + std::to_string(button));
+}
+
+// Waits (bounded) until the condition holds, handling events meanwhile.
+template <typename F>
+bool WaitFor(F done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  testsupport::RunEventsFor(100);
+  return done();
+}
+
+class report_rightclick : public ::testing::TestWithParam<strings::Language> {
+ protected:
+  void SetUp() override {
+    reg::CloseRegistry();
+    strings::SetLanguageOverride(GetParam());
+    Set("ProgFile", "X");
+    EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
+                                    manager::FormatYmd(manager::Today()), reg::kRegSz),
+              0);
+    const std::string path = (dir_ / "Lumitax.mdb").string();
+    dbtest::WriteFixture(path, 0);
+    // Two units share a name and a serial number: the duplicate check lists both.
+    const struct {
+      const char* name;
+      const char* serial;
+    } units[] = {{"WS-ALPHA", "SN-1"}, {"WS-BETA", "SN-2"}, {"WS-ALPHA", "SN-1"}};
+    for (std::size_t i = 0; i < std::size(units); ++i)
+      dbtest::AddRows(path, "Tabell1",
+                      {{{"uGUID", jet::Value::Text("{U-" + std::to_string(i) + "}")},
+                        {"Datamaskinnavn", jet::Value::Text(units[i].name)},
+                        {"UnitType", jet::Value::Text("PC")},
+                        {"Serienummer", jet::Value::Text(units[i].serial)},
+                        {"RegSoftware", jet::Value::Text(";Acme Zip|1.0")},
+                        {"SystemStatus", jet::Value::Long(1)},
+                        {"ActiveState", jet::Value::Long(1)}}});
+    Set("LastFile", path);
+  }
+  void TearDown() override {
+    if (main_ != nullptr) main_->EndApplication();
+    delete main_;
+    wiring_.reset();
+    db::Db().Release();
+    db::Db() = db::DbState();
+    reg::CloseRegistry();
+    strings::SetLanguageOverride(std::nullopt);
+  }
+  void Set(const char* name, const std::string& value) {
+    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyCurrentUser), 0);
+    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz), 0);
+  }
+  std::string Lang() const { return GetParam() == strings::Language::kEnglish ? "en" : "nb"; }
+
+  manager::MDIForm1& Open() {
+    manager::MDIForm1::Options o;
+    o.programPath = dir_ / "manager";
+    o.prompt = &prompt_;
+    o.exit = [] {};
+    main_ = new manager::MDIForm1(forms_, o);
+    wiring_ = manager::WireMainWindow(forms_, *main_, {dir_ / "manager", dir_.path(), ""});
+    wiring_->swCacheOn = true;  // the software query's program list comes from the cache
+    main_->resize(1200, 900);
+    main_->Show();
+    main_->Load();
+    testsupport::RunEventsFor(500);
+    return *main_;
+  }
+
+  // A left click with the pointer on a node of the navigation tree's Report section.
+  void OpenReportNode(const std::string& key) {
+    main_->LoadtvwMenu("Report");
+    QTreeWidget& menu = main_->MenuWidget();
+    menu.expandAll();
+    testsupport::RunEventsFor(200);
+    QTreeWidgetItem* node = main_->MenuTree().Item(key);
+    ASSERT_NE(node, nullptr) << key;
+    menu.scrollToItem(node);
+    testsupport::RunEventsFor(100);
+    Pointer(menu.viewport()->mapToGlobal(menu.visualItemRect(node).center()), 1);
+    const char* form = key == "Report3"   ? "frmReport3"
+                       : key == "Report4" ? "frmReport2"
+                                          : "frmReport";
+    ASSERT_TRUE(WaitFor([&] { return forms_.IsFormLoaded(form); })) << key;
+  }
+
+  // A right click with the pointer on the row; the popup that came up, and what it holds.
+  QWidget* RightClick(QTreeWidget& list, QTreeWidgetItem* row, std::string* shown) {
+    list.scrollToItem(row);
+    testsupport::RunEventsFor(200);
+    Pointer(list.viewport()->mapToGlobal(list.visualItemRect(row).center()), 3);
+    WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    QWidget* popup = QApplication::activePopupWidget();
+    if (auto* m = qobject_cast<QMenu*>(popup))
+      for (QAction* a : m->actions()) *shown += a->text().toStdString() + " ";
+    return popup;
+  }
+
+  void ExpectUnitMenu(QWidget* popup, const std::string& shown, const std::string& key,
+                      const std::string& shot) {
+    QAction* unit = main_->Menu("mnu(7)");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(popup, unit->menu()) << "came up instead: " << shown;
+    EXPECT_EQ(unit->data().toString().toStdString(), key);
+    // The unit menu speaks the program's language: its Ping item is string 904.
+    EXPECT_NE(shown.find(strings::LoadResString(strings::kManager, 904)), std::string::npos)
+        << shown;
+    testsupport::RunTool("import -window root " +
+                         (testsupport::ArtifactsDir() / (shot + "-" + Lang() + ".png")).string());
+    if (popup != nullptr) popup->close();
+    testsupport::RunEventsFor(100);
+  }
+
+  TempDir dir_;
+  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
+  ScopedEnv services_{"ZENVOLTA_SERVICES_DIR", (dir_ / "services").c_str()};
+  ui::ScriptedPrompt prompt_;
+  std::unique_ptr<manager::MainWiring> wiring_;
+  ctlhost::FormRegistry forms_;
+  manager::MDIForm1* main_ = nullptr;
+};
+
+TEST_P(report_rightclick, SystemStateListOpensTheUnitMenuOfTheRowClicked) {
+  Open();
+  OpenReportNode("Report3");
+  auto* list = forms::ControlAs<QTreeWidget>(*forms_.Get("frmReport3"), "ListView1");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  QTreeWidgetItem* row = list->topLevelItem(1);
+  const std::string key = row->data(0, ui::kKeyRole).toString().toStdString();
+  std::string shown;
+  QWidget* popup = RightClick(*list, row, &shown);
+  ExpectUnitMenu(popup, shown, key, "report3-unitmenu");
+  // A click on the first column's header sorts by it, and a refresh keeps that order.
+  const auto names = [list] {
+    std::string out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out += list->topLevelItem(i)->text(0).toStdString() + ";";
+    return out;
+  };
+  const std::string filled = names();
+  QHeaderView* header = list->header();
+  Pointer(header->viewport()->mapToGlobal(
+              QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2)),
+          1);
+  ASSERT_TRUE(WaitFor([&] { return names() != filled; })) << filled;
+  const std::string sorted = names();
+  main_->RefreshIcons();
+  EXPECT_EQ(names(), sorted);
+}
+
+TEST_P(report_rightclick, UnitQueryResultOpensTheUnitMenuOfTheRowClicked) {
+  Open();
+  OpenReportNode("Report1");
+  ctlhost::Form* query = forms_.Get("frmReport");
+  auto* getData = forms::ControlAs<QPushButton>(*query, "Command1");
+  auto* list = forms::ControlAs<QTreeWidget>(*query, "ListView3");
+  ASSERT_TRUE(getData && list);
+  Pointer(getData->mapToGlobal(getData->rect().center()), 1);
+  ASSERT_TRUE(WaitFor([&] { return list->topLevelItemCount() == 3; }));
+  QTreeWidgetItem* row = list->topLevelItem(2);
+  const std::string key = row->data(0, ui::kKeyRole).toString().toStdString();
+  std::string shown;
+  QWidget* popup = RightClick(*list, row, &shown);
+  ExpectUnitMenu(popup, shown, key, "report1-unitmenu");
+}
+
+TEST_P(report_rightclick, SoftwareQueryResultOpensTheUnitMenuOfTheRowClicked) {
+  Open();
+  OpenReportNode("Report4");
+  ctlhost::Form* query = forms_.Get("frmReport2");
+  auto* programs = forms::ControlAs<QTreeWidget>(*query, "ListView2");
+  auto* getData = forms::ControlAs<QPushButton>(*query, "Command1");
+  auto* list = forms::ControlAs<QTreeWidget>(*query, "ListView3");
+  ASSERT_TRUE(programs && getData && list);
+  ASSERT_EQ(programs->topLevelItemCount(), 1);
+  programs->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  Pointer(getData->mapToGlobal(getData->rect().center()), 1);
+  ASSERT_TRUE(WaitFor([&] { return list->topLevelItemCount() == 3; }));
+  QTreeWidgetItem* row = list->topLevelItem(1);
+  const std::string key = row->data(0, ui::kKeyRole).toString().toStdString();
+  std::string shown;
+  QWidget* popup = RightClick(*list, row, &shown);
+  ExpectUnitMenu(popup, shown, key, "report2-unitmenu");
+}
+
+TEST_P(report_rightclick, DuplicatePaneOpensTheUnitMenuOfTheNodeClicked) {
+  Open();
+  std::string none;
+  main_->executeCommand(strings::LoadResString(strings::kManager, 1468), none);
+  ASSERT_TRUE(forms_.IsFormLoaded("frmDuplicate"));
+  auto* tree = forms::ControlAs<QTreeWidget>(*forms_.Get("frmDuplicate"), "TreeView2");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return tree->isVisible() && tree->topLevelItemCount() == 2; }));
+  QTreeWidgetItem* node = tree->topLevelItem(1);
+  const std::string key = node->data(0, ui::kKeyRole).toString().toStdString();
+  std::string shown;
+  QWidget* popup = RightClick(*tree, node, &shown);
+  ExpectUnitMenu(popup, shown, key, "duplicates-unitmenu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, report_rightclick,
+                         ::testing::Values(strings::Language::kEnglish,
+                                           strings::Language::kNorwegian),
+                         [](const auto& info) {
+                           return info.param == strings::Language::kEnglish ? "English"
+                                                                            : "Norwegian";
+                         });
+
+}  // namespace
