@@ -145,7 +145,8 @@ TreeWidgetList::TreeWidgetList(QTreeWidget& tree) : tree_(tree) {
       QObject::connect(model, &QAbstractItemModel::dataChanged,
                        [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
                          // A tag is no shown text.
-                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                             roles.contains(Qt::DecorationRole))
                            ForgetWidths(a.column(), b.column());
                        }),
       QObject::connect(model, &QAbstractItemModel::rowsInserted, all),
