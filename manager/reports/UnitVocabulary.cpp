@@ -12,7 +12,6 @@
 namespace reports {
 namespace {
 
-constexpr int kNoteLabel = 294;
 
 std::string Res(int id) {
   return strings::LoadResString(strings::kManager, id);
@@ -37,8 +36,7 @@ std::vector<VocabularyItem> FieldColumns() {
   std::vector<VocabularyItem> out;
   if (std::string name = Res(274); !name.empty()) out.push_back({"x274", std::move(name), ""});
   for (int n = 201; n <= 294; ++n) {
-    // 294 ("Note") labels the unit window's note, which is no column of the units table.
-    if ((n > 264 && n < 276) || n == kNoteLabel) continue;
+    if (n > 264 && n < 276) continue;
     if (std::string text = Res(n); !text.empty())
       out.push_back({"x" + std::to_string(n), std::move(text), ""});
   }
