@@ -12,7 +12,6 @@
 namespace reports {
 namespace {
 
-
 std::string Res(int id) {
   return strings::LoadResString(strings::kManager, id);
 }
