@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/text/Cp1252.h"
+#include "common/text/VbDate.h"
 
 namespace dat {
 namespace {
@@ -199,6 +200,11 @@ bool RecordReader::GetVariant(Variant* v) {
       std::uint64_t u = ReadLe(rec_, pos_, 8);
       double d;
       std::memcpy(&d, &u, 8);
+      if (t == VarType::kDate && !text::InDateRange(d)) {
+        pos_ = start;
+        error_ = "date value outside the years 100 to 9999";
+        return false;
+      }
       *v = t == VarType::kDate ? Variant::Date(d) : Variant::Double(d);
       break;
     }

@@ -58,7 +58,8 @@ VbDate Combine(long long dayNumber, double timeFraction) {
 
 // The calendar day number and the second of the day of a date value.
 void Split(VbDate date, long long* dayNumber, long* second) {
-  if (!std::isfinite(date)) date = 0;
+  // A value no date can hold is split as day 0, not converted past what the integers hold.
+  if (!InDateRange(date)) date = 0;
   double whole = std::trunc(date);
   double frac = std::fabs(date - whole);
   long long days = static_cast<long long>(whole);
@@ -242,7 +243,14 @@ int Weekday(VbDate date) {
   return static_cast<int>(w) + 1;
 }
 
+bool InDateRange(VbDate date) {
+  // Before 1899 the fraction counts forward from the day, so 1 January 100 runs from -657434
+  // down towards -657435; the last second of 31 December 9999 lies just below 2958466.
+  return date > -657435.0 && date < 2958466.0;
+}
+
 std::string FormatDate(VbDate date, DateForm form, Locale locale) {
+  if (!InDateRange(date)) date = 0;  // as Split reads it
   DateParts p = PartsFromDate(date);
   switch (form) {
     case DateForm::kShortDate:

@@ -26,6 +26,9 @@ struct DateParts {
 // Years 100 to 9999 as the runtime allows; false (and *out unchanged) for an invalid date or
 // time.
 bool DateFromParts(const DateParts& parts, VbDate* out);
+// Whether a value lies between the first and the last moment a date can hold (years 100 to
+// 9999); a NaN or an infinity does not.
+bool InDateRange(VbDate date);
 // The parts of a date value, the time rounded to the nearest second.
 DateParts PartsFromDate(VbDate date);
 

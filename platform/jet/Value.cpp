@@ -72,6 +72,9 @@ Date MakeDate(int year, int month, int day, int hour, int minute, int second) {
 }
 
 void SplitDate(Date d, int* year, int* month, int* day, int* hour, int* minute, int* second) {
+  // A serial no date can hold (from a damaged page or another program) is split as day 0,
+  // not converted past what a long holds.
+  if (!(d.serial > -657435.0 && d.serial < 2958466.0)) d.serial = 0;
   double whole = std::trunc(d.serial);
   double frac = std::fabs(d.serial - whole);
   long secs = std::lround(frac * 86400.0);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <random>
 #include <sstream>
 
@@ -189,8 +192,20 @@ TEST(DatFile, DamagedRecordsAreErrorsNotReadsPastTheEnd) {
   const std::size_t n = dat::kDatRecordLength - 4;
   edgeText[2] = static_cast<char>(n & 0xFF);
   edgeText[3] = static_cast<char>(n >> 8);
+  // Member 0 a date of the given serial, the other members Empty.
+  const auto dated = [](double serial) {
+    std::string b(dat::kDatRecordLength, '\0');
+    b[0] = 7;
+    std::memcpy(&b[2], &serial, 8);
+    return b;
+  };
   const Case cases[] = {
       {"unknown type code", unknownType, DatStatus::kCorrupt},
+      {"date far past the year 9999", dated(3.88174e130), DatStatus::kCorrupt},
+      {"date not a number", dated(std::nan("")), DatStatus::kCorrupt},
+      {"date before the year 100", dated(-657435.0), DatStatus::kCorrupt},
+      {"date on the first day of the year 100", dated(-657434.5), DatStatus::kOk},
+      {"date on the last day of the year 9999", dated(2958465.5), DatStatus::kOk},
       {"text longer than the record", longText, DatStatus::kCorrupt},
       {"text filling the record", edgeText, DatStatus::kCorrupt},
       {"all zero: every member Empty", std::string(dat::kDatRecordLength, '\0'), DatStatus::kOk},

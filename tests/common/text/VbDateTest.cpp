@@ -142,6 +142,18 @@ TEST(VbDate, NonDatesAreRefused) {
   }
 }
 
+// Values no date can hold are outside the range and are formatted as day 0, never converted
+// past what the integers hold.
+TEST(VbDate, ValuesOutsideTheYears100To9999) {
+  EXPECT_TRUE(text::InDateRange(-657434.99998));  // the last second of 1 January 100
+  EXPECT_TRUE(text::InDateRange(2958465.99999));  // the last second of 31 December 9999
+  const std::string zero = text::FormatDate(0, DateForm::kGeneralDate, Locale::kEnUs);
+  for (double v : {-657435.0, 2958466.0, 3.88174e130, -1e300, std::nan(""), HUGE_VAL}) {
+    EXPECT_FALSE(text::InDateRange(v)) << v;
+    EXPECT_EQ(text::FormatDate(v, DateForm::kGeneralDate, Locale::kEnUs), zero) << v;
+  }
+}
+
 TEST(VbDate, UserPatterns) {
   const VbDate t = Make(2008, 12, 31, 14, 2, 5);
   EXPECT_EQ(text::FormatDatePattern(t, "yyyymmdd", Locale::kEnUs), "20081231");

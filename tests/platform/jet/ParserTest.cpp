@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/jet/Like.h"
 #include "platform/jet/Parser.h"
 #include "platform/jet/TextCompare.h"
@@ -168,6 +170,10 @@ TEST(DateTest, DateTextsOfLiteralsAndStorage) {
   EXPECT_EQ(jet::MakeDate(2008, 12, 31).serial, 39813);
   EXPECT_EQ(jet::Value::FromDate(jet::MakeDate(2008, 12, 31, 14, 5, 0)).ToText(),
             "12/31/2008 2:05:00 PM");
+  // A serial no date can hold reads as day 0 instead of overflowing the conversion.
+  const std::string zero = jet::Value::FromDate(jet::Date{0}).ToText();
+  for (double serial : {3.88174e130, -1e300, 2958466.0, -657435.0, std::nan(""), HUGE_VAL})
+    EXPECT_EQ(jet::Value::FromDate(jet::Date{serial}).ToText(), zero) << serial;
 }
 
 }  // namespace
