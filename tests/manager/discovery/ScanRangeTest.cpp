@@ -55,6 +55,8 @@ class FakeView : public DiscoveryView {
     if (onDoEvents) onDoEvents();
   }
   void RefreshIcons() override {}
+  void EndApplication() override { ++ended; }
+  int ended = 0;
 };
 
 // SNMP answers for 127.0.0.2 with a name; WMI never answers.
@@ -120,7 +122,6 @@ class ScanNamespace : public ::testing::Test {
     services_.macAddress = [](const std::string&) { return std::string(); };
     services_.macVendor = [](const std::string&) { return std::string(); };
     services_.errorLog = [this](const std::string& l) { log_.push_back(l); };
-    services_.sweep.timeoutMs = 300;
   }
   void TearDown() override {
     units_.reset();
@@ -220,6 +221,47 @@ TEST_F(ScanNamespace, StopEndsTheStepsAndStatusOnlyRefreshes) {
   const auto rows = Units();
   EXPECT_EQ(rows.back().at("SystemStatus").ToText(), "3");
   ExpectEnded();
+}
+
+// Stop does not interrupt the status-only pass: every row with an agent that answers is
+// refreshed, and only the caption changes.
+TEST_F(ScanNamespace, StopDoesNotInterruptTheStatusOnlyPass) {
+  dbtest::AddRows(path_, "Tabell1",
+                  {{{"IPAdr", jet::Value::Text("127.0.0.8")},
+                    {"SNMPClient", jet::Value::Long(1)},
+                    {"SNMPCommunity", jet::Value::Text("private")},
+                    {"SystemStatus", jet::Value::Long(1)}},
+                   {{"IPAdr", jet::Value::Text("127.0.0.9")},
+                    {"SNMPClient", jet::Value::Long(2)},
+                    {"SNMPCommunity", jet::Value::Text("private")},
+                    {"SystemStatus", jet::Value::Long(1)}}});
+  view_.statusOnly = true;
+  view_.onDoEvents = [this] { state_.ScanRunning = false; };
+  EXPECT_EQ(Scan(), 2);
+  ASSERT_EQ(view_.lines.size(), 2u);
+  EXPECT_EQ(view_.lines[1], "127.0.0.9 - Saved");
+  for (const auto& row : Units()) EXPECT_EQ(row.at("SystemStatus").ToText(), "3");
+  EXPECT_EQ(view_.messages.back(), "Finished!");
+  ExpectEnded();
+}
+
+// More than 50 unexpected errors in one save: the critical box names the error log, the
+// program is ended, and nothing of that save is stored nor any later address looked at.
+TEST_F(ScanNamespace, TooManySaveErrorsEndTheProgram) {
+  services_.programFolder = "/opt/lumitax/manager/";
+  // Most columns missing: every write of one of them is an error.
+  units_.reset();
+  ASSERT_TRUE(db_->OpenRecordset("SELECT Datamaskinnavn, MAC, IPAdr FROM Tabell1", &units_,
+                                 jet::kOpenDynaset)
+                  .ok());
+  EXPECT_EQ(Scan(), 1) << "no address after the one whose save ended the program";
+  EXPECT_EQ(view_.ended, 1);
+  EXPECT_EQ(view_.messages,
+            std::vector<std::string>{"Several import-errors! Check /opt/lumitax/manager/manager.err"});
+  EXPECT_EQ(view_.lines, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_EQ(log_.size(), 50u) << "the 51st error is not logged";
+  EXPECT_FALSE(state_.ScanRunning);
+  EXPECT_TRUE(Units().empty());
 }
 
 TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {

@@ -344,11 +344,14 @@ TEST_F(discovery_window, OctetEntry) {
 TEST_F(discovery_window, AddSaveChecksItsInput) {
   OpenDatabase();
   auto f = Make();
-  // The last box of the first address empty: said, no row.
+  // The last box of the first address empty: nothing said but the import file's warning, no
+  // row.
   Fill(*f, "job");
   f->txtIPAdr[3]->setText("");
+  const std::size_t asked = Asked().size();
   f->SaveDiscoveryJob();
-  EXPECT_EQ(LastText(), Res(1600));
+  ASSERT_EQ(Asked().size(), asked + 1);
+  EXPECT_EQ(LastText(), Res(1650));
   EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
   // No WMI user, and no name.
   Fill(*f, "job");
@@ -524,7 +527,6 @@ class discovery_window_scan : public discovery_window {
     scan_.macAddress = [](const std::string&) { return std::string(); };
     scan_.macVendor = [](const std::string&) { return std::string(); };
     scan_.errorLog = [](const std::string&) {};
-    scan_.sweep.timeoutMs = 300;
     prompt_.fallback = ui::kVbOk;
   }
   void TearDown() override {
