@@ -155,7 +155,7 @@ class ScanNamespace : public ::testing::Test {
   bool throwOnSnmp_ = false;
 };
 
-TEST_F(ScanNamespace, RangeIsSweptThenSaved) {
+TEST_F(ScanNamespace, RangeIsPingedAndSaved) {
   EXPECT_EQ(Scan(), 3);
   ASSERT_EQ(view_.lines.size(), 3u);
   EXPECT_EQ(view_.lines[0], "127.0.0.1 - Saved");
@@ -205,7 +205,7 @@ TEST_F(ScanNamespace, StopEndsTheStepsAndStatusOnlyRefreshes) {
   view_.onDoEvents = [this] {
     if (!view_.lines.empty()) state_.ScanRunning = false;
   };
-  Scan();
+  EXPECT_EQ(Scan(), 1) << "the addresses after Stop are not pinged";
   EXPECT_EQ(view_.lines.size(), 1u);
   EXPECT_EQ(view_.messages.back(), "Finished!");
   ExpectEnded();
