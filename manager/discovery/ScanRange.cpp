@@ -163,6 +163,7 @@ void Scan::Address(const std::string& address) {
   discovery::MemberReader wmi;
   if (browsers_) wmiAnswered = browsers_->WmiHostInfo(address, user_, password_, &wmi);
   if (wmiAnswered) {
+    view_.DoEvents();  // the merge lets the window's events run first
     discovery::GetWMIObjInfo(wmi, fields_);
     const std::string list = browsers_->InstalledSoftware(address, user_, password_, &wmiAnswered);
     if (wmiAnswered && !list.empty()) scan.softwareFromRegistry = true;

@@ -82,12 +82,22 @@ class FakeBrowsers : public mdiscovery::ScanBrowsers {
     *answered = community == "private";
     return 3;
   }
-  bool WmiHostInfo(const std::string&, const std::string&, const std::string&,
-                   discovery::MemberReader*) override {
-    return false;
+  // WMI answers for 127.0.0.3 when wmiAnswers is set; the calls are noted in steps.
+  bool wmiAnswers = false;
+  std::vector<std::string>* steps = nullptr;
+  bool WmiHostInfo(const std::string& address, const std::string&, const std::string&,
+                   discovery::MemberReader* r) override {
+    if (!wmiAnswers || address != "127.0.0.3") return false;
+    if (steps) steps->push_back("wmi");
+    *r = [](std::string_view name, dat::Variant* out) {
+      *out = dat::Variant(std::string(name == "OS" ? "Windows 10 Pro" : ""));
+      return true;
+    };
+    return true;
   }
   std::string InstalledSoftware(const std::string&, const std::string&, const std::string&,
                                 bool* a) override {
+    if (steps && wmiAnswers) steps->push_back("software");
     *a = false;
     return {};
   }
@@ -115,6 +125,8 @@ class ScanNamespace : public ::testing::Test {
       auto b = std::make_unique<FakeBrowsers>();
       b->record = {{"Datamaskinnavn", dat::Variant("snmphost")}};
       b->throwOnSnmp = throwOnSnmp_;
+      b->wmiAnswers = wmiAnswers_;
+      b->steps = &steps_;
       return std::unique_ptr<mdiscovery::ScanBrowsers>(std::move(b));
     };
     services_.hostName = [](const std::string& a) { return "name-" + a; };
@@ -153,6 +165,8 @@ class ScanNamespace : public ::testing::Test {
   mdiscovery::ScanServices services_;
   std::vector<std::string> log_;
   bool throwOnSnmp_ = false;
+  bool wmiAnswers_ = false;
+  std::vector<std::string> steps_;
 };
 
 TEST_F(ScanNamespace, RangeIsPingedAndSaved) {
@@ -173,6 +187,21 @@ TEST_F(ScanNamespace, RangeIsPingedAndSaved) {
   EXPECT_EQ(rows[1].at("SNMPData").ToText(), "tree");
   EXPECT_EQ(rows[1].at("SNMPCommunity").ToText(), "public");
   EXPECT_TRUE(log_.empty());
+}
+
+// The WMI host record is merged after the window's events have run once; its OS text reaches
+// the unit.
+TEST_F(ScanNamespace, TheWmiMergeLetsTheWindowsEventsRunFirst) {
+  wmiAnswers_ = true;
+  view_.onDoEvents = [this] {
+    if (!steps_.empty() && steps_.back() == "wmi") steps_.push_back("events");
+  };
+  Scan();
+  EXPECT_EQ(steps_, (std::vector<std::string>{"wmi", "events", "software"}));
+  const auto rows = Units();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("OS").ToText(), "Windows 10 Pro");
+  EXPECT_EQ(rows[2].at("WBEMStat").ToText(), "0") << "the software call did not answer";
 }
 
 TEST_F(ScanNamespace, BadAndBackwardsRangesSendNothing) {
