@@ -282,6 +282,7 @@ void ScanRange(DiscoveryView& view, ScanState& state, const ScanServices& servic
     view.SetCloseCaption(Res(702));
     view.SetBusyPointer(false);
     view.ShowMessage(e.what(), DiscoveryView::Icon::kNone);
+    view.Beep();
   }
 }
 

@@ -46,6 +46,8 @@ class DiscoveryView {
   virtual void RefreshIcons() = 0;
   // Ends the program (the main window's EndApplication).
   virtual void EndApplication() = 0;
+  // The default beep.
+  virtual void Beep() {}
 };
 
 // The two browser objects of one scan.

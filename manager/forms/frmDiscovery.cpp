@@ -510,6 +510,10 @@ void frmDiscovery::RefreshIcons() {
   if (context_.refreshIcons) context_.refreshIcons();
 }
 
+void frmDiscovery::Beep() {
+  QApplication::beep();
+}
+
 void frmDiscovery::EndApplication() {
   if (context_.endApplication) context_.endApplication();
 }

@@ -110,6 +110,7 @@ class frmDiscovery : public ctlhost::Form, public mdiscovery::DiscoveryView {
   void DoEvents() override;
   void RefreshIcons() override;
   void EndApplication() override;
+  void Beep() override;
 
   QLineEdit* txtIPAdr[8];
   QLineEdit* Text1;

@@ -56,7 +56,8 @@ class FakeView : public DiscoveryView {
   }
   void RefreshIcons() override {}
   void EndApplication() override { ++ended; }
-  int ended = 0;
+  void Beep() override { ++beeps; }
+  int ended = 0, beeps = 0;
 };
 
 // SNMP answers for 127.0.0.2 with a name; WMI never answers.
@@ -297,6 +298,7 @@ TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
   throwOnSnmp_ = true;
   Scan();
   EXPECT_EQ(view_.messages.back(), "Overflow");
+  EXPECT_EQ(view_.beeps, 1);
   ExpectEnded();
 }
 
