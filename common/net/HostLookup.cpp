@@ -32,25 +32,28 @@ std::string Reverse(std::uint32_t address) {
   return name.size() >= kMaxName ? kUnknown : name;
 }
 
-// Runs the lookup on a thread of its own and waits for it at most the limit; a lookup that
-// takes longer finishes unheard.
-std::string WithinLimit(std::function<std::string()> lookup) {
+// The slice between two runs of whileWaiting.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+
+// Without whileWaiting the lookup runs on the caller's thread; with it, on a thread of its own
+// that the caller waits for, slice by slice.
+std::string Waiting(std::function<std::string()> lookup, const std::function<void()>& whileWaiting) {
+  if (!whileWaiting) return lookup();
   auto promise = std::make_shared<std::promise<std::string>>();
   std::future<std::string> result = promise->get_future();
   std::thread([promise, lookup = std::move(lookup)] { promise->set_value(lookup()); }).detach();
-  if (result.wait_for(std::chrono::milliseconds(kLookupLimitMs)) != std::future_status::ready)
-    return kUnknown;
+  while (result.wait_for(kWaitSlice) != std::future_status::ready) whileWaiting();
   return result.get();
 }
 
 }  // namespace
 
-std::string AddressToHostName(std::uint32_t address) {
-  return WithinLimit([address] { return Reverse(address); });
+std::string AddressToHostName(std::uint32_t address, const std::function<void()>& whileWaiting) {
+  return Waiting([address] { return Reverse(address); }, whileWaiting);
 }
 
-std::string HostNameOf(const std::string& address) {
-  return WithinLimit([address] { return Reverse(HostToAddress(address)); });
+std::string HostNameOf(const std::string& address, const std::function<void()>& whileWaiting) {
+  return Waiting([address] { return Reverse(HostToAddress(address)); }, whileWaiting);
 }
 
 std::string GetRemoteUserName(const std::string& server) {

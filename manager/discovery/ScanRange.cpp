@@ -13,11 +13,11 @@
 #include "common/units/CurrentUnitFields.h"
 #include "manager/discovery/BrowserObjects.h"
 #include "manager/errorlog/ErrorLog.h"
+#include "manager/nettools/m_ICMP.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
-#include "platform/net/Sockets.h"
 
 namespace mdiscovery {
 namespace {
@@ -58,6 +58,12 @@ class Scan {
                      std::string (*real)(const std::string&), const std::string& arg) {
     return f ? f(arg) : real(arg);
   }
+  // One echo; 0 when the address answered.
+  std::int32_t Ping(const std::string& address) {
+    if (s_.ping) return s_.ping(address);
+    nettools::EchoReply reply{};
+    return nettools::PingAddress(address, reply);
+  }
   bool Stored(const std::string& address) {
     const jet::Status st = units_.FindFirst("[IPAdr] = " + jet::QuoteLiteral(address));
     return st.ok() && !units_.NoMatch();
@@ -72,7 +78,7 @@ class Scan {
   std::unique_ptr<ScanBrowsers> browsers_;
   std::string user_, password_, community_;
   int progress_ = 1, progressMax_ = 1;
-  bool tooManyShown_ = false;
+  bool ended_ = false;  // the program was ended
   dat::UnitRecord fields_;
 };
 
@@ -113,6 +119,10 @@ void Scan::Run() {
   } else {
     RangeMode(prefix, first, last);
   }
+  if (ended_) {
+    browsers_.reset();
+    return;
+  }
   End();
 }
 
@@ -120,28 +130,18 @@ void Scan::RangeMode(const std::string& prefix, int first, int last) {
   // A backwards range scans nothing.
   progressMax_ = std::max(1, last - first + 2);
   view_.SetProgress(progress_, progressMax_);
-  std::vector<std::uint32_t> wanted;
-  for (int n = first; n <= last; ++n) {
-    const std::string address = prefix + "." + std::to_string(n);
-    if (view_.NewUnitsOnly() && Stored(address)) continue;
-    wanted.push_back(net::InetAddr(address));
-  }
-  discovery::SweepHooks hooks;
-  hooks.running = [this] { return state_.ScanRunning; };
-  hooks.doEvents = [this] { view_.DoEvents(); };
-  view_.SetStatusText("Scanning " + prefix + "." + std::to_string(first) + "-" +
-                      std::to_string(last));
-  const auto answers = discovery::PingSweep(wanted, s_.sweep, hooks);
-  std::size_t next = 0;
   for (int n = first; n <= last; ++n) {
     if (!state_.ScanRunning) break;
     view_.SetProgress(++progress_, progressMax_);
-    const std::uint32_t address = net::InetAddr(prefix + "." + std::to_string(n));
-    if (next >= answers.size() || answers[next].address != address) continue;
-    ++next;
-    view_.SetStatusText("Scanning " + prefix + "." + std::to_string(n));
+    const std::string address = prefix + "." + std::to_string(n);
+    if (view_.NewUnitsOnly() && Stored(address)) continue;
+    view_.SetStatusText("Scanning " + address);
     view_.DoEvents();
-    Address(prefix + "." + std::to_string(n));
+    if (Ping(address) != 0) {
+      view_.DoEvents();
+      continue;
+    }
+    Address(address);
     view_.DoEvents();
   }
 }
@@ -163,6 +163,7 @@ void Scan::Address(const std::string& address) {
   discovery::MemberReader wmi;
   if (browsers_) wmiAnswered = browsers_->WmiHostInfo(address, user_, password_, &wmi);
   if (wmiAnswered) {
+    view_.DoEvents();  // the merge lets the window's events run first
     discovery::GetWMIObjInfo(wmi, fields_);
     const std::string list = browsers_->InstalledSoftware(address, user_, password_, &wmiAnswered);
     if (wmiAnswered && !list.empty()) scan.softwareFromRegistry = true;
@@ -173,8 +174,11 @@ void Scan::Address(const std::string& address) {
     }
   }
   if (view_.AgentsOnly() && !snmpAnswered && !wmiAnswered) return;
-  if (TextOf(fields_.Datamaskinnavn).empty())
-    fields_.Datamaskinnavn = Lookup(s_.hostName, wsock::HostNameOf, address);
+  if (TextOf(fields_.Datamaskinnavn).empty()) {
+    // The window paints while the resolver takes its time.
+    fields_.Datamaskinnavn = s_.hostName ? s_.hostName(address)
+                                         : wsock::HostNameOf(address, [this] { view_.DoEvents(); });
+  }
   const std::string name = TextOf(fields_.Datamaskinnavn);
   if (!name.empty() && TextOf(fields_.User).empty())
     fields_.User = Lookup(s_.remoteUser, wsock::GetRemoteUserName, "\\\\" + name);
@@ -208,10 +212,13 @@ void Scan::Address(const std::string& address) {
   // Refused by the database as a whole (the write lock not had in time, the commit failed):
   // nothing was stored, and the log says so as it does for a failed statement.
   if (r.outcome == discovery::SaveOutcome::kNotStored) hooks.failure(r.number, r.description);
-  if (r.outcome == discovery::SaveOutcome::kTooManyErrors && !tooManyShown_) {
-    // Told once a scan; the scan goes on with the next address.
-    tooManyShown_ = true;
+  if (r.outcome == discovery::SaveOutcome::kTooManyErrors) {
+    // The save was rolled back; the program ends here.
     view_.ShowMessage(Res(804) + s_.programFolder + "manager.err", DiscoveryView::Icon::kCritical);
+    ended_ = true;
+    state_.ScanRunning = false;
+    view_.EndApplication();
+    return;
   }
   if (r.outcome == discovery::SaveOutcome::kSaved) view_.AppendToLastLine(" - " + Res(1613));
 }
@@ -219,53 +226,46 @@ void Scan::Address(const std::string& address) {
 void Scan::StatusOnly() {
   progressMax_ = static_cast<int>(units_.RecordCount()) + 1;
   view_.SetProgress(progress_, progressMax_);
-  // The rows with an SNMP agent, swept first.
+  // The rows are read first: the pings and browser calls let the window's events run.
   struct Row {
     jet::Bookmark bookmark;
     std::string address, community;
-    std::int16_t client;
+    std::int16_t client = 0;  // 0: no SNMP agent
   };
   std::vector<Row> rows;
-  // The rows read before one that cannot be read are swept.
+  // The rows read before one that cannot be read are passed.
   (void)jet::WalkAll(units_, [&] {
-    const jet::Value client = units_.ValueOrNull("SNMPClient");
-    if (client.IsNull() || client.ToText() == "0") return;
     Row r;
-    if (!units_.GetBookmark(&r.bookmark).ok()) return;
-    r.address = units_.ValueOrNull("IPAdr").ToText();
-    r.community = units_.ValueOrNull("SNMPCommunity").ToText();
-    r.client = static_cast<std::int16_t>(std::stoi(client.ToText()));
+    const jet::Value client = units_.ValueOrNull("SNMPClient");
+    if (!client.IsNull() && client.ToText() != "0" && units_.GetBookmark(&r.bookmark).ok()) {
+      r.address = units_.ValueOrNull("IPAdr").ToText();
+      r.community = units_.ValueOrNull("SNMPCommunity").ToText();
+      r.client = static_cast<std::int16_t>(std::stoi(client.ToText()));
+    }
     rows.push_back(r);
   });
-  std::vector<std::uint32_t> wanted;
-  for (const Row& r : rows) wanted.push_back(net::InetAddr(r.address));
-  discovery::SweepHooks hooks;
-  hooks.running = [this] { return state_.ScanRunning; };
-  hooks.doEvents = [this] { view_.DoEvents(); };
-  const auto answers = discovery::PingSweep(wanted, s_.sweep, hooks);
+  // Stop does not interrupt this pass.
   for (const Row& r : rows) {
-    if (!state_.ScanRunning) break;
+    if (r.client != 0) {
+      view_.SetStatusText("Scanning " + r.address);
+      view_.DoEvents();
+      if (Ping(r.address) == 0) {
+        bool answered = false;
+        std::int16_t state = 0;
+        if (browsers_) browsers_->SnmpClear();
+        view_.AddListLine(r.address);
+        if (browsers_)
+          state = browsers_->SnmpSystemState(r.client, r.address, r.community, &answered);
+        if (answered && units_.SetBookmark(r.bookmark).ok() && units_.Edit().ok()) {
+          // A state that cannot be stored leaves the row as it was, for the next pass.
+          if (!units_.SetValue("SystemStatus", jet::Value::Long(state)).ok() ||
+              !units_.Update().ok())
+            (void)units_.CancelUpdate();
+        }
+        view_.AppendToLastLine(" - " + Res(1613));
+      }
+    }
     view_.SetProgress(++progress_, progressMax_);
-    const std::uint32_t address = net::InetAddr(r.address);
-    if (std::none_of(answers.begin(), answers.end(),
-                     [&](const discovery::SweepAnswer& a) { return a.address == address; }))
-      continue;
-    view_.SetStatusText("Scanning " + r.address);
-    view_.DoEvents();
-    view_.AddListLine(r.address);
-    bool answered = false;
-    std::int16_t state = 0;
-    if (browsers_) {
-      browsers_->SnmpClear();
-      state = browsers_->SnmpSystemState(r.client, r.address, r.community, &answered);
-    }
-    if (answered && units_.SetBookmark(r.bookmark).ok() && units_.Edit().ok()) {
-      // A state that cannot be stored leaves the row as it was, for the next pass.
-      if (!units_.SetValue("SystemStatus", jet::Value::Long(state)).ok() ||
-          !units_.Update().ok())
-        (void)units_.CancelUpdate();
-    }
-    view_.AppendToLastLine(" - " + Res(1613));
   }
   view_.RefreshIcons();
 }
@@ -282,6 +282,7 @@ void ScanRange(DiscoveryView& view, ScanState& state, const ScanServices& servic
     view.SetCloseCaption(Res(702));
     view.SetBusyPointer(false);
     view.ShowMessage(e.what(), DiscoveryView::Icon::kNone);
+    view.Beep();
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The discovery window's scan: ping the range, then for each address that answered ask the
-// browser objects, add name, user, MAC address and vendor, and save the unit; or, in the
+// The discovery window's scan: ping each address of the range in turn and, when it answered, ask
+// the browser objects, add name, user, MAC address and vendor, and save the unit; or, in the
 // status-only pass, refresh the SNMP state of the stored units. The window is seen only
 // through DiscoveryView, the browser objects through ScanBrowsers.
 
@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "common/discovery/PingSweep.h"
 #include "common/discovery/UnitFields.h"
 
 namespace jet {
@@ -45,6 +44,10 @@ class DiscoveryView {
   virtual void ShowMessage(const std::string& text, Icon icon) = 0;
   virtual void DoEvents() = 0;
   virtual void RefreshIcons() = 0;
+  // Ends the program (the main window's EndApplication).
+  virtual void EndApplication() = 0;
+  // The default beep.
+  virtual void Beep() {}
 };
 
 // The two browser objects of one scan.
@@ -71,7 +74,7 @@ class ScanBrowsers {
 struct ScanServices {
   std::function<std::unique_ptr<ScanBrowsers>()> browsers;
   std::function<std::string(const std::string&)> hostName, remoteUser, macAddress, macVendor;
-  discovery::SweepOptions sweep;                          // the echo of one address
+  std::function<std::int32_t(const std::string&)> ping;  // one echo: 0 answered
   std::function<void(const std::string& line)> errorLog;  // manager.err
   std::string programFolder;
 };

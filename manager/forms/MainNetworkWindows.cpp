@@ -33,6 +33,7 @@ void RegisterMainNetworkWindows(ctlhost::FormRegistry& forms, MDIForm1& main) {
     c.prompt = &main.Prompt();
     c.title = main.ProgramTitle();
     c.holderBackColor = holderBack;
+    c.endApplication = [&main] { main.EndApplication(); };
     return c;
   });
 }

@@ -86,10 +86,10 @@ JobInputRefusal CheckJobInput(const OctetBoxes& octets, bool statusOnly, const Q
                               const QString& name) {
   if (!statusOnly) {
     std::string first = octets.Address(false), last = octets.Address(true);
-    if (!text::IsValidIPv4(first) || !text::IsValidIPv4(last)) return {Res(1600), ui::kVbOkOnly};
-    if (user.isEmpty()) return {"Du må spesifisere en WMI bruker", ui::kVbExclamation};
+    if (!text::IsValidIPv4(first) || !text::IsValidIPv4(last)) return {true, {}, 0};
+    if (user.isEmpty()) return {true, "Du må spesifisere en WMI bruker", ui::kVbExclamation};
   }
-  if (name.isEmpty()) return {"Du må spesifisere et navn på jobben", ui::kVbExclamation};
+  if (name.isEmpty()) return {true, "Du må spesifisere et navn på jobben", ui::kVbExclamation};
   return {};
 }
 
@@ -320,8 +320,8 @@ void frmDiscovery::SaveDiscoveryJob() {
   }
   if (const JobInputRefusal r =
           CheckJobInput(*octets_, Check4->isChecked(), Text1->text(), Text4->text());
-      !r.text.empty()) {
-    Msg(r.text, r.style);
+      r.refused) {
+    if (!r.text.empty()) Msg(r.text, r.style);
     return;
   }
   discovery::DiscoveryJob job =
@@ -508,6 +508,14 @@ void frmDiscovery::DoEvents() {
 
 void frmDiscovery::RefreshIcons() {
   if (context_.refreshIcons) context_.refreshIcons();
+}
+
+void frmDiscovery::Beep() {
+  QApplication::beep();
+}
+
+void frmDiscovery::EndApplication() {
+  if (context_.endApplication) context_.endApplication();
 }
 
 void RegisterDiscoveryForm(ctlhost::FormRegistry& forms,

@@ -34,6 +34,7 @@ struct DiscoveryContext {
   std::string programName = "manager";  // forms the registry keys
   std::function<void()> loadTreeView;   // MDIForm1.LoadTreeView
   std::function<void()> refreshIcons;   // MDIForm1.RefreshIcons
+  std::function<void()> endApplication;  // MDIForm1.EndApplication
   // The import service's state; empty: the service manager's.
   std::function<std::int32_t(const std::string&)> serviceState;
   mdiscovery::ScanServices scan;
@@ -47,8 +48,10 @@ std::vector<std::string> DayListEntries();
 std::vector<std::string> TimeListEntries();
 
 // The checks that both windows make before a job is kept, in their order: the range and the
-// WMI user (both unless status only), then the name. An empty text passes.
+// WMI user (both unless status only), then the name. An invalid range is refused without a
+// word (an empty text).
 struct JobInputRefusal {
+  bool refused = false;
   std::string text;
   int style = 0;
 };
@@ -106,6 +109,8 @@ class frmDiscovery : public ctlhost::Form, public mdiscovery::DiscoveryView {
   void ShowMessage(const std::string& text, Icon icon) override;
   void DoEvents() override;
   void RefreshIcons() override;
+  void EndApplication() override;
+  void Beep() override;
 
   QLineEdit* txtIPAdr[8];
   QLineEdit* Text1;

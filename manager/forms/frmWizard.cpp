@@ -199,13 +199,10 @@ void frmWizard::SaveConfig() {
     (void)ini::WritePrivateProfileString("Options", "MSAD",
                                          network == kLogonNetworks[0] ? "1" : "0", settings);
   }
-  // An invalid range ends the save without a word: the wizard closes at once, so a message
-  // would ask for a correction in a window that is gone.
-  std::string first = octets_->Address(false), last = octets_->Address(true);
-  if (!text::IsValidIPv4(first) || !text::IsValidIPv4(last)) return;
+  // An invalid range ends the save without a word.
   if (const JobInputRefusal r = CheckJobInput(*octets_, false, Text1->text(), Text4->text());
-      !r.text.empty()) {
-    Msg(r.text, r.style);
+      r.refused) {
+    if (!r.text.empty()) Msg(r.text, r.style);
     return;
   }
   const discovery::DiscoveryJob job =

@@ -183,9 +183,10 @@ void frmpdh::StartPerfMon() {
   counterCount_ = 0;
   pdh::HQUERY query = 0;
   if (pdh::PdhOpenQuery(nullptr, 1, &query) != 0) {
-    // The monitor stays idle; the manager goes on.
+    // The manager ends here.
     if (context_.prompt) context_.prompt->MsgBox("OpenQuery failed", ui::kVbOkOnly, context_.title);
     busy_ = false;
+    if (context_.endApplication) context_.endApplication();
     return;
   }
   query_ = query;

@@ -32,6 +32,7 @@ struct PdhContext {
   ui::Prompt* prompt = nullptr;
   std::string title;                        // the message boxes' title
   std::function<QColor()> holderBackColor;  // zvFormHolder1's BackColor
+  std::function<void()> endApplication;     // MDIForm1.EndApplication
 };
 
 // One counter row: its path behind "\\" and the unit name in both languages, and its trace.

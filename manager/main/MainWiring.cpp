@@ -47,6 +47,7 @@ std::unique_ptr<MainWiring> WireMainWindow(ctlhost::FormRegistry& forms, MDIForm
     c.programName = programName;
     c.loadTreeView = [&main] { main.LoadTreeView(); };
     c.refreshIcons = [&main] { main.RefreshIcons(); };
+    c.endApplication = [&main] { main.EndApplication(); };
     c.scan.programFolder = (folder / "").string();
     return c;
   });

@@ -707,6 +707,7 @@ class ManagerScans {
     void ShowMessage(const std::string&, Icon) override {}
     void DoEvents() override {}
     void RefreshIcons() override {}
+    void EndApplication() override {}
   };
 
   int stop_[2] = {-1, -1};

@@ -55,6 +55,9 @@ class FakeView : public DiscoveryView {
     if (onDoEvents) onDoEvents();
   }
   void RefreshIcons() override {}
+  void EndApplication() override { ++ended; }
+  void Beep() override { ++beeps; }
+  int ended = 0, beeps = 0;
 };
 
 // SNMP answers for 127.0.0.2 with a name; WMI never answers.
@@ -80,12 +83,22 @@ class FakeBrowsers : public mdiscovery::ScanBrowsers {
     *answered = community == "private";
     return 3;
   }
-  bool WmiHostInfo(const std::string&, const std::string&, const std::string&,
-                   discovery::MemberReader*) override {
-    return false;
+  // WMI answers for 127.0.0.3 when wmiAnswers is set; the calls are noted in steps.
+  bool wmiAnswers = false;
+  std::vector<std::string>* steps = nullptr;
+  bool WmiHostInfo(const std::string& address, const std::string&, const std::string&,
+                   discovery::MemberReader* r) override {
+    if (!wmiAnswers || address != "127.0.0.3") return false;
+    if (steps) steps->push_back("wmi");
+    *r = [](std::string_view name, dat::Variant* out) {
+      *out = dat::Variant(std::string(name == "OS" ? "Windows 10 Pro" : ""));
+      return true;
+    };
+    return true;
   }
   std::string InstalledSoftware(const std::string&, const std::string&, const std::string&,
                                 bool* a) override {
+    if (steps && wmiAnswers) steps->push_back("software");
     *a = false;
     return {};
   }
@@ -113,6 +126,8 @@ class ScanNamespace : public ::testing::Test {
       auto b = std::make_unique<FakeBrowsers>();
       b->record = {{"Datamaskinnavn", dat::Variant("snmphost")}};
       b->throwOnSnmp = throwOnSnmp_;
+      b->wmiAnswers = wmiAnswers_;
+      b->steps = &steps_;
       return std::unique_ptr<mdiscovery::ScanBrowsers>(std::move(b));
     };
     services_.hostName = [](const std::string& a) { return "name-" + a; };
@@ -120,7 +135,6 @@ class ScanNamespace : public ::testing::Test {
     services_.macAddress = [](const std::string&) { return std::string(); };
     services_.macVendor = [](const std::string&) { return std::string(); };
     services_.errorLog = [this](const std::string& l) { log_.push_back(l); };
-    services_.sweep.timeoutMs = 300;
   }
   void TearDown() override {
     units_.reset();
@@ -152,9 +166,11 @@ class ScanNamespace : public ::testing::Test {
   mdiscovery::ScanServices services_;
   std::vector<std::string> log_;
   bool throwOnSnmp_ = false;
+  bool wmiAnswers_ = false;
+  std::vector<std::string> steps_;
 };
 
-TEST_F(ScanNamespace, RangeIsSweptThenSaved) {
+TEST_F(ScanNamespace, RangeIsPingedAndSaved) {
   EXPECT_EQ(Scan(), 3);
   ASSERT_EQ(view_.lines.size(), 3u);
   EXPECT_EQ(view_.lines[0], "127.0.0.1 - Saved");
@@ -172,6 +188,21 @@ TEST_F(ScanNamespace, RangeIsSweptThenSaved) {
   EXPECT_EQ(rows[1].at("SNMPData").ToText(), "tree");
   EXPECT_EQ(rows[1].at("SNMPCommunity").ToText(), "public");
   EXPECT_TRUE(log_.empty());
+}
+
+// The WMI host record is merged after the window's events have run once; its OS text reaches
+// the unit.
+TEST_F(ScanNamespace, TheWmiMergeLetsTheWindowsEventsRunFirst) {
+  wmiAnswers_ = true;
+  view_.onDoEvents = [this] {
+    if (!steps_.empty() && steps_.back() == "wmi") steps_.push_back("events");
+  };
+  Scan();
+  EXPECT_EQ(steps_, (std::vector<std::string>{"wmi", "events", "software"}));
+  const auto rows = Units();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("OS").ToText(), "Windows 10 Pro");
+  EXPECT_EQ(rows[2].at("WBEMStat").ToText(), "0") << "the software call did not answer";
 }
 
 TEST_F(ScanNamespace, BadAndBackwardsRangesSendNothing) {
@@ -204,7 +235,7 @@ TEST_F(ScanNamespace, StopEndsTheStepsAndStatusOnlyRefreshes) {
   view_.onDoEvents = [this] {
     if (!view_.lines.empty()) state_.ScanRunning = false;
   };
-  Scan();
+  EXPECT_EQ(Scan(), 1) << "the addresses after Stop are not pinged";
   EXPECT_EQ(view_.lines.size(), 1u);
   EXPECT_EQ(view_.messages.back(), "Finished!");
   ExpectEnded();
@@ -222,10 +253,52 @@ TEST_F(ScanNamespace, StopEndsTheStepsAndStatusOnlyRefreshes) {
   ExpectEnded();
 }
 
+// Stop does not interrupt the status-only pass: every row with an agent that answers is
+// refreshed, and only the caption changes.
+TEST_F(ScanNamespace, StopDoesNotInterruptTheStatusOnlyPass) {
+  dbtest::AddRows(path_, "Tabell1",
+                  {{{"IPAdr", jet::Value::Text("127.0.0.8")},
+                    {"SNMPClient", jet::Value::Long(1)},
+                    {"SNMPCommunity", jet::Value::Text("private")},
+                    {"SystemStatus", jet::Value::Long(1)}},
+                   {{"IPAdr", jet::Value::Text("127.0.0.9")},
+                    {"SNMPClient", jet::Value::Long(2)},
+                    {"SNMPCommunity", jet::Value::Text("private")},
+                    {"SystemStatus", jet::Value::Long(1)}}});
+  view_.statusOnly = true;
+  view_.onDoEvents = [this] { state_.ScanRunning = false; };
+  EXPECT_EQ(Scan(), 2);
+  ASSERT_EQ(view_.lines.size(), 2u);
+  EXPECT_EQ(view_.lines[1], "127.0.0.9 - Saved");
+  for (const auto& row : Units()) EXPECT_EQ(row.at("SystemStatus").ToText(), "3");
+  EXPECT_EQ(view_.messages.back(), "Finished!");
+  ExpectEnded();
+}
+
+// More than 50 unexpected errors in one save: the critical box names the error log, the
+// program is ended, and nothing of that save is stored nor any later address looked at.
+TEST_F(ScanNamespace, TooManySaveErrorsEndTheProgram) {
+  services_.programFolder = "/opt/lumitax/manager/";
+  // Most columns missing: every write of one of them is an error.
+  units_.reset();
+  ASSERT_TRUE(db_->OpenRecordset("SELECT Datamaskinnavn, MAC, IPAdr FROM Tabell1", &units_,
+                                 jet::kOpenDynaset)
+                  .ok());
+  EXPECT_EQ(Scan(), 1) << "no address after the one whose save ended the program";
+  EXPECT_EQ(view_.ended, 1);
+  EXPECT_EQ(view_.messages,
+            std::vector<std::string>{"Several import-errors! Check /opt/lumitax/manager/manager.err"});
+  EXPECT_EQ(view_.lines, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_EQ(log_.size(), 50u) << "the 51st error is not logged";
+  EXPECT_FALSE(state_.ScanRunning);
+  EXPECT_TRUE(Units().empty());
+}
+
 TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
   throwOnSnmp_ = true;
   Scan();
   EXPECT_EQ(view_.messages.back(), "Overflow");
+  EXPECT_EQ(view_.beeps, 1);
   ExpectEnded();
 }
 

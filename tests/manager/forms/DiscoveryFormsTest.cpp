@@ -107,6 +107,7 @@ class discovery_window : public FormsFixture {
       return serviceState_;
     };
     c.loadTreeView = [this] { ++treeLoads_; };
+    c.endApplication = [this] { ++ended_; };
     c.scan = scan_;
     c.doEvents = [this] {
       QApplication::processEvents();
@@ -138,6 +139,7 @@ class discovery_window : public FormsFixture {
   std::int32_t serviceState_ = 4;
   std::string serviceAsked_;
   int treeLoads_ = 0;
+  int ended_ = 0;  // calls of the main window's EndApplication
   mdiscovery::ScanServices scan_;
   std::function<void()> onYield_;
 };
@@ -344,11 +346,14 @@ TEST_F(discovery_window, OctetEntry) {
 TEST_F(discovery_window, AddSaveChecksItsInput) {
   OpenDatabase();
   auto f = Make();
-  // The last box of the first address empty: said, no row.
+  // The last box of the first address empty: nothing said but the import file's warning, no
+  // row.
   Fill(*f, "job");
   f->txtIPAdr[3]->setText("");
+  const std::size_t asked = Asked().size();
   f->SaveDiscoveryJob();
-  EXPECT_EQ(LastText(), Res(1600));
+  ASSERT_EQ(Asked().size(), asked + 1);
+  EXPECT_EQ(LastText(), Res(1650));
   EXPECT_EQ(f->ListView1->topLevelItemCount(), 0);
   // No WMI user, and no name.
   Fill(*f, "job");
@@ -524,7 +529,6 @@ class discovery_window_scan : public discovery_window {
     scan_.macAddress = [](const std::string&) { return std::string(); };
     scan_.macVendor = [](const std::string&) { return std::string(); };
     scan_.errorLog = [](const std::string&) {};
-    scan_.sweep.timeoutMs = 300;
     prompt_.fallback = ui::kVbOk;
   }
   void TearDown() override {
@@ -576,6 +580,27 @@ TEST_F(discovery_window_scan, StartFillsListStatusAndProgress) {
   stdfs::create_directories(testsupport::ArtifactsDir());
   EXPECT_TRUE(f->grab().save(
       QString::fromStdString((testsupport::ArtifactsDir() / "discovery-offscreen.png").string())));
+}
+
+// A save past 50 unexpected errors: the window shows 804 with the program folder's error log as
+// a critical message and ends the program, and the scan looks at no further address.
+TEST_F(discovery_window_scan, TooManySaveErrorsEndTheProgram) {
+  scan_.programFolder = "/opt/lumitax/manager/";
+  auto f = Ready();
+  // Most columns missing: every write of one of them is an error.
+  db::DbState& s = db::Db();
+  std::unique_ptr<jet::Recordset> narrow;
+  ASSERT_TRUE(s.DB->OpenRecordset("SELECT Datamaskinnavn, MAC, IPAdr FROM Tabell1", &narrow,
+                                  jet::kOpenDynaset)
+                  .ok());
+  s.rsUnits = std::move(narrow);
+  f->Command1->click();
+  EXPECT_EQ(ended_, 1);
+  ASSERT_FALSE(Asked().empty());
+  EXPECT_EQ(LastText(), "Several import-errors! Check /opt/lumitax/manager/manager.err");
+  EXPECT_EQ(Asked().back().style, ui::kVbCritical);
+  EXPECT_EQ(f->List1->count(), 1);
+  EXPECT_TRUE(dbtest::ReadRows(path_, "SELECT * FROM Tabell1").empty());
 }
 
 TEST_F(discovery_window_scan, EscStopsAndWritesThenClosesAndRebuildsTheTreeOnce) {

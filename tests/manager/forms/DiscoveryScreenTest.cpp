@@ -85,7 +85,6 @@ TEST(discovery_window_screen, EscStopsTheScanThenClosesTheWindow) {
     c.scan.macAddress = [](const std::string&) { return std::string(); };
     c.scan.macVendor = [](const std::string&) { return std::string(); };
     c.scan.errorLog = [](const std::string&) {};
-    c.scan.sweep.timeoutMs = 300;
     c.doEvents = [&] {
       QApplication::processEvents();
       if (onYield) onYield();

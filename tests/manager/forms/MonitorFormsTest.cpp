@@ -84,11 +84,13 @@ class perfmon : public ::testing::Test {
   void SetUp() override { strings::SetLanguageOverride(strings::Language::kEnglish); }
   void TearDown() override { strings::SetLanguageOverride(std::nullopt); }
   std::unique_ptr<frmpdh> Open(const std::string& language = "ENG",
-                               const std::string& unit = "PC01") {
+                               const std::string& unit = "PC01",
+                               std::function<void()> endApplication = {}) {
     manager::PdhContext c;
     c.prompt = &prompt_;
     c.title = "Manager";
     c.holderBackColor = [] { return QColor(250, 240, 230); };
+    c.endApplication = std::move(endApplication);
     auto form = std::make_unique<frmpdh>(c);
     form->SetUnitName(unit);
     form->SetCounterLanguage(language);
@@ -237,18 +239,18 @@ TEST_F(perfmon, DataGoneShowsOneMessageAndStopsEverything) {
   EXPECT_EQ(ValueText(form->Trace(6)), shown);  // the traces keep what they show
 }
 
-TEST_F(perfmon, AFailedOpenTellsAndLeavesTheWindowUsable) {
+TEST_F(perfmon, AFailedOpenTellsAndEndsTheManager) {
   WriteProc(dir_.path(), {});
-  auto form = Open();
+  int ended = 0;
+  auto form = Open("ENG", "PC01", [&] { ++ended; });
   pdh::testing::FailNextOpen(pdh::kPdhMemoryAllocationFailure);
   form->StartPerfMon();
   ASSERT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(prompt_.asked()[0].text, "OpenQuery failed");
   EXPECT_EQ(prompt_.asked()[0].style, ui::kVbOkOnly);
+  EXPECT_EQ(ended, 1);
   EXPECT_FALSE(form->Polling());
-  form->StartPerfMon();
-  EXPECT_TRUE(form->Polling());
-  EXPECT_EQ(form->CounterCount(), 10);
+  EXPECT_EQ(form->CounterCount(), 0);
 }
 
 TEST_F(perfmon, ThisPcGivesRatesFromTheSecondSample) {

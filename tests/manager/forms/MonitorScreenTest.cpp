@@ -31,6 +31,7 @@
 #include "manager/main/MainWindowRules.h"
 #include "manager/main/StartupChecks.h"
 #include "manager/trees/UnitTree.h"
+#include "platform/pdh/Pdh.h"
 #include "platform/registry/Registry.h"
 #include "snmpbrowser/SnmpSettings.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -112,7 +113,7 @@ class monitors_screen : public ::testing::Test {
     manager::MDIForm1::Options o;
     o.programPath = dir_ / "manager";
     o.prompt = &prompt_;
-    o.exit = [] {};
+    o.exit = [this] { ++exits_; };
     main_ = new manager::MDIForm1(forms_, o);
     manager::RegisterMainNetworkWindows(forms_, *main_);
     main_->Show();
@@ -162,6 +163,7 @@ class monitors_screen : public ::testing::Test {
   ui::ScriptedPrompt prompt_;
   manager::MDIForm1* main_ = nullptr;
   std::string pcKey_, routerKey_;
+  int exits_ = 0;  // ends of the main window
 };
 
 TEST_F(monitors_screen, PerformanceCountersOfThisPcEnglish) {
@@ -204,6 +206,17 @@ TEST_F(monitors_screen, PerformanceCountersOfThisPcNorwegian) {
   EXPECT_GT(Count(shot, form->Trace(0), qRgb(0, 102, 0)), 20);
   EXPECT_EQ(form->findChild<QLabel*>("Label1")->text().toStdString(), "Prosessortid");
   EXPECT_TRUE(prompt_.asked().empty());
+}
+
+// A counter query that cannot be opened is told, and the manager ends.
+TEST_F(monitors_screen, AFailedCounterQueryEndsTheManager) {
+  Open(false);
+  pdh::testing::FailNextOpen(pdh::kPdhMemoryAllocationFailure);
+  PerformanceMonitor(pcKey_, "1033");
+  ASSERT_FALSE(prompt_.asked().empty());
+  EXPECT_EQ(prompt_.asked().back().text, "OpenQuery failed");
+  EXPECT_EQ(exits_, 1);
+  EXPECT_FALSE(main_->isVisible());
 }
 
 TEST_F(monitors_screen, PingAllUnitsOpensTheWindowOverTheMainWindowOnTheSelectedBranch) {
