@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/jet/Lexer.h"
 
@@ -31,6 +33,23 @@ bool IsReserved(const Token& t) {
 
 // Nesting deeper than this is refused rather than risking the stack.
 constexpr int kMaxDepth = 200;
+// A chain of AND, OR, + and the like is built by a loop, not by nesting, but its tree is as
+// deep as it is long: the renderer and the evaluator walk it by recursion, so a tree taller
+// than this is refused as well.
+constexpr int kMaxHeight = 1000;
+
+// Whether an expression tree is taller than kMaxHeight, counted without recursion.
+bool TooTall(const Expr& root) {
+  std::vector<std::pair<const Expr*, int>> todo{{&root, 1}};
+  while (!todo.empty()) {
+    const auto [e, height] = todo.back();
+    todo.pop_back();
+    if (height > kMaxHeight) return true;
+    for (const ExprPtr& a : e->args)
+      if (a) todo.emplace_back(a.get(), height + 1);
+  }
+  return false;
+}
 
 class Parser {
  public:
@@ -89,7 +108,12 @@ class Parser {
   }
 
   // expression grammar, loosest first
-  ExprPtr ParseExpr() { return ParseOr(); }
+  ExprPtr ParseExpr() { return depth_ == 0 ? Measured(ParseOr()) : ParseOr(); }
+  // A whole expression, refused when its tree is too tall.
+  ExprPtr Measured(ExprPtr e) {
+    if (!failed() && e && TooTall(*e)) SetError(syntaxError_);
+    return e;
+  }
 
   ExprPtr ParseOr() {
     ExprPtr left = ParseAnd();
@@ -222,7 +246,12 @@ class Parser {
       --depth_;
       return e;
     }
-    if (AcceptSymbol("+")) return ParseUnary();
+    if (AcceptSymbol("+")) {
+      // A plus sign changes nothing: a row of them is passed over without recursion.
+      while (AcceptSymbol("+")) {
+      }
+      return ParseUnary();
+    }
     return ParsePrimary();
   }
   ExprPtr ParsePrimary() {
@@ -366,7 +395,7 @@ class Parser {
       if (!AcceptWord("BY")) return Fail(kSyntaxInOrderBy);
       do {
         OrderItem item;
-        item.expr = ParseConcat();
+        item.expr = Measured(ParseConcat());
         if (failed()) return status_;
         if (AcceptWord("DESC")) {
           item.descending = true;

@@ -133,6 +133,29 @@ TEST(ParserTest, LiteralsKeepTheirValues) {
   std::string nots;
   for (int i = 0; i < 5000; ++i) nots += "Not ";
   EXPECT_FALSE(jet::sql::ParseCriteria(nots + "x", &e).ok());
+  // A long chain is as deep as it is long: a few hundred terms are taken, thousands are
+  // refused in criteria, in a statement's conditions and in its sort.
+  const auto chain = [](int n, const char* term, const char* op) {
+    std::string s = term;
+    for (int i = 1; i < n; ++i) s.append(op).append(term);
+    return s;
+  };
+  EXPECT_TRUE(jet::sql::ParseCriteria(chain(500, "ID = 1", " Or "), &e).ok());
+  EXPECT_FALSE(jet::sql::ParseCriteria(chain(5000, "ID = 1", " Or "), &e).ok());
+  EXPECT_FALSE(jet::sql::ParseCriteria("ID = " + chain(5000, "1", " + "), &e).ok());
+  jet::sql::Statement st;
+  EXPECT_TRUE(jet::sql::ParseStatement(
+                  "SELECT * FROM Tabell1 WHERE " + chain(500, "ID = 1", " AND "), &st)
+                  .ok());
+  EXPECT_FALSE(jet::sql::ParseStatement(
+                   "SELECT * FROM Tabell1 WHERE " + chain(5000, "ID = 1", " AND "), &st)
+                   .ok());
+  EXPECT_FALSE(
+      jet::sql::ParseStatement("SELECT * FROM Tabell1 ORDER BY " + chain(5000, "ID", " & "), &st)
+          .ok());
+  // A row of plus signs changes nothing and is not followed down the stack.
+  ASSERT_TRUE(jet::sql::ParseCriteria("n = " + std::string(100000, '+') + "7", &e).ok());
+  EXPECT_EQ(e->args[1]->literal, jet::Value::Long(7));
 }
 
 struct DateCase {
