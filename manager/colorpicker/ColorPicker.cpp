@@ -393,8 +393,8 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
 }
 
 void cColorPicker::UpdatePersonalPalette() {
-  // Only a pick enters the palette: a cancel's initial colour and the dialog's -1 never do.
-  if (lastError != 0 || resultColor < 0) return;
+  // A cancel's initial colour counts as a pick of it; -1 is no colour and is never kept.
+  if (resultColor == -1) return;
   const auto& mine = personalPalette.values;
   if (hasPersonalPalette && std::find(mine.begin(), mine.end(), resultColor) != mine.end()) return;
   if (std::find(paletteColors.begin(), paletteColors.end(), resultColor) != paletteColors.end()) {

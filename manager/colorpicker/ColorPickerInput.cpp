@@ -68,9 +68,10 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
         }
         ShowTip(false, false);
         const bool shift = shiftHeld;
-        int tab = currentTab < 0 ? 0 : currentTab;
+        // From -1 (capture mode left by Tab) a step forward reaches the Palette page.
+        int tab = currentTab;
         do {
-          tab = shift ? (tab + 2) % 3 : (tab + 1) % 3;
+          tab = shift ? (tab <= 0 ? 2 : tab - 1) : (tab >= 2 ? 0 : tab + 1);
         } while (!IsTabVisible(tab));
         ShowTab(tab, false);
       } else if (wParam == vk::kEscape) {

@@ -106,6 +106,50 @@ TEST_F(PickerRun, ClickOutsideLosesFocus) {
   const std::int32_t r = Run(0, [&](cp::PickerPopup* p) { Click(p, QPoint(-20, -20)); });
   EXPECT_EQ(picker.LastErrDescription(), "Function Lost Focus");
   EXPECT_EQ(r, 0x123457);
+  // Returned as a pick of the initial colour, it is remembered as one.
+  EXPECT_EQ(picker.PersonalPalette().values, std::vector<std::int32_t>{0x123457});
+}
+
+TEST_F(PickerRun, WhatACancelOrAPickLeavesInThePersonalPalette) {
+  struct Case {
+    const char* what;
+    std::int32_t initial;
+    std::int32_t options;
+    bool cancelError;
+    bool pickInitialCell;  // else Escape
+    std::vector<std::int32_t> remembered;
+  };
+  const std::int32_t grey = 0x123457;
+  const Case cases[] = {
+      {"Escape, a colour outside the palette", grey, cp::KeepStartTab, false, false, {grey}},
+      {"Escape with CancelError", grey, cp::KeepStartTab, true, false, {}},
+      {"Escape, a system colour given back as RGB", Sys(5), cp::KeepStartTab, false, false, {}},
+      {"the initial cell kept as a system colour", Sys(5),
+       cp::KeepStartTab | cp::KeepSystemColors, false, true, {Sys(5)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cColorPicker run;
+    run.workArea = picker.workArea;
+    run.cursorPos = picker.cursorPos;
+    run.SetInitialColor(c.initial);
+    run.SetCancelError(c.cancelError);
+    run.onShown = [&] {
+      if (c.pickInitialCell) {
+        Key(run.hPopup, Qt::Key_Return);  // the initial cell is framed when the page opens
+      } else {
+        Key(run.hPopup, Qt::Key_Escape);
+      }
+    };
+    run.ShowPicker(&owner, 0, c.options, -1, -1);
+    const LongArray mine = run.PersonalPalette();
+    if (c.remembered.empty()) {
+      EXPECT_EQ(mine.lower, -1);
+    } else {
+      EXPECT_EQ(mine.lower, 0);
+      EXPECT_EQ(mine.values, c.remembered);
+    }
+  }
 }
 
 TEST_F(PickerRun, PaletteClickPicksAndOnlyOnce) {
@@ -671,6 +715,28 @@ TEST_F(CaptureRun, LongPaletteBarHiddenDuringCapture) {
     EXPECT_TRUE(picker.hScrollBar->isVisible());
     EXPECT_EQ(picker.currentTab, -1);
   });
+}
+
+TEST_F(CaptureRun, TabOutOfCaptureThenTabAgain) {
+  // Forward from the -1 that leaving capture mode by Tab leaves: the Palette page; backward:
+  // the System list.
+  for (bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "Shift+Tab" : "Tab");
+    Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+      StartCapture(p);
+      Key(p, Qt::Key_Tab);
+      ASSERT_FALSE(picker.capturing);
+      ASSERT_EQ(picker.currentTab, -1);
+      if (shift) {
+        Key(p, Qt::Key_Backtab, Qt::ShiftModifier);
+      } else {
+        Key(p, Qt::Key_Tab);
+      }
+      EXPECT_EQ(picker.currentTab, shift ? 2 : 0);
+      Key(p, Qt::Key_Tab);
+      EXPECT_EQ(picker.currentTab, shift ? 0 : 1);
+    });
+  }
 }
 
 TEST_F(CaptureRun, WithoutAScreenThePreviewStays) {
