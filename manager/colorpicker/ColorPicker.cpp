@@ -259,6 +259,7 @@ bool cColorPicker::CreatePopup(int x, int y) {
   const gdi::Rect place = PlacePopup(
       x, y, width, height, {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
   popupGeometry = QRect(place.left, place.top, width, height);
+  popupWorkArea = area;
 
   hPopup = new PickerPopup(this, hOwner, options & DialogFrame);
   // The thin border lies inside the window; the client area is what is left.

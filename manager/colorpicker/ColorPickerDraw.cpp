@@ -269,7 +269,7 @@ void cColorPicker::ShowTip(bool show, bool byKeyboard) {
   const QSize size = tip->sizeHint();
   const QRect outer = hPopup->geometry();
   int left = outer.left() + gridLeft + ((options & DialogFrame) ? 109 : 107) - size.width();
-  if (workArea) left = std::max(left, workArea().left());
+  left = std::max(left, popupWorkArea.left());
   tip->setGeometry(left, outer.bottom() + 1, size.width(), size.height() + 4);
   tip->setAttribute(Qt::WA_ShowWithoutActivating);
   tip->show();

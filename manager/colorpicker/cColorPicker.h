@@ -248,6 +248,8 @@ class cColorPicker {
   gdi::HFONT hFont = 0;
   int scrollBarWidth = 17;
   QRect popupGeometry;
+  // The work area the popup was placed in; the tip keeps inside it too.
+  QRect popupWorkArea;
   QEventLoop* loop = nullptr;
   // Called once the popup is shown and drawn (tests drive the run from here).
   std::function<void()> onShown;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -406,6 +407,25 @@ TEST_F(PickerRun, BackImage) {
   if (const char* dir = std::getenv("LT_BINARY_DIR")) {
     shot.save(QString::fromStdString(std::string(dir) + "/picker-palette.png"));
   }
+}
+
+TEST_F(PickerRun, TheTipStaysInsideTheScreensWorkArea) {
+  // At the screen's left edge the tip, which ends under the eyedropper cell, would start left
+  // of it; the run finds the work area itself.
+  picker.workArea = nullptr;
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  picker.cursorPos = [work] { return work.topLeft() + QPoint(0, 100); };
+  QRect tip;
+  Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
+    EXPECT_EQ(p->geometry().left(), work.left());
+    Key(p, Qt::Key_Left);
+    Key(p, Qt::Key_Left);
+    ASSERT_EQ(picker.hotCell, 61);
+    ASSERT_TRUE(picker.hTip);
+    tip = picker.hTip->geometry();
+  });
+  EXPECT_EQ(tip.left(), work.left());
+  EXPECT_GT(tip.width(), 200);
 }
 
 TEST_F(PickerRun, NoScreenPickDropsGlyphAndHint) {
