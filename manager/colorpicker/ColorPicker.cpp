@@ -62,6 +62,23 @@ class SwatchDelegate : public QStyledItemDelegate {
   QFont font_;
 };
 
+// A list's wheel turns reach the popup's procedure, which scrolls one item a notch.
+class WheelToPopup : public QObject {
+ public:
+  WheelToPopup(PickerPopup* popup, QObject* parent) : QObject(parent), popup_(popup) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Wheel) return false;
+    const auto* wheel = static_cast<QWheelEvent*>(e);
+    const QPoint g = wheel->globalPosition().toPoint();
+    popup_->Route(msg::kMouseWheel, cColorPicker::MakeLong(0, wheel->angleDelta().y()),
+                  cColorPicker::MakeLong(g.x(), g.y()));
+    return true;
+  }
+
+ private:
+  PickerPopup* popup_;
+};
+
 int MeasureWidth(gdi::HDC dc, const std::string& text, int* height = nullptr) {
   gdi::Rect r{0, 0, 0, 0};
   gdi::DrawTextEx(dc, text, &r, gdi::kDtSingleLine | gdi::kDtCalcRect | gdi::kDtNoPrefix);
@@ -333,7 +350,9 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
                         clientRect.bottom - (itemHeight + 15));
       list->setItemDelegate(new SwatchDelegate(list, itemHeight, *font));
       list->setUniformItemSizes(true);
+      list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
       list->setFocusPolicy(Qt::NoFocus);
+      list->viewport()->installEventFilter(new WheelToPopup(hPopup, list));
       list->hide();
       QObject::connect(list, &QListWidget::itemClicked, hPopup, [this, id] {
         if (hPopup) hPopup->Route(msg::kCommand, MakeLong(id, 1), 0);

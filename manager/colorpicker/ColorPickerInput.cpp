@@ -196,7 +196,9 @@ void cColorPicker::SubclassProcedure(bool before, bool& handled, long& returnVal
       const int notches = HiWord(static_cast<std::int32_t>(wParam)) / 120;
       if (currentTab == 1 || currentTab == 2) {
         QListWidget* list = currentTab == 1 ? hWebList : hSystemList;
-        if (list && notches != 0) {
+        const bool onList =
+            list && QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).contains(QPoint(x, y));
+        if (onList && notches != 0) {
           QScrollBar* bar = list->verticalScrollBar();
           bar->setValue(bar->value() - notches);
         }

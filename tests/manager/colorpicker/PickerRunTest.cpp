@@ -248,6 +248,33 @@ TEST_F(PickerRun, WebListKeysAndPick) {
   EXPECT_EQ(picker.PersonalPalette().values, std::vector<std::int32_t>{r});
 }
 
+TEST_F(PickerRun, AWheelNotchMovesTheListOneItemWhereThePointerIsOnIt) {
+  picker.SetInitialColor(0x123457);
+  auto wheel = [](QWidget* to, QPoint local, int delta) {
+    QWheelEvent e(QPointF(local), QPointF(to->mapToGlobal(local)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(to, &e);
+  };
+  Run(
+      cp::KeepStartTab,
+      [&](cp::PickerPopup* p) {
+        ASSERT_EQ(picker.currentTab, 1);
+        QScrollBar* bar = picker.hWebList->verticalScrollBar();
+        ASSERT_EQ(bar->value(), 0);
+        wheel(picker.hWebList->viewport(), QPoint(20, 20), -120);  // towards the user
+        EXPECT_EQ(bar->value(), 1);
+        wheel(picker.hWebList->viewport(), QPoint(20, 20), -240);
+        EXPECT_EQ(bar->value(), 3);
+        wheel(picker.hWebList->viewport(), QPoint(20, 20), 120);
+        EXPECT_EQ(bar->value(), 2);
+        // Over the tab strip the list stays where it is.
+        wheel(p, QPoint(picker.clientRect.right / 2, 6), -120);
+        EXPECT_EQ(bar->value(), 2);
+        EXPECT_EQ(picker.currentTab, 1);
+      },
+      1);
+}
+
 TEST_F(PickerRun, SystemStartAndPickNotRemembered) {
   picker.SetInitialColor(static_cast<std::int32_t>(0x8000000F));
   const std::int32_t r = Run(0, [&](cp::PickerPopup* p) {
