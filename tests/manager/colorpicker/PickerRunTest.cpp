@@ -300,6 +300,20 @@ TEST_F(PickerRun, FallbackDialog) {
   EXPECT_EQ(picker.dialogCustomColors[2], 3);
   EXPECT_EQ(picker.dialogCustomColors[3], static_cast<std::int32_t>(gdi::Rgb(60, 60, 60)));
   EXPECT_EQ(picker.dialogCustomColors[14], static_cast<std::int32_t>(gdi::Rgb(225, 225, 225)));
+
+  // Accepted, the dialog's colour is the result and is remembered like any pick.
+  picker.dialogHook = [](std::int32_t& c) {
+    c = 0x336699;
+    return true;
+  };
+  EXPECT_EQ(picker.ShowPicker(nullptr, 0, 0, -1, -1), 0x336699);
+  EXPECT_EQ(picker.LastErrDescription(), "Failed to Initialize");
+  EXPECT_EQ(picker.PersonalPalette().values, (std::vector<std::int32_t>{1, 2, 3, 0x336699}));
+  // With CancelError the initial colour comes back, accepted or not, and nothing is kept.
+  picker.SetCancelError(true);
+  picker.SetInitialColor(Sys(8));
+  EXPECT_EQ(picker.ShowPicker(nullptr, 0, 0, -1, -1), Sys(8));
+  EXPECT_EQ(picker.PersonalPalette().values.size(), 4u);
 }
 
 TEST_F(PickerRun, DialogFromThePalette) {
