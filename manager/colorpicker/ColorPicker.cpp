@@ -62,7 +62,8 @@ class SwatchDelegate : public QStyledItemDelegate {
   QFont font_;
 };
 
-// A list's wheel turns reach the popup's procedure, which scrolls one item a notch.
+// The wheel turns over a child (a list or a scroll bar) reach the popup's procedure, as the
+// focus window gets them: one list item a notch, and the palette only upwards.
 class WheelToPopup : public QObject {
  public:
   WheelToPopup(PickerPopup* popup, QObject* parent) : QObject(parent), popup_(popup) {}
@@ -334,6 +335,7 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
     hScrollBar->setGeometry(in + clientRect.right - scrollBarWidth - 5, in + gridTop,
                             scrollBarWidth, 144);
     hScrollBar->hide();
+    hScrollBar->installEventFilter(new WheelToPopup(hPopup, hScrollBar));
     QObject::connect(hScrollBar, &QScrollBar::valueChanged, hPopup, [this](int v) {
       scrollPos = v;
       if (!painting) TabHitTest(0, 0, true, false);
@@ -352,7 +354,9 @@ std::int32_t cColorPicker::ShowPicker(QWidget* owner, int startTab, std::int32_t
       list->setUniformItemSizes(true);
       list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
       list->setFocusPolicy(Qt::NoFocus);
-      list->viewport()->installEventFilter(new WheelToPopup(hPopup, list));
+      auto* wheel = new WheelToPopup(hPopup, list);
+      list->viewport()->installEventFilter(wheel);
+      list->verticalScrollBar()->installEventFilter(wheel);
       list->hide();
       QObject::connect(list, &QListWidget::itemClicked, hPopup, [this, id] {
         if (hPopup) hPopup->Route(msg::kCommand, MakeLong(id, 1), 0);

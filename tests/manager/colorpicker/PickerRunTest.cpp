@@ -221,6 +221,18 @@ TEST_F(PickerRun, EndAndDownOnALongPalette) {
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(p, &down);
     EXPECT_EQ(picker.GetPaletteScrollPos(), 0);
+    // Nor over the scroll bar itself; a turn away from the user there goes one row up.
+    picker.SetPaletteScrollPos(3);
+    auto onBar = [&](int delta) {
+      const QPoint at(picker.hScrollBar->width() / 2, 40);
+      QWheelEvent e(QPointF(at), QPointF(picker.hScrollBar->mapToGlobal(at)), QPoint(),
+                    QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(picker.hScrollBar, &e);
+    };
+    onBar(-120);
+    EXPECT_EQ(picker.GetPaletteScrollPos(), 3);
+    onBar(120);
+    EXPECT_EQ(picker.GetPaletteScrollPos(), 2);
   });
 }
 
@@ -266,6 +278,12 @@ TEST_F(PickerRun, AWheelNotchMovesTheListOneItemWhereThePointerIsOnIt) {
         wheel(picker.hWebList->viewport(), QPoint(20, 20), -240);
         EXPECT_EQ(bar->value(), 3);
         wheel(picker.hWebList->viewport(), QPoint(20, 20), 120);
+        EXPECT_EQ(bar->value(), 2);
+        // Over the list's own scroll bar the same.
+        QScrollBar* own = picker.hWebList->verticalScrollBar();
+        wheel(own, QPoint(own->width() / 2, 30), -120);
+        EXPECT_EQ(bar->value(), 3);
+        wheel(own, QPoint(own->width() / 2, 30), 120);
         EXPECT_EQ(bar->value(), 2);
         // Over the tab strip the list stays where it is.
         wheel(p, QPoint(picker.clientRect.right / 2, 6), -120);
