@@ -182,6 +182,21 @@ TEST_F(PickerRun, TabCycling) {
   EXPECT_EQ(tabs, (std::vector<int>{0, 2, 0, 2, 0}));
 }
 
+TEST_F(PickerRun, AllTabsHiddenStillShowsThePalette) {
+  picker.SetInitialColor(static_cast<std::int32_t>(0x8000000F));
+  int tab = -2;
+  bool lists = true;
+  Run(cp::NoPaletteTab | cp::NoWebTab | cp::NoSystemTab, [&](cp::PickerPopup* p) {
+    tab = picker.currentTab;
+    lists = picker.hWebList || picker.hSystemList;
+    Key(p, Qt::Key_Tab);  // no other tab to go to
+    EXPECT_EQ(picker.currentTab, 0);
+  });
+  EXPECT_EQ(tab, 0);
+  EXPECT_FALSE(lists);
+  EXPECT_EQ(picker.LastErrDescription(), "User Aborted Function");
+}
+
 TEST_F(PickerRun, PaletteKeys) {
   Run(cp::KeepStartTab, [&](cp::PickerPopup* p) {
     EXPECT_EQ(picker.hotCell, 63);
