@@ -67,13 +67,13 @@ fs::path Shot(const std::string& name) {
 
 struct Seen {
   bool opened = false;
-  QPoint pointer;      // where the button was clicked
-  QRect popup;         // where the popup opened
+  QPoint pointer;  // where the button was clicked
+  QRect popup;     // where the popup opened
 };
 
 // Clicks the colour button; once the popup is up (inside the picker's own loop) it is
-// screenshotted and its cell 17 (#FF0000 in the defaults) clicked, or Escape pressed.
-Seen PickWithThePointer(QWidget* colourButton, const std::string& shot, bool cancel) {
+// screenshotted and its cell 17 (#FF0000 in the defaults) clicked, or the keys typed.
+Seen PickWithThePointer(QWidget* colourButton, const std::string& shot, const char* keys) {
   Seen seen;
   QTimer poll;
   poll.setInterval(20);
@@ -86,8 +86,8 @@ Seen PickWithThePointer(QWidget* colourButton, const std::string& shot, bool can
     seen.popup = p->frameGeometry();
     Shot(shot);
     const QImage image = p->image();
-    if (cancel) {
-      testsupport::RunTool("xdotool key Escape");
+    if (keys) {
+      testsupport::RunTool(std::string("xdotool key ") + keys);
       return;
     }
     const QRgb red = qRgb(255, 0, 0);
@@ -125,8 +125,7 @@ void SelectAll(QTextEdit* note) {
   note->setTextCursor(c);
 }
 
-const strings::Language kLanguages[] = {strings::Language::kEnglish,
-                                        strings::Language::kNorwegian};
+const strings::Language kLanguages[] = {strings::Language::kEnglish, strings::Language::kNorwegian};
 
 TEST(picker_hosts, UnitWindowNoteColourFromThePicker) {
   for (auto language : kLanguages) {
@@ -142,19 +141,18 @@ TEST(picker_hosts, UnitWindowNoteColourFromThePicker) {
     form.RichTextBox1->setPlainText("coloured note");
     SelectAll(form.RichTextBox1);
 
-    const Seen seen = PickWithThePointer(form.zvButton8[3], "unit-" + lang, false);
+    const Seen seen = PickWithThePointer(form.zvButton8[3], "unit-" + lang, nullptr);
     ASSERT_TRUE(seen.opened);
     // Opened at the pointer, inside the screen.
     EXPECT_EQ(seen.popup.topLeft(), seen.pointer);
     EXPECT_EQ(ColourOfSelection(form.RichTextBox1), QColor(255, 0, 0));
-    EXPECT_EQ(form.picFontColor->palette().color(QPalette::Window),
-              QColor(255, 0, 0));
+    EXPECT_EQ(form.picFontColor->palette().color(QPalette::Window), QColor(255, 0, 0));
 
     // Escape: nothing changes.
     form.RichTextBox1->setPlainText("plain again");
     SelectAll(form.RichTextBox1);
     const QColor before = ColourOfSelection(form.RichTextBox1);
-    const Seen cancelled = PickWithThePointer(form.zvButton8[3], "unit-cancel-" + lang, true);
+    const Seen cancelled = PickWithThePointer(form.zvButton8[3], "unit-cancel-" + lang, "Escape");
     ASSERT_TRUE(cancelled.opened);
     EXPECT_EQ(ColourOfSelection(form.RichTextBox1), before);
   }
@@ -173,9 +171,16 @@ TEST(picker_hosts, LicenceNoteColourFromThePicker) {
     form.RichTextBox1->setVisible(true);  // as when an agreement is chosen
     form.RichTextBox1->setPlainText("licence note");
     SelectAll(form.RichTextBox1);
-    const Seen seen = PickWithThePointer(form.zvButton8[3], "licence-" + lang, false);
+    const Seen seen = PickWithThePointer(form.zvButton8[3], "licence-" + lang, nullptr);
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(ColourOfSelection(form.RichTextBox1), QColor(255, 0, 0));
+    // By the keyboard: from the initial cell Right frames cell 0 (white), Enter picks it.
+    SelectAll(form.RichTextBox1);
+    const Seen keyed =
+        PickWithThePointer(form.zvButton8[3], "licence-keys-" + lang, "Right Return");
+    ASSERT_TRUE(keyed.opened);
+    EXPECT_EQ(ColourOfSelection(form.RichTextBox1), QColor(255, 255, 255));
+    EXPECT_EQ(form.picFontColor->palette().color(QPalette::Window), QColor(255, 255, 255));
   }
   strings::SetLanguageOverride(std::nullopt);
 }

@@ -125,8 +125,12 @@ TEST_F(PickerRun, WhatACancelOrAPickLeavesInThePersonalPalette) {
       {"Escape, a colour outside the palette", grey, cp::KeepStartTab, false, false, {grey}},
       {"Escape with CancelError", grey, cp::KeepStartTab, true, false, {}},
       {"Escape, a system colour given back as RGB", Sys(5), cp::KeepStartTab, false, false, {}},
-      {"the initial cell kept as a system colour", Sys(5),
-       cp::KeepStartTab | cp::KeepSystemColors, false, true, {Sys(5)}},
+      {"the initial cell kept as a system colour",
+       Sys(5),
+       cp::KeepStartTab | cp::KeepSystemColors,
+       false,
+       true,
+       {Sys(5)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
