@@ -20,6 +20,7 @@
 #include "manager/colorpicker/cColorPicker.h"
 #include "manager/forms/frmHardware.h"
 #include "manager/forms/frmLicense.h"
+#include "platform/gdi/System.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "uicontrols/zvButton.h"
@@ -155,6 +156,14 @@ TEST(picker_hosts, UnitWindowNoteColourFromThePicker) {
     const Seen cancelled = PickWithThePointer(form.zvButton8[3], "unit-cancel-" + lang, "Escape");
     ASSERT_TRUE(cancelled.opened);
     EXPECT_EQ(ColourOfSelection(form.RichTextBox1), before);
+
+    // Tab twice to the System list, Down to its first name, Enter: that colour as RGB.
+    const Seen listed =
+        PickWithThePointer(form.zvButton8[3], "unit-system-" + lang, "Tab Tab Down Return");
+    ASSERT_TRUE(listed.opened);
+    const gdi::ColorRef border = gdi::GetSysColor(gdi::kColorActiveBorder);
+    EXPECT_EQ(ColourOfSelection(form.RichTextBox1),
+              QColor(gdi::RValue(border), gdi::GValue(border), gdi::BValue(border)));
   }
   strings::SetLanguageOverride(std::nullopt);
 }
