@@ -156,6 +156,8 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
     const QImage shot =
         PaintedShot(window, lang == "C" ? "updalink-main.png" : "updalink-main-nb.png");
     ASSERT_EQ(shot.size(), QSize(458, 329));
+    // The connecting step names the server after "Kobler til", which ends near x = 205.
+    EXPECT_TRUE(Has(shot, QRect(215, 88, 80, 17), qRgb(0, 0, 0)));
     for (int x = 128; x <= 448; x += 32) {
       EXPECT_EQ(shot.pixel(x, 72), qRgb(0x80, 0x80, 0x80)) << x;  // system colour 12
       EXPECT_EQ(shot.pixel(x, 73), qRgb(0xFF, 0xFF, 0xFF)) << x;  // system colour 14
