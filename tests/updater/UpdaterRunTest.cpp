@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -402,6 +403,49 @@ TEST_F(UpdaterRun, QuietModeEndsTheProductsProgramsFromTheTreeOnly) {
   EXPECT_TRUE(Contains(view, "status Lumitax Manager kjøres. Denne må stoppes før oppdatering."));
   EXPECT_TRUE(site_.ServiceLog().empty());  // left before anything was stopped
   EXPECT_FALSE(updatertest::EndedWithin(o, 0));
+}
+
+// Without /q a running program of the product is named in a box and the run is left before
+// anything is stopped, fetched or installed; the agent is asked about before the manager.
+TEST_F(UpdaterRun, ARunningProgramOfTheProductLeavesTheRunUntouched) {
+  Row row;
+  row.name = "app.bin";
+  site_.PublishRows(Rows({site_.ServeRow(row, "new bytes")}));
+  const fs::path manager = site_.AppPath() / "manager";
+  const fs::path agent = site_.AppPath() / "lumitax";
+  struct Case {
+    std::vector<fs::path> running;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{manager}, "Lumitax Manager kjøres. Denne må stoppes før oppdatering."},
+      {{manager, agent}, "Lumitax Agent kjøres. Denne må stoppes før oppdatering."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<pid_t> pids;
+    for (const fs::path& p : c.running) pids.push_back(updatertest::StartAndWait(p, {"--wait"}));
+    std::vector<std::string> view;
+    EXPECT_EQ(site_.RunUpdater({"ltx30", "start"}, &view), 0);
+    const std::vector<std::string> boxes = [&] {
+      std::vector<std::string> out;
+      for (const std::string& line : view)
+        if (line.rfind("inform ", 0) == 0) out.push_back(line);
+      return out;
+    }();
+    EXPECT_EQ(boxes, std::vector<std::string>{"inform Program må stoppes: " + c.message});
+    // Both buttons enabled again after the box; no step begun.
+    const auto box = std::find(view.begin(), view.end(), boxes.empty() ? "" : boxes[0]);
+    EXPECT_NE(std::find(box, view.end(), "buttons 11"), view.end()) << testing::PrintToString(view);
+    EXPECT_FALSE(Contains(view, "step 0 current"));
+    EXPECT_TRUE(site_.ServiceLog().empty());
+    EXPECT_FALSE(fs::exists(site_.AppPath() / "app.bin"));
+    for (pid_t p : pids) {
+      EXPECT_TRUE(proc::ProcessAlive(p));
+      ::kill(p, SIGKILL);
+      ::waitpid(p, nullptr, 0);
+    }
+  }
 }
 
 TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndTheWebAgentAgain) {
