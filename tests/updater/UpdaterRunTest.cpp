@@ -448,7 +448,7 @@ TEST_F(UpdaterRun, ARunningProgramOfTheProductLeavesTheRunUntouched) {
   }
 }
 
-TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndTheWebAgentAgain) {
+TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndLeavesTheWebAgentToIt) {
   Row own;
   own.name = "Updalink2.cfg";
   const std::vector<std::string> args = {"/q", "ltx30", "start", "fromParent"};
@@ -459,7 +459,7 @@ TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndTheWebAgentAgain) {
             (std::vector<std::string>{
                 "stop zenvolta-server.service", "stop zenvolta-importserver.service",
                 "stop zenvolta-webagent.service", "start zenvolta-server.service",
-                "start zenvolta-importserver.service", "start zenvolta-webagent.service"}));
+                "start zenvolta-importserver.service"}));
   // Nothing else is started: the hand-over leaves the product's program to the second updater.
   EXPECT_TRUE(StubLog(site_.AppPath() / "manager").empty());
 }
