@@ -211,6 +211,48 @@ TEST_F(Updalink, TheProxyDialogStaysOnEscape) {
   EXPECT_EQ(WaitEnd(pid), 0);
 }
 
+#ifdef LT_WM_CLOSE
+// The close box as a window manager sends it: before a run the program ends and starts the
+// manager normally; during a run it ends at once, and the services the run stopped run again.
+TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
+  site_.PublishRows(kOwnLines);
+  const pid_t before = Start({"ltx30"});
+  std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(Shell(std::string(LT_WM_CLOSE) + " " + window + "; echo $?"), "0");
+  EXPECT_EQ(WaitEnd(before), 0);
+  EXPECT_TRUE(StartedProgramsEnded());
+  EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
+  EXPECT_TRUE(site_.ServiceLog().empty());
+
+  fs::remove(site_.AppPath() / "manager.log");
+  Row stalled;
+  stalled.name = "big.bin";
+  site_.PublishRows({"-#-", "-#-", "-#-", site_.ServeRow(stalled, std::string(100000, 'x'))});
+  site_.SetFaults(R"({"/update/files/big.bin": {"stall": 20000}})");
+  const pid_t run = Start({"ltx30", "start"});
+  window = Window();
+  ASSERT_FALSE(window.empty());
+  bool fetching = false;
+  for (int i = 0; i < 500 && !fetching; ++i) {
+    for (const std::string& r : site_.Requests()) fetching = fetching || r.find("big.bin") != r.npos;
+    if (!fetching) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(fetching);
+  EXPECT_EQ(proc::TryExitCode(run), proc::kStillActive);
+  Shell(std::string(LT_WM_CLOSE) + " " + window);
+  EXPECT_EQ(WaitEnd(run), 0);
+  EXPECT_TRUE(StartedProgramsEnded());
+  EXPECT_EQ(site_.ServiceLog(),
+            (std::vector<std::string>{
+                "stop zenvolta-server.service", "stop zenvolta-importserver.service",
+                "stop zenvolta-webagent.service", "start zenvolta-server.service",
+                "start zenvolta-importserver.service", "start zenvolta-webagent.service"}));
+  EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
+  EXPECT_FALSE(fs::exists(site_.AppPath() / "big.bin"));
+}
+#endif
+
 TEST_F(Updalink, CheckModeEndings) {
   // Nothing newer: today's date stored, the manager started, no window.
   site_.PublishRows(kOwnLines);
