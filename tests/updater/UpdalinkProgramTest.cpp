@@ -253,6 +253,40 @@ TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
 }
 #endif
 
+#ifdef LT_WM_CLOSE
+// The proxy dialog left by its close box after the manual option was picked: the kind found is
+// back, so "Start" reaches the server (nothing newer is found) instead of failing to connect.
+TEST_F(Updalink, TheProxyDialogsCloseBoxPutsTheKindBack) {
+  site_.PublishRows(kOwnLines);
+  const pid_t pid = Start({"ltx30"});
+  const std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  Click(window, 176 + 36, 297 + 12);  // Oppsett
+  const auto dialog = [](int seconds) {
+    return Shell("timeout " + std::to_string(seconds) +
+                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
+  };
+  const std::string box = dialog(15);
+  ASSERT_FALSE(box.empty());
+  Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
+  Shot(box, "updalink-proxy-manual.png");
+  Shell(std::string(LT_WM_CLOSE) + " " + box);
+  for (int i = 0; i < 250 && !dialog(1).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(dialog(1).empty());
+  Click(window, 296 + 36, 297 + 12);  // Start
+  const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
+  bool told = false;
+  for (int i = 0; i < 500 && !told; ++i) {
+    told = updatertest::Contains(updatertest::ReadLines(PromptLog()), found);
+    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(told) << testing::PrintToString(updatertest::ReadLines(PromptLog()));
+  Click(window, 376 + 36, 297 + 12);  // Fullfør
+  EXPECT_EQ(WaitEnd(pid), 0);
+}
+#endif
+
 TEST_F(Updalink, CheckModeEndings) {
   // Nothing newer: today's date stored, the manager started, no window.
   site_.PublishRows(kOwnLines);
