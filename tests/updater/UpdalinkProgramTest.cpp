@@ -130,6 +130,26 @@ class Updalink : public testing::Test {
     Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
           std::to_string(y) + " click 1");
   }
+  // The proxy dialog's window, or "" when none shows within the wait.
+  std::string Dialog(int seconds) {
+    return Shell("timeout " + std::to_string(seconds) +
+                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
+  }
+  // "Oppsett" clicked and the manual option picked: the dialog's window, "" when none showed.
+  std::string OpenProxyDialogOnManual(const std::string& window) {
+    Click(window, 176 + 36, 297 + 12);
+    const std::string box = Dialog(15);
+    if (!box.empty()) Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
+    return box;
+  }
+  // True once the proxy dialog has closed (within 5 s).
+  bool DialogGone() {
+    for (int i = 0; i < 250; ++i) {
+      if (Dialog(1).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
   // What the updater started from its folder has ended, and so written its log.
   bool StartedProgramsEnded() { return updatertest::FolderProgramsEnded(site_.AppPath(), 10); }
   std::string CheckDate() {
@@ -183,31 +203,39 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
 }
 
 // The proxy dialog by a person's road: opened by its button, the manual option picked, then
-// Escape, which closes nothing; Avbryt closes it.
-TEST_F(Updalink, TheProxyDialogStaysOnEscape) {
+// Escape, which closes nothing; Avbryt closes it. Opened again and left by its close box after
+// the manual option, the kind found is back, so "Start" reaches the server (nothing newer is
+// found) instead of failing to connect.
+TEST_F(Updalink, TheProxyDialogByAPersonsRoad) {
   site_.PublishRows(kOwnLines);
   const pid_t pid = Start({"ltx30"});
   const std::string window = Window();
   ASSERT_FALSE(window.empty());
-  Click(window, 176 + 36, 297 + 12);  // Oppsett
-  const auto dialog = [](int seconds) {
-    return Shell("timeout " + std::to_string(seconds) +
-                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
-  };
-  const std::string box = dialog(15);
+  const std::string box = OpenProxyDialogOnManual(window);
   ASSERT_FALSE(box.empty());
-  Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
   Shell("xdotool windowfocus --sync " + box + " key Escape");
   // Escape is handled at once; the dialog then still shows the manual option picked.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(dialog(1), box);
+  ASSERT_EQ(Dialog(1), box);
   const QImage shot = Shot(box, "updalink-proxy-escape.png");
   EXPECT_TRUE(Has(shot, QRect(84, 132, 100, 12), qRgb(0xFF, 0xFF, 0xFF)));  // Text1 enabled
   Click(box, 224 + 36, 184 + 12);  // Avbryt
-  for (int i = 0; i < 250 && !dialog(1).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(dialog(1).empty());
-  Click(window, 376 + 36, 297 + 12);
+  EXPECT_TRUE(DialogGone());
+#ifdef LT_WM_CLOSE
+  const std::string again = OpenProxyDialogOnManual(window);
+  ASSERT_FALSE(again.empty());
+  Shell(std::string(LT_WM_CLOSE) + " " + again);
+  ASSERT_TRUE(DialogGone());
+  Click(window, 296 + 36, 297 + 12);  // Start
+  const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
+  bool told = false;
+  for (int i = 0; i < 500 && !told; ++i) {
+    told = updatertest::Contains(updatertest::ReadLines(PromptLog()), found);
+    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(told) << testing::PrintToString(updatertest::ReadLines(PromptLog()));
+#endif
+  Click(window, 376 + 36, 297 + 12);  // Avbryt, or Fullfør after the run
   EXPECT_EQ(WaitEnd(pid), 0);
 }
 
@@ -250,40 +278,6 @@ TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
                 "start zenvolta-importserver.service", "start zenvolta-webagent.service"}));
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
   EXPECT_FALSE(fs::exists(site_.AppPath() / "big.bin"));
-}
-#endif
-
-#ifdef LT_WM_CLOSE
-// The proxy dialog left by its close box after the manual option was picked: the kind found is
-// back, so "Start" reaches the server (nothing newer is found) instead of failing to connect.
-TEST_F(Updalink, TheProxyDialogsCloseBoxPutsTheKindBack) {
-  site_.PublishRows(kOwnLines);
-  const pid_t pid = Start({"ltx30"});
-  const std::string window = Window();
-  ASSERT_FALSE(window.empty());
-  Click(window, 176 + 36, 297 + 12);  // Oppsett
-  const auto dialog = [](int seconds) {
-    return Shell("timeout " + std::to_string(seconds) +
-                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
-  };
-  const std::string box = dialog(15);
-  ASSERT_FALSE(box.empty());
-  Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
-  Shot(box, "updalink-proxy-manual.png");
-  Shell(std::string(LT_WM_CLOSE) + " " + box);
-  for (int i = 0; i < 250 && !dialog(1).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(dialog(1).empty());
-  Click(window, 296 + 36, 297 + 12);  // Start
-  const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
-  bool told = false;
-  for (int i = 0; i < 500 && !told; ++i) {
-    told = updatertest::Contains(updatertest::ReadLines(PromptLog()), found);
-    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(told) << testing::PrintToString(updatertest::ReadLines(PromptLog()));
-  Click(window, 376 + 36, 297 + 12);  // Fullfør
-  EXPECT_EQ(WaitEnd(pid), 0);
 }
 #endif
 
