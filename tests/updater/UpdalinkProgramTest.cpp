@@ -208,35 +208,42 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
 // found) instead of failing to connect.
 TEST_F(Updalink, TheProxyDialogByAPersonsRoad) {
   site_.PublishRows(kOwnLines);
-  const pid_t pid = Start({"ltx30"});
-  const std::string window = Window();
-  ASSERT_FALSE(window.empty());
-  const std::string box = OpenProxyDialogOnManual(window);
-  ASSERT_FALSE(box.empty());
-  Shell("xdotool windowfocus --sync " + box + " key Escape");
-  // Escape is handled at once; the dialog then still shows the manual option picked.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(Dialog(1), box);
-  const QImage shot = Shot(box, "updalink-proxy-escape.png");
-  EXPECT_TRUE(Has(shot, QRect(84, 132, 100, 12), qRgb(0xFF, 0xFF, 0xFF)));  // Text1 enabled
-  Click(box, 224 + 36, 184 + 12);  // Avbryt
-  EXPECT_TRUE(DialogGone());
+  for (const std::string lang : {"C", "nb_NO.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(PromptLog());
+    const pid_t pid = Start({"ltx30"}, lang);
+    const std::string window = Window();
+    ASSERT_FALSE(window.empty());
+    const std::string box = OpenProxyDialogOnManual(window);
+    ASSERT_FALSE(box.empty());
+    Shell("xdotool windowfocus --sync " + box + " key Escape");
+    // Escape is handled at once; the dialog then still shows the manual option picked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(Dialog(1), box);
+    const QImage shot =
+        Shot(box, lang == "C" ? "updalink-proxy-escape.png" : "updalink-proxy-escape-nb.png");
+    EXPECT_TRUE(Has(shot, QRect(84, 132, 100, 12), qRgb(0xFF, 0xFF, 0xFF)));  // Text1 enabled
+    Click(box, 224 + 36, 184 + 12);  // Avbryt
+    EXPECT_TRUE(DialogGone());
 #ifdef LT_WM_CLOSE
-  const std::string again = OpenProxyDialogOnManual(window);
-  ASSERT_FALSE(again.empty());
-  Shell(std::string(LT_WM_CLOSE) + " " + again);
-  ASSERT_TRUE(DialogGone());
-  Click(window, 296 + 36, 297 + 12);  // Start
-  const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
-  bool told = false;
-  for (int i = 0; i < 500 && !told; ++i) {
-    told = updatertest::Contains(updatertest::ReadLines(PromptLog()), found);
-    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(told) << testing::PrintToString(updatertest::ReadLines(PromptLog()));
+    const std::string again = OpenProxyDialogOnManual(window);
+    ASSERT_FALSE(again.empty());
+    Shell(std::string(LT_WM_CLOSE) + " " + again);
+    ASSERT_TRUE(DialogGone());
+    Click(window, 296 + 36, 297 + 12);  // Start
+    const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
+    bool told = false;
+    for (int i = 0; i < 500 && !told; ++i) {
+      told = updatertest::Contains(updatertest::ReadLines(PromptLog()), found);
+      if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(told) << testing::PrintToString(updatertest::ReadLines(PromptLog()));
 #endif
-  Click(window, 376 + 36, 297 + 12);  // Avbryt, or Fullfør after the run
-  EXPECT_EQ(WaitEnd(pid), 0);
+    Click(window, 376 + 36, 297 + 12);  // Avbryt, or Fullfør after the run
+    EXPECT_EQ(WaitEnd(pid), 0);
+    // The manager it started has ended before the next start looks for it.
+    EXPECT_TRUE(StartedProgramsEnded());
+  }
 }
 
 #ifdef LT_WM_CLOSE
