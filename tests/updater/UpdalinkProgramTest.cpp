@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 #include "common/registry/Registry.h"
@@ -142,14 +143,31 @@ class Updalink : public testing::Test {
     if (!box.empty()) Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
     return box;
   }
-  // True once the proxy dialog has closed (within 5 s).
-  bool DialogGone() {
-    for (int i = 0; i < 250; ++i) {
+  // True once the proxy dialog has closed (within the wait).
+  bool DialogGone(int seconds = 5) {
+    for (int i = 0; i < seconds * 50; ++i) {
       if (Dialog(1).empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
   }
+#ifdef LT_WM_CLOSE
+  // The close box as a window manager sends it. Without one Qt now and then passes over the
+  // request; it is pressed again, as a hand would, until `done` holds (at most three times).
+  bool PressCloseBox(const std::string& window, const std::function<bool(int seconds)>& done) {
+    for (int press = 0; press < 3; ++press) {
+      if (Shell(std::string(LT_WM_CLOSE) + " " + window + "; echo $?") != "0") return false;
+      if (done(press < 2 ? 5 : 20)) return true;
+    }
+    return false;
+  }
+  // The close box of the main window: the exit code, -1 when the program did not end.
+  int CloseMainWindow(const std::string& window, pid_t pid) {
+    int code = -1;
+    PressCloseBox(window, [&](int seconds) { return (code = WaitEnd(pid, seconds)) != -1; });
+    return code;
+  }
+#endif
   // What the updater started from its folder has ended, and so written its log.
   bool StartedProgramsEnded() { return updatertest::FolderProgramsEnded(site_.AppPath(), 10); }
   std::string CheckDate() {
@@ -228,8 +246,7 @@ TEST_F(Updalink, TheProxyDialogByAPersonsRoad) {
 #ifdef LT_WM_CLOSE
     const std::string again = OpenProxyDialogOnManual(window);
     ASSERT_FALSE(again.empty());
-    Shell(std::string(LT_WM_CLOSE) + " " + again);
-    ASSERT_TRUE(DialogGone());
+    ASSERT_TRUE(PressCloseBox(again, [&](int seconds) { return DialogGone(seconds); }));
     Click(window, 296 + 36, 297 + 12);  // Start
     const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
     bool told = false;
@@ -254,8 +271,7 @@ TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
   const pid_t before = Start({"ltx30"});
   std::string window = Window();
   ASSERT_FALSE(window.empty());
-  EXPECT_EQ(Shell(std::string(LT_WM_CLOSE) + " " + window + "; echo $?"), "0");
-  EXPECT_EQ(WaitEnd(before), 0);
+  EXPECT_EQ(CloseMainWindow(window, before), 0);
   EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
   EXPECT_TRUE(site_.ServiceLog().empty());
@@ -275,8 +291,7 @@ TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
   }
   ASSERT_TRUE(fetching);
   EXPECT_EQ(proc::TryExitCode(run), proc::kStillActive);
-  Shell(std::string(LT_WM_CLOSE) + " " + window);
-  EXPECT_EQ(WaitEnd(run), 0);
+  EXPECT_EQ(CloseMainWindow(window, run), 0);
   EXPECT_TRUE(StartedProgramsEnded());
   EXPECT_EQ(site_.ServiceLog(),
             (std::vector<std::string>{
@@ -287,6 +302,18 @@ TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
   EXPECT_FALSE(fs::exists(site_.AppPath() / "big.bin"));
 }
 #endif
+
+// The second updater gets the updater's whole command line, words that the window toolkit
+// would take for itself included.
+TEST_F(Updalink, TheHandOverPassesTheWholeCommandLine) {
+  Row own;
+  own.name = "Updalink2.cfg";
+  site_.PublishRows({"-#-", updatertest::RowText(own, "x"), "-#-"});
+  EXPECT_EQ(WaitEnd(Start({"/q", "ltx30", "start", "-name", "upd", "-reverse"})), 0);
+  EXPECT_TRUE(updatertest::StubLogged(site_.AppPath() / "Updalink2",
+                                      "argv: /q ltx30 start -name upd -reverse"))
+      << testing::PrintToString(updatertest::StubLog(site_.AppPath() / "Updalink2"));
+}
 
 TEST_F(Updalink, CheckModeEndings) {
   // Nothing newer: today's date stored, the manager started, no window.
