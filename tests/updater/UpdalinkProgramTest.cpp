@@ -69,6 +69,7 @@ class Updalink : public testing::Test {
   fs::path Run() const { return site_.Root() / "run"; }
   fs::path PromptLog() const { return site_.Root() / "prompt.log"; }
 
+  // answer "box": the program's boxes are real windows, not logged.
   pid_t Start(const std::vector<std::string>& args, const std::string& lang = "C",
               const std::string& answer = "") {
     std::vector<std::string> argv = {"ZENVOLTA_REGISTRY_DIR=" + site_.RegistryDir().string(),
@@ -82,6 +83,7 @@ class Updalink : public testing::Test {
                                      "LANG=" + lang,
                                      "LC_ALL=",
                                      (site_.AppPath() / "Updalink").string()};
+    if (answer == "box") argv.erase(argv.begin() + 2, argv.begin() + 4);
     argv.insert(argv.end(), args.begin(), args.end());
     const proc::SpawnResult r = proc::Spawn("/usr/bin/env", argv);
     started_.push_back(r.pid);
@@ -313,6 +315,48 @@ TEST_F(Updalink, TheHandOverPassesTheWholeCommandLine) {
   EXPECT_TRUE(updatertest::StubLogged(site_.AppPath() / "Updalink2",
                                       "argv: /q ltx30 start -name upd -reverse"))
       << testing::PrintToString(updatertest::StubLog(site_.AppPath() / "Updalink2"));
+}
+
+// The check's question as a real box, in both languages: Escape answers No (nothing is
+// started, the program ends), Return the default Yes (the window comes up for the run).
+TEST_F(Updalink, TheCheckQuestionAsABox) {
+  Row row;
+  row.name = "new.dat";
+  site_.PublishRows({"-#-", "-#-", "-#-", site_.ServeRow(row, "new bytes")});
+  for (const std::string lang : {"C", "nb_NO.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    for (const char* key : {"Escape", "Return"}) {
+      SCOPED_TRACE(key);
+      fs::remove(site_.AppPath() / "manager.log");
+      const pid_t pid = Start({"ltx30", "CheckUpdates"}, lang, "box");
+      // The main window is not shown before the answer: the one window of the title is the box.
+      const std::string box = Window();
+      ASSERT_FALSE(box.empty());
+      const QImage shot = PaintedShot(
+          box, std::string("updalink-question") + (lang == "C" ? "" : "-nb") + ".png");
+      EXPECT_GT(shot.width(), 200);
+      EXPECT_LT(shot.width(), 458 + 300);  // a box, not the main window
+      Shell("xdotool windowfocus --sync " + box + " key " + key);
+      if (std::string(key) == "Escape") {
+        EXPECT_EQ(WaitEnd(pid), 0);
+        EXPECT_TRUE(StartedProgramsEnded());
+        EXPECT_TRUE(updatertest::StubLog(site_.AppPath() / "manager").empty());
+        continue;
+      }
+      std::string window;
+      for (int i = 0; i < 250 && (window.empty() || window == box); ++i) {
+        window = Window(1);
+        if (window.empty() || window == box)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_FALSE(window.empty());
+      ASSERT_NE(window, box);
+      EXPECT_EQ(PaintedShot(window, "updalink-after-yes.png").size(), QSize(458, 329));
+      Click(window, 376 + 36, 297 + 12);  // Avbryt
+      EXPECT_EQ(WaitEnd(pid), 0);
+      EXPECT_TRUE(StartedProgramsEnded());
+    }
+  }
 }
 
 TEST_F(Updalink, CheckModeEndings) {
