@@ -482,6 +482,42 @@ TEST_F(UpdaterRun, LineZeroInstallsTheUpdaterBeforeTheHandOver) {
   EXPECT_TRUE(Contains(view, "status Ferdig med oppdatering"));
 }
 
+// The updater's own file of line 0 is the code the hand-over runs next: a copy that fails its
+// check (the bytes changed on the way, or cut short) is neither installed nor handed over to.
+TEST_F(UpdaterRun, ALineZeroFileThatFailsItsCheckIsNotRun) {
+  const std::string installed = testsupport::ReadFile(UPDALINK_DRIVER);
+  const std::string bytes = installed + "new";
+  struct Case {
+    std::string name;
+    std::string faults;
+    std::string digest;
+  };
+  const Case cases[] = {
+      {"another digest", "{}", std::string(64, 'e')},
+      {"cut short", R"({"/update/self/Updalink": {"cut": 1000}})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(site_.AppPath() / "Updalink2.log");
+    Row own;
+    own.name = "Updalink";
+    own.serverFolder = "/self/";
+    own.digest = c.digest;
+    site_.PublishRows({site_.ServeRow(own, bytes), "-#-", "-#-"});
+    site_.SetFaults(c.faults);
+    std::vector<std::string> view;
+    EXPECT_EQ(site_.RunUpdater(kQuiet, &view), 1);
+    EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "Updalink") == installed);
+    EXPECT_TRUE(Contains(view, "status Kunne ikke laste ned Updalink"))
+        << testing::PrintToString(view);
+    EXPECT_TRUE(Contains(view, "step 2 failed"));
+    EXPECT_TRUE(DownloadsEmpty(site_));
+    // The run ended by itself; the second updater was never started.
+    EXPECT_TRUE(updatertest::FolderProgramsEnded(site_.AppPath(), 10));
+    EXPECT_TRUE(StubLog(site_.AppPath() / "Updalink2").empty());
+  }
+}
+
 TEST_F(UpdaterRun, NothingNewerAndAnUnreachableServer) {
   site_.PublishRows(Rows({}));
   std::vector<std::string> view;
