@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 #include "common/registry/Registry.h"
@@ -68,6 +69,7 @@ class Updalink : public testing::Test {
   fs::path Run() const { return site_.Root() / "run"; }
   fs::path PromptLog() const { return site_.Root() / "prompt.log"; }
 
+  // answer "box": the program's boxes are real windows, not logged.
   pid_t Start(const std::vector<std::string>& args, const std::string& lang = "C",
               const std::string& answer = "") {
     std::vector<std::string> argv = {"ZENVOLTA_REGISTRY_DIR=" + site_.RegistryDir().string(),
@@ -81,6 +83,7 @@ class Updalink : public testing::Test {
                                      "LANG=" + lang,
                                      "LC_ALL=",
                                      (site_.AppPath() / "Updalink").string()};
+    if (answer == "box") argv.erase(argv.begin() + 2, argv.begin() + 4);
     argv.insert(argv.end(), args.begin(), args.end());
     const proc::SpawnResult r = proc::Spawn("/usr/bin/env", argv);
     started_.push_back(r.pid);
@@ -130,6 +133,43 @@ class Updalink : public testing::Test {
     Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
           std::to_string(y) + " click 1");
   }
+  // The proxy dialog's window, or "" when none shows within the wait.
+  std::string Dialog(int seconds) {
+    return Shell("timeout " + std::to_string(seconds) +
+                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
+  }
+  // "Oppsett" clicked and the manual option picked: the dialog's window, "" when none showed.
+  std::string OpenProxyDialogOnManual(const std::string& window) {
+    Click(window, 176 + 36, 297 + 12);
+    const std::string box = Dialog(15);
+    if (!box.empty()) Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
+    return box;
+  }
+  // True once the proxy dialog has closed (within the wait).
+  bool DialogGone(int seconds = 5) {
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (Dialog(1).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+#ifdef LT_WM_CLOSE
+  // The close box as a window manager sends it. Without one Qt now and then passes over the
+  // request; it is pressed again, as a hand would, until `done` holds (at most three times).
+  bool PressCloseBox(const std::string& window, const std::function<bool(int seconds)>& done) {
+    for (int press = 0; press < 3; ++press) {
+      if (Shell(std::string(LT_WM_CLOSE) + " " + window + "; echo $?") != "0") return false;
+      if (done(press < 2 ? 5 : 20)) return true;
+    }
+    return false;
+  }
+  // The close box of the main window: the exit code, -1 when the program did not end.
+  int CloseMainWindow(const std::string& window, pid_t pid) {
+    int code = -1;
+    PressCloseBox(window, [&](int seconds) { return (code = WaitEnd(pid, seconds)) != -1; });
+    return code;
+  }
+#endif
   // What the updater started from its folder has ended, and so written its log.
   bool StartedProgramsEnded() { return updatertest::FolderProgramsEnded(site_.AppPath(), 10); }
   std::string CheckDate() {
@@ -156,6 +196,8 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
     const QImage shot =
         PaintedShot(window, lang == "C" ? "updalink-main.png" : "updalink-main-nb.png");
     ASSERT_EQ(shot.size(), QSize(458, 329));
+    // The connecting step names the server after "Kobler til", which ends near x = 205.
+    EXPECT_TRUE(Has(shot, QRect(215, 88, 80, 17), qRgb(0, 0, 0)));
     for (int x = 128; x <= 448; x += 32) {
       EXPECT_EQ(shot.pixel(x, 72), qRgb(0x80, 0x80, 0x80)) << x;  // system colour 12
       EXPECT_EQ(shot.pixel(x, 73), qRgb(0xFF, 0xFF, 0xFF)) << x;  // system colour 14
@@ -181,32 +223,140 @@ TEST_F(Updalink, TheWindowInBothLanguagesAndOneInstance) {
 }
 
 // The proxy dialog by a person's road: opened by its button, the manual option picked, then
-// Escape, which closes nothing; Avbryt closes it.
-TEST_F(Updalink, TheProxyDialogStaysOnEscape) {
+// Escape, which closes nothing; Avbryt closes it. Opened again and left by its close box after
+// the manual option, the kind found is back, so "Start" reaches the server (nothing newer is
+// found) instead of failing to connect.
+TEST_F(Updalink, TheProxyDialogByAPersonsRoad) {
   site_.PublishRows(kOwnLines);
-  const pid_t pid = Start({"ltx30"});
-  const std::string window = Window();
+  for (const std::string lang : {"C", "nb_NO.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(PromptLog());
+    const pid_t pid = Start({"ltx30"}, lang);
+    const std::string window = Window();
+    ASSERT_FALSE(window.empty());
+    const std::string box = OpenProxyDialogOnManual(window);
+    ASSERT_FALSE(box.empty());
+    Shell("xdotool windowfocus --sync " + box + " key Escape");
+    // Escape is handled at once; the dialog then still shows the manual option picked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(Dialog(1), box);
+    const QImage shot =
+        Shot(box, lang == "C" ? "updalink-proxy-escape.png" : "updalink-proxy-escape-nb.png");
+    EXPECT_TRUE(Has(shot, QRect(84, 132, 100, 12), qRgb(0xFF, 0xFF, 0xFF)));  // Text1 enabled
+    Click(box, 224 + 36, 184 + 12);  // Avbryt
+    EXPECT_TRUE(DialogGone());
+#ifdef LT_WM_CLOSE
+    const std::string again = OpenProxyDialogOnManual(window);
+    ASSERT_FALSE(again.empty());
+    ASSERT_TRUE(PressCloseBox(again, [&](int seconds) { return DialogGone(seconds); }));
+    Click(window, 296 + 36, 297 + 12);  // Start
+    const std::string found = "64|Zenvolta Updalink|Fant ingen nyere oppdateringer.";
+    bool told = false;
+    for (int i = 0; i < 500 && !told; ++i) {
+      told = updatertest::Contains(updatertest::ReadLines(PromptLog()), found);
+      if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(told) << testing::PrintToString(updatertest::ReadLines(PromptLog()));
+#endif
+    Click(window, 376 + 36, 297 + 12);  // Avbryt, or Fullfør after the run
+    EXPECT_EQ(WaitEnd(pid), 0);
+    // The manager it started has ended before the next start looks for it.
+    EXPECT_TRUE(StartedProgramsEnded());
+  }
+}
+
+#ifdef LT_WM_CLOSE
+// The close box as a window manager sends it: before a run the program ends and starts the
+// manager normally; during a run it ends at once, and the services the run stopped run again.
+TEST_F(Updalink, TheCloseBoxBeforeAndDuringARun) {
+  site_.PublishRows(kOwnLines);
+  const pid_t before = Start({"ltx30"});
+  std::string window = Window();
   ASSERT_FALSE(window.empty());
-  Click(window, 176 + 36, 297 + 12);  // Oppsett
-  const auto dialog = [](int seconds) {
-    return Shell("timeout " + std::to_string(seconds) +
-                 " xdotool search --sync --onlyvisible --name '^Updalink Oppsett$' | head -1");
-  };
-  const std::string box = dialog(15);
-  ASSERT_FALSE(box.empty());
-  Click(box, 16 + 20, 72 + 8);  // Manuellt oppsett av proxy instillinger
-  Shell("xdotool windowfocus --sync " + box + " key Escape");
-  // Escape is handled at once; the dialog then still shows the manual option picked.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(dialog(1), box);
-  const QImage shot = Shot(box, "updalink-proxy-escape.png");
-  EXPECT_TRUE(Has(shot, QRect(84, 132, 100, 12), qRgb(0xFF, 0xFF, 0xFF)));  // Text1 enabled
-  Click(box, 224 + 36, 184 + 12);  // Avbryt
-  for (int i = 0; i < 250 && !dialog(1).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(dialog(1).empty());
-  Click(window, 376 + 36, 297 + 12);
-  EXPECT_EQ(WaitEnd(pid), 0);
+  EXPECT_EQ(CloseMainWindow(window, before), 0);
+  EXPECT_TRUE(StartedProgramsEnded());
+  EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
+  EXPECT_TRUE(site_.ServiceLog().empty());
+
+  fs::remove(site_.AppPath() / "manager.log");
+  Row stalled;
+  stalled.name = "big.bin";
+  site_.PublishRows({"-#-", "-#-", "-#-", site_.ServeRow(stalled, std::string(100000, 'x'))});
+  site_.SetFaults(R"({"/update/files/big.bin": {"stall": 20000}})");
+  const pid_t run = Start({"ltx30", "start"});
+  window = Window();
+  ASSERT_FALSE(window.empty());
+  bool fetching = false;
+  for (int i = 0; i < 500 && !fetching; ++i) {
+    for (const std::string& r : site_.Requests()) fetching = fetching || r.find("big.bin") != r.npos;
+    if (!fetching) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(fetching);
+  EXPECT_EQ(proc::TryExitCode(run), proc::kStillActive);
+  EXPECT_EQ(CloseMainWindow(window, run), 0);
+  EXPECT_TRUE(StartedProgramsEnded());
+  EXPECT_EQ(site_.ServiceLog(),
+            (std::vector<std::string>{
+                "stop zenvolta-server.service", "stop zenvolta-importserver.service",
+                "stop zenvolta-webagent.service", "start zenvolta-server.service",
+                "start zenvolta-importserver.service", "start zenvolta-webagent.service"}));
+  EXPECT_EQ(updatertest::StubLog(site_.AppPath() / "manager"), std::vector<std::string>{"argv:"});
+  EXPECT_FALSE(fs::exists(site_.AppPath() / "big.bin"));
+}
+#endif
+
+// The second updater gets the updater's whole command line, words that the window toolkit
+// would take for itself included.
+TEST_F(Updalink, TheHandOverPassesTheWholeCommandLine) {
+  Row own;
+  own.name = "Updalink2.cfg";
+  site_.PublishRows({"-#-", updatertest::RowText(own, "x"), "-#-"});
+  EXPECT_EQ(WaitEnd(Start({"/q", "ltx30", "start", "-name", "upd", "-reverse"})), 0);
+  EXPECT_TRUE(updatertest::StubLogged(site_.AppPath() / "Updalink2",
+                                      "argv: /q ltx30 start -name upd -reverse"))
+      << testing::PrintToString(updatertest::StubLog(site_.AppPath() / "Updalink2"));
+}
+
+// The check's question as a real box, in both languages: Escape answers No (nothing is
+// started, the program ends), Return the default Yes (the window comes up for the run).
+TEST_F(Updalink, TheCheckQuestionAsABox) {
+  Row row;
+  row.name = "new.dat";
+  site_.PublishRows({"-#-", "-#-", "-#-", site_.ServeRow(row, "new bytes")});
+  for (const std::string lang : {"C", "nb_NO.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    for (const char* key : {"Escape", "Return"}) {
+      SCOPED_TRACE(key);
+      fs::remove(site_.AppPath() / "manager.log");
+      const pid_t pid = Start({"ltx30", "CheckUpdates"}, lang, "box");
+      // The main window is not shown before the answer: the one window of the title is the box.
+      const std::string box = Window();
+      ASSERT_FALSE(box.empty());
+      const QImage shot = PaintedShot(
+          box, std::string("updalink-question") + (lang == "C" ? "" : "-nb") + ".png");
+      EXPECT_GT(shot.width(), 200);
+      EXPECT_LT(shot.width(), 458 + 300);  // a box, not the main window
+      Shell("xdotool windowfocus --sync " + box + " key " + key);
+      if (std::string(key) == "Escape") {
+        EXPECT_EQ(WaitEnd(pid), 0);
+        EXPECT_TRUE(StartedProgramsEnded());
+        EXPECT_TRUE(updatertest::StubLog(site_.AppPath() / "manager").empty());
+        continue;
+      }
+      std::string window;
+      for (int i = 0; i < 250 && (window.empty() || window == box); ++i) {
+        window = Window(1);
+        if (window.empty() || window == box)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_FALSE(window.empty());
+      ASSERT_NE(window, box);
+      EXPECT_EQ(PaintedShot(window, "updalink-after-yes.png").size(), QSize(458, 329));
+      Click(window, 376 + 36, 297 + 12);  // Avbryt
+      EXPECT_EQ(WaitEnd(pid), 0);
+      EXPECT_TRUE(StartedProgramsEnded());
+    }
+  }
 }
 
 TEST_F(Updalink, CheckModeEndings) {

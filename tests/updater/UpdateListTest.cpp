@@ -131,11 +131,26 @@ TEST_F(UpdateListTest, LinesAndFields) {
   EXPECT_EQ(Collect({full, full, full, full}, true), std::vector<std::string>{"3"});
 }
 
-TEST_F(UpdateListTest, ABadLineIsSkippedNotTheEnd) {
+// A line without a file name ends the reading at that line, the entries before it kept; a line
+// with a name but too few fields is only passed over.
+TEST_F(UpdateListTest, ALineWithoutAFileNameEndsTheReading) {
   Row y = XDll();
   y.name = "y.dll";
-  EXPECT_EQ(Collect({RowText(XDll(), kBytes), "no fields here", "", "#", RowText(y, kBytes)}),
-            (std::vector<std::string>{"0", "4"}));
+  const std::string x = RowText(XDll(), kBytes), later = RowText(y, kBytes);
+  struct Case {
+    std::string line;
+    std::vector<std::string> collected;
+  };
+  const Case cases[] = {
+      {"no fields here", {"0"}},
+      {"", {"0"}},
+      {"#", {"0", "2"}},
+      {"APPPATH#z.dll#10", {"0", "2"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Collect({x, c.line, later}), c.collected) << "'" << c.line << "'";
+  EXPECT_TRUE(updater::State().UpdatesFound);
+  EXPECT_EQ(updater::State().UpdateTotalBytes, 2000);
 }
 
 TEST_F(UpdateListTest, OnlyAWellSignedListCollects) {

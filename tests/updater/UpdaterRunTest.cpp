@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -404,7 +405,50 @@ TEST_F(UpdaterRun, QuietModeEndsTheProductsProgramsFromTheTreeOnly) {
   EXPECT_FALSE(updatertest::EndedWithin(o, 0));
 }
 
-TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndTheWebAgentAgain) {
+// Without /q a running program of the product is named in a box and the run is left before
+// anything is stopped, fetched or installed; the agent is asked about before the manager.
+TEST_F(UpdaterRun, ARunningProgramOfTheProductLeavesTheRunUntouched) {
+  Row row;
+  row.name = "app.bin";
+  site_.PublishRows(Rows({site_.ServeRow(row, "new bytes")}));
+  const fs::path manager = site_.AppPath() / "manager";
+  const fs::path agent = site_.AppPath() / "lumitax";
+  struct Case {
+    std::vector<fs::path> running;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{manager}, "Lumitax Manager kjøres. Denne må stoppes før oppdatering."},
+      {{manager, agent}, "Lumitax Agent kjøres. Denne må stoppes før oppdatering."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<pid_t> pids;
+    for (const fs::path& p : c.running) pids.push_back(updatertest::StartAndWait(p, {"--wait"}));
+    std::vector<std::string> view;
+    EXPECT_EQ(site_.RunUpdater({"ltx30", "start"}, &view), 0);
+    const std::vector<std::string> boxes = [&] {
+      std::vector<std::string> out;
+      for (const std::string& line : view)
+        if (line.rfind("inform ", 0) == 0) out.push_back(line);
+      return out;
+    }();
+    EXPECT_EQ(boxes, std::vector<std::string>{"inform Program må stoppes: " + c.message});
+    // Both buttons enabled again after the box; no step begun.
+    const auto box = std::find(view.begin(), view.end(), boxes.empty() ? "" : boxes[0]);
+    EXPECT_NE(std::find(box, view.end(), "buttons 11"), view.end()) << testing::PrintToString(view);
+    EXPECT_FALSE(Contains(view, "step 0 current"));
+    EXPECT_TRUE(site_.ServiceLog().empty());
+    EXPECT_FALSE(fs::exists(site_.AppPath() / "app.bin"));
+    for (pid_t p : pids) {
+      EXPECT_TRUE(proc::ProcessAlive(p));
+      ::kill(p, SIGKILL);
+      ::waitpid(p, nullptr, 0);
+    }
+  }
+}
+
+TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndLeavesTheWebAgentToIt) {
   Row own;
   own.name = "Updalink2.cfg";
   const std::vector<std::string> args = {"/q", "ltx30", "start", "fromParent"};
@@ -415,7 +459,7 @@ TEST_F(UpdaterRun, HandOverStartsTheSecondUpdaterAndTheWebAgentAgain) {
             (std::vector<std::string>{
                 "stop zenvolta-server.service", "stop zenvolta-importserver.service",
                 "stop zenvolta-webagent.service", "start zenvolta-server.service",
-                "start zenvolta-importserver.service", "start zenvolta-webagent.service"}));
+                "start zenvolta-importserver.service"}));
   // Nothing else is started: the hand-over leaves the product's program to the second updater.
   EXPECT_TRUE(StubLog(site_.AppPath() / "manager").empty());
 }
@@ -436,6 +480,42 @@ TEST_F(UpdaterRun, LineZeroInstallsTheUpdaterBeforeTheHandOver) {
   EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "Updalink") ==
               testsupport::ReadFile(UPDALINK_DRIVER));
   EXPECT_TRUE(Contains(view, "status Ferdig med oppdatering"));
+}
+
+// The updater's own file of line 0 is the code the hand-over runs next: a copy that fails its
+// check (the bytes changed on the way, or cut short) is neither installed nor handed over to.
+TEST_F(UpdaterRun, ALineZeroFileThatFailsItsCheckIsNotRun) {
+  const std::string installed = testsupport::ReadFile(UPDALINK_DRIVER);
+  const std::string bytes = installed + "new";
+  struct Case {
+    std::string name;
+    std::string faults;
+    std::string digest;
+  };
+  const Case cases[] = {
+      {"another digest", "{}", std::string(64, 'e')},
+      {"cut short", R"({"/update/self/Updalink": {"cut": 1000}})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(site_.AppPath() / "Updalink2.log");
+    Row own;
+    own.name = "Updalink";
+    own.serverFolder = "/self/";
+    own.digest = c.digest;
+    site_.PublishRows({site_.ServeRow(own, bytes), "-#-", "-#-"});
+    site_.SetFaults(c.faults);
+    std::vector<std::string> view;
+    EXPECT_EQ(site_.RunUpdater(kQuiet, &view), 1);
+    EXPECT_TRUE(testsupport::ReadFile(site_.AppPath() / "Updalink") == installed);
+    EXPECT_TRUE(Contains(view, "status Kunne ikke laste ned Updalink"))
+        << testing::PrintToString(view);
+    EXPECT_TRUE(Contains(view, "step 2 failed"));
+    EXPECT_TRUE(DownloadsEmpty(site_));
+    // The run ended by itself; the second updater was never started.
+    EXPECT_TRUE(updatertest::FolderProgramsEnded(site_.AppPath(), 10));
+    EXPECT_TRUE(StubLog(site_.AppPath() / "Updalink2").empty());
+  }
 }
 
 TEST_F(UpdaterRun, NothingNewerAndAnUnreachableServer) {

@@ -368,6 +368,26 @@ TEST_F(MainWindow, TheHeaderTextsAreWhole) {
   updater::State().UpdateHost = host;
 }
 
+// The server's name is a setting of the machine: the program reads it at its start, before the
+// window shows the step that connects to it.
+TEST_F(MainWindow, TheLoadPutsTheServerOfTheSettingsInTheTexts) {
+  updater::State().UpdateHost.clear();
+  testsupport::TempDir app;  // no product's program beside it: product 0, no process looked up
+  updater::State().AppPath = app.path();
+  ASSERT_EQ(registry::CreateRegKey(updater::kUpdaterKey, reg::kHkeyLocalMachine), 0);
+  ASSERT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, updater::kUpdaterKey, "UpdateHost",
+                                  "oppdatering.example", 1),
+            0);
+  updalink::Form1 form;
+  form.Load({});
+  EXPECT_EQ(form.StepLabel(0)->text(), "Kobler til oppdatering.example");
+  auto* label2 = form.findChild<QLabel*>("Label2");
+  ASSERT_NE(label2, nullptr);
+  EXPECT_EQ(label2->text(),
+            "Sjekker oppdatering.example for oppdateringer av din versjon av Zenvolta Lumitax");
+  (void)registry::DeleteRegValue(reg::kHkeyLocalMachine, updater::kUpdaterKey, "UpdateHost");
+}
+
 TEST_F(MainWindow, TheRunsViewMarksBarsAndButtons) {
   updalink::Form1 form;
   auto prompt = std::make_unique<ui::ScriptedPrompt>(std::vector<int>{ui::kVbYes, ui::kVbNo});

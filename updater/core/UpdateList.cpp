@@ -70,8 +70,11 @@ void CheckUpdateReply(std::string_view reply, bool checkOnly) {
   s.UpdateLineCount = static_cast<int>(s.UpdateLines.size()) - 1;
   if (!s.UpdateLines.empty() && s.UpdateLines.back().empty()) --s.UpdateLineCount;
   for (int i = checkOnly ? 3 : 0; i <= s.UpdateLineCount; ++i) {
-    // A line that does not carry the fields is passed over; the rest of the list still counts.
-    const std::vector<std::string> f = SplitFields(s.UpdateLines[static_cast<std::size_t>(i)]);
+    const std::string& line = s.UpdateLines[static_cast<std::size_t>(i)];
+    // A line without a file name (empty, or without "#") ends the reading there; what was
+    // collected before it stays.
+    if (text::Split(line, "#").size() < 2) break;
+    const std::vector<std::string> f = SplitFields(line);
     if (f.size() < 5 || !IsSha256Hex(f[3])) continue;
     const fs::path path = EntryPath(f);
     if (path.empty()) continue;

@@ -128,6 +128,8 @@ void Finish() {
 [[noreturn]] void HandOver() {
   View().Animate(false);
   StartStoppedServices(false);
+  // The web agent stays stopped for the second updater, which takes it from here.
+  State().StoppedServices.clear();
   // The run skips a statement that fails: without the second updater the programs restart.
   (void)proc::Spawn(State().AppPath / LinuxFileName(kSecondUpdater), State().Arguments);
   View().Yield();

@@ -80,12 +80,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), prompt_(std::make_unique<Window
   label2_ = new QLabel(this);
   label2_->setWordWrap(true);
   label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label2_->setText(QString::fromStdString("Sjekker " + updater::State().UpdateHost +
-                                          " for oppdateringer av din versjon av Zenvolta Lumitax"));
   place(label2_, "Label2");
-  // Both reach past the white panel's right edge, and the wrapped line needs two lines' room.
+  // It reaches past the white panel's right edge.
   ui::FitLabelToText(*label1);
-  ui::FitLabelToText(*label2_);
   picAVI_ = new QWidget(this);
   picAVI_->setAutoFillBackground(true);
   place(picAVI_, "picAVI");
@@ -100,10 +97,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), prompt_(std::make_unique<Window
     place(picStat_[i], "picStat" + n);
     lblStat_[i] = new QLabel(this);
     place(lblStat_[i], "lblStat" + n);
-    lblStat_[i]->setText(i == 0
-                             ? QString::fromStdString("Kobler til " + updater::State().UpdateHost)
-                             : QString::fromUtf8(kSteps[i]));
+    if (i > 0) lblStat_[i]->setText(QString::fromUtf8(kSteps[i]));
   }
+  ShowServer();
   lblStatus_ = new QLabel(this);
   place(lblStatus_, "lblStatus");
   lblSize_ = new QLabel(this);
@@ -147,8 +143,21 @@ QPushButton* Form1::Button(int index) const {
   return index == 1 ? command1_ : index == 2 ? command2_ : command3_;
 }
 
+void Form1::ShowServer() {
+  const std::string& host = updater::State().UpdateHost;
+  label2_->setText(QString::fromStdString("Sjekker " + host +
+                                          " for oppdateringer av din versjon av Zenvolta Lumitax"));
+  // The wrapped line needs two lines' room.
+  ui::FitLabelToText(*label2_);
+  lblStat_[0]->setText(QString::fromStdString("Kobler til " + host));
+}
+
 void Form1::Load(const std::vector<std::string>& arguments) {
   loading_ = true;
+  // The server's name is a setting: the texts that name it are written before the load can
+  // show them.
+  updater::ReadMachineSettings();
+  ShowServer();
   updater::FormLoad(arguments);
   loading_ = false;
 }

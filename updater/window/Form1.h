@@ -66,6 +66,8 @@ class Form1 : public QWidget, public updater::UpdaterView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Label2 and the connecting step with the server's name of the settings.
+  void ShowServer();
   void Command3Click();
   void Picture1Resize();
 

@@ -54,13 +54,16 @@ void InitCommonControls() {}
 
 int Main(int argc, char** argv) {
   if (!TakeInstanceLock()) return 0;
+  // Taken before the toolkit removes the words it reads itself: the tests and the second
+  // updater see the whole command line.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   QApplication app(argc, argv);
   ui::InstallQtTranslations();
   InitCommonControls();
   updater::State().UpdateEntries.clear();
   static Form1* form = new Form1;
   updater::State().View = form;
-  form->Load(std::vector<std::string>(argv + 1, argv + argc));
+  form->Load(arguments);
   form->show();
   return app.exec();
 }
