@@ -1,5 +1,8 @@
 #include "manager/options/CustomSearchEditor.h"
 
+#include <array>
+#include <string_view>
+
 namespace options {
 
 std::optional<std::string> ValueOfBoxes(const SearchBoxes& b) {
@@ -54,22 +57,18 @@ bool LoadSearchIntoBoxes(const CustomSearch& search, SearchBoxes& boxes) {
   bool loaded = false;
   // Three tests, each on its own and in this order: a later kind that matches anywhere in the
   // text splits it again and its kind is the one selected.
-  if (v.find(";INI") != std::string::npos) {
+  const auto split = [&](std::string_view marker, text::SearchKind kind,
+                         std::array<std::string*, 3> into) {
+    if (v.find(marker) == std::string::npos) return;
     const text::SearchParts parts = PartsFromSixth(v);
-    boxes.iniFile = parts.first;
-    boxes.iniSection = parts.second;
-    boxes.iniKey = parts.rest;
-    boxes.kind = static_cast<int>(text::SearchKind::kIni);
+    *into[0] = parts.first;
+    *into[1] = parts.second;
+    *into[2] = parts.rest;
+    boxes.kind = static_cast<int>(kind);
     loaded = true;
-  }
-  if (v.find(";REG") != std::string::npos) {
-    const text::SearchParts parts = PartsFromSixth(v);
-    boxes.hive = parts.first;
-    boxes.regKey = parts.second;
-    boxes.regValue = parts.rest;
-    boxes.kind = static_cast<int>(text::SearchKind::kRegistry);
-    loaded = true;
-  }
+  };
+  split(";INI", text::SearchKind::kIni, {&boxes.iniFile, &boxes.iniSection, &boxes.iniKey});
+  split(";REG", text::SearchKind::kRegistry, {&boxes.hive, &boxes.regKey, &boxes.regValue});
   if (v.find(";ENV") != std::string::npos) {
     boxes.variable = v.size() > text::kMarkerLength ? v.substr(text::kMarkerLength) : "";
     boxes.kind = static_cast<int>(text::SearchKind::kEnvironment);
