@@ -143,8 +143,6 @@ void frmOptions::TrackEdits() {
   track(Text8, &options::OptionsEdits::agentCommunity);
   track(Text9, &options::OptionsEdits::dbFile);
   track(Text11, &options::OptionsEdits::startDelay);
-  track(Text13, &options::OptionsEdits::wmiUser);
-  track(Text14, &options::OptionsEdits::wmiPassword);
   connect(Combo4, &QComboBox::currentIndexChanged, this, [this] { edits_.logLevel = true; });
   for (int k = 0; k < options::kCustomValues; ++k)
     connect(txtCustDef[k], &QLineEdit::textChanged, this,

@@ -1,5 +1,8 @@
 #include "manager/options/CustomSearchEditor.h"
 
+#include <array>
+#include <string_view>
+
 namespace options {
 
 std::optional<std::string> ValueOfBoxes(const SearchBoxes& b) {
@@ -29,35 +32,50 @@ AddRefusal AddSearch(std::vector<CustomSearch>& list, const SearchBoxes& boxes) 
   return AddRefusal::kNone;
 }
 
+namespace {
+
+// The three parts read from the sixth character on: up to the first ";", up to the next, the
+// rest. A text short of separators fills what it has (only a hand-edited file holds one).
+text::SearchParts PartsFromSixth(const std::string& value) {
+  text::SearchParts parts;
+  const std::string rest = value.size() > text::kMarkerLength
+                               ? value.substr(text::kMarkerLength)
+                               : std::string();
+  const std::size_t p1 = rest.find(';');
+  parts.first = rest.substr(0, p1);
+  if (p1 == std::string::npos) return parts;
+  const std::size_t p2 = rest.find(';', p1 + 1);
+  parts.second = rest.substr(p1 + 1, p2 == std::string::npos ? std::string::npos : p2 - p1 - 1);
+  if (p2 != std::string::npos) parts.rest = rest.substr(p2 + 1);
+  return parts;
+}
+
+}  // namespace
+
 bool LoadSearchIntoBoxes(const CustomSearch& search, SearchBoxes& boxes) {
-  const std::optional<text::SearchKind> kind = text::LeadingSearchKind(search.value);
-  if (!kind) return false;
-  if (*kind == text::SearchKind::kEnvironment) {
-    boxes.variable = search.value.substr(text::kMarkerLength);
-  } else {
-    // A text without both separators fills what it has: the first part, then the second.
-    text::SearchParts parts;
-    if (auto split = text::SplitSearchValue(search.value)) {
-      parts = *split;
-    } else {
-      const std::string rest = search.value.substr(text::kMarkerLength);
-      const std::size_t a = rest.find(';');
-      parts.first = rest.substr(0, a);
-      if (a != std::string::npos) parts.second = rest.substr(a + 1);
-    }
-    if (*kind == text::SearchKind::kIni) {
-      boxes.iniFile = parts.first;
-      boxes.iniSection = parts.second;
-      boxes.iniKey = parts.rest;
-    } else {
-      boxes.hive = parts.first;
-      boxes.regKey = parts.second;
-      boxes.regValue = parts.rest;
-    }
+  const std::string& v = search.value;
+  bool loaded = false;
+  // Three tests, each on its own and in this order: a later kind that matches anywhere in the
+  // text splits it again and its kind is the one selected.
+  const auto split = [&](std::string_view marker, text::SearchKind kind,
+                         std::array<std::string*, 3> into) {
+    if (v.find(marker) == std::string::npos) return;
+    const text::SearchParts parts = PartsFromSixth(v);
+    *into[0] = parts.first;
+    *into[1] = parts.second;
+    *into[2] = parts.rest;
+    boxes.kind = static_cast<int>(kind);
+    loaded = true;
+  };
+  split(";INI", text::SearchKind::kIni, {&boxes.iniFile, &boxes.iniSection, &boxes.iniKey});
+  split(";REG", text::SearchKind::kRegistry, {&boxes.hive, &boxes.regKey, &boxes.regValue});
+  if (v.find(";ENV") != std::string::npos) {
+    boxes.variable = v.size() > text::kMarkerLength ? v.substr(text::kMarkerLength) : "";
+    boxes.kind = static_cast<int>(text::SearchKind::kEnvironment);
+    loaded = true;
   }
-  boxes.kind = static_cast<int>(*kind);
   boxes.name = search.name;
-  return true;
+  return loaded;
 }
 
 }  // namespace options

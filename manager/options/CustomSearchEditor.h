@@ -38,9 +38,9 @@ std::optional<std::string> ValueOfBoxes(const SearchBoxes& boxes);
 // Appends the search unless the list holds ten, a box is empty or its value text is there.
 AddRefusal AddSearch(std::vector<CustomSearch>& list, const SearchBoxes& boxes);
 
-// Splits a value text into the boxes of the kind its leading marker names and selects that
-// kind; a text without a known marker changes nothing. The name is set too. False when nothing
-// was loaded.
+// Splits a value text into the boxes of each kind whose marker (";INI", ";REG", ";ENV") it
+// holds anywhere, in that order, and selects the last such kind; the name is set too. False
+// when it holds none of them.
 bool LoadSearchIntoBoxes(const CustomSearch& search, SearchBoxes& boxes);
 
 }  // namespace options

@@ -16,7 +16,7 @@ inline constexpr int kNetworkNT = 1;
 inline constexpr int kNetworkNW = 2;
 // Combo4's items.
 inline constexpr std::array<const char*, 3> kLogLevels = {"0", "1", "2"};
-// Text14 never shows a stored password: it starts with this text and keeps it until edited.
+// Text14's text until stored credentials replace it.
 inline constexpr const char* kPasswordPlaceholder = "************";
 inline constexpr const char* kDefaultCommunity = "public";
 inline constexpr int kMaxSearches = 10;
@@ -57,8 +57,6 @@ struct OptionsEdits {
   bool dbFile = false;          // Text9
   bool logLevel = false;        // Combo4
   bool startDelay = false;      // Text11
-  bool wmiUser = false;         // Text13
-  bool wmiPassword = false;     // Text14
   std::array<bool, kCustomValues> customNames{};
 };
 

@@ -65,13 +65,9 @@ class Saver {
   SaveReport& report_;
 };
 
-void SaveCredentials(const OptionsState& s, const LoadedOptions& loaded, const OptionsPlaces& p,
-                     Saver& save) {
+void SaveCredentials(const OptionsState& s, const OptionsPlaces& p, Saver& save) {
   const char* value = cipher::kDefaultWmiSecurityValue.data();
-  // The placeholder stands for what is stored; the asterisks themselves are never a password.
-  const std::string password =
-      s.wmiPassword == kPasswordPlaceholder ? loaded.storedPassword : s.wmiPassword;
-  const cipher::StoredCredentials credentials{s.wmiUser, password};
+  const cipher::StoredCredentials credentials{s.wmiUser, s.wmiPassword};
   if (credentials.user.empty() && credentials.password.empty()) {
     const long st = registry::DeleteRegValue(reg::kHkeyCurrentUser, p.discoveryKey, value);
     if (st != 0 && st != reg::kErrorFileNotFound)
@@ -140,8 +136,9 @@ LoadedOptions LoadOptions(const OptionsPlaces& p) {
       Reg(reg::kHkeyCurrentUser, p.discoveryKey, cipher::kDefaultWmiSecurityValue.data());
   cipher::StoredCredentials credentials;
   if (!sealed.empty() && cipher::DecryptStoredCredentials(sealed, &credentials)) {
+    // Split at the first "|" only: a password that holds "|" comes back whole.
     s.wmiUser = credentials.user;
-    out.storedPassword = credentials.password;
+    s.wmiPassword = credentials.password;
   }
   if (std::string f = Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile"); !f.empty())
     s.dbFile = std::move(f);
@@ -168,19 +165,15 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
   save.Reg(reg::kHkeyCurrentUser, p.managerKey, "AutoImport", flag(s.autoImport), reg::kRegSz);
   save.Reg(reg::kHkeyCurrentUser, p.discoveryKey, "DefaultSNMPCommunity", s.discoveryCommunity,
            reg::kRegSz);
-  if (edits.wmiUser || edits.wmiPassword) SaveCredentials(s, loaded, p, save);
-  edits.wmiUser = edits.wmiPassword = false;
+  SaveCredentials(s, p, save);
 
   // The administrator makes the machine key; without it only a changed box is worth a word.
-  bool importWritten = false;
-  if (save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile", s.dbFile, reg::kRegSz,
-               !edits.dbFile))
-    importWritten |= edits.dbFile;
+  save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile", s.dbFile, reg::kRegSz,
+           !edits.dbFile);
   // Without a selection the stored level is kept.
-  if (s.logLevel >= 0 &&
-      save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel",
-               static_cast<std::int32_t>(s.logLevel), reg::kRegDword, !edits.logLevel))
-    importWritten |= edits.logLevel;
+  if (s.logLevel >= 0)
+    save.Reg(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel",
+             static_cast<std::int32_t>(s.logLevel), reg::kRegDword, !edits.logLevel);
 
   const std::string o = kOptionsSection;
   save.Ini(o, "Logo", unflag(s.hideSplash));
@@ -211,8 +204,8 @@ SaveReport SaveOptions(const OptionsState& s, OptionsEdits& edits, const LoadedO
 
   if (edits.dbFile || edits.logLevel) {
     edits.dbFile = edits.logLevel = false;
-    // A refused store changed nothing that the services read.
-    if (importWritten && p.restartServices) {
+    // Changed boxes restart the services even when the machine key refused them.
+    if (p.restartServices) {
       report.restarted = true;
       for (const std::string& name : p.restartServices())
         save.Fail(name, "not running after the restart");

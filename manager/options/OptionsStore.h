@@ -41,8 +41,6 @@ OptionsPlaces PlacesOf(const std::string& databasePath, const std::string& progr
 struct LoadedOptions {
   OptionsState state;
   OptionsEdits edits;
-  // The stored password stays here, never in a box.
-  std::string storedPassword;
   // Whether CustomDef has the row of each box; a box without one is not saved.
   std::array<bool, kCustomValues> customRows{};
 };

@@ -234,15 +234,23 @@ TEST_F(OptionsDialogTest, CustomSearchesAreAddedLoadedBackAndRemovedOnlyInTheLis
   OpenDb();
   frmOptions& d = Opened();
   ASSERT_EQ(d.ListView1->topLevelItemCount(), 2);
-  // A click on the odd one: split by its leading marker only.
+  // A click on the odd one: split as an INI search, then again as an environment one, whose
+  // frame is the one shown.
   d.ListView1->setCurrentItem(d.ListView1->topLevelItem(1));
   d.ListView1_Click();
-  EXPECT_EQ(d.Combo3->currentIndex(), 0);
+  EXPECT_EQ(d.Combo3->currentIndex(), 2);
+  EXPECT_FALSE(d.Frame1[2]->isHidden());
+  EXPECT_TRUE(d.Frame1[0]->isHidden());
   EXPECT_EQ(d.Text4[0]->text().toStdString(), "a");
+  EXPECT_EQ(d.Text5[0]->text().toStdString(), "b");
   EXPECT_EQ(d.Text6[0]->text().toStdString(), "x;ENV");
-  EXPECT_EQ(d.Text4[2]->text().toStdString(), "");
+  EXPECT_EQ(d.Text4[2]->text().toStdString(), "a;b;x;ENV");
   EXPECT_EQ(d.Text7->text().toStdString(), "Odd");
-  // Added again unchanged: refused.
+  // A plain one loaded and added again unchanged: refused.
+  d.ListView1->setCurrentItem(d.ListView1->topLevelItem(0));
+  d.ListView1_Click();
+  EXPECT_EQ(d.Combo3->currentIndex(), 0);
+  EXPECT_EQ(d.Text4[0]->text().toStdString(), "c:\\a.ini");
   d.Command1_Click();
   ASSERT_EQ(prompt_.asked().size(), 1u);
   EXPECT_EQ(prompt_.asked()[0].text, "Denne eksissterer fra før.");
@@ -305,7 +313,7 @@ TEST_F(OptionsDialogTest, OkStoresAndOneBoxNamesWhatWasRefused) {
   EXPECT_FALSE(again.Check2->isChecked());
 }
 
-TEST_F(OptionsDialogTest, ThePasswordNeverReachesAWidget) {
+TEST_F(OptionsDialogTest, TheStoredPasswordIsInItsMaskedBoxOnly) {
   std::string hex;
   ASSERT_TRUE(cipher::EncryptStoredCredentials({"admin", "Sekr3t|x"}, &hex));
   ASSERT_EQ(registry::CreateRegKey(kDiscoveryKey, reg::kHkeyCurrentUser), 0);
@@ -315,15 +323,21 @@ TEST_F(OptionsDialogTest, ThePasswordNeverReachesAWidget) {
   OpenDb();
   frmOptions& d = Opened();
   EXPECT_EQ(d.Text13->text().toStdString(), "admin");
-  EXPECT_EQ(d.Text14->text().toStdString(), "************");
+  EXPECT_EQ(d.Text14->text().toStdString(), "Sekr3t|x");
+  EXPECT_EQ(d.Text14->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(d.Text14->displayText().toStdString().find("Sekr3t"), std::string::npos);
   for (QLineEdit* box : d.findChildren<QLineEdit*>())
-    EXPECT_EQ(box->text().toStdString().find("Sekr3t"), std::string::npos)
-        << box->objectName().toStdString();
+    if (box != d.Text14)
+      EXPECT_EQ(box->text().toStdString().find("Sekr3t"), std::string::npos)
+          << box->objectName().toStdString();
   for (QLabel* label : d.findChildren<QLabel*>())
     EXPECT_EQ(label->text().toStdString().find("Sekr3t"), std::string::npos);
-  EXPECT_FALSE(d.Edits().wmiUser || d.Edits().wmiPassword);
   d.cmdOK_Click();
-  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), hex);
+  cipher::StoredCredentials kept;
+  ASSERT_TRUE(cipher::DecryptStoredCredentials(
+      registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), &kept));
+  EXPECT_EQ(kept.user, "admin");
+  EXPECT_EQ(kept.password, "Sekr3t|x");
 
   // A new password and community, saved while stores fail: neither reaches stderr or a box.
   const stdfs::path err = dir_ / "stderr.txt";

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/crypto/StoredCredentials.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "manager/main/StartupChecks.h"
@@ -527,6 +528,91 @@ TEST_F(dispatcher_run, AnOptionSwitchedInTheMenuIsWhatTheNextStartBeginsWith) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// Tools, its last item: the options dialog, walked tab by tab with Ctrl+Tab (each press
+// draws another tab, the eighth is the first again). In English OK's click stores what a
+// fresh database's dialog holds; in Norwegian Escape closes it and stores nothing.
+TEST_F(dispatcher_run, OptionsFromTheToolsMenuWalkTheirTabsAndOkStoresTheFreshDefaults) {
+  const fs::path db = dir_ / "Lumitax.mdb";
+  dbtest::WriteFixture(db.string(), 0);
+  Store("LastFile", db.string());
+  const fs::path ini = dir_ / "LUMITAX.INI";
+  const std::string discovery = std::string(kKey) + "\\Discovery";
+  for (const char* lang : {"en_US.UTF-8", "nb_NO.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    const bool english = std::string(lang) == "en_US.UTF-8";
+    Manager m(Folder(false), Env("", {std::string("LANG=") + lang}));
+    ASSERT_TRUE(WaitReady(m));
+    // Tools, two left of File: its sixth and last item.
+    Choose(2, 6, std::string("options-menu-") + (english ? "en" : "no"));
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] {
+      dialog = testsupport::RunCommand(
+          "xdotool search --onlyvisible --name '^Alternativer for Lumitax$' 2>/dev/null | "
+          "head -n 1 | tr -d '\\n'");
+      return !dialog.empty();
+    })) << testsupport::ReadFile(Log());
+    const auto picture = [&] {
+      return testsupport::RunCommand("import -window " + dialog + " rgb:- 2>/dev/null | md5sum");
+    };
+    std::string before;
+    ASSERT_TRUE(WaitFor([&] {  // drawn, and drawn once
+      const std::string a = picture();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return a == picture() && !(before = a).empty();
+    }));
+    const std::string first = before;
+    for (int tab = 0; tab < 8; ++tab) {
+      ASSERT_TRUE(Succeeds("import -window " + dialog + " '" +
+                           (testsupport::ArtifactsDir() /
+                            ("manager-options-" + std::string(english ? "en" : "no") + "-tab" +
+                             std::to_string(tab) + ".png"))
+                               .string() +
+                           "'"));
+      ASSERT_TRUE(Succeeds("xdotool key --window " + dialog + " ctrl+Tab"));
+      std::string now;
+      ASSERT_TRUE(WaitFor([&] { return (now = picture()) != before; })) << "tab " << tab;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      before = picture();
+    }
+    EXPECT_EQ(before, first) << "the eighth Ctrl+Tab is back on the first tab";
+    if (english) {
+      // OK at the middle of its place in the layout (twips 6150, 5010, 1215 x 375).
+      ASSERT_TRUE(Succeeds("xdotool mousemove --window " + dialog + " 450 346 click 1"));
+    } else {
+      // (The release may find the window gone already: the status says nothing.)
+      Succeeds("xdotool key --window " + dialog + " Escape");
+    }
+    ASSERT_TRUE(WaitFor([&] {
+      return !Succeeds("xdotool search --onlyvisible --name '^Alternativer for Lumitax$'");
+    }));
+    EXPECT_EQ(m.Signal(SIGTERM), 0);
+    if (!english) {
+      EXPECT_FALSE(fs::exists(ini)) << "Escape stores nothing";
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(ini));
+    const std::string text = testsupport::ReadFile(ini);
+    EXPECT_EQ(text.rfind("[Options]\r\nLogo=1\r\nRollOutINIFile=\r\nRollOutSection=\r\n"
+                         "RollOutLine=\r\nSNMPAgent=1\r\nWMIAgent=1\r\n\r\n[CustomSearch1]\r\n",
+                         0),
+              0u)
+        << text;
+    fs::remove(ini);
+    EXPECT_EQ(Stored("CheckImport"), "0");
+    reg::CloseRegistry();
+    EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, discovery, "DefaultSNMPCommunity"),
+              "public");
+    // An empty user and the password box's twelve asterisks, as the boxes opened.
+    cipher::StoredCredentials credentials;
+    ASSERT_TRUE(cipher::DecryptStoredCredentials(
+        registry::GetRegValue(reg::kHkeyCurrentUser, discovery, "DefaultWMISecurity"),
+        &credentials));
+    EXPECT_EQ(credentials.user, "");
+    EXPECT_EQ(credentials.password, "************");
+    reg::CloseRegistry();
+  }
+  EXPECT_TRUE(Boxes().empty()) << testsupport::ReadFile(Log());
+}
 
 // ---- A database damaged as a disk damages it ----
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/crypto/CryptoSettings.h"
 #include "common/crypto/StoredCredentials.h"
+#include "common/crypto/cCrypto.h"
 #include "common/registry/Registry.h"
 #include "common/services/m_NTService.h"
 #include "manager/options/CustomSearchEditor.h"
@@ -129,7 +131,12 @@ TEST_F(OptionsStoreTest, AnEmptyFolderOpensBlankAndOkWritesTheAgentsDefaults) {
                 Empty10());
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultSNMPCommunity"),
             "public");
-  EXPECT_EQ(UserValue(kDiscoveryKey, "DefaultWMISecurity"), "");
+  // The boxes as they opened: an empty user and the twelve asterisks as the password.
+  cipher::StoredCredentials stored{"<none>", "<none>"};
+  ASSERT_TRUE(cipher::DecryptStoredCredentials(
+      registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), &stored));
+  EXPECT_EQ(stored.user, "");
+  EXPECT_EQ(stored.password, "************");
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kUserKey, "CheckImport"), "0");
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "LogLevel"),
             "0");
@@ -344,62 +351,67 @@ TEST_F(OptionsStoreCases, EdgeCases) {
   }
 }
 
-TEST_F(OptionsStoreTest, CredentialsAreWrittenOnlyWhenEditedAndNeverAsAsterisks) {
+TEST_F(OptionsStoreTest, CredentialsAreShownInTheirBoxesAndWrittenOnEveryOk) {
   // Stored first as the discovery windows' writer would.
   std::string hex;
   ASSERT_TRUE(cipher::EncryptStoredCredentials({"admin", "a|b|c"}, &hex));
   SetUserValue(kDiscoveryKey, "DefaultWMISecurity", hex);
-  const std::string before = UserValue(kDiscoveryKey, "DefaultWMISecurity");
+  using Pair = std::pair<std::string, std::string>;
+  const auto stored = [] {
+    cipher::StoredCredentials read{"<none>", "<none>"};
+    EXPECT_TRUE(cipher::DecryptStoredCredentials(
+        registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"),
+        &read));
+    return std::pair(read.user, read.password);
+  };
 
-  // Shown: the user; the password stays out of the state that fills the boxes.
+  // The user and the password go into their boxes; a "|" in the password stays in it.
   LoadedOptions loaded = options::LoadOptions(places_);
   EXPECT_EQ(loaded.state.wmiUser, "admin");
-  EXPECT_EQ(loaded.state.wmiPassword, "************");
-  EXPECT_EQ(loaded.storedPassword, "a|b|c");
+  EXPECT_EQ(loaded.state.wmiPassword, "a|b|c");
 
-  // OK unedited: byte for byte the same value.
+  // OK with the boxes as they opened: the same credentials.
   OpenChangeSave();
-  EXPECT_EQ(UserValue(kDiscoveryKey, "DefaultWMISecurity"), before);
+  EXPECT_EQ(stored(), Pair("admin", "a|b|c"));
 
-  // Only the user edited: the stored password goes with it, never the asterisks.
-  OpenChangeSave([](OptionsState& s, options::OptionsEdits& e) {
-    s.wmiUser = "root";
-    e.wmiUser = true;
-  });
-  cipher::StoredCredentials read;
-  ASSERT_TRUE(cipher::DecryptStoredCredentials(
-      registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), &read));
-  EXPECT_EQ(read.user, "root");
-  EXPECT_EQ(read.password, "a|b|c");
+  // Only the user changed: the password shown goes with it.
+  OpenChangeSave([](OptionsState& s, options::OptionsEdits&) { s.wmiUser = "root"; });
+  EXPECT_EQ(stored(), Pair("root", "a|b|c"));
 
   // A user alone: an empty password.
-  OpenChangeSave([](OptionsState& s, options::OptionsEdits& e) {
-    s.wmiPassword = "";
-    e.wmiPassword = true;
-  });
-  ASSERT_TRUE(cipher::DecryptStoredCredentials(
-      registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"), &read));
-  EXPECT_EQ(read.user, "root");
-  EXPECT_EQ(read.password, "");
+  OpenChangeSave([](OptionsState& s, options::OptionsEdits&) { s.wmiPassword = ""; });
+  EXPECT_EQ(stored(), Pair("root", ""));
 
-  // A failing cipher keeps the old value and is named.
-  const std::string kept = UserValue(kDiscoveryKey, "DefaultWMISecurity");
+  // A stored text without "|" leaves both boxes as they started.
+  std::string bare;
+  {
+    cipher::cCrypto c;
+    ASSERT_TRUE(c.SetEncryptionAlgorithm(cipher::kStoredCredentialsAlgorithm));
+    c.SetPassword(cipher::StoredCredentialsPassPhrase());
+    std::string sealed;
+    ASSERT_TRUE(c.EncryptData("no bar here", &sealed));
+    bare = c.ConvertBinary2Hex(sealed);
+  }
+  SetUserValue(kDiscoveryKey, "DefaultWMISecurity", bare);
+  loaded = options::LoadOptions(places_);
+  EXPECT_EQ(loaded.state.wmiUser, "");
+  EXPECT_EQ(loaded.state.wmiPassword, "************");
+
+  // A failing cipher keeps the old value and is named, without the password.
   places_.encrypt = [](const cipher::StoredCredentials&, std::string*) { return false; };
-  options::SaveReport r = OpenChangeSave([](OptionsState& s, options::OptionsEdits& e) {
-    s.wmiPassword = "new";
-    e.wmiPassword = true;
-  });
-  EXPECT_EQ(UserValue(kDiscoveryKey, "DefaultWMISecurity"), kept);
+  options::SaveReport r = OpenChangeSave(
+      [](OptionsState& s, options::OptionsEdits&) { s.wmiPassword = "new"; });
+  EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kDiscoveryKey, "DefaultWMISecurity"),
+            bare);
   ASSERT_EQ(r.failures.size(), 1u);
   EXPECT_NE(r.failures[0].find("DefaultWMISecurity: the encryption failed"), std::string::npos);
   EXPECT_EQ(r.failures[0].find("new"), std::string::npos);
   places_.encrypt = nullptr;
 
   // Both boxes emptied: the value goes.
-  r = OpenChangeSave([](OptionsState& s, options::OptionsEdits& e) {
+  r = OpenChangeSave([](OptionsState& s, options::OptionsEdits&) {
     s.wmiUser = "";
     s.wmiPassword = "";
-    e.wmiUser = e.wmiPassword = true;
   });
   EXPECT_TRUE(r.failures.empty());
   EXPECT_EQ(UserValue(kDiscoveryKey, "DefaultWMISecurity"), "");
@@ -428,7 +440,7 @@ TEST_F(OptionsStoreTest, RefusedStoresAreNamedAndTheRestIsWritten) {
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kUserKey, "AutoImport"), "1");
 }
 
-TEST_F(OptionsStoreTest, AMissingImportKeyIsNamedOnlyWhenItsBoxesChanged) {
+TEST_F(OptionsStoreTest, AMissingImportKeyIsNamedOnlyWhenItsBoxesChangedAndStillRestarts) {
   options::SaveReport r = OpenChangeSave();
   EXPECT_TRUE(r.failures.empty());
   r = OpenChangeSave([](OptionsState& s, options::OptionsEdits& e) {
@@ -437,8 +449,13 @@ TEST_F(OptionsStoreTest, AMissingImportKeyIsNamedOnlyWhenItsBoxesChanged) {
   });
   ASSERT_EQ(r.failures.size(), 1u);
   EXPECT_EQ(r.failures[0], "Software\\Zenvolta\\Manager\\ImportServer DBFile: status 2");
-  EXPECT_FALSE(r.restarted);
-  EXPECT_EQ(ServiceLog(), "");
+  EXPECT_EQ(
+      registry::GetRegValue(reg::kHkeyLocalMachine, registry::kImportServerKey, "DBFile"), "");
+  EXPECT_TRUE(r.restarted);
+  EXPECT_EQ(restarts_, 1);
+  EXPECT_EQ(ServiceLog(),
+            "stop zenvolta-server.service\nstop zenvolta-importserver.service\n"
+            "start zenvolta-server.service\nstart zenvolta-importserver.service\n");
 }
 
 TEST_F(OptionsStoreTest, CustomValueNamesGoToTheRowOfTheirBox) {
@@ -467,7 +484,7 @@ TEST_F(OptionsStoreTest, CustomValueNamesGoToTheRowOfTheirBox) {
 }
 
 // A user who may not write the machine's keys: both import-server values are named with 5, the
-// rest is written and the services are left alone.
+// rest is written and the changed log level still restarts the services.
 TEST_F(OptionsStoreTest, AReadOnlyMachineRootIsNamedAndTheRestWritten) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folders to another user";
   MakeImportKey();
@@ -510,8 +527,12 @@ TEST_F(OptionsStoreTest, AReadOnlyMachineRootIsNamedAndTheRestWritten) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadFile(result),
             "Software\\Zenvolta\\Manager\\ImportServer DBFile: status 5\n"
-            "Software\\Zenvolta\\Manager\\ImportServer LogLevel: status 5\n");
-  EXPECT_EQ(ServiceLog(), "");
+            "Software\\Zenvolta\\Manager\\ImportServer LogLevel: status 5\n"
+            "restarted\n");
+  // The changed box restarts the services all the same.
+  EXPECT_EQ(ServiceLog(),
+            "stop zenvolta-server.service\nstop zenvolta-importserver.service\n"
+            "start zenvolta-server.service\nstart zenvolta-importserver.service\n");
   EXPECT_EQ(IniValue("Options", "Logo"), "1");
   reg::CloseRegistry();
   EXPECT_EQ(registry::GetRegValue(reg::kHkeyCurrentUser, kUserKey, "CheckImport"), "1");
@@ -555,47 +576,51 @@ TEST(CustomSearchEditor, AddingRefusesAFullListEmptyBoxesAndRepeatedValues) {
   EXPECT_EQ(options::AddSearch(list, empty), options::AddRefusal::kListFull);
 }
 
-TEST(CustomSearchEditor, LoadingBackSplitsByTheLeadingMarkerOnly) {
+TEST(CustomSearchEditor, LoadingBackRunsEachKindWhoseMarkerTheTextHolds) {
   struct Case {
     const char* value;
     bool loaded;
-    int kind;
-    std::vector<std::string> boxes;  // file/hive, section/key, key/value, variable
+    int kind;                        // the kind selected at the end
+    std::vector<std::string> boxes;  // file, section, key; hive, key path, value; variable
   };
   const Case cases[] = {
-      {";INI;a;b;x;ENV", true, 0, {"a", "b", "x;ENV", ""}},
-      {";INI;;sec;key", true, 0, {"", "sec", "key", ""}},
+      // The later tests split an INI search again; the environment box takes all after 5.
+      {";INI;a;b;x;ENV", true, 2, {"a", "b", "x;ENV", "", "", "", "a;b;x;ENV"}},
+      {";INI;f;s;k;REG", true, 1, {"f", "s", "k;REG", "f", "s", "k;REG", ""}},
+      {";INI;;sec;key", true, 0, {"", "sec", "key", "", "", "", ""}},
       {";REG;HKEY_CURRENT_USER;Software\\A;Val;ue",
        true,
        1,
-       {"HKEY_CURRENT_USER", "Software\\A", "Val;ue", ""}},
-      {";REG;;k;v", true, 1, {"", "k", "v", ""}},
-      {";ENV;PATH", true, 2, {"", "", "", "PATH"}},
-      {";ENV;", true, 2, {"", "", "", ""}},
-      {";INI;only", true, 0, {"only", "", "", ""}},
-      {";INI;one;two", true, 0, {"one", "two", "", ""}},
-      {"x;INI;a;b;c", false, 0, {"", "", "", ""}},
-      {";ini;a;b;c", false, 0, {"", "", "", ""}},
+       {"", "", "", "HKEY_CURRENT_USER", "Software\\A", "Val;ue", ""}},
+      {";REG;;k;v", true, 1, {"", "", "", "", "k", "v", ""}},
+      {";ENV;PATH", true, 2, {"", "", "", "", "", "", "PATH"}},
+      {";ENV;", true, 2, {"", "", "", "", "", "", ""}},
+      // A hand-edited text short of separators fills what it has.
+      {";INI;only", true, 0, {"only", "", "", "", "", "", ""}},
+      {";INI;one;two", true, 0, {"one", "two", "", "", "", "", ""}},
+      {";INI", true, 0, {"", "", "", "", "", "", ""}},
+      // Anywhere in the text, not only at its front; letter case counts.
+      {"x;INI;a;b;c", true, 0, {"", "a", "b;c", "", "", "", ""}},
+      {";ini;a;b;c", false, 0, {"", "", "", "", "", "", ""}},
+      {"", false, 0, {"", "", "", "", "", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     options::SearchBoxes b;
     EXPECT_EQ(options::LoadSearchIntoBoxes({"Name", c.value}, b), c.loaded);
     EXPECT_EQ(b.kind, c.kind);
-    if (!c.loaded) continue;
     EXPECT_EQ(b.name, "Name");
-    const std::string first = c.kind == 1 ? b.hive : b.iniFile;
-    const std::string second = c.kind == 1 ? b.regKey : b.iniSection;
-    const std::string third = c.kind == 1 ? b.regValue : b.iniKey;
-    EXPECT_EQ(first, c.boxes[0]);
-    EXPECT_EQ(second, c.boxes[1]);
-    EXPECT_EQ(third, c.boxes[2]);
-    EXPECT_EQ(b.variable, c.boxes[3]);
-    // Loaded unchanged and added again, it is refused as the same search.
-    std::vector<CustomSearch> list = {{"Name", c.value}};
-    if (options::ValueOfBoxes(b)) {
-      EXPECT_EQ(options::AddSearch(list, b), options::AddRefusal::kDuplicate);
-    }
+    const std::vector<std::string> got = {b.iniFile, b.iniSection, b.iniKey, b.hive,
+                                          b.regKey,  b.regValue,   b.variable};
+    EXPECT_EQ(got, c.boxes);
+  }
+  // A search loaded unchanged and added again is refused as the same search.
+  for (const char* value : {";INI;c:\\a.ini;Info;Tag", ";REG;HKEY_USERS;K;V", ";ENV;PATH"}) {
+    SCOPED_TRACE(value);
+    options::SearchBoxes b;
+    ASSERT_TRUE(options::LoadSearchIntoBoxes({"Name", value}, b));
+    std::vector<CustomSearch> list = {{"Name", value}};
+    EXPECT_EQ(options::AddSearch(list, b), options::AddRefusal::kDuplicate);
   }
 }
 

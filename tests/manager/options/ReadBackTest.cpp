@@ -90,7 +90,7 @@ TEST(ReadBack, EachStoreReachesItsReader) {
     s.wmiUser = "u";
     s.wmiPassword = "a|b|c";
     s.discoveryCommunity = "intern";
-    e.dbFile = e.logLevel = e.startDelay = e.wmiUser = e.wmiPassword = true;
+    e.dbFile = e.logLevel = e.startDelay = true;
     const options::SaveReport report = options::SaveOptions(s, e, loaded, places);
     EXPECT_TRUE(report.failures.empty()) << report.failures.front();
     EXPECT_EQ(restarts, 1);
