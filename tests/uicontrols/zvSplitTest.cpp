@@ -61,6 +61,16 @@ TEST(zvsplit, PanesByTagOrByOrder) {
   EXPECT_EQ(TwipsGeometry(late).top, 50);
 }
 
+TEST(zvsplit, APaneTooNarrowForTheBarStillTakesItsPlaceAndHeight) {
+  Fixture fx;
+  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
+  QWidget* pane = fx.Pane();
+  ctlhost::SetTwipsGeometry(pane, {600, 600, 150, 150});
+  // 10 - 60 / 2 leaves the first pane a width below zero: only the width is refused.
+  ASSERT_FALSE(fx.split->SetSplitterLeft(10));
+  EXPECT_EQ(TwipsGeometry(pane), (TwipsRect{0, 50, 150, 2900}));
+}
+
 TEST(zvsplit, DragsAreClampedAsTheTableSays) {
   struct Case {
     long style;
@@ -114,23 +124,31 @@ TEST(zvsplit, DragsAreClampedAsTheTableSays) {
   }
 }
 
-TEST(zvsplit, StyleKeepsTheBarInsideByTheMinimumSizes) {
+TEST(zvsplit, StyleKeepsTheLeftBarByTheVerticalMinimumAndTheTopBarByTheHorizontal) {
   Fixture fx;
   ASSERT_FALSE(fx.split->SetMinHorizontalSize(500));
   ASSERT_FALSE(fx.split->SetMinVerticalSize(200));
-  // The right-hand style had put the bar at 3000 - 60: the double pane takes it inside.
+  // The right-hand style had put the bar at 3000 - 60: the double pane takes it inside by the
+  // vertical minimum, the top bar by the horizontal one (a drag pairs them the other way).
   ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 2500);
+  EXPECT_EQ(fx.split->SplitterLeft(), 2800);
+  EXPECT_EQ(fx.split->SplitterTop(), 500);
   ASSERT_FALSE(fx.split->SetSplitterLeft(0));
   ASSERT_FALSE(fx.split->SetSplitterTop(0));
   ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 500);
-  EXPECT_EQ(fx.split->SplitterTop(), 200);
+  EXPECT_EQ(fx.split->SplitterLeft(), 200);
+  EXPECT_EQ(fx.split->SplitterTop(), 500);
   ASSERT_FALSE(fx.split->SetSplitterLeft(2900));
   ASSERT_FALSE(fx.split->SetSplitterTop(2950));
   ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 2500);
-  EXPECT_EQ(fx.split->SplitterTop(), 2800);
+  EXPECT_EQ(fx.split->SplitterLeft(), 2800);
+  EXPECT_EQ(fx.split->SplitterTop(), 2500);
+  // Inside both limits nothing moves.
+  ASSERT_FALSE(fx.split->SetSplitterLeft(1000));
+  ASSERT_FALSE(fx.split->SetSplitterTop(1100));
+  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
+  EXPECT_EQ(fx.split->SplitterLeft(), 1000);
+  EXPECT_EQ(fx.split->SplitterTop(), 1100);
   EXPECT_EQ(fx.split->SetSplitterTop(40000).Number, 6);
 }
 
