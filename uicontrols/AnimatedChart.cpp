@@ -1020,6 +1020,7 @@ void AnimatedChart::InfoPress(int button, float x, float y) {
     infoDragY_ = y;
     infoDragging_ = true;
     infoTag_ = "Fix";
+    autoMoveMark_ = false;
     mnuAutoMoveInfo_->setChecked(false);
   } else {
     PopUp(mnuMain_);
@@ -1048,7 +1049,8 @@ void AnimatedChart::CommandSelectionInfo() {
 }
 
 void AnimatedChart::CommandAutoMoveInfo() {
-  const bool mark = infoTag_ == "Fix";
+  const bool mark = !autoMoveMark_;
+  autoMoveMark_ = mark;
   mnuAutoMoveInfo_->setChecked(mark);
   infoTag_ = mark ? "" : "Fix";
 }

@@ -527,6 +527,21 @@ TEST(chart_mouse, DraggedInformationStaysUntilDoubleClicked) {
   EXPECT_EQ(c.chart->InfoTag(), "");
   c.chart->SurfacePress(1, 0, 1500, 4000);
   EXPECT_EQ(TwipsGeometry(c.chart->lblInfo()).top, 4520);
+  // The double click left the mark off: the menu item turns it on again, so the label follows
+  // the next selection; a second time it fixes the label where it is.
+  EXPECT_FALSE(c.chart->mnuAutoMoveInfo()->isChecked());
+  const int leftAtFirst = TwipsGeometry(c.chart->lblInfo()).left;
+  c.chart->mnuAutoMoveInfo()->trigger();
+  EXPECT_TRUE(c.chart->mnuAutoMoveInfo()->isChecked());
+  EXPECT_EQ(c.chart->InfoTag(), "");
+  c.chart->SurfacePress(1, 0, 5000, 4400);
+  const int leftAtSecond = TwipsGeometry(c.chart->lblInfo()).left;
+  EXPECT_GT(leftAtSecond, leftAtFirst);
+  c.chart->mnuAutoMoveInfo()->trigger();
+  EXPECT_FALSE(c.chart->mnuAutoMoveInfo()->isChecked());
+  EXPECT_EQ(c.chart->InfoTag(), "Fix");
+  c.chart->SurfacePress(1, 0, 1500, 4000);
+  EXPECT_EQ(TwipsGeometry(c.chart->lblInfo()).left, leftAtSecond);
   // The menu's command switches the information off.
   c.chart->CommandSelectionInfo();
   EXPECT_FALSE(c.chart->SelectionInformation());
