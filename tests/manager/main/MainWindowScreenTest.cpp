@@ -33,6 +33,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "uicontrols/zvButton.h"
+#include "uicontrols/zvSplit.h"
 
 namespace {
 
@@ -377,6 +378,46 @@ TEST_F(mainlayout_screen, RightClickInTheUnitNoteOpensTheEditMenu) {
     if (popup != nullptr) popup->close();
     testsupport::RunEventsFor(100);
     delete unit;
+    f->EndApplication();
+  }
+}
+
+// The navigation area's bar dragged with the real pointer: the area widens by the distance
+// moved, its pane follows the bar, and the drawn bar is gone again after the release.
+TEST_F(mainlayout_screen, DraggingTheNavigationBarWidensTheArea) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    manager::MDIForm1* f = Open();
+    auto* split = dynamic_cast<zv::zvSplit*>(forms::ControlAs<QWidget>(*f, "zvSplit1"));
+    ASSERT_NE(split, nullptr);
+    auto* pane = forms::ControlAs<QWidget>(*f, "zvBfr1");
+    ASSERT_NE(pane, nullptr);
+    QWidget* grab = split->imgSplitter();
+    const int grabLeft = ctlhost::TwipsGeometry(grab).left;
+    const QPoint from = grab->mapToGlobal(grab->rect().center());
+    const auto xdo = [](const std::string& args) {
+      testsupport::RunTool("xdotool " + args);
+      testsupport::RunEventsFor(300);
+    };
+    xdo("mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()));
+    xdo("mousedown 1");
+    xdo("mousemove " + std::to_string(from.x() + 60) + " " + std::to_string(from.y()));
+    xdo("mousemove " + std::to_string(from.x() + 120) + " " + std::to_string(from.y()));
+    EXPECT_TRUE(split->dragging());
+    EXPECT_TRUE(split->picSplitter()->isVisible());
+    const std::string tag = language == strings::Language::kEnglish ? "en" : "no";
+    Shot("splitter-dragging-" + tag);
+    xdo("mouseup 1");
+    EXPECT_FALSE(split->dragging());
+    EXPECT_FALSE(split->picSplitter()->isVisible());
+    EXPECT_EQ(split->picSplitter()->parentWidget(), split);
+    // The drawn bar's left, 120 px on from the grab area's, is the new SplitterLeft, and the
+    // width takes the bar's thickness beyond it.
+    EXPECT_EQ(ctlhost::TwipsGeometry(split).width, 40 + grabLeft + 120 * 15);
+    // The right-hand style: the bar on the new edge, the pane up to the bar's grab area.
+    EXPECT_EQ(split->SplitterLeft(), ctlhost::TwipsGeometry(split).width - 40);
+    EXPECT_EQ(ctlhost::TwipsGeometry(pane).width, split->SplitterLeft() - 20 - 60);
+    Shot("splitter-dropped-" + tag);
     f->EndApplication();
   }
 }
