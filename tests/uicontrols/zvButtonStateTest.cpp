@@ -320,10 +320,33 @@ TEST(zvbutton_state, FontPicturesAndColourRecordLateBound) {
   EXPECT_EQ(fx.button->PictureWidth(), 48);
   EXPECT_EQ(fx.button->PictureHover(), picture.picture());
   EXPECT_EQ(fx.button->MouseIcon(), picture.picture());
+  // A get hands out a picture object: what one button gives, another takes.
+  for (long id : {0x6803000E, 0x6803000A, 0x68030012}) {
+    com::Value got;
+    ASSERT_FALSE(fx.button->Invoke(id, com::DispKind::kGet, none, &got)) << id;
+    ASSERT_TRUE(got.IsObject()) << id;
+    auto* object = dynamic_cast<ctlhost::PictureObject*>(got.ToObject());
+    ASSERT_NE(object, nullptr) << id;
+    EXPECT_EQ(object->picture(), picture.picture()) << id;
+  }
+  {
+    Fixture second;
+    com::Value got;
+    ASSERT_FALSE(fx.button->Get("Picture", &got));
+    ASSERT_FALSE(second.button->Let("Picture", got));
+    EXPECT_EQ(second.button->Picture(), picture.picture());
+    EXPECT_EQ(second.button->PictureWidth(), 32);  // its own size preset stays
+  }
   // Nothing: no picture, the original size 32 again.
   ASSERT_FALSE(fx.button->Let("Picture", com::Value(static_cast<com::Dispatch*>(nullptr))));
   EXPECT_EQ(fx.button->Picture(), nullptr);
   EXPECT_EQ(fx.button->PictureWidth(), 32);
+  {
+    com::Value got;
+    ASSERT_FALSE(fx.button->Get("Picture", &got));
+    EXPECT_TRUE(got.IsObject());
+    EXPECT_EQ(got.ToObject(), nullptr);
+  }
   com::DispArgs font2{com::Value(pictureArg)};
   EXPECT_EQ(fx.button->Invoke(0xFFFFFE00, com::DispKind::kSet, font2).Number, 91);
 
