@@ -581,8 +581,9 @@ com::Error AnimatedChart::DrawChartSteps() {
   valueScale_ = (innerH - (marginTop_ + marginBottom_)) / s;
   if (n > 0) columnWidth_ = (innerW - (marginLeft_ + marginRight_)) / n;
   DrawBackTheme();
-  // A drawing without items leaves no columns to hit.
-  barTops_.assign(n, 0.0);
+  // A drawing without items keeps the last columns: a press there selects, finds no item
+  // and ends.
+  if (n > 0) barTops_.assign(n, 0.0);
 
   currentX_ = innerW / 2 - TextWidth(chartTitle_) / 2;
   currentY_ = 0;

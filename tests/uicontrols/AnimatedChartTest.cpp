@@ -502,10 +502,17 @@ TEST(chart_mouse, HotTrackingLegendTextAndAfterClear) {
   EXPECT_EQ(c.chart->SelectedColumn(), 0);
   EXPECT_EQ(c.chart->LastDrawnSelection(), 0);
   EXPECT_TRUE(c.events.empty());
+  // After Clear the hit table still holds the last bars: a press there selects and redraws,
+  // then finds no item and raises neither ItemClick nor MouseDown.
   ASSERT_FALSE(c.chart->Clear());
+  EXPECT_EQ(c.chart->BarTops().size(), 2u);
   c.chart->SurfacePress(1, 0, 5000, 4400);
   EXPECT_TRUE(c.events.empty());
-  EXPECT_TRUE(c.chart->BarTops().empty());
+  EXPECT_EQ(c.chart->SelectedColumn(), 1);
+  EXPECT_EQ(c.chart->LastDrawnSelection(), 1);
+  // Set from code, the stale column finds no item either: the error goes to the caller.
+  EXPECT_EQ(c.chart->SetSelectedColumn(0).Number, 9);
+  EXPECT_TRUE(c.events.empty());
 }
 
 TEST(chart_mouse, DraggedInformationStaysUntilDoubleClicked) {
