@@ -133,22 +133,21 @@ TEST(zvsplit, StyleKeepsTheLeftBarByTheVerticalMinimumAndTheTopBarByTheHorizonta
   ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
   EXPECT_EQ(fx.split->SplitterLeft(), 2800);
   EXPECT_EQ(fx.split->SplitterTop(), 500);
-  ASSERT_FALSE(fx.split->SetSplitterLeft(0));
-  ASSERT_FALSE(fx.split->SetSplitterTop(0));
-  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 200);
-  EXPECT_EQ(fx.split->SplitterTop(), 500);
-  ASSERT_FALSE(fx.split->SetSplitterLeft(2900));
-  ASSERT_FALSE(fx.split->SetSplitterTop(2950));
-  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 2800);
-  EXPECT_EQ(fx.split->SplitterTop(), 2500);
-  // Inside both limits nothing moves.
-  ASSERT_FALSE(fx.split->SetSplitterLeft(1000));
-  ASSERT_FALSE(fx.split->SetSplitterTop(1100));
-  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 1000);
-  EXPECT_EQ(fx.split->SplitterTop(), 1100);
+  const struct {
+    long left, top;          // before the style is written
+    long wantLeft, wantTop;  // after
+  } cases[] = {
+      {0, 0, 200, 500},           // below both minimums
+      {2900, 2950, 2800, 2500},   // beyond the far edges
+      {1000, 1100, 1000, 1100},   // inside: nothing moves
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(fx.split->SetSplitterLeft(c.left));
+    ASSERT_FALSE(fx.split->SetSplitterTop(c.top));
+    ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
+    EXPECT_EQ(fx.split->SplitterLeft(), c.wantLeft) << c.left;
+    EXPECT_EQ(fx.split->SplitterTop(), c.wantTop) << c.top;
+  }
   EXPECT_EQ(fx.split->SetSplitterTop(40000).Number, 6);
 }
 
