@@ -422,4 +422,41 @@ TEST_F(mainlayout_screen, DraggingTheNavigationBarWidensTheArea) {
   }
 }
 
+// A section button as a person uses it: the pointer over it gives the hover look, which ends
+// when the pointer leaves (the real window under the cursor); a click chooses its section, and
+// so does the space bar on a focused button. Captions in the program's language.
+TEST_F(mainlayout_screen, SectionButtonsByThePointerAndTheSpaceBar) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    manager::MDIForm1* f = Open();
+    zv::zvButton* software = f->Button("zvBNav(1)");
+    zv::zvButton* hardware = f->Button("zvBNav(0)");
+    ASSERT_TRUE(software && hardware);
+    EXPECT_EQ(software->Caption(), strings::LoadResString("manager", 409, language));
+    const auto waitFor = [](auto done) {
+      for (int i = 0; i < 50 && !done(); ++i) testsupport::RunEventsFor(100);
+      return done();
+    };
+    const std::string tag = language == strings::Language::kEnglish ? "en" : "no";
+    const QPoint away = f->mapToGlobal(QPoint(f->width() - 40, f->height() / 2));
+    Move(away);  // the pointer comes onto the button from elsewhere
+    Move(software->mapToGlobal(software->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return software->hover(); }));
+    Shot("section-hover-" + tag);
+    Move(away);
+    EXPECT_TRUE(waitFor([&] { return !software->hover(); }));
+    Click(software->mapToGlobal(software->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return f->SectionChecked(1) && !f->SectionChecked(0); }));
+    EXPECT_FALSE(software->pressed());
+    Shot("section-software-" + tag);
+    // The space bar on the focused Hardware button, after another key: it still clicks.
+    hardware->setFocus();
+    testsupport::RunEventsFor(200);
+    testsupport::RunTool("xdotool key Shift space");
+    EXPECT_TRUE(waitFor([&] { return f->SectionChecked(0) && !f->SectionChecked(1); }));
+    EXPECT_FALSE(hardware->pressed());
+    f->EndApplication();
+  }
+}
+
 }  // namespace
