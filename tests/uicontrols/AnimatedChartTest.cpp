@@ -129,12 +129,18 @@ TEST(chart_props, KeysFoundWithoutCaseAndAxisDefaultsOnLoad) {
   ctlhost::PropertyBag onlyY;
   onlyY.WriteProperty("uDisplayYAxis", com::Value(true));
   AnimatedChart b(&form);
+  b.ambient().DisplayName = "ActiveChart1";  // the title is the control's name, not this
   b.ReadProperties(onlyY);
   EXPECT_FALSE(b.DisplayXAxis());
   EXPECT_TRUE(b.DisplayYAxis());
   EXPECT_EQ(b.ChartTitle(), "AnimatedChart");
   EXPECT_EQ(b.ChartSubTitle(), "");
   EXPECT_DOUBLE_EQ(b.IntersectMajor(), 10);
+  AnimatedChart placed(&form);
+  placed.ambient().DisplayName = "ActiveChart2";
+  placed.InitProperties();
+  EXPECT_EQ(placed.ChartTitle(), "AnimatedChart");
+  EXPECT_EQ(placed.ChartSubTitle(), "Animated Chart");
 }
 
 TEST(chart_props, MarginsHeldInTwipsThemeSetsSliderAndText) {
