@@ -299,10 +299,14 @@ void zvSplit::BarPress(float x, float y) {
     const ctlhost::TwipsRect form = OnForm();
     ctlhost::TwipsRect r = ctlhost::TwipsGeometry(pic_);
     pic_->setParent(window());
+    // On the form the bar stays where it was: a release without a move must find it over the
+    // control, or the control would jump by its own place on the form.
     if (SplitterOrientation_ == vbuHorizontal) {
       r.left = form.left;
+      r.top += form.top;
     } else {
       r.top = form.top;
+      r.left += form.left;
     }
     ctlhost::SetTwipsGeometry(pic_, r);
     pic_->show();

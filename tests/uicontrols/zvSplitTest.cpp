@@ -124,6 +124,29 @@ TEST(zvsplit, DragsAreClampedAsTheTableSays) {
   }
 }
 
+TEST(zvsplit, ASinglePaneBarPressedAndReleasedInPlaceStaysOverTheControl) {
+  // The splitter lies at (1500, 750) on the form; its bar 20 twips left of (above) its edge.
+  const struct {
+    long style;
+    int barLeft, barTop;  // the drawn bar's place on the form while pressed
+    int width, height;    // the control's size after the release
+  } cases[] = {
+      {zvSplit::vbuSinglePaneRight, 1500 + 2940 - 20, 750, 60 + 2920, 3000},
+      {zvSplit::vbuSinglePaneBottom, 1500, 750 + 2940 - 20, 3000, 60 + 2920},
+  };
+  for (const auto& c : cases) {
+    Fixture fx;
+    fx.Pane();
+    ASSERT_FALSE(fx.split->SetStyle(c.style));
+    fx.split->BarPress(30, 30);
+    const TwipsRect bar = TwipsGeometry(fx.split->picSplitter());
+    EXPECT_EQ(bar.left, c.barLeft) << c.style;
+    EXPECT_EQ(bar.top, c.barTop) << c.style;
+    fx.split->BarRelease(30, 30);
+    EXPECT_EQ(TwipsGeometry(fx.split), (TwipsRect{1500, 750, c.width, c.height})) << c.style;
+  }
+}
+
 TEST(zvsplit, StyleKeepsTheLeftBarByTheVerticalMinimumAndTheTopBarByTheHorizontal) {
   Fixture fx;
   ASSERT_FALSE(fx.split->SetMinHorizontalSize(500));

@@ -459,4 +459,21 @@ TEST_F(mainlayout_screen, SectionButtonsByThePointerAndTheSpaceBar) {
   }
 }
 
+// A click on the unit explorer's bar without moving the pointer leaves the explorer in place
+// (the release takes the bar's place on the form less the bar's 20-twip margin).
+TEST_F(mainlayout_screen, AClickOnTheExplorersBarKeepsItsPlace) {
+  manager::MDIForm1* f = Open();
+  auto* split = dynamic_cast<zv::zvSplit*>(forms::ControlAs<QWidget>(*f, "zvSplit2"));
+  ASSERT_NE(split, nullptr);
+  ASSERT_TRUE(split->isVisible());
+  const QRect before = split->geometry();
+  QWidget* grab = split->imgSplitter();
+  Click(grab->mapToGlobal(grab->rect().center()));
+  EXPECT_FALSE(split->dragging());
+  EXPECT_EQ(split->x(), before.x());
+  EXPECT_NEAR(split->width(), before.width(), 2);
+  Shot("explorer-bar-clicked");
+  f->EndApplication();
+}
+
 }  // namespace
