@@ -348,6 +348,13 @@ TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
   EXPECT_NE(info->pos(), dropped);
   testsupport::RunTool("import -window root " +
                        (testsupport::ArtifactsDir() / ("oschart-info-" + Lang() + ".png")).string());
+  // A click on the slider strip shuts the legend and gives the plot its width back.
+  const double opened = chart->MarginRightTwips();
+  QWidget* slider = chart->lblSlider();
+  Pointer(slider->mapToGlobal(slider->rect().center()), 1);
+  ASSERT_TRUE(WaitFor([&] { return !chart->LegendVisible(); }));
+  EXPECT_DOUBLE_EQ(chart->MarginRightTwips(), opened - chart->picLegend()->width() * 15);
+  EXPECT_FALSE(chart->mnuViewLegend()->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, report_rightclick,
