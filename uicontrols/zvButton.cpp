@@ -642,6 +642,12 @@ void zvButton::focusInEvent(QFocusEvent*) {
 void zvButton::focusOutEvent(QFocusEvent*) {
   HasFocus = false;
   Pressed = false;
+  // The space bar's release now goes elsewhere: free the latch, or space would never work here
+  // again.
+  if (spacePressed_) {
+    spacePressed_ = false;
+    KeyLatch = false;
+  }
   Refresh();
 }
 

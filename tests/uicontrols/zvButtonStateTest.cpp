@@ -239,6 +239,25 @@ TEST(zvbutton_state, OtherKeysBeforeSpaceLeaveItClicking) {
   }
 }
 
+// The focus leaves while the space bar is down: its release goes elsewhere and clicks nothing
+// here, and the space bar works again when the focus comes back.
+TEST(zvbutton_state, FocusLostWithTheSpaceBarDownLeavesItWorking) {
+  Fixture fx;
+  fx.button->SetSoundClick("");
+  fx.Key(QEvent::KeyPress, Qt::Key_Space, " ");
+  ASSERT_TRUE(fx.button->pressed());
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(fx.button, &out);
+  EXPECT_FALSE(fx.button->pressed());
+  QFocusEvent in(QEvent::FocusIn);
+  QCoreApplication::sendEvent(fx.button, &in);
+  fx.Key(QEvent::KeyPress, Qt::Key_Space, " ");
+  EXPECT_TRUE(fx.button->pressed());
+  fx.Key(QEvent::KeyRelease, Qt::Key_Space, " ");
+  EXPECT_FALSE(fx.button->pressed());
+  EXPECT_EQ(fx.log, (std::vector<std::string>{"Click"}));
+}
+
 class FakePlayer : public ctlhost::SoundPlayer {
  public:
   bool PlayFile(const std::filesystem::path& f, bool async) override {
