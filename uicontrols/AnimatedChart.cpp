@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kSource = "zvControl1.AnimatedChart";
 constexpr std::uint32_t kWindowBackground = 0x80000005;
 constexpr double kPx = 15;  // twips per pixel on both axes
+// The control's own name, not the name its container gives the instance.
+constexpr const char* kOwnName = "AnimatedChart";
 constexpr gdi::ColorRef kSelectedLight = gdi::FromHex(0xFCE9B3);
 constexpr gdi::ColorRef kSelectedDark = gdi::FromHex(0xF4C033);
 
@@ -187,7 +189,7 @@ void AnimatedChart::InitProperties() {
   selectable_ = false;
   hotTracking_ = false;
   selectedColumn_ = -1;
-  chartTitle_ = ambient().DisplayName.empty() ? "AnimatedChart" : ambient().DisplayName;
+  chartTitle_ = kOwnName;
   chartSubTitle_ = "Animated Chart";
   displayXAxis_ = displayYAxis_ = true;
   colorBars_ = false;
@@ -233,8 +235,7 @@ void AnimatedChart::ReadProperties(const ctlhost::PropertyBag& bag) {
   readB("uSelectable", false, &selectable_);
   readB("uHotTracking", false, &hotTracking_);
   readD("uSelectedColumn", -1.0, &selectedColumn_);
-  readS("uChartTitle", ambient().DisplayName.empty() ? "AnimatedChart" : ambient().DisplayName,
-        &chartTitle_);
+  readS("uChartTitle", std::string(kOwnName), &chartTitle_);
   readS("uChartSubTitle", chartSubTitle_, &chartSubTitle_);
   readB("uDisplayXAxis", displayXAxis_, &displayXAxis_);
   readB("uDisplayYAxis", displayYAxis_, &displayYAxis_);
@@ -581,8 +582,9 @@ com::Error AnimatedChart::DrawChartSteps() {
   valueScale_ = (innerH - (marginTop_ + marginBottom_)) / s;
   if (n > 0) columnWidth_ = (innerW - (marginLeft_ + marginRight_)) / n;
   DrawBackTheme();
-  // A drawing without items leaves no columns to hit.
-  barTops_.assign(n, 0.0);
+  // A drawing without items keeps the last columns: a press there selects, finds no item
+  // and ends.
+  if (n > 0) barTops_.assign(n, 0.0);
 
   currentX_ = innerW / 2 - TextWidth(chartTitle_) / 2;
   currentY_ = 0;
@@ -1020,6 +1022,7 @@ void AnimatedChart::InfoPress(int button, float x, float y) {
     infoDragY_ = y;
     infoDragging_ = true;
     infoTag_ = "Fix";
+    autoMoveMark_ = false;
     mnuAutoMoveInfo_->setChecked(false);
   } else {
     PopUp(mnuMain_);
@@ -1048,7 +1051,8 @@ void AnimatedChart::CommandSelectionInfo() {
 }
 
 void AnimatedChart::CommandAutoMoveInfo() {
-  const bool mark = infoTag_ == "Fix";
+  const bool mark = !autoMoveMark_;
+  autoMoveMark_ = mark;
   mnuAutoMoveInfo_->setChecked(mark);
   infoTag_ = mark ? "" : "Fix";
 }

@@ -244,6 +244,8 @@ class AnimatedChart : public ctlhost::DrawnControl, public com::Dispatch {
   double infoDragY_ = 0;
   bool infoDragging_ = false;
   std::string infoTag_;
+  // The check mark of "Auto Move Information"; a double click clears the tag, not the mark.
+  bool autoMoveMark_ = true;
   std::string infoCaption_;
   std::optional<QFontMetrics> metrics_;
   double currentX_ = 0;

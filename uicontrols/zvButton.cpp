@@ -642,7 +642,21 @@ void zvButton::focusInEvent(QFocusEvent*) {
 void zvButton::focusOutEvent(QFocusEvent*) {
   HasFocus = false;
   Pressed = false;
+  // The space bar's release now goes elsewhere: free the latch, or space would never work here
+  // again.
+  if (spacePressed_) {
+    spacePressed_ = false;
+    KeyLatch = false;
+  }
   Refresh();
+}
+
+com::Dispatch* zvButton::PictureObjectOf(const ctlhost::Picture& picture) {
+  if (!picture) return nullptr;
+  for (const auto& o : pictureObjects_) {
+    if (o->picture() == picture) return o.get();
+  }
+  return pictureObjects_.emplace_back(std::make_unique<ctlhost::PictureObject>(picture)).get();
 }
 
 }  // namespace zv
@@ -663,9 +677,8 @@ const com::DispatchTable& zvButton::Table() const {
     auto letLong = [src](auto f) { return com::PropLet<B, I32>(f, src); };
     auto getPicture = [](auto f) {
       return [f](com::Dispatch& d, com::DispArgs&, Value* r) {
-        // Pictures pass as their bitmap handle, the picture's default property.
-        const ctlhost::Picture p = f(static_cast<B&>(d));
-        *r = Value(static_cast<I32>(p ? p->Handle() : 0));
+        B& b = static_cast<B&>(d);
+        *r = Value(b.PictureObjectOf(f(b)));
         return com::Error{};
       };
     };

@@ -187,6 +187,10 @@ class zvButton : public ctlhost::DrawnControl, public com::Dispatch {
   std::unique_ptr<ctlhost::FontObject> fontObject_ = std::make_unique<ctlhost::FontObject>(gFont_);
   tMenuColorType recordCopy_;
   std::unique_ptr<com::Dispatch> recordObject_;
+  // One picture object per picture handed out, kept while the button lives, so a host can
+  // assign what it read to another picture property.
+  std::vector<std::unique_ptr<ctlhost::PictureObject>> pictureObjects_;
+  com::Dispatch* PictureObjectOf(const ctlhost::Picture& picture);
   bool Hover = false;
   bool Pressed = false;
   bool HasFocus = false;

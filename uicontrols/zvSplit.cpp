@@ -245,11 +245,15 @@ void zvSplit::LayoutPanes() {
       horizontal ? ctlhost::TwipsRect{0, SplitterTop_ - 20, static_cast<int>(W), SplitterHeight_ + 40}
                  : ctlhost::TwipsRect{SplitterLeft_ - 20, 0, SplitterWidth_ + 40, static_cast<int>(H)};
   for (QWidget* w : {img_, pic_, shp_}) ctlhost::SetTwipsGeometry(w, bar);
-  // A size below zero is refused, as the platform refuses it; that step is skipped.
+  // A size below zero is refused, as the platform refuses it; only that one step is skipped,
+  // the place and the other size are still set.
   auto place = [](QWidget* w, double top, double left, double width, double height) {
-    if (width < 0 || height < 0) return;
-    ctlhost::SetTwipsGeometry(w, {static_cast<int>(Round(left)), static_cast<int>(Round(top)),
-                                  static_cast<int>(Round(width)), static_cast<int>(Round(height))});
+    ctlhost::TwipsRect r = ctlhost::TwipsGeometry(w);
+    r.top = static_cast<int>(Round(top));
+    r.left = static_cast<int>(Round(left));
+    if (width >= 0) r.width = static_cast<int>(Round(width));
+    if (height >= 0) r.height = static_cast<int>(Round(height));
+    ctlhost::SetTwipsGeometry(w, r);
   };
   if (first) {
     if (horizontal) {
@@ -295,10 +299,14 @@ void zvSplit::BarPress(float x, float y) {
     const ctlhost::TwipsRect form = OnForm();
     ctlhost::TwipsRect r = ctlhost::TwipsGeometry(pic_);
     pic_->setParent(window());
+    // On the form the bar stays where it was: a release without a move must find it over the
+    // control, or the control would jump by its own place on the form.
     if (SplitterOrientation_ == vbuHorizontal) {
       r.left = form.left;
+      r.top += form.top;
     } else {
       r.top = form.top;
+      r.left += form.left;
     }
     ctlhost::SetTwipsGeometry(pic_, r);
     pic_->show();
@@ -474,16 +482,17 @@ com::Error zvSplit::SetStyle(long v) {
   if (v == vbuSinglePaneLeft || v == vbuSinglePaneRight) SplitterOrientation_ = vbuVertical;
   if (v == vbuSinglePaneTop || v == vbuSinglePaneBottom) SplitterOrientation_ = vbuHorizontal;
   const ctlhost::TwipsRect self = ctlhost::TwipsGeometry(this);
-  // Kept inside the control by the same minimum sizes as the drag uses.
-  if (SplitterLeft_ < MinHorizontalSize_) {
-    SplitterLeft_ = MinHorizontalSize_;
-  } else if (SplitterLeft_ > self.width - MinHorizontalSize_) {
-    if (auto r = Int16(self.width - MinHorizontalSize_)) SplitterLeft_ = *r;
+  // A style change keeps the left bar by the vertical minimum and the top bar by the
+  // horizontal one, the other way round from a drag; saved forms were laid out this way.
+  if (SplitterLeft_ < MinVerticalSize_) {
+    SplitterLeft_ = MinVerticalSize_;
+  } else if (SplitterLeft_ > self.width - MinVerticalSize_) {
+    if (auto r = Int16(self.width - MinVerticalSize_)) SplitterLeft_ = *r;
   }
-  if (SplitterTop_ < MinVerticalSize_) {
-    SplitterTop_ = MinVerticalSize_;
-  } else if (SplitterTop_ > self.height - MinVerticalSize_) {
-    if (auto r = Int16(self.height - MinVerticalSize_)) SplitterTop_ = *r;
+  if (SplitterTop_ < MinHorizontalSize_) {
+    SplitterTop_ = MinHorizontalSize_;
+  } else if (SplitterTop_ > self.height - MinHorizontalSize_) {
+    if (auto r = Int16(self.height - MinHorizontalSize_)) SplitterTop_ = *r;
   }
   SetBarCursor();
   LayoutPanes();

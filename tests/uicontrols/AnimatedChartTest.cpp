@@ -129,12 +129,18 @@ TEST(chart_props, KeysFoundWithoutCaseAndAxisDefaultsOnLoad) {
   ctlhost::PropertyBag onlyY;
   onlyY.WriteProperty("uDisplayYAxis", com::Value(true));
   AnimatedChart b(&form);
+  b.ambient().DisplayName = "ActiveChart1";  // the title is the control's name, not this
   b.ReadProperties(onlyY);
   EXPECT_FALSE(b.DisplayXAxis());
   EXPECT_TRUE(b.DisplayYAxis());
   EXPECT_EQ(b.ChartTitle(), "AnimatedChart");
   EXPECT_EQ(b.ChartSubTitle(), "");
   EXPECT_DOUBLE_EQ(b.IntersectMajor(), 10);
+  AnimatedChart placed(&form);
+  placed.ambient().DisplayName = "ActiveChart2";
+  placed.InitProperties();
+  EXPECT_EQ(placed.ChartTitle(), "AnimatedChart");
+  EXPECT_EQ(placed.ChartSubTitle(), "Animated Chart");
 }
 
 TEST(chart_props, MarginsHeldInTwipsThemeSetsSliderAndText) {
@@ -502,10 +508,17 @@ TEST(chart_mouse, HotTrackingLegendTextAndAfterClear) {
   EXPECT_EQ(c.chart->SelectedColumn(), 0);
   EXPECT_EQ(c.chart->LastDrawnSelection(), 0);
   EXPECT_TRUE(c.events.empty());
+  // After Clear the hit table still holds the last bars: a press there selects and redraws,
+  // then finds no item and raises neither ItemClick nor MouseDown.
   ASSERT_FALSE(c.chart->Clear());
+  EXPECT_EQ(c.chart->BarTops().size(), 2u);
   c.chart->SurfacePress(1, 0, 5000, 4400);
   EXPECT_TRUE(c.events.empty());
-  EXPECT_TRUE(c.chart->BarTops().empty());
+  EXPECT_EQ(c.chart->SelectedColumn(), 1);
+  EXPECT_EQ(c.chart->LastDrawnSelection(), 1);
+  // Set from code, the stale column finds no item either: the error goes to the caller.
+  EXPECT_EQ(c.chart->SetSelectedColumn(0).Number, 9);
+  EXPECT_TRUE(c.events.empty());
 }
 
 TEST(chart_mouse, DraggedInformationStaysUntilDoubleClicked) {
@@ -527,6 +540,21 @@ TEST(chart_mouse, DraggedInformationStaysUntilDoubleClicked) {
   EXPECT_EQ(c.chart->InfoTag(), "");
   c.chart->SurfacePress(1, 0, 1500, 4000);
   EXPECT_EQ(TwipsGeometry(c.chart->lblInfo()).top, 4520);
+  // The double click left the mark off: the menu item turns it on again, so the label follows
+  // the next selection; a second time it fixes the label where it is.
+  EXPECT_FALSE(c.chart->mnuAutoMoveInfo()->isChecked());
+  const int leftAtFirst = TwipsGeometry(c.chart->lblInfo()).left;
+  c.chart->mnuAutoMoveInfo()->trigger();
+  EXPECT_TRUE(c.chart->mnuAutoMoveInfo()->isChecked());
+  EXPECT_EQ(c.chart->InfoTag(), "");
+  c.chart->SurfacePress(1, 0, 5000, 4400);
+  const int leftAtSecond = TwipsGeometry(c.chart->lblInfo()).left;
+  EXPECT_GT(leftAtSecond, leftAtFirst);
+  c.chart->mnuAutoMoveInfo()->trigger();
+  EXPECT_FALSE(c.chart->mnuAutoMoveInfo()->isChecked());
+  EXPECT_EQ(c.chart->InfoTag(), "Fix");
+  c.chart->SurfacePress(1, 0, 1500, 4000);
+  EXPECT_EQ(TwipsGeometry(c.chart->lblInfo()).left, leftAtSecond);
   // The menu's command switches the information off.
   c.chart->CommandSelectionInfo();
   EXPECT_FALSE(c.chart->SelectionInformation());

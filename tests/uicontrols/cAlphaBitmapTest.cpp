@@ -86,6 +86,16 @@ TEST(gdi_AlphaBitmap, ResampleCopiesInterpolatesAndTakesOnePixelSources) {
   auto twice = b.Resample(4, 4);
   ASSERT_TRUE(twice);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixels(*twice)[i] >> 24, 0u) << "alpha stays 0";
+  // Red runs 0x00, 0x40 along the top and 0x80, 0xC0 along the bottom; the buffer's row 0 is
+  // the bottom. Buffer row 1 (fy 0.25) gives 96 and 160 at its ends, buffer row 3 32 and 96.
+  struct Want {
+    int index;  // top-down, as the pixels lie in memory
+    std::uint32_t red;
+  } wants[] = {{2 * 4 + 0, 96}, {2 * 4 + 1, 112}, {2 * 4 + 2, 128}, {2 * 4 + 3, 144},
+               {0 * 4 + 1, 48}, {3 * 4 + 0, 128}, {3 * 4 + 3, 176}};
+  for (const Want& w : wants) {
+    EXPECT_EQ(Pixels(*twice)[w.index], w.red << 16) << w.index;
+  }
   cAlphaBitmap one;
   ASSERT_TRUE(one.Create(1, 1));
   Pixels(one)[0] = 0xFF336699u;

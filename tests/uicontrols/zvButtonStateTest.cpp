@@ -239,6 +239,25 @@ TEST(zvbutton_state, OtherKeysBeforeSpaceLeaveItClicking) {
   }
 }
 
+// The focus leaves while the space bar is down: its release goes elsewhere and clicks nothing
+// here, and the space bar works again when the focus comes back.
+TEST(zvbutton_state, FocusLostWithTheSpaceBarDownLeavesItWorking) {
+  Fixture fx;
+  fx.button->SetSoundClick("");
+  fx.Key(QEvent::KeyPress, Qt::Key_Space, " ");
+  ASSERT_TRUE(fx.button->pressed());
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(fx.button, &out);
+  EXPECT_FALSE(fx.button->pressed());
+  QFocusEvent in(QEvent::FocusIn);
+  QCoreApplication::sendEvent(fx.button, &in);
+  fx.Key(QEvent::KeyPress, Qt::Key_Space, " ");
+  EXPECT_TRUE(fx.button->pressed());
+  fx.Key(QEvent::KeyRelease, Qt::Key_Space, " ");
+  EXPECT_FALSE(fx.button->pressed());
+  EXPECT_EQ(fx.log, (std::vector<std::string>{"Click"}));
+}
+
 class FakePlayer : public ctlhost::SoundPlayer {
  public:
   bool PlayFile(const std::filesystem::path& f, bool async) override {
@@ -320,10 +339,33 @@ TEST(zvbutton_state, FontPicturesAndColourRecordLateBound) {
   EXPECT_EQ(fx.button->PictureWidth(), 48);
   EXPECT_EQ(fx.button->PictureHover(), picture.picture());
   EXPECT_EQ(fx.button->MouseIcon(), picture.picture());
+  // A get hands out a picture object: what one button gives, another takes.
+  for (long id : {0x6803000E, 0x6803000A, 0x68030012}) {
+    com::Value got;
+    ASSERT_FALSE(fx.button->Invoke(id, com::DispKind::kGet, none, &got)) << id;
+    ASSERT_TRUE(got.IsObject()) << id;
+    auto* object = dynamic_cast<ctlhost::PictureObject*>(got.ToObject());
+    ASSERT_NE(object, nullptr) << id;
+    EXPECT_EQ(object->picture(), picture.picture()) << id;
+  }
+  {
+    Fixture second;
+    com::Value got;
+    ASSERT_FALSE(fx.button->Get("Picture", &got));
+    ASSERT_FALSE(second.button->Let("Picture", got));
+    EXPECT_EQ(second.button->Picture(), picture.picture());
+    EXPECT_EQ(second.button->PictureWidth(), 32);  // its own size preset stays
+  }
   // Nothing: no picture, the original size 32 again.
   ASSERT_FALSE(fx.button->Let("Picture", com::Value(static_cast<com::Dispatch*>(nullptr))));
   EXPECT_EQ(fx.button->Picture(), nullptr);
   EXPECT_EQ(fx.button->PictureWidth(), 32);
+  {
+    com::Value got;
+    ASSERT_FALSE(fx.button->Get("Picture", &got));
+    EXPECT_TRUE(got.IsObject());
+    EXPECT_EQ(got.ToObject(), nullptr);
+  }
   com::DispArgs font2{com::Value(pictureArg)};
   EXPECT_EQ(fx.button->Invoke(0xFFFFFE00, com::DispKind::kSet, font2).Number, 91);
 

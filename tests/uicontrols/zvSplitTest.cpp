@@ -61,6 +61,16 @@ TEST(zvsplit, PanesByTagOrByOrder) {
   EXPECT_EQ(TwipsGeometry(late).top, 50);
 }
 
+TEST(zvsplit, APaneTooNarrowForTheBarStillTakesItsPlaceAndHeight) {
+  Fixture fx;
+  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
+  QWidget* pane = fx.Pane();
+  ctlhost::SetTwipsGeometry(pane, {600, 600, 150, 150});
+  // 10 - 60 / 2 leaves the first pane a width below zero: only the width is refused.
+  ASSERT_FALSE(fx.split->SetSplitterLeft(10));
+  EXPECT_EQ(TwipsGeometry(pane), (TwipsRect{0, 50, 150, 2900}));
+}
+
 TEST(zvsplit, DragsAreClampedAsTheTableSays) {
   struct Case {
     long style;
@@ -114,23 +124,53 @@ TEST(zvsplit, DragsAreClampedAsTheTableSays) {
   }
 }
 
-TEST(zvsplit, StyleKeepsTheBarInsideByTheMinimumSizes) {
+TEST(zvsplit, ASinglePaneBarPressedAndReleasedInPlaceStaysOverTheControl) {
+  // The splitter lies at (1500, 750) on the form; its bar 20 twips left of (above) its edge.
+  const struct {
+    long style;
+    int barLeft, barTop;  // the drawn bar's place on the form while pressed
+    int width, height;    // the control's size after the release
+  } cases[] = {
+      {zvSplit::vbuSinglePaneRight, 1500 + 2940 - 20, 750, 60 + 2920, 3000},
+      {zvSplit::vbuSinglePaneBottom, 1500, 750 + 2940 - 20, 3000, 60 + 2920},
+  };
+  for (const auto& c : cases) {
+    Fixture fx;
+    fx.Pane();
+    ASSERT_FALSE(fx.split->SetStyle(c.style));
+    fx.split->BarPress(30, 30);
+    const TwipsRect bar = TwipsGeometry(fx.split->picSplitter());
+    EXPECT_EQ(bar.left, c.barLeft) << c.style;
+    EXPECT_EQ(bar.top, c.barTop) << c.style;
+    fx.split->BarRelease(30, 30);
+    EXPECT_EQ(TwipsGeometry(fx.split), (TwipsRect{1500, 750, c.width, c.height})) << c.style;
+  }
+}
+
+TEST(zvsplit, StyleKeepsTheLeftBarByTheVerticalMinimumAndTheTopBarByTheHorizontal) {
   Fixture fx;
   ASSERT_FALSE(fx.split->SetMinHorizontalSize(500));
   ASSERT_FALSE(fx.split->SetMinVerticalSize(200));
-  // The right-hand style had put the bar at 3000 - 60: the double pane takes it inside.
+  // The right-hand style had put the bar at 3000 - 60: the double pane takes it inside by the
+  // vertical minimum, the top bar by the horizontal one (a drag pairs them the other way).
   ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 2500);
-  ASSERT_FALSE(fx.split->SetSplitterLeft(0));
-  ASSERT_FALSE(fx.split->SetSplitterTop(0));
-  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 500);
-  EXPECT_EQ(fx.split->SplitterTop(), 200);
-  ASSERT_FALSE(fx.split->SetSplitterLeft(2900));
-  ASSERT_FALSE(fx.split->SetSplitterTop(2950));
-  ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
-  EXPECT_EQ(fx.split->SplitterLeft(), 2500);
-  EXPECT_EQ(fx.split->SplitterTop(), 2800);
+  EXPECT_EQ(fx.split->SplitterLeft(), 2800);
+  EXPECT_EQ(fx.split->SplitterTop(), 500);
+  const struct {
+    long left, top;          // before the style is written
+    long wantLeft, wantTop;  // after
+  } cases[] = {
+      {0, 0, 200, 500},           // below both minimums
+      {2900, 2950, 2800, 2500},   // beyond the far edges
+      {1000, 1100, 1000, 1100},   // inside: nothing moves
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(fx.split->SetSplitterLeft(c.left));
+    ASSERT_FALSE(fx.split->SetSplitterTop(c.top));
+    ASSERT_FALSE(fx.split->SetStyle(zvSplit::vbuDoublePane));
+    EXPECT_EQ(fx.split->SplitterLeft(), c.wantLeft) << c.left;
+    EXPECT_EQ(fx.split->SplitterTop(), c.wantTop) << c.top;
+  }
   EXPECT_EQ(fx.split->SetSplitterTop(40000).Number, 6);
 }
 

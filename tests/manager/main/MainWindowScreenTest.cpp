@@ -33,6 +33,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "uicontrols/zvButton.h"
+#include "uicontrols/zvSplit.h"
 
 namespace {
 
@@ -379,6 +380,100 @@ TEST_F(mainlayout_screen, RightClickInTheUnitNoteOpensTheEditMenu) {
     delete unit;
     f->EndApplication();
   }
+}
+
+// The navigation area's bar dragged with the real pointer: the area widens by the distance
+// moved, its pane follows the bar, and the drawn bar is gone again after the release.
+TEST_F(mainlayout_screen, DraggingTheNavigationBarWidensTheArea) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    manager::MDIForm1* f = Open();
+    auto* split = dynamic_cast<zv::zvSplit*>(forms::ControlAs<QWidget>(*f, "zvSplit1"));
+    ASSERT_NE(split, nullptr);
+    auto* pane = forms::ControlAs<QWidget>(*f, "zvBfr1");
+    ASSERT_NE(pane, nullptr);
+    QWidget* grab = split->imgSplitter();
+    const int grabLeft = ctlhost::TwipsGeometry(grab).left;
+    const QPoint from = grab->mapToGlobal(grab->rect().center());
+    const auto xdo = [](const std::string& args) {
+      testsupport::RunTool("xdotool " + args);
+      testsupport::RunEventsFor(300);
+    };
+    xdo("mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()));
+    xdo("mousedown 1");
+    xdo("mousemove " + std::to_string(from.x() + 60) + " " + std::to_string(from.y()));
+    xdo("mousemove " + std::to_string(from.x() + 120) + " " + std::to_string(from.y()));
+    EXPECT_TRUE(split->dragging());
+    EXPECT_TRUE(split->picSplitter()->isVisible());
+    const std::string tag = language == strings::Language::kEnglish ? "en" : "no";
+    Shot("splitter-dragging-" + tag);
+    xdo("mouseup 1");
+    EXPECT_FALSE(split->dragging());
+    EXPECT_FALSE(split->picSplitter()->isVisible());
+    EXPECT_EQ(split->picSplitter()->parentWidget(), split);
+    // The drawn bar's left, 120 px on from the grab area's, is the new SplitterLeft, and the
+    // width takes the bar's thickness beyond it.
+    EXPECT_EQ(ctlhost::TwipsGeometry(split).width, 40 + grabLeft + 120 * 15);
+    // The right-hand style: the bar on the new edge, the pane up to the bar's grab area.
+    EXPECT_EQ(split->SplitterLeft(), ctlhost::TwipsGeometry(split).width - 40);
+    EXPECT_EQ(ctlhost::TwipsGeometry(pane).width, split->SplitterLeft() - 20 - 60);
+    Shot("splitter-dropped-" + tag);
+    f->EndApplication();
+  }
+}
+
+// A section button as a person uses it: the pointer over it gives the hover look, which ends
+// when the pointer leaves (the real window under the cursor); a click chooses its section, and
+// so does the space bar on a focused button. Captions in the program's language.
+TEST_F(mainlayout_screen, SectionButtonsByThePointerAndTheSpaceBar) {
+  for (auto language : {strings::Language::kEnglish, strings::Language::kNorwegian}) {
+    strings::SetLanguageOverride(language);
+    manager::MDIForm1* f = Open();
+    zv::zvButton* software = f->Button("zvBNav(1)");
+    zv::zvButton* hardware = f->Button("zvBNav(0)");
+    ASSERT_TRUE(software && hardware);
+    EXPECT_EQ(software->Caption(), strings::LoadResString("manager", 409, language));
+    const auto waitFor = [](auto done) {
+      for (int i = 0; i < 50 && !done(); ++i) testsupport::RunEventsFor(100);
+      return done();
+    };
+    const std::string tag = language == strings::Language::kEnglish ? "en" : "no";
+    const QPoint away = f->mapToGlobal(QPoint(f->width() - 40, f->height() / 2));
+    Move(away);  // the pointer comes onto the button from elsewhere
+    Move(software->mapToGlobal(software->rect().center()));
+    ASSERT_TRUE(waitFor([&] { return software->hover(); }));
+    Shot("section-hover-" + tag);
+    Move(away);
+    EXPECT_TRUE(waitFor([&] { return !software->hover(); }));
+    Click(software->mapToGlobal(software->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return f->SectionChecked(1) && !f->SectionChecked(0); }));
+    EXPECT_FALSE(software->pressed());
+    Shot("section-software-" + tag);
+    // The space bar on the focused Hardware button, after another key: it still clicks.
+    hardware->setFocus();
+    testsupport::RunEventsFor(200);
+    testsupport::RunTool("xdotool key Shift space");
+    EXPECT_TRUE(waitFor([&] { return f->SectionChecked(0) && !f->SectionChecked(1); }));
+    EXPECT_FALSE(hardware->pressed());
+    f->EndApplication();
+  }
+}
+
+// A click on the unit explorer's bar without moving the pointer leaves the explorer in place
+// (the release takes the bar's place on the form less the bar's 20-twip margin).
+TEST_F(mainlayout_screen, AClickOnTheExplorersBarKeepsItsPlace) {
+  manager::MDIForm1* f = Open();
+  auto* split = dynamic_cast<zv::zvSplit*>(forms::ControlAs<QWidget>(*f, "zvSplit2"));
+  ASSERT_NE(split, nullptr);
+  ASSERT_TRUE(split->isVisible());
+  const QRect before = split->geometry();
+  QWidget* grab = split->imgSplitter();
+  Click(grab->mapToGlobal(grab->rect().center()));
+  EXPECT_FALSE(split->dragging());
+  EXPECT_EQ(split->x(), before.x());
+  EXPECT_NEAR(split->width(), before.width(), 2);
+  Shot("explorer-bar-clicked");
+  f->EndApplication();
 }
 
 }  // namespace

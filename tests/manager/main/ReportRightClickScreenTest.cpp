@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <string>
@@ -28,6 +30,7 @@
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
+#include "uicontrols/AnimatedChart.h"
 
 namespace {
 
@@ -78,6 +81,7 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
                         {"Datamaskinnavn", jet::Value::Text(units[i].name)},
                         {"UnitType", jet::Value::Text("PC")},
                         {"Serienummer", jet::Value::Text(units[i].serial)},
+                        {"OS", jet::Value::Text(i < 2 ? "Windows XP Professional" : "Linux")},
                         {"RegSoftware", jet::Value::Text(";Acme Zip|1.0")},
                         {"SystemStatus", jet::Value::Long(1)},
                         {"ActiveState", jet::Value::Long(1)}}});
@@ -243,6 +247,114 @@ TEST_P(report_rightclick, DuplicatePaneOpensTheUnitMenuOfTheNodeClicked) {
   std::string shown;
   QWidget* popup = RightClick(*tree, node, &shown);
   ExpectUnitMenu(popup, shown, key, "duplicates-unitmenu");
+}
+
+// The operating-system chart as a person uses it: the pointer selects a bar and its information
+// label shows; the chart's menu opens the legend; the label dragged away stays, a double click
+// hides it, and "Auto Move Information" from the menu lets it follow the selection again.
+TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
+  Open();
+  main_->LoadtvwMenu("Report");
+  QTreeWidget& menu = main_->MenuWidget();
+  menu.expandAll();
+  testsupport::RunEventsFor(200);
+  QTreeWidgetItem* node = main_->MenuTree().Item("Report2");
+  ASSERT_NE(node, nullptr);
+  menu.scrollToItem(node);
+  testsupport::RunEventsFor(100);
+  Pointer(menu.viewport()->mapToGlobal(menu.visualItemRect(node).center()), 1);
+  ASSERT_TRUE(WaitFor([&] { return forms_.IsFormLoaded("frmReport1"); }));
+  auto* chart = dynamic_cast<zv::AnimatedChart*>(forms::Control(*forms_.Get("frmReport1"),
+                                                                "ActiveChart1"));
+  ASSERT_NE(chart, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return chart->AnimationDone(); }));
+  ASSERT_EQ(chart->BarTops().size(), 2u);  // Windows XP twice, Linux once
+  const double bottom = chart->HeightTwips() - 825;
+  const auto onBar = [&](int c) {
+    const double x = 825 + chart->ColumnWidth() * (c + 0.5);
+    const double y = (chart->BarTops()[c] + bottom) / 2;
+    return chart->mapToGlobal(QPoint(static_cast<int>(x / 15), static_cast<int>(y / 15)));
+  };
+  Pointer(onBar(0), 1);
+  ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 0; }));
+  QLabel* info = chart->lblInfo();
+  ASSERT_TRUE(WaitFor([&] { return info->isVisible(); }));
+  EXPECT_NE(info->text().toStdString().find("Windows XP"), std::string::npos)
+      << info->text().toStdString();
+
+  // The chart's menu, by a right click on the surface, and one of its items by the pointer.
+  // The menu runs its own loop until it closes: the item is picked from a timer inside it.
+  const auto chooseFromMenu = [&](const std::string& caption, std::string* shown) {
+    QMenu* seen = nullptr;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (m == nullptr || seen != nullptr || !m->isVisible()) return;
+      seen = m;
+      timer.stop();
+      for (QAction* a : m->actions()) {
+        if (!a->isVisible()) continue;
+        *shown += a->text().toStdString() + "|";
+      }
+      for (QAction* a : m->actions()) {
+        if (a->isVisible() && a->text().toStdString() == caption) {
+          Pointer(m->mapToGlobal(m->actionGeometry(a).center()), 1);
+          return;
+        }
+      }
+      m->close();
+    });
+    timer.start();
+    Pointer(chart->mapToGlobal(QPoint(8, 8)), 3);
+    WaitFor([&] { return seen != nullptr && QApplication::activePopupWidget() == nullptr; });
+    timer.stop();
+    return seen;
+  };
+  std::string shown;
+  EXPECT_EQ(chooseFromMenu("&Display Legend", &shown), chart->mnuMain());
+  EXPECT_EQ(shown, "Save &As|&Copy||Selection &Information|Auto &Move Information|&Display Legend|");
+  ASSERT_TRUE(WaitFor([&] { return chart->LegendVisible(); }));
+  testsupport::RunTool("import -window root " +
+                       (testsupport::ArtifactsDir() / ("oschart-legend-" + Lang() + ".png")).string());
+
+  // The pointer left the bars for the menu: hot tracking took the selection away.
+  EXPECT_EQ(chart->SelectedColumn(), -1);
+  Pointer(onBar(0), 1);
+  ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 0 && info->isVisible(); }));
+  // The label dragged with the pointer stays where it was dropped.
+  const QPoint grab = info->mapToGlobal(QPoint(6, 6));
+  testsupport::RunTool("xdotool mousemove " + std::to_string(grab.x()) + " " +
+                       std::to_string(grab.y()) + " mousedown 1 mousemove " +
+                       std::to_string(grab.x() - 40) + " " + std::to_string(grab.y() - 60) +
+                       " mouseup 1");
+  ASSERT_TRUE(WaitFor([&] { return chart->InfoTag() == "Fix"; }));
+  const QPoint dropped = info->pos();
+  Pointer(onBar(1), 1);
+  ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 1; }));
+  EXPECT_EQ(info->pos(), dropped);
+  // A double click hides it; the menu's "Auto Move Information" then places it again.
+  const QPoint at = info->mapToGlobal(QPoint(6, 6));
+  testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
+                       std::to_string(at.y()) + " click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(WaitFor([&] { return !info->isVisible(); }));
+  EXPECT_EQ(chart->InfoTag(), "");
+  shown.clear();
+  EXPECT_EQ(chooseFromMenu("Auto &Move Information", &shown), chart->mnuMain());
+  EXPECT_TRUE(chart->mnuAutoMoveInfo()->isChecked());
+  EXPECT_EQ(chart->InfoTag(), "");
+  Pointer(onBar(0), 1);
+  ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 0 && info->isVisible(); }));
+  EXPECT_NE(info->pos(), dropped);
+  testsupport::RunTool("import -window root " +
+                       (testsupport::ArtifactsDir() / ("oschart-info-" + Lang() + ".png")).string());
+  // A click on the slider strip shuts the legend and gives the plot its width back.
+  const double opened = chart->MarginRightTwips();
+  QWidget* slider = chart->lblSlider();
+  Pointer(slider->mapToGlobal(slider->rect().center()), 1);
+  ASSERT_TRUE(WaitFor([&] { return !chart->LegendVisible(); }));
+  EXPECT_DOUBLE_EQ(chart->MarginRightTwips(), opened - chart->picLegend()->width() * 15);
+  EXPECT_FALSE(chart->mnuViewLegend()->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, report_rightclick,
