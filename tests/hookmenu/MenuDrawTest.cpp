@@ -217,7 +217,8 @@ TEST(menu_draw, AForeignItemIsLeftToTheForm) {
 
 // The File menu drawn with real fonts: each item's caption and shortcut, measured in the font
 // the drawing really used, fit between the icon column and the right margin of the pop-up,
-// whose width is its widest item's measure. Also with a bold control font, and in Norwegian.
+// whose width is its widest item's measure and the check-mark room the platform adds to it.
+// Also with a bold control font, and in Norwegian.
 TEST(menu_draw, EveryItemsTextFitsThePopupWidth) {
   struct Case {
     const char* name;
@@ -264,6 +265,7 @@ TEST(menu_draw, EveryItemsTextFitsThePopupWidth) {
       width = std::max(width, static_cast<int>(mis.itemWidth));
       height += static_cast<int>(mis.itemHeight);
     }
+    width += gdi::GetSystemMetrics(gdi::kSmCxMenuCheck) - 1;
     // The items drawn one under the other, as the pop-up lays them out.
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
