@@ -441,7 +441,7 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
       auto self = shared_from_this();
       formSub_->Unsubclass();
       mdiSub_->Unsubclass();
-      if (cMenuHook::Current().get() == this) cMenuHook::SetCurrent({});
+      cMenuHook::SetCurrent({});
       break;
     }
     case kWmNcCalcSize:
