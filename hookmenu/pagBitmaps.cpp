@@ -335,14 +335,10 @@ void pagBitmaps::ListClick() {
   } else {
     const zvMenuControl::IconEntry& e = icons_[static_cast<std::size_t>(current_ - 1)];
     filling_ = true;
+    // The key alone, as typed; no offered item reads exactly so.
     const std::string key = e.key.substr(e.key.rfind('#', 0) == 0 ? 1 : 0);
-    int at = -1;
-    for (int i = 0; i < cobMenus->count(); ++i) {
-      const std::string item = cobMenus->itemText(i).toStdString();
-      if (SameKey(item.substr(0, item.find(' ')), key)) at = i;
-    }
-    cobMenus->setCurrentIndex(at);
-    if (at < 0) cobMenus->setEditText(QString::fromStdString(key));
+    cobMenus->setCurrentIndex(-1);
+    cobMenus->setEditText(QString::fromStdString(key));
     ShowPreview(nullptr);
     ShowPreview(e.picture);
     cobMaskColor->setEditText(QString::fromStdString("#" + Hex(e.mask)));

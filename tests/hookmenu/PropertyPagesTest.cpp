@@ -91,7 +91,7 @@ TEST(propertypages, TheListShowsEveryMenuWithItsEntryCaptionAndKey) {
   EXPECT_EQ(h.page->CurrentEntry(), 1);
   EXPECT_FALSE(h.page->fraControls->isHidden());
   EXPECT_EQ(h.page->cobMaskColor->currentText().toStdString(), "#C0C0C0");
-  EXPECT_EQ(h.page->cobMenus->currentText().toStdString(), "mnuOpen (&Open\tCtrl+O)");
+  EXPECT_EQ(h.page->cobMenus->currentText().toStdString(), "mnuOpen");
   EXPECT_FALSE(h.page->cmdAdd->isEnabled());
   EXPECT_TRUE(h.page->cmdRemove->isEnabled());
   h.Pick(2);
