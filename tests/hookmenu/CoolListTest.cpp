@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -326,6 +327,31 @@ TEST(coollist_input, ADragPaintsThePressedStateAndHoverFollowsThePointer) {
   Mouse(&l.list, QEvent::MouseMove, row(7), Qt::NoButton);
   EXPECT_EQ(l.list.ListIndex(), 7);
   EXPECT_EQ(selected(), (std::vector<int>{2, 4, 7}));  // the drag state after a release: set
+}
+
+// EndEdit(True) stores as Enter does; the editor losing the focus closes it unstored.
+TEST(coollist_input, EndEditStoresAndAFocusLossDoesNot) {
+  List l(5);
+  EXPECT_FALSE(l.list.SetListIndex(1));
+  l.list.StartEdit();
+  l.list.Editor()->setText("kept");
+  l.list.EndEdit(true);
+  EXPECT_FALSE(l.list.Editing());
+  EXPECT_TRUE(l.list.Editor()->isHidden());
+  std::string t;
+  EXPECT_FALSE(l.list.ItemText(1, &t));
+  EXPECT_EQ(t, "kept");
+  l.list.StartEdit();
+  l.list.Editor()->setText("dropped");
+  QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(l.list.Editor(), &out);
+  EXPECT_FALSE(l.list.Editing());
+  EXPECT_FALSE(l.list.ItemText(1, &t));
+  EXPECT_EQ(t, "kept");
+  // Without a current item there is nothing to edit.
+  EXPECT_FALSE(l.list.SetListIndex(-1));
+  l.list.StartEdit();
+  EXPECT_FALSE(l.list.Editing());
 }
 
 TEST(coollist_input, EditorStoresOnEnterOnly) {
