@@ -277,7 +277,7 @@ void ctxCoolList::DrawRow(std::int32_t i) {
         gdi::DrawTextEx(dc, "( Seperator )", &whole, gdi::kDtCenter | gdi::kDtNoPrefix);
       } else if (!separatorItem) {
         gdi::Rect rect{left, text.top, text.right, text.bottom};
-        gdi::DrawTextEx(dc, parts[k], &rect, align | gdi::kDtWordBreak | gdi::kDtNoPrefix);
+        gdi::DrawTextEx(dc, parts[k], &rect, align | gdi::kDtWordBreak);
       }
     }
     if (item.pic && item.pic->Handle()) {
@@ -290,10 +290,10 @@ void ctxCoolList::DrawRow(std::int32_t i) {
     }
   } else if (wordWrap_) {
     gdi::Rect rect{text.left, text.top, text.right, text.bottom};
-    gdi::DrawTextEx(dc, item.text, &rect, align | gdi::kDtWordBreak | gdi::kDtNoPrefix);
+    gdi::DrawTextEx(dc, item.text, &rect, align | gdi::kDtWordBreak);
   } else {
     gdi::Rect rect{text.left, text.top, text.right, text.bottom};
-    gdi::DrawTextEx(dc, item.text, &rect, gdi::kDtSingleLine | gdi::kDtVCenter | gdi::kDtNoPrefix);
+    gdi::DrawTextEx(dc, item.text, &rect, gdi::kDtSingleLine | gdi::kDtVCenter);
   }
   update(row.left, row.top, row.right - row.left, row.bottom - row.top);
 }

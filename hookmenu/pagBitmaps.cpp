@@ -10,8 +10,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,31 @@ QToolButton* PictureButton(QWidget* parent, QStyle::StandardPixmap pixmap, const
   SetTwipsGeometry(button, at);
   return button;
 }
+
+// A check box whose caption wraps inside its box instead of running past its edge; the whole
+// box takes the click.
+class WrappingCheckBox : public QCheckBox {
+ public:
+  WrappingCheckBox(const char* caption, QWidget* parent) : QCheckBox(parent) {
+    label_ = new QLabel(caption, this);
+    label_->setWordWrap(true);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+  void resizeEvent(QResizeEvent* event) override {
+    QCheckBox::resizeEvent(event);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int left = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this).right() +
+                     1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    label_->setGeometry(left, 0, std::max(1, width() - left), height());
+  }
+
+ private:
+  QLabel* label_;
+};
 
 }  // namespace
 
@@ -139,9 +166,9 @@ pagBitmaps::pagBitmaps(QWidget* parent)
   fraControls->hide();
 
   fraCommon = Frame(this, "Common", {5075, 2450, 2025, 1815}, true);
-  chkDisabled = new QCheckBox("Select disabled menu items", fraCommon);
+  chkDisabled = new WrappingCheckBox("Select disabled menu items", fraCommon);
   SetTwipsGeometry(chkDisabled, {240, 240, 1692, 432});
-  chkSystemFont = new QCheckBox("Use system font", fraCommon);
+  chkSystemFont = new WrappingCheckBox("Use system font", fraCommon);
   SetTwipsGeometry(chkSystemFont, {240, 720, 1692, 345});
   Label(fraCommon, "Bitmap size:", 240, 1080);
   cobSize = Combo(fraCommon, true, {168, 1320, 1356, 315});
@@ -335,14 +362,10 @@ void pagBitmaps::ListClick() {
   } else {
     const zvMenuControl::IconEntry& e = icons_[static_cast<std::size_t>(current_ - 1)];
     filling_ = true;
+    // The key alone, as typed; no offered item reads exactly so.
     const std::string key = e.key.substr(e.key.rfind('#', 0) == 0 ? 1 : 0);
-    int at = -1;
-    for (int i = 0; i < cobMenus->count(); ++i) {
-      const std::string item = cobMenus->itemText(i).toStdString();
-      if (SameKey(item.substr(0, item.find(' ')), key)) at = i;
-    }
-    cobMenus->setCurrentIndex(at);
-    if (at < 0) cobMenus->setEditText(QString::fromStdString(key));
+    cobMenus->setCurrentIndex(-1);
+    cobMenus->setEditText(QString::fromStdString(key));
     ShowPreview(nullptr);
     ShowPreview(e.picture);
     cobMaskColor->setEditText(QString::fromStdString("#" + Hex(e.mask)));

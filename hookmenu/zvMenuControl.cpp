@@ -130,37 +130,6 @@ void zvMenuControl::MergeControlFont(ctlhost::StdFont& font) const {
   font.SetStrikethrough(strike);
 }
 
-int zvMenuControl::PopupTextWidth(const std::string& text) const {
-  // The caption and the shortcut are drawn apart, in the drawing font, which may be bolder
-  // than the measuring font; the room between the icon column and the right margin must hold
-  // both with a gap, and never less than the whole text in the measuring font.
-  const gdi::Rect whole = MeasureText(text);
-  int w = whole.right - whole.left;
-  ctlhost::StdFont font = MeasuringFont();
-  if (!useSystemFont_) {
-    // An item's surface starts with the font of a fresh one, the same for every item.
-    static const std::shared_ptr<ctlhost::StdFont> start = [] {
-      cMemDC surface;
-      surface.Init(1, 1);
-      return surface.Font();
-    }();
-    if (start) font = *start;
-    MergeControlFont(font);
-  }
-  const std::size_t tab = text.find('\t');
-  const auto width = [&](const std::string& s) {
-    const gdi::Rect r = MeasureText(font, s);
-    return r.right - r.left;
-  };
-  int drawn = width(text.substr(0, tab));
-  if (tab != std::string::npos) {
-    std::string shortcut = text.substr(tab + 1);
-    shortcut = shortcut.substr(0, shortcut.find('\t'));
-    if (!shortcut.empty()) drawn += width("  ") + width(shortcut);
-  }
-  return std::max(w, drawn);
-}
-
 gdi::ColorRef zvMenuControl::pvBlendColour(std::uint32_t c1, std::uint32_t c2, int a) {
   const gdi::ColorRef x = gdi::ResolveOleColor(c1) & 0xFFFFFF;
   const gdi::ColorRef y = gdi::ResolveOleColor(c2) & 0xFFFFFF;
@@ -235,13 +204,11 @@ bool zvMenuControl::pvMeasureItem(LPARAM lParam) {
     return false;
   }
   mis->itemHeight = (e.type & menu::kMftSeparator) ? 2 : static_cast<UINT>(metrics_.itemHeight);
-  if (e.bar) {
-    const gdi::Rect r = MeasureText(e.text);
-    mis->itemWidth = static_cast<UINT>(r.right - r.left + 2);
-  } else {
-    // The text is drawn from H + 10 to H short of the right edge.
-    mis->itemWidth = static_cast<UINT>(PopupTextWidth(e.text) + 2 * metrics_.itemHeight + 10);
-  }
+  // The whole text, tab and shortcut included, in one line; the platform widens a pop-up
+  // item by its check-mark room on top of this.
+  const gdi::Rect r = MeasureText(e.text);
+  const int w = r.right - r.left;
+  mis->itemWidth = static_cast<UINT>(e.bar ? w + 2 : w + 2 * metrics_.itemHeight + 8);
   return true;
 }
 
@@ -474,7 +441,7 @@ void zvMenuControl::Before(bool& handled, LRESULT& result, HWND& hWnd, UINT& uMs
       auto self = shared_from_this();
       formSub_->Unsubclass();
       mdiSub_->Unsubclass();
-      if (cMenuHook::Current().get() == this) cMenuHook::SetCurrent({});
+      cMenuHook::SetCurrent({});
       break;
     }
     case kWmNcCalcSize:

@@ -276,8 +276,6 @@ class zvMenuControl : public ISubclassingSink,
   // The font a pop-up item's text is drawn in, from the font its surface starts with: the
   // control font's face and size, each style set when either font has it.
   void MergeControlFont(ctlhost::StdFont& font) const;
-  // The room a pop-up item's texts need between the icon column and the right margin.
-  int PopupTextWidth(const std::string& text) const;
 
   void Notify(const std::string& name) const;
   void RedrawBar() const;

@@ -97,15 +97,15 @@ void zvMenuControl::PopupBefore(bool& handled, LRESULT& result, HWND hwnd, UINT 
   switch (msg) {
     case kWmNcCalcSize: {
       printing_ = false;
-      Rect* first = nullptr;
-      NcCalcSizeParams* nc = wParam ? Payload<NcCalcSizeParams>(lParam) : nullptr;
-      if (nc) first = &nc->rgrc[0];
-      if (!first) break;
-      const Rect client{first->left + 1, first->top + 2, first->right - 4, first->bottom - 2};
-      nc->rgrc[0] = client;
-      nc->rgrc[2] = client;
       handled = true;
       result = 0;
+      // Without the parameter block there is nothing to write back.
+      NcCalcSizeParams* nc = wParam ? Payload<NcCalcSizeParams>(lParam) : nullptr;
+      if (!nc) break;
+      const Rect& first = nc->rgrc[0];
+      const Rect client{first.left + 1, first.top + 2, first.right - 4, first.bottom - 2};
+      nc->rgrc[0] = client;
+      nc->rgrc[2] = client;
       break;
     }
     case kWmNcPaint: {

@@ -78,19 +78,19 @@ void zvMenuControl::RedrawBar() const {
 
 void zvMenuControl::SetAutoColumn(int value) {
   autoColumn_ = static_cast<std::int16_t>(value);
-  Notify("AutoColumn");
+  Notify("");
 }
 
 void zvMenuControl::SetBitmapSize(int value) {
   bitmapSize_ = value;
   pvInitMetrics();
-  Notify("BitmapSize");
+  Notify("");
 }
 
 void zvMenuControl::SetUseSystemFont(bool value) {
   useSystemFont_ = value;
   pvInitMetrics();
-  Notify("UseSystemFont");
+  Notify("");
 }
 
 void zvMenuControl::SetFont(const ctlhost::StdFont& font) {
@@ -108,7 +108,7 @@ void zvMenuControl::SetFont(const ctlhost::StdFont& font) {
     copyingFont_ = false;
   }
   pvInitMetrics();
-  Notify("Font");
+  Notify("");
 }
 
 void zvMenuControl::SetDisplayShadow(bool value) {
@@ -134,7 +134,7 @@ void zvMenuControl::SetRightToLeft(bool value) {
 
 void zvMenuControl::SetSelectDisabled(bool value) {
   selectDisabled_ = value;
-  Notify("SelectDisabled");
+  Notify("");
 }
 
 bool zvMenuControl::SetUserProperty(const std::string& name, const Value& value) {

@@ -93,6 +93,9 @@ int GetSystemMetrics(int index) {
     case kSmCxSmIcon:
     case kSmCySmIcon:
       return 16;
+    case kSmCxMenuCheck:
+    case kSmCyMenuCheck:
+      return 13;
     default:
       return 0;
   }

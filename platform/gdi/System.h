@@ -64,6 +64,8 @@ constexpr int kSmCxEdge = 45;
 constexpr int kSmCyEdge = 46;
 constexpr int kSmCxSmIcon = 49;
 constexpr int kSmCySmIcon = 50;
+constexpr int kSmCxMenuCheck = 71;
+constexpr int kSmCyMenuCheck = 72;
 int GetSystemMetrics(int index);
 
 // Colour depth of every context: 32 bits, 1 plane, 96 dots per inch. Tests force 8 bits to

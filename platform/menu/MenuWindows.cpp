@@ -63,7 +63,9 @@ QSize MeasureItem(HWND owner, HMENU m, int p, bool bar) {
     mis.itemID = f.info.wID;
     mis.itemData = f.info.dwItemData;
     SendMessage(owner, kWmMeasureItem, 0, mis.lparam());
-    return {static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight)};
+    // A pop-up item gets the room of a check mark on top of what its owner asked for.
+    const int check = bar ? 0 : gdi::GetSystemMetrics(gdi::kSmCxMenuCheck) - 1;
+    return {static_cast<int>(mis.itemWidth) + check, static_cast<int>(mis.itemHeight)};
   }
   const QFontMetrics fm(MenuFont());
   if (f.separator) return {10, 8};

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+
 #include "hookmenu/ctxCoolList.h"
 
 namespace {
@@ -95,6 +97,44 @@ TEST(coollist_pixels, ColumnsAndSeparator) {
   EXPECT_EQ(At(d.list, 230, top + 6), "#808080");
   EXPECT_TRUE(ColoursIn(d.list, 1, 100, 140).contains("#808080"));
   d.list.BackImage().save("coollist_columns.png");
+}
+
+// The rightmost column of the row with a pixel other than the background; -1 for none.
+int InkRight(ctxCoolList& l, int row) {
+  const int h = l.EffectiveItemHeight();
+  int right = -1;
+  for (int y = row * h; y < (row + 1) * h; ++y)
+    for (int x = 0; x < l.BackImage().width(); ++x)
+      if (At(l, x, y) != "#FFFFFF") right = std::max(right, x);
+  return right;
+}
+
+// Item texts go through the platform's text drawing as they stand: an "&" marks the access
+// letter (underlined, the "&" itself not drawn), as menu captions in the icon page carry them.
+TEST(coollist_pixels, AnAmpersandMarksTheAccessLetter) {
+  struct Case {
+    const char* name;
+    int drawStyle;
+    bool wordWrap;
+    const char* marked;
+    const char* plain;
+  };
+  for (const Case& c : {Case{"wrapped", 1, true, "&Fil", "Fil"},
+                        Case{"one line", 1, false, "&Fil", "Fil"},
+                        Case{"columns", 2, true, "+\t&Fil\tk", "+\tFil\tk"}}) {
+    SCOPED_TRACE(c.name);
+    Drawn d;
+    d.list.SetDrawStyle(c.drawStyle);
+    d.list.SetWordWrap(c.wordWrap);
+    d.list.SetTabs("30, 150");
+    EXPECT_FALSE(d.list.AddItem(c.marked));
+    EXPECT_FALSE(d.list.AddItem(c.plain));
+    d.list.Refresh();
+    // The same letters, so the same extent; the marked one has its underline besides.
+    EXPECT_EQ(InkRight(d.list, 0), InkRight(d.list, 1));
+    EXPECT_NE(d.list.BackImage().copy(0, 0, 240, d.h),
+              d.list.BackImage().copy(0, d.h, 240, d.h));
+  }
 }
 
 TEST(coollist_pixels, ScrollingToTheCurrentItemRedrawsEveryRow) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -286,6 +287,71 @@ TEST(coollist_input, AutoScrollStepsFollowTheDistance) {
     EXPECT_EQ(steps[1] - steps[0], interval + 1) << distance;
     EXPECT_EQ(l.list.ListIndex(), 25 - static_cast<int>(steps.size()));
   }
+}
+
+// Multiple selection by the mouse: a press toggles its item and the new state is painted onto
+// every row the held button moves over; without a button the current item follows the pointer
+// only with HoverSelection.
+TEST(coollist_input, ADragPaintsThePressedStateAndHoverFollowsThePointer) {
+  List l(8);
+  l.list.SetSelectMode(1);
+  const int h = l.list.EffectiveItemHeight();
+  const auto row = [h](int r) { return QPoint(5, r * h + h / 2); };
+  const auto selected = [&] {
+    std::vector<int> on;
+    for (int i = 0; i < l.list.ListCount(); ++i) {
+      bool s = false;
+      EXPECT_FALSE(l.list.ItemSelected(i, &s));
+      if (s) on.push_back(i);
+    }
+    return on;
+  };
+  Mouse(&l.list, QEvent::MouseButtonPress, row(2), Qt::LeftButton);
+  Mouse(&l.list, QEvent::MouseMove, row(3), Qt::LeftButton);
+  Mouse(&l.list, QEvent::MouseMove, row(4), Qt::LeftButton);
+  Mouse(&l.list, QEvent::MouseButtonRelease, row(4), Qt::NoButton);
+  EXPECT_EQ(selected(), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(l.list.ListIndex(), 4);
+  // Pressed on a selected item: the drag clears.
+  Mouse(&l.list, QEvent::MouseButtonPress, row(3), Qt::LeftButton);
+  Mouse(&l.list, QEvent::MouseMove, row(4), Qt::LeftButton);
+  Mouse(&l.list, QEvent::MouseButtonRelease, row(4), Qt::NoButton);
+  EXPECT_EQ(selected(), (std::vector<int>{2}));
+  // Space toggles the current item.
+  Key(&l.list, Qt::Key_Space);
+  EXPECT_EQ(selected(), (std::vector<int>{2, 4}));
+  // Moves without a button.
+  Mouse(&l.list, QEvent::MouseMove, row(6), Qt::NoButton);
+  EXPECT_EQ(l.list.ListIndex(), 4);
+  l.list.SetHoverSelection(true);
+  Mouse(&l.list, QEvent::MouseMove, row(7), Qt::NoButton);
+  EXPECT_EQ(l.list.ListIndex(), 7);
+  EXPECT_EQ(selected(), (std::vector<int>{2, 4, 7}));  // the drag state after a release: set
+}
+
+// EndEdit(True) stores as Enter does; the editor losing the focus closes it unstored.
+TEST(coollist_input, EndEditStoresAndAFocusLossDoesNot) {
+  List l(5);
+  EXPECT_FALSE(l.list.SetListIndex(1));
+  l.list.StartEdit();
+  l.list.Editor()->setText("kept");
+  l.list.EndEdit(true);
+  EXPECT_FALSE(l.list.Editing());
+  EXPECT_TRUE(l.list.Editor()->isHidden());
+  std::string t;
+  EXPECT_FALSE(l.list.ItemText(1, &t));
+  EXPECT_EQ(t, "kept");
+  l.list.StartEdit();
+  l.list.Editor()->setText("dropped");
+  QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(l.list.Editor(), &out);
+  EXPECT_FALSE(l.list.Editing());
+  EXPECT_FALSE(l.list.ItemText(1, &t));
+  EXPECT_EQ(t, "kept");
+  // Without a current item there is nothing to edit.
+  EXPECT_FALSE(l.list.SetListIndex(-1));
+  l.list.StartEdit();
+  EXPECT_FALSE(l.list.Editing());
 }
 
 TEST(coollist_input, EditorStoresOnEnterOnly) {

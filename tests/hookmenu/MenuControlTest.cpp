@@ -182,8 +182,18 @@ TEST(menu_persist, SettersNoticeAndOnlyDrawStyleAndCustomAttributesRedraw) {
   EXPECT_EQ(redraws, 0);
   f.control->SetDrawStyle(zvMenuControl::MS_Custom);
   EXPECT_EQ(redraws, 1);
-  EXPECT_EQ(f.notices, (std::vector<std::string>{"AutoColumn", "DisplayShadow",
-                                                 "UserMenuBorderColour", "DrawStyle"}));
+  EXPECT_EQ(f.notices, (std::vector<std::string>{"", "DisplayShadow", "UserMenuBorderColour",
+                                                 "DrawStyle"}));
+  // AutoColumn, BitmapSize, UseSystemFont, Font and SelectDisabled tell of some property.
+  f.notices.clear();
+  f.control->SetBitmapSize(20);
+  f.control->SetUseSystemFont(false);
+  f.control->SetFont(ctlhost::StdFont("Arial", 9));
+  f.control->SetSelectDisabled(false);
+  f.control->SetMenuDrawStyle(zvMenuControl::DS_XP);
+  f.control->SetRightToLeft(true);
+  EXPECT_EQ(f.notices, (std::vector<std::string>{"", "", "", "", "MenuDrawStyle",
+                                                 "RightToLeft"}));
   f.notices.clear();
   com::DispArgs args;
   for (int i = 1; i <= 13; ++i) args.emplace_back(i);

@@ -160,6 +160,33 @@ TEST(menu_draw, DefaultPopupItemsHaveTheirIconColumnIconAndCheckMark) {
   EXPECT_EQ(f.At(10 + H + 12, 6), QColor(Qt::white));
 }
 
+// A disabled item's icon: as it is in the normal style, half blended into the icon column's
+// colour in the XP style.
+TEST(menu_draw, ADisabledItemsIconFadesInTheXpStyleOnly) {
+  DrawForm f;
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(0xFFFF0000);
+  f.control->SetBitmap(f.gone, StdPicture::FromImage(icon, StdPicture::kBitmap));
+  const int gone = 4;
+  const QColor red(255, 0, 0);
+  const QColor faded = Rgb(zvMenuControl::pvBlendColour(f.control->ComputedPalette().iconColumn,
+                                                        0x0000FF, 128));
+  ASSERT_NE(faded, red);
+  for (int style : {zvMenuControl::DS_NORMAL, zvMenuControl::DS_XP}) {
+    SCOPED_TRACE(style);
+    f.control->SetMenuDrawStyle(style);
+    ASSERT_EQ(f.Draw(f.Popup(), gone, 0), 1);
+    // The icon's block starts at (l + 4, t + 2) with H 23 and BitmapSize 16; the picture
+    // sits one pixel in.
+    const QColor want = style == zvMenuControl::DS_XP ? faded : red;
+    for (auto [x, y] : {std::pair{15, 8}, std::pair{22, 15}, std::pair{30, 23}})
+      EXPECT_EQ(f.At(x, y), want) << x << "," << y;
+    // An enabled item's icon never fades.
+    ASSERT_EQ(f.Draw(f.Popup(), 0, 0), 1);
+    EXPECT_EQ(f.At(22, 15), red);
+  }
+}
+
 TEST(menu_draw, RightToLeftMirrorsColumnCheckAndArrow) {
   DrawForm f;
   f.control->SetRightToLeft(true);
@@ -217,7 +244,8 @@ TEST(menu_draw, AForeignItemIsLeftToTheForm) {
 
 // The File menu drawn with real fonts: each item's caption and shortcut, measured in the font
 // the drawing really used, fit between the icon column and the right margin of the pop-up,
-// whose width is its widest item's measure. Also with a bold control font, and in Norwegian.
+// whose width is its widest item's measure and the check-mark room the platform adds to it.
+// Also with a bold control font, and in Norwegian.
 TEST(menu_draw, EveryItemsTextFitsThePopupWidth) {
   struct Case {
     const char* name;
@@ -264,6 +292,7 @@ TEST(menu_draw, EveryItemsTextFitsThePopupWidth) {
       width = std::max(width, static_cast<int>(mis.itemWidth));
       height += static_cast<int>(mis.itemHeight);
     }
+    width += gdi::GetSystemMetrics(gdi::kSmCxMenuCheck) - 1;
     // The items drawn one under the other, as the pop-up lays them out.
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,43 @@ TEST(menu_loop, AnotherBarItemOpensInPlace) {
   f.Key(Qt::Key_Escape);
   EXPECT_TRUE(hilited().empty());
   EXPECT_FALSE(f.strip->InMenuLoop());
+}
+
+// The open pop-up lays out its owner-drawn items as wide as the widest measure the control
+// gave, and the room of a check mark (its width less one) on top, as the platform does.
+TEST(menu_loop, PopupItemsAreTheMeasureAndTheCheckMarkRoomWide) {
+  LoopForm f;
+  ASSERT_TRUE(f.strip->OpenItem(0));
+  const menu::HMENU file = menu::GetSubMenu(menu::GetMenu(f.hwnd), 0);
+  int widest = 0;
+  for (int p = 0; p < menu::GetMenuItemCount(file); ++p) {
+    menu::MenuItemInfo info;
+    info.fMask = menu::kMiimData | menu::kMiimId | menu::kMiimFType;
+    ASSERT_TRUE(menu::GetMenuItemInfo(file, static_cast<UINT>(p), true, &info));
+    ASSERT_TRUE(info.fType & menu::kMftOwnerDraw);
+    MeasureItemStruct mis;
+    mis.CtlType = kOdtMenu;
+    mis.itemID = info.wID;
+    mis.itemData = info.dwItemData;
+    ASSERT_EQ(SendMessage(f.hwnd, kWmMeasureItem, 0, mis.lparam()), 1);
+    widest = std::max(widest, static_cast<int>(mis.itemWidth));
+  }
+  ASSERT_GT(widest, 0);
+  Rect item;
+  ASSERT_TRUE(menu::GetMenuItemRect(f.hwnd, file, 0, &item));
+  EXPECT_EQ(item.right - item.left, widest + 13 - 1);
+  // The bar's items get no such room.
+  const menu::HMENU bar = menu::GetMenu(f.hwnd);
+  menu::MenuItemInfo info;
+  info.fMask = menu::kMiimData | menu::kMiimId;
+  ASSERT_TRUE(menu::GetMenuItemInfo(bar, 0, true, &info));
+  MeasureItemStruct mis;
+  mis.CtlType = kOdtMenu;
+  mis.itemID = info.wID;
+  mis.itemData = info.dwItemData;
+  ASSERT_EQ(SendMessage(f.hwnd, kWmMeasureItem, 0, mis.lparam()), 1);
+  ASSERT_TRUE(menu::GetMenuItemRect(f.hwnd, bar, 0, &item));
+  EXPECT_EQ(item.right - item.left, static_cast<int>(mis.itemWidth));
 }
 
 TEST(menu_loop, AMnemonicRunsItsItemThroughTheControl) {

@@ -12,13 +12,10 @@ using namespace winmsg;
 using namespace menu;
 using zv::zvMenuControl;
 
-// Every text is 13 pixels high; "Item one\tCtrl+1" is 80 wide in one line and its two parts
-// fit in that with the gap between them; anything else 8 a character.
+// Every text is 13 pixels high; "Item one\tCtrl+1" is 80 wide in one line; anything else 8 a
+// character.
 gdi::Rect FakeMeasure(const ctlhost::StdFont&, const std::string& text) {
-  const int w = text == "Item one\tCtrl+1" ? 80
-                : text == "Item one"       ? 44
-                : text == "Ctrl+1"         ? 20
-                                           : static_cast<int>(text.size()) * 8;
+  const int w = text == "Item one\tCtrl+1" ? 80 : static_cast<int>(text.size()) * 8;
   return {0, 0, w, 13};
 }
 
@@ -78,11 +75,10 @@ TEST(menu_measure, WidthsOfPopupBarSeparatorAndForeignItems) {
     int position;
     UINT width;
   };
-  // A pop-up item's texts are drawn from H + 10 to H short of its right edge: the whole text
-  // in one line, or its caption, a gap and its shortcut apart when those are wider.
-  for (const Case& c :
-       {Case{"pop-up", f.file, 0, 80 + 46 + 10},
-        Case{"parts wider", f.file, 3, 32 + 16 + 8 + 46 + 10}, Case{"bar", f.bar, 0, 82}}) {
+  // The whole text with its tab and shortcut in one line, and two item heights and 8 more
+  // on a pop-up item, 2 on the bar; never its parts apart.
+  for (const Case& c : {Case{"pop-up", f.file, 0, 80 + 46 + 8},
+                        Case{"parts wider", f.file, 3, 48 + 46 + 8}, Case{"bar", f.bar, 0, 82}}) {
     SCOPED_TRACE(c.name);
     auto [handled, mis] = f.Measure(c.menu, c.position);
     EXPECT_EQ(handled, 1);

@@ -94,6 +94,21 @@ TEST(menu_prepare, InitMakesTheBarOwnerDrawnAndKeepsEachItemsEntry) {
   EXPECT_EQ(zv::cMenuHook::Current(), nullptr);
 }
 
+// A form's end leaves no control current, also when another form's control prepared a menu
+// after it: the next menu to open makes its own control current again.
+TEST(menu_prepare, AFormsEndLeavesNoControlCurrent) {
+  Form a, b;
+  auto first = zvMenuControl::Create();
+  auto second = zvMenuControl::Create();
+  first->Init(a.hwnd);
+  second->Init(b.hwnd);
+  ASSERT_EQ(zv::cMenuHook::Current(), second);
+  DestroyWindow(a.hwnd);
+  EXPECT_EQ(zv::cMenuHook::Current(), nullptr);
+  SendMessage(b.hwnd, kWmInitMenuPopup, b.file, 0);
+  EXPECT_EQ(zv::cMenuHook::Current(), second);
+}
+
 // Restoring one menu leaves the other items' data naming their own entries; items that share
 // an identifier (the bar's submenu items, separators) each get their own look back.
 TEST(menu_prepare, RestoringOneMenuKeepsTheOthersEntriesAndSharedIdentifiers) {

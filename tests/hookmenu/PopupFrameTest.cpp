@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,31 @@ TEST(popup_frame, AWindowOf200By300GetsItsFrameBorderAndSoftShadow) {
   EXPECT_FALSE(f.control->HasFrameImage(popup));
   EXPECT_TRUE(f.control->PopupWindows().empty());
   EXPECT_EQ(f.highlights, std::vector<std::string>{""});
+  DestroyWindow(popup);
+}
+
+// WM_NCCALCSIZE of a taken-over window is the control's alone, with its parameter block or
+// without one (then nothing is written).
+TEST(popup_frame, FrameSizesAreNeverLeftToTheWindowsOwnProcedure) {
+  PopupForm f;
+  static std::vector<UINT> seen;
+  RegisterClass("#32768", [](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+    seen.push_back(m);
+    return 1000 + m;
+  });
+  const HWND popup = f.NewPopup({40, 39, 240, 339});
+  ASSERT_EQ(f.control->PopupWindows(), std::vector<HWND>{popup});
+  for (WPARAM calc : {0u, 1u}) {
+    SCOPED_TRACE(calc);
+    seen.clear();
+    NcCalcSizeParams nc;
+    nc.rgrc[0] = {40, 39, 240, 339};
+    nc.rgrc[2] = {1, 2, 3, 4};
+    EXPECT_EQ(SendMessage(popup, kWmNcCalcSize, calc, nc.lparam()), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), kWmNcCalcSize), 0);
+    EXPECT_EQ(nc.rgrc[0], calc ? (Rect{41, 41, 236, 337}) : (Rect{40, 39, 240, 339}));
+    EXPECT_EQ(nc.rgrc[2], calc ? nc.rgrc[0] : (Rect{1, 2, 3, 4}));
+  }
   DestroyWindow(popup);
 }
 

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -91,7 +93,7 @@ TEST(propertypages, TheListShowsEveryMenuWithItsEntryCaptionAndKey) {
   EXPECT_EQ(h.page->CurrentEntry(), 1);
   EXPECT_FALSE(h.page->fraControls->isHidden());
   EXPECT_EQ(h.page->cobMaskColor->currentText().toStdString(), "#C0C0C0");
-  EXPECT_EQ(h.page->cobMenus->currentText().toStdString(), "mnuOpen (&Open\tCtrl+O)");
+  EXPECT_EQ(h.page->cobMenus->currentText().toStdString(), "mnuOpen");
   EXPECT_FALSE(h.page->cmdAdd->isEnabled());
   EXPECT_TRUE(h.page->cmdRemove->isEnabled());
   h.Pick(2);
@@ -302,6 +304,39 @@ TEST(propertypages, ColoursLoadWriteThirteenAndBoxTwoFollowsBoxOne) {
   page->PointerOverPage();
   EXPECT_EQ(page->MarkedLabel(), 99);
   EXPECT_FALSE(page->lblCustomColor[4]->font().underline());
+}
+
+// The check boxes of "Common" show their captions whole inside their boxes, wrapped where
+// the box is two lines high, and a click on the caption toggles them.
+TEST(propertypages, CheckBoxCaptionsShowWholeAndTakeTheClick) {
+  BitmapsHost h;
+  h.host.show();
+  QApplication::processEvents();
+  for (QCheckBox* box : {h.page->chkDisabled, h.page->chkSystemFont}) {
+    QLabel* caption = box->findChild<QLabel*>();
+    const QString text = caption ? caption->text() : box->text();
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(text == "Select disabled menu items" || text == "Use system font");
+    if (!caption) {
+      EXPECT_LE(box->sizeHint().width(), box->width());
+      continue;
+    }
+    EXPECT_LE(caption->geometry().right(), box->width() - 1);
+    EXPECT_LE(caption->heightForWidth(caption->width()), box->height());
+    // The longest word fits the caption's width too.
+    const QFontMetrics fm(caption->font());
+    for (const QString& word : text.split(' '))
+      EXPECT_LE(fm.horizontalAdvance(word), caption->width()) << word.toStdString();
+    const bool before = box->isChecked();
+    const QPoint at = caption->geometry().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+    EXPECT_NE(box->isChecked(), before);
+  }
 }
 
 TEST(propertypages, PageShots) {
