@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/db/m_DB.h"
 #include "common/dat/UnitRecord.h"
+#include "common/db/m_DB.h"
 #include "common/discovery/DiscoveryJob.h"
 #include "common/registry/Registry.h"
 #include "common/text/VbDate.h"
@@ -21,7 +21,7 @@ class Database;
 class Recordset;
 }  // namespace jet
 
-namespace mdiscovery {
+namespace discovery {
 class BrowserObjects;
 }
 
@@ -32,6 +32,11 @@ inline constexpr const char* kEventSource = "LTXDiscovery";
 inline constexpr const char* kLogFile = "LTXDiscovery.err";
 inline constexpr const char* kLockFile = "discovery.lock";
 inline constexpr std::int32_t kEventIdBase = 1000;
+// Exit codes: another instance runs (sysexits' EX_TEMPFAIL, which the service unit counts as
+// success); the run ended before its jobs (not configured, no database file) or through its
+// error path.
+inline constexpr int kExitAnotherInstance = 75;
+inline constexpr int kExitNotRun = 1;
 // At most this many stored jobs are worked on.
 inline constexpr long kMaxJobs = 249;
 // A job handed over on standard input is read up to this size.
@@ -66,7 +71,7 @@ struct RunState {
   std::shared_ptr<jet::Recordset> rsUnits;
   std::shared_ptr<jet::Recordset> rsMessages;
   std::shared_ptr<jet::Recordset> rsImportRules;
-  std::unique_ptr<mdiscovery::BrowserObjects> browsers;
+  std::unique_ptr<discovery::BrowserObjects> browsers;
   bool SnmpAvailable = false;
   bool WmiAvailable = false;
   // Per job and address.
