@@ -260,6 +260,9 @@ bool OpenUnitDatabase() {
 
 namespace {
 
+// Over 50 errors in one save end the program at once, without its closing lines.
+struct EndAtOnce {};
+
 void SaveUnit(RunState& r) {
   discovery::ScanValues scan;
   scan.snmpTreeText = r.snmpTreeText;
@@ -286,7 +289,7 @@ void SaveUnit(RunState& r) {
       WriteDiscoveryLog(
           "Import-error: too many errors, nothing saved for " + TextOf(r.fields.ipAdr), 0, "",
           kError);
-      return;
+      throw EndAtOnce();
     }
     if (result.outcome != discovery::SaveOutcome::kNotStored) return;
     if (attempt >= kSaveRetries) {
@@ -538,6 +541,8 @@ int Main(int argc, char** argv) {
     Log(2, "Discovery - End");
     Log(2, "End");
     return 0;
+  } catch (const EndAtOnce&) {
+    return kExitNotRun;
   } catch (const std::exception& e) {
     // A run asked to end stops where it was, as a run that is over. The error's line is one of
     // the progress lines; the exit code tells the service manager at every level. A database

@@ -735,6 +735,83 @@ TEST_F(DiscoveryRun, AStatusJobRefreshesTheUnitsWhoseAgentsAnswer) {
   EXPECT_EQ(Count("Discovery - End"), 1) << log;
 }
 
+// A units table that has lost most of its columns: every write of one of them is an error, so
+// the first save passes 50 of them; the program ends there, with nothing of that save stored,
+// no later address looked at and no closing line.
+TEST_F(DiscoveryLab, TooManyErrorsInOneSaveEndTheProgram) {
+  std::string drops;
+  for (const char* c : {"CPU",
+                        "MEM",
+                        "Disk",
+                        "OS",
+                        "Pixel",
+                        "CDROM",
+                        "Lydkort",
+                        "Nettverkskort",
+                        "Display",
+                        "BiosVer",
+                        "BiosDato",
+                        "RollOutImage",
+                        "Tastatur",
+                        "Mus",
+                        "VGAChip",
+                        "VGAMem",
+                        "HDC",
+                        "HardDisk",
+                        "BackupEnhet",
+                        "MaskinType",
+                        "Serienummer",
+                        "Ports",
+                        "Monitor",
+                        "USB",
+                        "ISDN",
+                        "NTService",
+                        "Modem",
+                        "PCMCIA",
+                        "Infrared",
+                        "System",
+                        "Printer",
+                        "IPMask",
+                        "FulltNavn",
+                        "Software",
+                        "RegSoftware",
+                        "Shares",
+                        "SNMPStat",
+                        "MIBContact",
+                        "MIBDescription",
+                        "MIBLocation",
+                        "CPUSpeed",
+                        "MemoryTotal",
+                        "WBEMStat",
+                        "AssetTag",
+                        "ChassisType",
+                        "SNMPData",
+                        "SNMPCommunity",
+                        "MacVendor",
+                        "DiskRaidController",
+                        "DiskRaidDisk",
+                        "DiskRaidVolume",
+                        "SMBios",
+                        "MonitorEDID"})
+    drops += std::string("ALTER TABLE Tabell1 DROP COLUMN ") + c + ";";
+  int status = -1;
+  testsupport::RunCommand("sqlite3 " + Quoted(db_.string()) + " " + Quoted(drops) + " 2>&1",
+                          &status);
+  ASSERT_EQ(status, 0);
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.6";
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), ltxdiscovery::kExitNotRun);
+  const std::string log = testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  int errors = 0;
+  for (const std::string& l : LogLines()) errors += l.rfind("Import-error: : ", 0) == 0;
+  EXPECT_EQ(errors, 50) << log;
+  EXPECT_EQ(Count("Import-error: too many errors, nothing saved for 10.77.0.2"), 1) << log;
+  EXPECT_EQ(Count("Discovery - 10.77.0.4"), 0) << log;
+  EXPECT_EQ(Count("Discovery - End"), 0) << log;
+  EXPECT_EQ(Count("End"), 0) << log;
+  EXPECT_TRUE(Units().empty());
+}
+
 // Scrambled as the wizard hands it, on the command line or on standard input.
 TEST_F(DiscoveryLab, AScrambledJobOnTheCommandLineOrStandardInput) {
   DiscoveryJob job = Job("0", "00:00");
