@@ -1,6 +1,6 @@
 // The discovery program's two costs beside a named peer in the same run:
 //  - the echo of the lab's 10.77.0.1-254 one address after the other (a crowd namespace answers
-//    most of them), as the run pings a range, beside a loop of ping -c 1 -W 1 -t 255 over the
+//    most of them), as the run pings a range, beside a loop of fping -c 1 -t 1000 -H 255 over the
 //    same addresses in the same namespace, wall time and the echo requests each put on the
 //    lab's bridge (tshark);
 //  - the write lock's hold per unit save (one transaction: find, row, messages, commit) into a
@@ -66,7 +66,7 @@ void Sweep(const stdfs::path& work) {
   lab.StartCapture();
   const auto t1 = Clock::now();
   const int rc =
-      std::system((lab.Exec() + "sh -c 'for n in $(seq 1 254); do ping -n -q -c 1 -W 1 -t 255 "
+      std::system((lab.Exec() + "sh -c 'for n in $(seq 1 254); do fping -q -c 1 -t 1000 -H 255 "
                                 "10.77.0.$n; done' >/dev/null 2>&1")
                       .c_str());
   const double theirs = Since(t1);
@@ -75,9 +75,9 @@ void Sweep(const stdfs::path& work) {
 
   std::printf("echo of 10.77.0.1-254 in turn: %.3f s, %d answered, %zu echoes on the bridge\n",
               ours, answered, ourCapture.echoes.size());
-  std::printf("ping -c 1 -W 1 in turn:       %.3f s, %zu echoes on the bridge\n", theirs,
+  std::printf("fping -c 1 in turn:           %.3f s, %zu echoes on the bridge\n", theirs,
               pingCapture.echoes.size());
-  std::printf("ours / ping: %.2fx\n", ours / theirs);
+  std::printf("ours / fping: %.2fx\n", ours / theirs);
 }
 
 bool MakeDatabase(const std::string& path, int units) {
