@@ -812,6 +812,30 @@ TEST_F(DiscoveryLab, TooManyErrorsInOneSaveEndTheProgram) {
   EXPECT_TRUE(Units().empty());
 }
 
+// With only new units, an address a stored unit holds is neither pinged nor saved.
+TEST_F(DiscoveryLab, OnlyNewUnitsLeavesStoredAddressesUnpinged) {
+  dbtest::AddRows(db_.string(), "Tabell1",
+                  {{{"IPAdr", jet::Value::Text("10.77.0.4")},
+                    {"Datamaskinnavn", jet::Value::Text("stored-h4")}}});
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.4";
+  job.NewUnitsOnly = "1";
+  ASSERT_TRUE(lab_->StartCapture());
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  const labtest::NetLab::Capture capture = lab_->StopCapture();
+  std::vector<std::string> pinged;
+  for (const std::string& f : capture.sequence)
+    if (f.rfind("echo ", 0) == 0) pinged.push_back(f);
+  EXPECT_EQ(pinged, (std::vector<std::string>{"echo 10.77.0.2 ttl 255", "echo 10.77.0.3 ttl 255"}));
+  EXPECT_EQ(Count("Discovery - 10.77.0.4"), 0);
+  const auto* h4 = Unit("10.77.0.4");
+  ASSERT_TRUE(h4);
+  EXPECT_EQ(h4->at("Datamaskinnavn").ToText(), "stored-h4");
+  EXPECT_EQ(h4->at("SNMPStat").ToText(), "");
+  EXPECT_TRUE(Unit("10.77.0.2"));
+  EXPECT_EQ(Units().size(), 2u);
+}
+
 // Scrambled as the wizard hands it, on the command line or on standard input.
 TEST_F(DiscoveryLab, AScrambledJobOnTheCommandLineOrStandardInput) {
   DiscoveryJob job = Job("0", "00:00");
