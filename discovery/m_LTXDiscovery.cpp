@@ -322,13 +322,15 @@ bool StoredAddress(RunState& r, const std::string& address) {
   return !r.rsUnits->NoMatch();
 }
 
-// The steps of one address that answered its echo.
-void AddressSteps(RunState& r, const std::string& address) {
+}  // namespace
+
+void RunAddressSteps(const std::string& address) {
+  RunState& r = Run();
   bool snmpAnswered = false, wmiAnswered = false;
   units::ClearUnitRecord(r.fields);
   r.fields.ipAdr = dat::Variant(address);
   Log(2, "Discovery - " + address);
-  discovery::BrowserObjects& b = *r.browsers;
+  discovery::ScanBrowsers& b = *r.browsers;
   if (r.SnmpAvailable) {
     b.SnmpClear();
     discovery::MemberReader record;
@@ -338,7 +340,9 @@ void AddressSteps(RunState& r, const std::string& address) {
       discovery::GetSNMPData(record, r.fields, discovery::Copier::kProgram);
       Log(2, "Discovery - SNMP finished " + address);
       r.snmpTreeText = b.SnmpDataFile();
-      r.community = b.RecordCommunity();
+      // The following addresses are asked with the community the record reports.
+      dat::Variant community;
+      if (record("SNMPCommunity", &community)) r.community = TextOf(community);
     } else {
       Log(2, "Discovery - SNMP Not Connected " + address);
     }
@@ -349,13 +353,13 @@ void AddressSteps(RunState& r, const std::string& address) {
     if (wmiAnswered) {
       Log(2, "Discovery - WMI " + address);
       discovery::GetWMIObjInfo(record, r.fields, discovery::Copier::kProgram);
-      bool listed = false;
-      const std::string list = b.InstalledSoftware(address, r.wmiUser, r.wmiPassword, &listed);
-      r.softwareFromWmi = listed && !list.empty();
+      // Each call leaves its own outcome in the answered flag, so the last one decides.
+      const std::string list = b.InstalledSoftware(address, r.wmiUser, r.wmiPassword, &wmiAnswered);
+      r.softwareFromWmi = wmiAnswered && !list.empty();
       if (!list.empty()) r.fields.RegSoftWare = dat::Variant(list);
       if (TextOf(r.fields.RegSoftWare).empty()) {
         r.fields.RegSoftWare = dat::Variant(
-            b.WmiClassList(address, r.wmiUser, r.wmiPassword, "Win32_Product", &listed));
+            b.WmiClassList(address, r.wmiUser, r.wmiPassword, "Win32_Product", &wmiAnswered));
       }
       Log(2, "Discovery - WMI finished " + address);
     } else {
@@ -378,6 +382,8 @@ void AddressSteps(RunState& r, const std::string& address) {
   DoEvents();
 }
 
+namespace {
+
 bool Answers(const std::string& address) {
   return EchoIPAddress(address, nullptr) == "Success";
 }
@@ -393,7 +399,7 @@ void RangePass(RunState& r, const JobRange& range) {
     DoEvents();
     if (r.OnlyNewUnits && StoredAddress(r, address)) continue;
     if (!Answers(address)) continue;
-    AddressSteps(r, address);
+    RunAddressSteps(address);
   }
 }
 

@@ -22,7 +22,7 @@ class Recordset;
 }  // namespace jet
 
 namespace discovery {
-class BrowserObjects;
+class ScanBrowsers;
 }
 
 namespace ltxdiscovery {
@@ -71,7 +71,7 @@ struct RunState {
   std::shared_ptr<jet::Recordset> rsUnits;
   std::shared_ptr<jet::Recordset> rsMessages;
   std::shared_ptr<jet::Recordset> rsImportRules;
-  std::unique_ptr<discovery::BrowserObjects> browsers;
+  std::unique_ptr<discovery::ScanBrowsers> browsers;
   bool SnmpAvailable = false;
   bool WmiAvailable = false;
   // Per job and address.
@@ -91,6 +91,9 @@ RunState& Run();
 int Main(int argc, char** argv);
 void RunDiscoveryJobs();
 bool OpenUnitDatabase();
+// The steps of one address that answered its echo: the browser objects, name, MAC address and
+// vendor into the unit buffer, then the save.
+void RunAddressSteps(const std::string& address);
 // Text alone when the number is 0 and the source empty, else text: number:source; the line
 // goes to the log file with the date and time, then to the event log.
 void WriteDiscoveryLog(const std::string& text, int number, const std::string& source,

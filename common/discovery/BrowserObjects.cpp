@@ -52,12 +52,6 @@ BrowserObjects::BrowserObjects(std::unique_ptr<com::SNMPBrowser> snmp,
 
 BrowserObjects::~BrowserObjects() = default;
 
-std::string BrowserObjects::RecordCommunity() const {
-  std::string s;
-  if (!record_->SNMPCommunity.ToText(&s)) return {};
-  return s;
-}
-
 void BrowserObjects::SnmpClear() {
   if (snmp_) snmp_->Clear();
 }

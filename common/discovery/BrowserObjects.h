@@ -55,8 +55,6 @@ class BrowserObjects : public ScanBrowsers {
 
   bool HasSnmp() const { return snmp_ != nullptr; }
   bool HasWmi() const { return wmi_ != nullptr; }
-  // The community the last SNMP host record reports.
-  std::string RecordCommunity() const;
 
   void SnmpClear() override;
   bool SnmpHostInfo(const std::string& address, const std::string& community,

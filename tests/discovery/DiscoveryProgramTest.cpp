@@ -573,6 +573,105 @@ TEST_F(DiscoveryRun, AnUnregisteredWmiLibraryIsRegisteredAtTheSecondTry) {
   EXPECT_FALSE(stdfs::exists(fsys::ProgramFolder() / ltxdiscovery::kLogFile));
 }
 
+// Browser objects that answer as told, for the address steps in this process.
+class StepBrowsers : public discovery::ScanBrowsers {
+ public:
+  std::string community;  // the record's SNMPCommunity
+  bool software = true, classList = true;
+  std::string softwareList, classListText = "class list";
+  std::vector<std::string> asked;  // the communities the SNMP agent was asked with
+
+  void SnmpClear() override {}
+  bool SnmpHostInfo(const std::string&, const std::string& c,
+                    discovery::MemberReader* record) override {
+    asked.push_back(c);
+    *record = [this](std::string_view name, dat::Variant* v) {
+      if (name != "SNMPCommunity") return false;
+      *v = dat::Variant(community);
+      return true;
+    };
+    return true;
+  }
+  std::string SnmpDataFile() override { return "tree"; }
+  std::int16_t SnmpSystemState(std::int16_t, const std::string&, const std::string&,
+                               bool* answered) override {
+    *answered = false;
+    return 0;
+  }
+  bool WmiHostInfo(const std::string& address, const std::string&, const std::string&,
+                   discovery::MemberReader* record) override {
+    name_ = "wmi-" + address;
+    *record = [this](std::string_view name, dat::Variant* v) {
+      if (name != "SystemName") return false;
+      *v = dat::Variant(name_);
+      return true;
+    };
+    return true;
+  }
+  std::string InstalledSoftware(const std::string&, const std::string&, const std::string&,
+                                bool* answered) override {
+    *answered = software;
+    return softwareList;
+  }
+  std::string WmiClassList(const std::string&, const std::string&, const std::string&,
+                           const std::string&, bool* answered) override {
+    *answered = classList;
+    return classList ? classListText : std::string();
+  }
+
+ private:
+  std::string name_;
+};
+
+// The WMI mark follows the answered flag as the last WMI call of the address left it; the
+// community the SNMP record reports is the one the next address is asked with and the one
+// stored.
+TEST_F(DiscoveryRun, TheAddressStepsTakeTheFlagsAndCommunityAsTheCallsLeaveThem) {
+  ltxdiscovery::RunState& r = ltxdiscovery::Run();
+  r.DBFile = db_.string();
+  r.LogLevel = "0";
+  ASSERT_TRUE(ltxdiscovery::OpenUnitDatabase());
+  auto owned = std::make_unique<StepBrowsers>();
+  StepBrowsers& b = *owned;
+  r.browsers = std::move(owned);
+  r.SnmpAvailable = r.WmiAvailable = true;
+  r.OnlyAgents = false;
+  r.community = "job-community";
+  struct Case {
+    const char* address;
+    bool software;
+    const char* list;
+    bool classList;
+    const char* wbemStat;
+    const char* regSoftware;
+  } cases[] = {
+      {"127.0.0.2", true, "p1|1.0", false, "2", "p1|1.0"},  // no class list asked
+      {"127.0.0.3", false, "", true, "2", "class list"},
+      {"127.0.0.4", false, "", false, "0", ""},
+      {"127.0.0.5", true, "", false, "0", ""},
+  };
+  b.community = "record-community";
+  for (const Case& c : cases) {
+    b.software = c.software;
+    b.softwareList = c.list;
+    b.classList = c.classList;
+    ltxdiscovery::RunAddressSteps(c.address);
+  }
+  EXPECT_EQ(b.asked, (std::vector<std::string>{"job-community", "record-community",
+                                               "record-community", "record-community"}));
+  r.Release();
+  r.browsers.reset();
+  r.SnmpAvailable = r.WmiAvailable = false;
+  for (const Case& c : cases) {
+    const auto* u = Unit(c.address);
+    ASSERT_TRUE(u) << c.address;
+    EXPECT_EQ(u->at("WBEMStat").ToText(), c.wbemStat) << c.address;
+    EXPECT_EQ(u->at("RegSoftware").ToText(), c.regSoftware) << c.address;
+    EXPECT_EQ(u->at("SNMPCommunity").ToText(), "record-community") << c.address;
+    EXPECT_EQ(u->at("SNMPStat").ToText(), "2") << c.address;
+  }
+}
+
 TEST_F(DiscoveryRun, TheSystemdUnits) {
   const stdfs::path dist = testsupport::BinaryDir() / "dist/server";
   const std::string service = testsupport::ReadFile(dist / "zenvolta-discovery.service");
