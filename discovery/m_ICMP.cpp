@@ -88,8 +88,7 @@ std::string EchoIPAddress(IcmpHandle& handle, const std::string& address, std::i
       status = IcmpStatusText(reply.Status);
     }
   }
-  // A handle never opened has nothing to close.
-  if (handle.Valid() && !handle.Close()) ReportEchoFailure("ICMP Closed with Error");
+  if (!handle.Close()) ReportEchoFailure("ICMP Closed with Error");
   return status;
 }
 

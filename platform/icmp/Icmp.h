@@ -77,7 +77,8 @@ class EchoHandle {
   // default.
   [[nodiscard]] int SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs,
                              EchoReply* reply, int ttl = 0);
-  // IcmpCloseHandle: false when the system refused the close (the handle is gone all the same).
+  // IcmpCloseHandle: false when the system refused the close (the handle is gone all the same);
+  // a handle never opened has nothing to close.
   [[nodiscard]] bool Close();
   int fd() const { return fd_; }
 
