@@ -911,6 +911,29 @@ TEST_F(DiscoveryLab, TooManyErrorsInOneSaveEndTheProgram) {
   EXPECT_TRUE(Units().empty());
 }
 
+// The program stamps the last inventory right after Pixel: on h2's stored unit, 40 days old and
+// not made by discovery, the empty CPU found (written before) empties the stored one, the empty
+// CDROM found (written after) keeps it.
+TEST_F(DiscoveryLab, TheStampAfterPixelEndsTheAgeRuleForTheLaterColumns) {
+  const std::string old =
+      text::FormatDate(text::Now() - 40, text::DateForm::kGeneralDate, text::Locale::kEnUs);
+  dbtest::AddRows(db_.string(), "Tabell1",
+                  {{{"MAC", jet::Value::Text(labtest::kH2Mac)},
+                    {"Datamaskinnavn", jet::Value::Text("H2-PC")},
+                    {"CPU", jet::Value::Text("stored cpu")},
+                    {"CDROM", jet::Value::Text("stored cd")},
+                    {"DiscoveryStat", jet::Value::Text("1")},
+                    {"Datoversjon", jet::Value::Text(old)}}});
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.2";
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 1u) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  EXPECT_EQ(units[0].at("CPU").ToText(), "");
+  EXPECT_EQ(units[0].at("CDROM").ToText(), "stored cd");
+  EXPECT_NE(units[0].at("Datoversjon").ToText(), old);
+}
+
 // With only new units, an address a stored unit holds is neither pinged nor saved.
 TEST_F(DiscoveryLab, OnlyNewUnitsLeavesStoredAddressesUnpinged) {
   dbtest::AddRows(db_.string(), "Tabell1",
