@@ -58,26 +58,43 @@ std::string IcmpStatusText(std::int32_t status) {
   return {};
 }
 
-std::string EchoIPAddress(const std::string& address, std::int32_t* roundTrip) {
-  icmp::EchoHandle handle;
-  if (!handle.valid()) ReportEchoFailure("Unable to Create File Handle");
+namespace {
+
+class PlatformHandle : public IcmpHandle {
+ public:
+  bool Valid() const override { return handle_.valid(); }
+  int SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs, int ttl,
+               icmp::EchoReply* reply) override {
+    return handle_.SendEcho(address, payload, timeoutMs, reply, ttl);
+  }
+  bool Close() override { return handle_.Close(); }
+
+ private:
+  icmp::EchoHandle handle_;
+};
+
+}  // namespace
+
+std::string EchoIPAddress(IcmpHandle& handle, const std::string& address, std::int32_t* roundTrip) {
+  if (!handle.Valid()) ReportEchoFailure("Unable to Create File Handle");
+  std::string status;
   const std::uint32_t target = IpTextToLong(address);
-  if (target == 0 || !handle.valid()) return {};
-  icmp::EchoReply reply;
-  const int replies = handle.SendEcho(target, kEchoPayload, kEchoTimeoutMs, &reply);
-  // A time-out is no reply; an ICMP error about the request is one, with its status.
-  if (replies < 1 && (reply.Status == icmp::kIpSuccess || reply.Status == icmp::kIpReqTimedOut))
-    return {};
-  if (roundTrip) *roundTrip = static_cast<std::int32_t>(reply.RoundTripTime);
-  return IcmpStatusText(reply.Status);
+  if (target != 0 && handle.Valid()) {
+    icmp::EchoReply reply;
+    const int replies = handle.SendEcho(target, kEchoPayload, kEchoTimeoutMs, kEchoTtl, &reply);
+    // A time-out is no reply; an ICMP error about the request is one, with its status.
+    if (replies > 0 || (reply.Status != icmp::kIpSuccess && reply.Status != icmp::kIpReqTimedOut)) {
+      if (roundTrip) *roundTrip = static_cast<std::int32_t>(reply.RoundTripTime);
+      status = IcmpStatusText(reply.Status);
+    }
+  }
+  if (!handle.Close()) ReportEchoFailure("ICMP Closed with Error");
+  return status;
 }
 
-discovery::SweepOptions EchoSweepOptions() {
-  discovery::SweepOptions o;
-  o.payload = kEchoPayload;
-  o.timeoutMs = kEchoTimeoutMs;
-  o.ttl = kEchoTtl;
-  return o;
+std::string EchoIPAddress(const std::string& address, std::int32_t* roundTrip) {
+  PlatformHandle handle;
+  return EchoIPAddress(handle, address, roundTrip);
 }
 
 }  // namespace ltxdiscovery

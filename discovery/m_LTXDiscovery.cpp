@@ -19,8 +19,9 @@
 #include "common/crypto/CryptText.h"
 #include "common/db/StopSignals.h"
 #include "common/db/m_Manager.h"
+#include "common/discovery/BrowserObjects.h"
 #include "common/discovery/DiscoverySave.h"
-#include "common/discovery/PingSweep.h"
+#include "common/discovery/StatusPass.h"
 #include "common/discovery/UnitFields.h"
 #include "common/eventlog/EventLog.h"
 #include "common/eventlog/ProgramLog.h"
@@ -32,7 +33,6 @@
 #include "common/text/VbFormat.h"
 #include "common/units/CurrentUnitFields.h"
 #include "discovery/m_ICMP.h"
-#include "manager/discovery/BrowserObjects.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
@@ -249,16 +249,19 @@ bool OpenUnitDatabase() {
   }
   r.DatabaseOpen = true;
   Log(2, "Checking SNMP Object");
-  auto snmp = CreateBrowser<com::SNMPBrowser>(mdiscovery::kSnmpProgId, mdiscovery::kSnmpLibrary);
+  auto snmp = CreateBrowser<com::SNMPBrowser>(discovery::kSnmpProgId, discovery::kSnmpLibrary);
   Log(2, "Checking WMI Object");
-  auto wmi = CreateBrowser<com::WMIBrowser>(mdiscovery::kWmiProgId, mdiscovery::kWmiLibrary);
+  auto wmi = CreateBrowser<com::WMIBrowser>(discovery::kWmiProgId, discovery::kWmiLibrary);
   r.SnmpAvailable = snmp != nullptr;
   r.WmiAvailable = wmi != nullptr;
-  r.browsers = std::make_unique<mdiscovery::BrowserObjects>(std::move(snmp), std::move(wmi));
+  r.browsers = std::make_unique<discovery::BrowserObjects>(std::move(snmp), std::move(wmi));
   return true;
 }
 
 namespace {
+
+// Over 50 errors in one save end the program at once, without its closing lines.
+struct EndAtOnce {};
 
 void SaveUnit(RunState& r) {
   discovery::ScanValues scan;
@@ -269,6 +272,7 @@ void SaveUnit(RunState& r) {
   options.locale = strings::CurrentLocale(strings::kManager);
   options.numericCounts = true;
   options.reactivate = true;
+  options.stampDateAfterPixel = true;
   discovery::SaveHooks hooks;
   hooks.doEvents = DoEvents;
   hooks.progress = [](int level, const std::string& line) { Log(level, line); };
@@ -285,7 +289,7 @@ void SaveUnit(RunState& r) {
       WriteDiscoveryLog(
           "Import-error: too many errors, nothing saved for " + TextOf(r.fields.ipAdr), 0, "",
           kError);
-      return;
+      throw EndAtOnce();
     }
     if (result.outcome != discovery::SaveOutcome::kNotStored) return;
     if (attempt >= kSaveRetries) {
@@ -318,15 +322,15 @@ bool StoredAddress(RunState& r, const std::string& address) {
   return !r.rsUnits->NoMatch();
 }
 
-void AddressSteps(RunState& r, const std::string& address) {
-  r.snmpTreeText.clear();
-  r.softwareFromWmi = false;
+}  // namespace
+
+void RunAddressSteps(const std::string& address) {
+  RunState& r = Run();
   bool snmpAnswered = false, wmiAnswered = false;
-  DoEvents();
   units::ClearUnitRecord(r.fields);
   r.fields.ipAdr = dat::Variant(address);
   Log(2, "Discovery - " + address);
-  mdiscovery::BrowserObjects& b = *r.browsers;
+  discovery::ScanBrowsers& b = *r.browsers;
   if (r.SnmpAvailable) {
     b.SnmpClear();
     discovery::MemberReader record;
@@ -336,7 +340,9 @@ void AddressSteps(RunState& r, const std::string& address) {
       discovery::GetSNMPData(record, r.fields, discovery::Copier::kProgram);
       Log(2, "Discovery - SNMP finished " + address);
       r.snmpTreeText = b.SnmpDataFile();
-      r.community = b.RecordCommunity();
+      // The following addresses are asked with the community the record reports.
+      dat::Variant community;
+      if (record("SNMPCommunity", &community)) r.community = TextOf(community);
     } else {
       Log(2, "Discovery - SNMP Not Connected " + address);
     }
@@ -347,13 +353,13 @@ void AddressSteps(RunState& r, const std::string& address) {
     if (wmiAnswered) {
       Log(2, "Discovery - WMI " + address);
       discovery::GetWMIObjInfo(record, r.fields, discovery::Copier::kProgram);
-      bool listed = false;
-      const std::string list = b.InstalledSoftware(address, r.wmiUser, r.wmiPassword, &listed);
-      r.softwareFromWmi = listed && !list.empty();
+      // Each call leaves its own outcome in the answered flag, so the last one decides.
+      const std::string list = b.InstalledSoftware(address, r.wmiUser, r.wmiPassword, &wmiAnswered);
+      r.softwareFromWmi = wmiAnswered && !list.empty();
       if (!list.empty()) r.fields.RegSoftWare = dat::Variant(list);
       if (TextOf(r.fields.RegSoftWare).empty()) {
         r.fields.RegSoftWare = dat::Variant(
-            b.WmiClassList(address, r.wmiUser, r.wmiPassword, "Win32_Product", &listed));
+            b.WmiClassList(address, r.wmiUser, r.wmiPassword, "Win32_Product", &wmiAnswered));
       }
       Log(2, "Discovery - WMI finished " + address);
     } else {
@@ -376,88 +382,43 @@ void AddressSteps(RunState& r, const std::string& address) {
   DoEvents();
 }
 
-discovery::SweepHooks SweepHooks() {
-  discovery::SweepHooks hooks;
-  hooks.doEvents = DoEvents;
-  hooks.noHandle = [] { ReportEchoFailure("Unable to Create File Handle"); };
-  return hooks;
+namespace {
+
+bool Answers(const std::string& address) {
+  return EchoIPAddress(address, nullptr) == "Success";
 }
 
 void RangePass(RunState& r, const JobRange& range) {
   Log(2, "Discovery - " + range.prefix + std::to_string(range.first) + " to " + range.prefix +
              std::to_string(range.last));
-  std::vector<std::uint32_t> wanted;
-  std::vector<std::string> addresses;
   for (int n = range.first; n <= range.last; ++n) {
     CheckStop();
     const std::string address = range.prefix + std::to_string(n);
+    r.snmpTreeText.clear();
+    r.softwareFromWmi = false;
+    DoEvents();
     if (r.OnlyNewUnits && StoredAddress(r, address)) continue;
-    addresses.push_back(address);
-    wanted.push_back(IpTextToLong(address));
-  }
-  if (wanted.empty()) return;
-  const auto answers = discovery::PingSweep(wanted, EchoSweepOptions(), SweepHooks());
-  for (const auto& answer : answers) {
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-      if (wanted[i] != answer.address) continue;
-      CheckStop();
-      AddressSteps(r, addresses[i]);
-    }
+    if (!Answers(address)) continue;
+    RunAddressSteps(address);
   }
 }
 
 void StatusPass(RunState& r) {
   Log(1, "Starter Discovery - SNMPStatus");
-  struct Row {
-    jet::Bookmark bookmark;
-    std::string address, community;
-    std::int16_t client;
-  };
-  std::vector<Row> rows;
+  std::vector<discovery::StatusRow> rows;
   Check(r.rsUnits->Requery());
-  Check(jet::WalkAll(*r.rsUnits, [&] {
-    const jet::Value client = r.rsUnits->ValueOrNull("SNMPClient");
-    const int kind = static_cast<int>(text::Val(client.ToText()));
-    if (client.IsNull() || kind == 0) return jet::Status();
-    Row row;
-    if (jet::Status st = r.rsUnits->GetBookmark(&row.bookmark); !st.ok()) return st;
-    row.address = r.rsUnits->ValueOrNull("ipAdr").ToText();
-    row.community = r.rsUnits->ValueOrNull("SNMPCommunity").ToText();
-    row.client = static_cast<std::int16_t>(kind);
-    rows.push_back(row);
-    return jet::Status();
-  }));
-  if (rows.empty()) return;
-  std::vector<std::uint32_t> wanted;
-  for (const Row& row : rows) wanted.push_back(IpTextToLong(row.address));
-  const auto answers = discovery::PingSweep(wanted, EchoSweepOptions(), SweepHooks());
-  for (const Row& row : rows) {
-    DoEvents();
-    CheckStop();
-    const std::uint32_t address = IpTextToLong(row.address);
-    if (std::none_of(answers.begin(), answers.end(),
-                     [&](const discovery::SweepAnswer& a) { return a.address == address; }))
-      continue;
-    units::ClearUnitRecord(r.fields);
-    bool answered = false;
-    std::int16_t state = 0;
-    if (r.SnmpAvailable) {
-      r.browsers->SnmpClear();
-      state = r.browsers->SnmpSystemState(row.client, row.address, row.community, &answered);
-    }
-    if (!answered) continue;
-    Log(2, "Discovery - SNMPStatus " + row.address + " to level " + std::to_string(state));
-    jet::Transaction t(*r.DB);
-    if (!t.Started().ok() || !r.rsUnits->SetBookmark(row.bookmark).ok() || !r.rsUnits->Edit().ok())
-      continue;
-    // A state that cannot be stored is left for the next pass; the transaction undoes it.
-    if (!r.rsUnits->SetValue("SystemStatus", jet::Value::Long(state)).ok() ||
-        !r.rsUnits->Update().ok()) {
-      (void)r.rsUnits->CancelUpdate();  // the row stays as it was
-      continue;
-    }
-    Check(t.Commit());
-  }
+  Check(discovery::ReadStatusRows(*r.rsUnits, &rows));
+  discovery::StatusPassHooks hooks;
+  hooks.running = [] { return !jet::StopRequested(); };
+  hooks.pinging = [](const std::string&) { DoEvents(); };
+  hooks.ping = Answers;
+  hooks.echoed = [&r](const std::string&) { units::ClearUnitRecord(r.fields); };
+  hooks.answered = [](const std::string& address, std::int16_t state) {
+    Log(2, "Discovery - SNMPStatus " + address + " to level " + std::to_string(state));
+  };
+  discovery::RefreshSystemStates(*r.rsUnits, rows, r.SnmpAvailable ? r.browsers.get() : nullptr,
+                                 hooks);
+  CheckStop();
 }
 
 void BuildJobTable(RunState& r) {
@@ -555,49 +516,58 @@ std::string CommandJobOf(int argc, char** argv) {
 
 int Main(int argc, char** argv) {
   RunState& r = Run();
-  eventlog::InstallEventSource(kEventSource);
+  // A second instance ends before it touches anything; the timed start beside a manual one is
+  // no failure.
+  if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) return kExitAnotherInstance;
   db::StopPassesOnSignals();
-  if (!eventlog::TakeInstanceLock(fsys::ProgramFolder() / kLockFile)) {
-    WriteDiscoveryLog("Another instance is running.", 0, "", kWarning);
-    return 0;
-  }
   try {
+    eventlog::InstallEventSource(kEventSource);
     r.CommandJob = CommandJobOf(argc, argv);
     const std::string level = registry::StripNul(registry::GetRegValueRaw(
         reg::kHkeyLocalMachine, kSettingsKey, "LogLevel", registry::QueryForm::kImportServer));
     r.LogLevel = level.empty() ? "0" : level;
     const std::string raw = registry::GetRegValueRaw(reg::kHkeyLocalMachine, kSettingsKey, "DBFile",
                                                      registry::QueryForm::kImportServer);
-    if (!raw.empty()) {
-      r.DBFile = registry::StripNul(raw);
-      Log(2, "DBFile - " + r.DBFile);
-      r.DatabaseFolder = FolderOf(r.DBFile);
-    }
+    // No value at all: the import server was never set up here.
+    if (raw.empty()) return kExitNotRun;
+    r.DBFile = registry::StripNul(raw);
+    Log(2, "DBFile - " + r.DBFile);
+    r.DatabaseFolder = FolderOf(r.DBFile);
     if (r.DBFile.empty() || r.DatabaseFolder.empty()) {
       WriteDiscoveryLog("Lumitax Import Server is not configured.", 0, "", kWarning);
-      return 0;
+      return kExitNotRun;
     }
     std::error_code ec;
     if (!std::filesystem::exists(r.DBFile, ec)) {
       WriteDiscoveryLog("Cannot find file: " + r.DBFile, 0, "", kError);
-      return 0;
+      return kExitNotRun;
     }
     Log(2, "Discovery - Start");
     RunDiscoveryJobs();
     Log(2, "Discovery - End");
     Log(2, "End");
+    return 0;
+  } catch (const EndAtOnce&) {
+    return kExitNotRun;
   } catch (const std::exception& e) {
-    // A run asked to end stops where it was, as a run that is over. A database error is
-    // logged with the engine's number.
-    const auto* database = dynamic_cast<const DatabaseError*>(&e);
-    if (!jet::StopRequested())
-      WriteDiscoveryLog("End because of error", database ? database->number : 0, e.what(), kError);
-    Log(2, "Closing Objects");
-    r.Release();
-    r.browsers.reset();
-    Log(2, "End");
+    // A run asked to end stops where it was, as a run that is over. The error's line is one of
+    // the progress lines; the exit code tells the service manager at every level. A database
+    // error carries the engine's number.
+    const bool stopped = jet::StopRequested();
+    try {
+      const auto* database = dynamic_cast<const DatabaseError*>(&e);
+      if (!stopped && r.Level() > 1)
+        WriteDiscoveryLog("End because of error", database ? database->number : 0, e.what(),
+                          kError);
+      Log(2, "Closing Objects");
+      r.Release();
+      r.browsers.reset();
+      Log(2, "End");
+    } catch (const std::exception&) {
+      // The error path ignores its own errors.
+    }
+    return stopped ? 0 : kExitNotRun;
   }
-  return 0;
 }
 
 }  // namespace ltxdiscovery

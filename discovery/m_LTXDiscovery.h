@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/db/m_DB.h"
 #include "common/dat/UnitRecord.h"
+#include "common/db/m_DB.h"
 #include "common/discovery/DiscoveryJob.h"
 #include "common/registry/Registry.h"
 #include "common/text/VbDate.h"
@@ -21,8 +21,8 @@ class Database;
 class Recordset;
 }  // namespace jet
 
-namespace mdiscovery {
-class BrowserObjects;
+namespace discovery {
+class ScanBrowsers;
 }
 
 namespace ltxdiscovery {
@@ -32,6 +32,11 @@ inline constexpr const char* kEventSource = "LTXDiscovery";
 inline constexpr const char* kLogFile = "LTXDiscovery.err";
 inline constexpr const char* kLockFile = "discovery.lock";
 inline constexpr std::int32_t kEventIdBase = 1000;
+// Exit codes: another instance runs (sysexits' EX_TEMPFAIL, which the service unit counts as
+// success); the run ended before its jobs (not configured, no database file) or through its
+// error path.
+inline constexpr int kExitAnotherInstance = 75;
+inline constexpr int kExitNotRun = 1;
 // At most this many stored jobs are worked on.
 inline constexpr long kMaxJobs = 249;
 // A job handed over on standard input is read up to this size.
@@ -66,7 +71,7 @@ struct RunState {
   std::shared_ptr<jet::Recordset> rsUnits;
   std::shared_ptr<jet::Recordset> rsMessages;
   std::shared_ptr<jet::Recordset> rsImportRules;
-  std::unique_ptr<mdiscovery::BrowserObjects> browsers;
+  std::unique_ptr<discovery::ScanBrowsers> browsers;
   bool SnmpAvailable = false;
   bool WmiAvailable = false;
   // Per job and address.
@@ -86,6 +91,9 @@ RunState& Run();
 int Main(int argc, char** argv);
 void RunDiscoveryJobs();
 bool OpenUnitDatabase();
+// The steps of one address that answered its echo: the browser objects, name, MAC address and
+// vendor into the unit buffer, then the save.
+void RunAddressSteps(const std::string& address);
 // Text alone when the number is 0 and the source empty, else text: number:source; the line
 // goes to the log file with the date and time, then to the event log.
 void WriteDiscoveryLog(const std::string& text, int number, const std::string& source,

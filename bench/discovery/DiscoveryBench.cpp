@@ -1,14 +1,14 @@
 // The discovery program's two costs beside a named peer in the same run:
-//  - the ping sweep of the lab's 10.77.0.1-254 (a crowd namespace answers most of them) beside
-//    fping -g 10.77.0.0/24 -r 0 -t 1000 -i 1 -q in the same namespace, wall time and the echo
-//    requests each put on the lab's bridge (tshark);
+//  - the echo of the lab's 10.77.0.1-254 one address after the other (a crowd namespace answers
+//    most of them), as the run pings a range, beside a loop of fping -c 1 -t 1000 -H 255 over the
+//    same addresses in the same namespace, wall time and the echo requests each put on the
+//    lab's bridge (tshark);
 //  - the write lock's hold per unit save (one transaction: find, row, messages, commit) into a
 //    table of 2 000 and 20 000 units, beside the sqlite3 shell finding by MAC and upserting the
 //    same rows, one transaction each, on the same file.
 //
 //   bench_discovery [saves]      default 200 saves a table size; the sweep needs root
 
-#include <arpa/inet.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "common/discovery/DiscoverySave.h"
-#include "common/discovery/PingSweep.h"
 #include "common/units/CurrentUnitFields.h"
 #include "discovery/m_ICMP.h"
 #include "platform/jet/Database.h"
@@ -54,31 +53,31 @@ void Sweep(const stdfs::path& work) {
     std::printf("sweep: skipped (%s)\n", lab.why().c_str());
     return;
   }
-  std::vector<std::uint32_t> addresses;
-  for (int n = 1; n <= 254; ++n)
-    addresses.push_back(ltxdiscovery::IpTextToLong("10.77.0." + std::to_string(n)));
-
   lab.StartCapture();
   const int original = lab.EnterScanner();
   const auto t0 = Clock::now();
-  const auto answers = discovery::PingSweep(addresses, ltxdiscovery::EchoSweepOptions());
+  int answered = 0;
+  for (int n = 1; n <= 254; ++n)
+    answered += ltxdiscovery::EchoIPAddress("10.77.0." + std::to_string(n), nullptr) == "Success";
   const double ours = Since(t0);
   labtest::NetLab::Leave(original);
   const auto ourCapture = lab.StopCapture();
 
   lab.StartCapture();
   const auto t1 = Clock::now();
-  const int rc = std::system(
-      (lab.Exec() + "fping -g 10.77.0.0/24 -r 0 -t 1000 -i 1 -q >/dev/null 2>&1").c_str());
+  const int rc =
+      std::system((lab.Exec() + "sh -c 'for n in $(seq 1 254); do fping -q -c 1 -t 1000 -H 255 "
+                                "10.77.0.$n; done' >/dev/null 2>&1")
+                      .c_str());
   const double theirs = Since(t1);
-  const auto fpingCapture = lab.StopCapture();
+  const auto pingCapture = lab.StopCapture();
   (void)rc;
 
-  std::printf("sweep of 10.77.0.1-254: %.3f s, %zu answered, %zu echoes on the bridge\n", ours,
-              answers.size(), ourCapture.echoes.size());
-  std::printf("fping -g 10.77.0.0/24:  %.3f s, %zu echoes on the bridge\n", theirs,
-              fpingCapture.echoes.size());
-  std::printf("sweep / fping: %.2fx\n", ours / theirs);
+  std::printf("echo of 10.77.0.1-254 in turn: %.3f s, %d answered, %zu echoes on the bridge\n",
+              ours, answered, ourCapture.echoes.size());
+  std::printf("fping -c 1 in turn:           %.3f s, %zu echoes on the bridge\n", theirs,
+              pingCapture.echoes.size());
+  std::printf("ours / fping: %.2fx\n", ours / theirs);
 }
 
 bool MakeDatabase(const std::string& path, int units) {

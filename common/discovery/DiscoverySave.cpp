@@ -63,6 +63,8 @@ constexpr FieldWrite kMiddleFields[] = {
     {"Disk", &UnitRecord::Disk},
     {"OS", &UnitRecord::OS},
     {"Pixel", &UnitRecord::Pixel},
+};
+constexpr FieldWrite kAfterPixelFields[] = {
     {"CDROM", &UnitRecord::CDROM},
     {"Lydkort", &UnitRecord::Lydkort},
     {"Nettverkskort", &UnitRecord::Nettverkskort},
@@ -125,8 +127,7 @@ class Saver {
         scan_(scan),
         options_(options),
         hooks_(hooks),
-        now_(hooks.now ? hooks.now() : text::Now()),
-        nowText_(text::FormatDate(now_, text::DateForm::kGeneralDate, options.locale)) {}
+        now_(hooks.now ? hooks.now() : text::Now()) {}
 
   SaveResult Run();
 
@@ -181,11 +182,11 @@ class Saver {
     if (IsEmptyValue(units_.ValueOrNull(column)))
       Step(units_.SetValue(column, jet::Value::Text(value)));
   }
-  void AddMessage(const std::string& date, const std::string& level, const std::string& header,
+  void AddMessage(const jet::Value& date, const std::string& level, const std::string& header,
                   const std::string& message) {
     if (tooMany_) return;
     if (!Step(messages_.AddNew())) return;
-    Step(messages_.SetValue("Date", jet::Value::Text(date)));
+    Step(messages_.SetValue("Date", date));
     Step(messages_.SetValue("Level", jet::Value::Text(level)));
     Step(messages_.SetValue("Header", jet::Value::Text(header)));
     Step(messages_.SetValue("Message", jet::Value::Text(message)));
@@ -193,6 +194,12 @@ class Saver {
     const jet::Status st = messages_.Update();
     if (!st.ok()) (void)messages_.CancelUpdate();  // the update's error is counted below
     Step(st);
+  }
+  // The present moment as a date value: the column's text is the engine's conversion, the same
+  // whatever the language of the program that saves.
+  void StampDate() {
+    if (tooMany_) return;
+    Step(units_.SetValue("Datoversjon", jet::Value::FromDate(jet::Date{now_})));
   }
   void Progress(int level, const std::string& line) {
     if (hooks_.progress) hooks_.progress(level, line);
@@ -207,7 +214,6 @@ class Saver {
   const SaveOptions& options_;
   const SaveHooks& hooks_;
   text::VbDate now_;
-  std::string nowText_;
   bool overwrite_ = true;
   bool tooMany_ = false;
   std::string lastInventory_;
@@ -271,6 +277,12 @@ SaveResult Saver::Run() {
   std::string cpu = TextOf(f_.CPU);
   Write("CPU", text::CollapseSpaces(cpu));
   for (const FieldWrite& w : kMiddleFields) Write(w.column, f_.*w.member);
+  if (options_.stampDateAfterPixel) {
+    StampDate();
+    // The age test reads the row as it is now.
+    lastInventory_ = units_.ValueOrNull("Datoversjon").ToText();
+  }
+  for (const FieldWrite& w : kAfterPixelFields) Write(w.column, f_.*w.member);
   std::string machineType = TextOf(f_.MaskinType);
   Write("MaskinType", text::CollapseSpaces(machineType));
   for (const FieldWrite& w : kLaterFields) Write(w.column, f_.*w.member);
@@ -294,7 +306,7 @@ SaveResult Saver::Run() {
   Progress(2, "Discovery - Save Update " + ip);
   const std::string guid = hooks_.newGuid ? hooks_.newGuid() : db::NewGUID();
   SetIfBlank("uGUID", guid);
-  Step(units_.SetValue("Datoversjon", jet::Value::Text(nowText_)));
+  if (!options_.stampDateAfterPixel) StampDate();
   result_.uGuid = units_.ValueOrNull("uGUID").ToText();
   if (options_.reactivate && units_.FieldIndex("ActiveState") >= 0 &&
       units_.ValueOrNull("ActiveState").ToText() == "0") {
@@ -322,7 +334,8 @@ SaveResult Saver::Run() {
   Progress(2, "Discovery - Save Update status " + ip);
 
   if (result_.newRow) {
-    AddMessage(nowText_, "Info", "Ny " + discoveredType + " enhet funnet med ip adress " + ip,
+    AddMessage(jet::Value::FromDate(jet::Date{now_}), "Info",
+               "Ny " + discoveredType + " enhet funnet med ip adress " + ip,
                options_.finder + " fant ny enhet med ip adress " + ip);
     Progress(1, options_.finder + " fant ny enhet med ip adress " + ip);
   } else {
@@ -330,7 +343,7 @@ SaveResult Saver::Run() {
   }
   for (const StatusMessage& m : SplitStatusMessages(TextOf(f_.ErrorMessage))) {
     const std::string line = m.text + " " + name + " (" + ip + ")";
-    AddMessage(m.date, m.level, line, line);
+    AddMessage(jet::Value::Text(m.date), m.level, line, line);
   }
   if (!tooMany_) result_.outcome = SaveOutcome::kSaved;
   return result_;

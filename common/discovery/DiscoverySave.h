@@ -45,6 +45,9 @@ struct SaveOptions {
   // with (0 without one), and a stored unit marked inactive made active again.
   bool numericCounts = false;
   bool reactivate = false;
+  // The discovery program stamps Datoversjon right after Pixel, so that the age test sees the
+  // new date for every column written after it; the manager stamps it after all the columns.
+  bool stampDateAfterPixel = false;
 };
 
 struct SaveHooks {

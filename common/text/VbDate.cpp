@@ -22,7 +22,7 @@ constexpr const char* kNoMonths[12] = {"januar",    "februar", "mars",     "apri
                                        "september", "oktober", "november", "desember"};
 
 // Days from 1970-01-01 of a proleptic Gregorian date (the usual era-based count).
-long long DaysFromCivil(long long y, int m, int d) {
+constexpr long long DaysFromCivil(long long y, int m, int d) {
   y -= m <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
   const long long yoe = y - era * 400;
@@ -43,7 +43,8 @@ void CivilFromDays(long long z, int* y, int* m, int* d) {
   *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
 }
 
-const long long kEpoch = DaysFromCivil(1899, 12, 30);
+// Constant-initialised: dates made at static initialisation in other files need it.
+constexpr long long kEpoch = DaysFromCivil(1899, 12, 30);
 
 int DaysInMonth(int y, int m) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

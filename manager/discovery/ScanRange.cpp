@@ -4,19 +4,22 @@
 #include <exception>
 
 #include "base/text/VbStrings.h"
+#include "common/discovery/BrowserObjects.h"
 #include "common/discovery/DiscoverySave.h"
+#include "common/discovery/StatusPass.h"
 #include "common/macvendor/GetMac.h"
 #include "common/net/HostLookup.h"
 #include "common/rules/ImportRules.h"
 #include "common/strings/StringTables.h"
 #include "common/text/TextChecks.h"
 #include "common/units/CurrentUnitFields.h"
-#include "manager/discovery/BrowserObjects.h"
 #include "manager/errorlog/ErrorLog.h"
 #include "manager/nettools/m_ICMP.h"
+#include "platform/com/ObjectFactory.h"
+#include "platform/com/SNMPBrowser.h"
+#include "platform/com/WMIBrowser.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/Recordset.h"
-#include "platform/jet/Walk.h"
 #include "platform/jet/Workspace.h"
 
 namespace mdiscovery {
@@ -226,51 +229,33 @@ void Scan::Address(const std::string& address) {
 void Scan::StatusOnly() {
   progressMax_ = static_cast<int>(units_.RecordCount()) + 1;
   view_.SetProgress(progress_, progressMax_);
-  // The rows are read first: the pings and browser calls let the window's events run.
-  struct Row {
-    jet::Bookmark bookmark;
-    std::string address, community;
-    std::int16_t client = 0;  // 0: no SNMP agent
+  // The rows are read first: the pings and browser calls let the window's events run. The rows
+  // read before one that cannot be read are passed.
+  std::vector<discovery::StatusRow> rows;
+  (void)discovery::ReadStatusRows(units_, &rows);
+  discovery::StatusPassHooks hooks;
+  hooks.pinging = [this](const std::string& address) {
+    view_.SetStatusText("Scanning " + address);
+    view_.DoEvents();
   };
-  std::vector<Row> rows;
-  // The rows read before one that cannot be read are passed.
-  (void)jet::WalkAll(units_, [&] {
-    Row r;
-    const jet::Value client = units_.ValueOrNull("SNMPClient");
-    if (!client.IsNull() && client.ToText() != "0" && units_.GetBookmark(&r.bookmark).ok()) {
-      r.address = units_.ValueOrNull("IPAdr").ToText();
-      r.community = units_.ValueOrNull("SNMPCommunity").ToText();
-      r.client = static_cast<std::int16_t>(std::stoi(client.ToText()));
-    }
-    rows.push_back(r);
-  });
-  // Stop does not interrupt this pass.
-  for (const Row& r : rows) {
-    if (r.client != 0) {
-      view_.SetStatusText("Scanning " + r.address);
-      view_.DoEvents();
-      if (Ping(r.address) == 0) {
-        bool answered = false;
-        std::int16_t state = 0;
-        if (browsers_) browsers_->SnmpClear();
-        view_.AddListLine(r.address);
-        if (browsers_)
-          state = browsers_->SnmpSystemState(r.client, r.address, r.community, &answered);
-        if (answered && units_.SetBookmark(r.bookmark).ok() && units_.Edit().ok()) {
-          // A state that cannot be stored leaves the row as it was, for the next pass.
-          if (!units_.SetValue("SystemStatus", jet::Value::Long(state)).ok() ||
-              !units_.Update().ok())
-            (void)units_.CancelUpdate();
-        }
-        view_.AppendToLastLine(" - " + Res(1613));
-      }
-    }
+  hooks.ping = [this](const std::string& address) { return Ping(address) == 0; };
+  hooks.echoed = [this](const std::string& address) { view_.AddListLine(address); };
+  hooks.rowDone = [this](bool echoed) {
+    if (echoed) view_.AppendToLastLine(" - " + Res(1613));
     view_.SetProgress(++progress_, progressMax_);
-  }
+  };
+  // Stop does not interrupt this pass: no running hook.
+  discovery::RefreshSystemStates(units_, rows, browsers_.get(), hooks);
   view_.RefreshIcons();
 }
 
 }  // namespace
+
+std::unique_ptr<ScanBrowsers> CreateScanBrowsers() {
+  return std::make_unique<discovery::BrowserObjects>(
+      com::CreateObject<com::SNMPBrowser>(discovery::kSnmpProgId),
+      com::CreateObject<com::WMIBrowser>(discovery::kWmiProgId));
+}
 
 void ScanRange(DiscoveryView& view, ScanState& state, const ScanServices& services,
                jet::Database& db, jet::Recordset& units, jet::Recordset& messages) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/discovery/BrowserObjects.h"
 #include "common/discovery/UnitFields.h"
 
 namespace jet {
@@ -50,31 +51,16 @@ class DiscoveryView {
   virtual void Beep() {}
 };
 
-// The two browser objects of one scan.
-class ScanBrowsers {
- public:
-  virtual ~ScanBrowsers() = default;
-  virtual void SnmpClear() = 0;
-  // The SNMP host record (a reader valid until the next call); false when it did not answer.
-  virtual bool SnmpHostInfo(const std::string& address, const std::string& community,
-                            discovery::MemberReader* record) = 0;
-  virtual std::string SnmpDataFile() = 0;
-  virtual std::int16_t SnmpSystemState(std::int16_t client, const std::string& address,
-                                       const std::string& community, bool* answered) = 0;
-  virtual bool WmiHostInfo(const std::string& address, const std::string& user,
-                           const std::string& password, discovery::MemberReader* record) = 0;
-  virtual std::string InstalledSoftware(const std::string& address, const std::string& user,
-                                        const std::string& password, bool* answered) = 0;
-  virtual std::string WmiClassList(const std::string& address, const std::string& user,
-                                   const std::string& password, const std::string& className,
-                                   bool* answered) = 0;
-};
+using discovery::ScanBrowsers;
+
+// Both objects by identifier, nothing installed or registered.
+std::unique_ptr<ScanBrowsers> CreateScanBrowsers();
 
 // The lookups of the scan; each unset one is the real one.
 struct ScanServices {
   std::function<std::unique_ptr<ScanBrowsers>()> browsers;
   std::function<std::string(const std::string&)> hostName, remoteUser, macAddress, macVendor;
-  std::function<std::int32_t(const std::string&)> ping;  // one echo: 0 answered
+  std::function<std::int32_t(const std::string&)> ping;   // one echo: 0 answered
   std::function<void(const std::string& line)> errorLog;  // manager.err
   std::string programFolder;
 };

@@ -248,11 +248,23 @@ EchoHandle::~EchoHandle() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool EchoHandle::Close() {
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  kind_ = SocketKind::kNone;
+  return ::close(fd) == 0;
+}
+
 int EchoHandle::SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs,
-                         EchoReply* reply) {
+                         EchoReply* reply, int ttl) {
   *reply = EchoReply{};
   if (fd_ < 0) {
     reply->Status = kIpGeneralFailure;
+    return 0;
+  }
+  if (ttl > 0 && ::setsockopt(fd_, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
+    reply->Status = kIpBadOption;
     return 0;
   }
   const std::uint16_t seq = ++sequence_;

@@ -73,9 +73,14 @@ class EchoHandle {
 
   // Sends one echo request with the payload to the address (network byte order) and waits up
   // to timeoutMs for its reply or an ICMP error about it. The reply's Status is the outcome;
-  // the result is the number of replies (1 for an echo answer, else 0).
+  // the result is the number of replies (1 for an echo answer, else 0). ttl 0: the system's
+  // default.
   [[nodiscard]] int SendEcho(std::uint32_t address, std::string_view payload, int timeoutMs,
-                             EchoReply* reply);
+                             EchoReply* reply, int ttl = 0);
+  // IcmpCloseHandle: false when the system refused the close (the handle is gone all the same);
+  // a handle never opened has nothing to close.
+  [[nodiscard]] bool Close();
+  int fd() const { return fd_; }
 
  private:
   int fd_ = -1;

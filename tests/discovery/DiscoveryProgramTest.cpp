@@ -17,13 +17,13 @@
 #include "base/text/Cp1252.h"
 #include "base/text/VbStrings.h"
 #include "common/crypto/CryptText.h"
+#include "common/discovery/BrowserObjects.h"
 #include "common/discovery/DiscoveryJob.h"
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
 #include "common/text/VbDate.h"
 #include "discovery/m_ICMP.h"
 #include "discovery/m_LTXDiscovery.h"
-#include "manager/discovery/BrowserObjects.h"
 #include "manager/discovery/ScanRange.h"
 #include "platform/com/ObjectFactory.h"
 #include "platform/com/SNMPBrowser.h"
@@ -105,6 +105,84 @@ TEST(discovery_program, AddressesAndRanges) {
   EXPECT_EQ(ltxdiscovery::IcmpStatusText(11018), " Bad Destination");
   EXPECT_EQ(ltxdiscovery::IcmpStatusText(11050), "General Failure");
   EXPECT_EQ(ltxdiscovery::IcmpStatusText(11030), "");
+}
+
+// Stands in for the platform's handle: keeps what it was asked to send, answers as told and
+// refuses its close on request.
+class FakeHandle : public ltxdiscovery::IcmpHandle {
+ public:
+  bool valid = true, closes = true;
+  int replies = 1;
+  std::int32_t status = 0;
+  int sends = 0, ttl = 0, timeoutMs = 0;
+  std::string payload;
+  bool Valid() const override { return valid && !closed_; }
+  int SendEcho(std::uint32_t, std::string_view p, int timeout, int t,
+               icmp::EchoReply* reply) override {
+    ++sends;
+    payload = p;
+    timeoutMs = timeout;
+    ttl = t;
+    reply->Status = status;
+    reply->RoundTripTime = 7;
+    return replies;
+  }
+  bool Close() override {
+    closed_ = true;
+    return closes;
+  }
+
+ private:
+  bool closed_ = false;
+};
+
+TEST(discovery_program, TheEchoAndItsHandlesFailures) {
+  TempDir dir;
+  const std::string sink = (dir / "events.txt").string();
+  ScopedEnv events("ZENVOLTA_EVENTLOG_FILE", sink.c_str());
+  struct Case {
+    const char* address;
+    bool valid, closes;
+    int replies;
+    std::int32_t status;
+    const char* result;
+    int sends;
+    const char* event;  // the one event reported, or null
+  } cases[] = {
+      {"10.0.0.1", true, true, 1, 0, "Success", 1, nullptr},
+      {"10.0.0.1", true, true, 0, 11003, "Dest Host Not Reachable", 1, nullptr},
+      {"10.0.0.1", true, true, 0, 11010, "", 1, nullptr},  // no reply in time
+      {"10.0.0", true, true, 1, 0, "", 0, nullptr},
+      {"10.0.0.1.5", true, true, 1, 0, "", 0, nullptr},
+      {"10.0.0.1", false, true, 1, 0, "", 0, "Unable to Create File Handle"},
+      {"10.0.0.1", true, false, 1, 0, "Success", 1, "ICMP Closed with Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + " " + std::to_string(c.status) + " " +
+                 (c.event ? c.event : ""));
+    stdfs::remove(sink);
+    FakeHandle h;
+    h.valid = c.valid;
+    h.closes = c.closes;
+    h.replies = c.replies;
+    h.status = c.status;
+    std::int32_t roundTrip = -1;
+    EXPECT_EQ(ltxdiscovery::EchoIPAddress(h, c.address, &roundTrip), c.result);
+    EXPECT_EQ(h.sends, c.sends);
+    if (c.sends > 0) {
+      EXPECT_EQ(h.payload, "abcdefghijklmnopqrstuvwabcdefghi");
+      EXPECT_EQ(h.ttl, 255);
+      EXPECT_EQ(h.timeoutMs, 1000);
+    }
+    EXPECT_EQ(roundTrip, std::string(c.result).empty() ? -1 : 7);
+    const auto reported = evlog::ReadSinkFile(sink);
+    ASSERT_EQ(reported.size(), c.event ? 1u : 0u);
+    if (c.event) {
+      EXPECT_EQ(reported[0].text, c.event);
+      EXPECT_EQ(reported[0].source, "LTXDiscovery");
+      EXPECT_EQ(reported[0].type, 1);
+    }
+  }
 }
 
 TEST(discovery_program, RecordsTheRunCanRead) {
@@ -204,12 +282,20 @@ class DiscoveryRun : public ::testing::Test {
   ScopedEnv lang_{"LANG", "C"};
 };
 
+// Each ends the run before its jobs with 1; a missing value silently.
 TEST_F(DiscoveryRun, SettingsItCannotWorkWith) {
+  reg::HKey key = 0;
+  ASSERT_EQ(reg::RegOpenKeyEx(reg::kHkeyLocalMachine, kKey, 0, reg::kKeyAllAccess, &key), 0);
+  EXPECT_EQ(reg::RegDeleteValue(key, "DBFile"), 0);
+  reg::RegCloseKey(key);
+  EXPECT_EQ(RunProgram(""), ltxdiscovery::kExitNotRun);
+  EXPECT_FALSE(stdfs::exists(prog_ / ltxdiscovery::kLogFile));
+  EXPECT_TRUE(evlog::ReadSinkFile(sink_).empty());
   Set("DBFile", "");
-  EXPECT_EQ(RunProgram(""), 0);
+  EXPECT_EQ(RunProgram(""), ltxdiscovery::kExitNotRun);
   EXPECT_EQ(Count("Lumitax Import Server is not configured."), 1);
   Set("DBFile", (share_ / "missing.mdb").string());
-  EXPECT_EQ(RunProgram(""), 0);
+  EXPECT_EQ(RunProgram(""), ltxdiscovery::kExitNotRun);
   EXPECT_EQ(Count("Cannot find file: " + (share_ / "missing.mdb").string()), 1);
   // A long file name is a name like any other.
   const stdfs::path longName = share_ / "a-twenty-char-db.mdb";
@@ -219,11 +305,34 @@ TEST_F(DiscoveryRun, SettingsItCannotWorkWith) {
   EXPECT_EQ(Count("Discovery - End"), 1);
 }
 
-TEST_F(DiscoveryRun, ASecondInstanceWarnsAndEnds) {
+// Silent: no log line, no event, not even the event source's registration; 75, which the
+// service unit counts as success.
+TEST_F(DiscoveryRun, ASecondInstanceEndsSilently) {
   const std::string lock = (prog_ / ltxdiscovery::kLockFile).string();
-  EXPECT_EQ(RunProgram("", nullptr, "flock " + Quoted(lock) + " "), 0);
-  EXPECT_EQ(Count("Another instance is running."), 1);
-  EXPECT_EQ(Count("Discovery - Start"), 0);
+  const stdfs::path common = dir_ / "common";
+  stdfs::create_directories(common / "Zenvolta");
+  testsupport::WriteFile(common / "Zenvolta" / "zvEventMsg.DLL", "");
+  const char* kCurrentVersion = "Software\\Microsoft\\Windows\\CurrentVersion";
+  EXPECT_EQ(registry::CreateRegKey(kCurrentVersion, reg::kHkeyLocalMachine), 0);
+  EXPECT_EQ(registry::SetRegValue(reg::kHkeyLocalMachine, kCurrentVersion, "CommonFilesDir",
+                                  common.string(), reg::kRegSz),
+            0);
+  EXPECT_EQ(RunProgram("", nullptr, "flock " + Quoted(lock) + " "),
+            ltxdiscovery::kExitAnotherInstance);
+  EXPECT_FALSE(stdfs::exists(prog_ / ltxdiscovery::kLogFile));
+  EXPECT_TRUE(evlog::ReadSinkFile(sink_).empty());
+  const auto source = [] {
+    reg::CloseRegistry();
+    return registry::GetRegValueRaw(reg::kHkeyLocalMachine, evlog::SourceKeyPath("LTXDiscovery"),
+                                    "EventMessageFile");
+  };
+  EXPECT_EQ(source(), "");
+  // Alone, the same start registers its source.
+  EXPECT_EQ(RunProgram(""), 0);
+  EXPECT_NE(source(), "");
+  const std::string service =
+      testsupport::ReadFile(testsupport::BinaryDir() / "dist/server/zenvolta-discovery.service");
+  EXPECT_NE(service.find("\nSuccessExitStatus=75\n"), std::string::npos) << service;
 }
 
 TEST_F(DiscoveryRun, AMalformedRecordIsNamedAndTheOthersRun) {
@@ -354,7 +463,8 @@ TEST_P(discovery_damaged, TheStatusPassLogsTheErrorAndEndsTheRun) {
   ASSERT_TRUE(dbdamage::Damage(db_.string(), c.kind));
   DiscoveryJob j = Job("0", "10:00");
   j.StatusOnly = "1";
-  EXPECT_EQ(RunProgram(Quoted(j.Record()), nullptr, "timeout -s KILL 60 "), 0);
+  EXPECT_EQ(RunProgram(Quoted(j.Record()), nullptr, "timeout -s KILL 60 "),
+            c.endsWith ? ltxdiscovery::kExitNotRun : 0);
   const std::string log = testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
   if (c.endsWith) {
     EXPECT_EQ(Count("End because of error"), 0) << log;  // the line carries the text
@@ -377,6 +487,22 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CutShort", dbdamage::Kind::kCutShort, nullptr}),
     [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
+// At level 0 the error path writes no line of its own; the exit code still tells.
+TEST_F(DiscoveryRun, AtLevelZeroTheErrorPathWritesNothing) {
+  Set("LogLevel", "0");
+  dbdamage::FillUnitsGroupsMessages(db_.string());
+  ASSERT_TRUE(dbdamage::Damage(db_.string(), dbdamage::Kind::kUnitLongText));
+  DiscoveryJob j = Job("0", "10:00");
+  j.StatusOnly = "1";
+  EXPECT_EQ(RunProgram(Quoted(j.Record()), nullptr, "timeout -s KILL 60 "),
+            ltxdiscovery::kExitNotRun);
+  for (const std::string& l : LogLines()) EXPECT_NE(l.rfind("End", 0), 0u) << l;
+  for (const auto& e : evlog::ReadSinkFile(sink_)) {
+    EXPECT_NE(e.text.rfind("End", 0), 0u) << e.text;
+    EXPECT_EQ(e.eventId, 1000u);
+  }
+}
+
 // SIGTERM while a job's pass runs over 20 000 stored units: the run stops at the next row or
 // address, releases what it holds and ends with 0, not by the signal.
 TEST_F(DiscoveryRun, ASignalDuringAPassEndsTheRunCleanly) {
@@ -395,8 +521,7 @@ TEST_F(DiscoveryRun, ASignalDuringAPassEndsTheRunCleanly) {
       "for i in $(seq 600); do grep -q 'Discovery - 10.77.0.1 to' " + Quoted(log) +
       " 2>/dev/null && break; sleep 0.05; done; kill -TERM $pid; " +
       "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
-      "kill $w 2>/dev/null; " +
-      "echo $rc";
+      "kill $w 2>/dev/null; " + "echo $rc";
   reg::CloseRegistry();
   const stdfs::path run = dir_ / "signal-run.sh";
   testsupport::WriteFile(run, script + "\n");
@@ -437,15 +562,114 @@ TEST_F(DiscoveryRun, AnUnregisteredWmiLibraryIsRegisteredAtTheSecondTry) {
   const auto unavailable = std::make_pair(true, std::make_pair(false, false));
   EXPECT_EQ(open(), unavailable);
 
-  stdfs::copy_file(prog_ / mdiscovery::kWmiLibrary, common / "Zenvolta" / mdiscovery::kWmiLibrary);
+  stdfs::copy_file(prog_ / discovery::kWmiLibrary, common / "Zenvolta" / discovery::kWmiLibrary);
   long error = 0;
-  EXPECT_FALSE(com::CreateObject<com::WMIBrowser>(mdiscovery::kWmiProgId, &error));
+  EXPECT_FALSE(com::CreateObject<com::WMIBrowser>(discovery::kWmiProgId, &error));
   EXPECT_EQ(error, com::kErrCantCreateObject);
   // Only the WMI library is registered: the SNMP class stays unknown.
   EXPECT_EQ(open(), std::make_pair(true, std::make_pair(false, true)));
-  EXPECT_TRUE(com::CreateObject<com::WMIBrowser>(mdiscovery::kWmiProgId, &error));
-  EXPECT_FALSE(com::CreateObject<com::SNMPBrowser>(mdiscovery::kSnmpProgId, &error));
+  EXPECT_TRUE(com::CreateObject<com::WMIBrowser>(discovery::kWmiProgId, &error));
+  EXPECT_FALSE(com::CreateObject<com::SNMPBrowser>(discovery::kSnmpProgId, &error));
   EXPECT_FALSE(stdfs::exists(fsys::ProgramFolder() / ltxdiscovery::kLogFile));
+}
+
+// Browser objects that answer as told, for the address steps in this process.
+class StepBrowsers : public discovery::ScanBrowsers {
+ public:
+  std::string community;  // the record's SNMPCommunity
+  bool software = true, classList = true;
+  std::string softwareList, classListText = "class list";
+  std::vector<std::string> asked;  // the communities the SNMP agent was asked with
+
+  void SnmpClear() override {}
+  bool SnmpHostInfo(const std::string&, const std::string& c,
+                    discovery::MemberReader* record) override {
+    asked.push_back(c);
+    *record = [this](std::string_view name, dat::Variant* v) {
+      if (name != "SNMPCommunity") return false;
+      *v = dat::Variant(community);
+      return true;
+    };
+    return true;
+  }
+  std::string SnmpDataFile() override { return "tree"; }
+  std::int16_t SnmpSystemState(std::int16_t, const std::string&, const std::string&,
+                               bool* answered) override {
+    *answered = false;
+    return 0;
+  }
+  bool WmiHostInfo(const std::string& address, const std::string&, const std::string&,
+                   discovery::MemberReader* record) override {
+    name_ = "wmi-" + address;
+    *record = [this](std::string_view name, dat::Variant* v) {
+      if (name != "SystemName") return false;
+      *v = dat::Variant(name_);
+      return true;
+    };
+    return true;
+  }
+  std::string InstalledSoftware(const std::string&, const std::string&, const std::string&,
+                                bool* answered) override {
+    *answered = software;
+    return softwareList;
+  }
+  std::string WmiClassList(const std::string&, const std::string&, const std::string&,
+                           const std::string&, bool* answered) override {
+    *answered = classList;
+    return classList ? classListText : std::string();
+  }
+
+ private:
+  std::string name_;
+};
+
+// The WMI mark follows the answered flag as the last WMI call of the address left it; the
+// community the SNMP record reports is the one the next address is asked with and the one
+// stored.
+TEST_F(DiscoveryRun, TheAddressStepsTakeTheFlagsAndCommunityAsTheCallsLeaveThem) {
+  ltxdiscovery::RunState& r = ltxdiscovery::Run();
+  r.DBFile = db_.string();
+  r.LogLevel = "0";
+  ASSERT_TRUE(ltxdiscovery::OpenUnitDatabase());
+  auto owned = std::make_unique<StepBrowsers>();
+  StepBrowsers& b = *owned;
+  r.browsers = std::move(owned);
+  r.SnmpAvailable = r.WmiAvailable = true;
+  r.OnlyAgents = false;
+  r.community = "job-community";
+  struct Case {
+    const char* address;
+    bool software;
+    const char* list;
+    bool classList;
+    const char* wbemStat;
+    const char* regSoftware;
+  } cases[] = {
+      {"127.0.0.2", true, "p1|1.0", false, "2", "p1|1.0"},  // no class list asked
+      {"127.0.0.3", false, "", true, "2", "class list"},
+      {"127.0.0.4", false, "", false, "0", ""},
+      {"127.0.0.5", true, "", false, "0", ""},
+  };
+  b.community = "record-community";
+  for (const Case& c : cases) {
+    b.software = c.software;
+    b.softwareList = c.list;
+    b.classList = c.classList;
+    ltxdiscovery::RunAddressSteps(c.address);
+  }
+  EXPECT_EQ(b.asked, (std::vector<std::string>{"job-community", "record-community",
+                                               "record-community", "record-community"}));
+  r.Release();
+  r.browsers.reset();
+  r.SnmpAvailable = r.WmiAvailable = false;
+  for (const Case& c : cases) {
+    const auto* u = Unit(c.address);
+    ASSERT_TRUE(u) << c.address;
+    EXPECT_EQ(u->at("WBEMStat").ToText(), c.wbemStat) << c.address;
+    EXPECT_EQ(u->at("RegSoftware").ToText(), c.regSoftware) << c.address;
+    EXPECT_EQ(u->at("SNMPCommunity").ToText(), "record-community") << c.address;
+    EXPECT_EQ(u->at("SNMPStat").ToText(), "2") << c.address;
+  }
 }
 
 TEST_F(DiscoveryRun, TheSystemdUnits) {
@@ -502,6 +726,23 @@ TEST_F(DiscoveryLab, ACommandLineJobScansTheLab) {
   EXPECT_EQ(echoes, expected);
   EXPECT_EQ(capture.tcp135Data, 0);
   EXPECT_EQ(capture.other, 0) << capture.otherFrames;
+  // One echo at a time, with time to live 255: an answering address has its agents asked
+  // before the next address is pinged.
+  const std::vector<std::string>& seq = capture.sequence;
+  const auto at = [&seq](const std::string& frame) {
+    return std::find(seq.begin(), seq.end(), frame) - seq.begin();
+  };
+  std::string frames;
+  for (const std::string& f : seq) {
+    frames += f + "\n";
+    if (f.rfind("echo ", 0) == 0) EXPECT_EQ(f.substr(f.size() - 8), " ttl 255") << f;
+  }
+  const auto echo4 = at("echo 10.77.0.4 ttl 255"), snmp4 = at("snmp 10.77.0.4");
+  const auto echo6 = at("echo 10.77.0.6 ttl 255");
+  EXPECT_LT(echo4, snmp4) << frames;
+  EXPECT_LT(snmp4, echo6) << frames;
+  EXPECT_LT(echo6, static_cast<std::ptrdiff_t>(seq.size())) << frames;
+  EXPECT_LT(at("snmp 10.77.0.2"), at("echo 10.77.0.3 ttl 255")) << frames;
 
   EXPECT_FALSE(Unit("10.77.0.3"));
   EXPECT_FALSE(Unit("10.77.0.5"));
@@ -552,6 +793,169 @@ TEST_F(DiscoveryLab, ACommandLineJobScansTheLab) {
               std::string::npos);
     EXPECT_EQ(testsupport::ReadFile(sink_).find(secret), std::string::npos);
   }
+}
+
+// A status job asks each stored unit with an agent kind that answers its echo, with its own
+// community, and stores the state its agent gives; no unit is added and the others stay.
+TEST_F(DiscoveryRun, AStatusJobRefreshesTheUnitsWhoseAgentsAnswer) {
+  labtest::NetLab lab(dir_ / "lab", false, true);
+  if (!lab.ok()) GTEST_SKIP() << lab.why();
+  const auto row = [](const char* ip, int client, const char* community, int state) {
+    return dbtest::Row{{"IPAdr", jet::Value::Text(ip)},
+                       {"SNMPClient", jet::Value::Long(client)},
+                       {"SNMPCommunity", jet::Value::Text(community)},
+                       {"SystemStatus", jet::Value::Long(state)}};
+  };
+  dbtest::AddRows(db_.string(), "Tabell1",
+                  {row("10.77.0.4", 1, labtest::kCommunity, 5),  // answers
+                   row("10.77.0.3", 1, labtest::kCommunity, 5),  // no echo
+                   row("10.77.0.2", 1, labtest::kCommunity, 3),  // echo, no agent
+                   row("10.77.0.6", 0, labtest::kCommunity, 2)});
+  DiscoveryJob j = Job("0", "10:00");
+  j.StatusOnly = "1";
+  EXPECT_EQ(RunProgram(Quoted(j.Record()), &lab), 0);
+  const std::string log = testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  std::vector<std::string> refreshed;
+  for (const std::string& l : LogLines())
+    if (l.rfind("Discovery - SNMPStatus ", 0) == 0) refreshed.push_back(l);
+  ASSERT_EQ(refreshed.size(), 1u) << log;
+  const std::string prefix = "Discovery - SNMPStatus 10.77.0.4 to level ";
+  ASSERT_EQ(refreshed[0].rfind(prefix, 0), 0u) << refreshed[0];
+  const std::string state = refreshed[0].substr(prefix.size());
+  EXPECT_NE(state, "5");
+  const std::map<std::string, std::string> expected = {
+      {"10.77.0.4", state}, {"10.77.0.3", "5"}, {"10.77.0.2", "3"}, {"10.77.0.6", "2"}};
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 4u);
+  for (const auto& u : units)
+    EXPECT_EQ(u.at("SystemStatus").ToText(), expected.at(u.at("IPAdr").ToText()))
+        << u.at("IPAdr").ToText();
+  EXPECT_EQ(Count("Starter Discovery - SNMPStatus"), 1);
+  EXPECT_EQ(Count("Discovery - End"), 1) << log;
+}
+
+// A units table that has lost most of its columns: every write of one of them is an error, so
+// the first save passes 50 of them; the program ends there, with nothing of that save stored,
+// no later address looked at and no closing line.
+TEST_F(DiscoveryLab, TooManyErrorsInOneSaveEndTheProgram) {
+  std::string drops;
+  for (const char* c : {"CPU",
+                        "MEM",
+                        "Disk",
+                        "OS",
+                        "Pixel",
+                        "CDROM",
+                        "Lydkort",
+                        "Nettverkskort",
+                        "Display",
+                        "BiosVer",
+                        "BiosDato",
+                        "RollOutImage",
+                        "Tastatur",
+                        "Mus",
+                        "VGAChip",
+                        "VGAMem",
+                        "HDC",
+                        "HardDisk",
+                        "BackupEnhet",
+                        "MaskinType",
+                        "Serienummer",
+                        "Ports",
+                        "Monitor",
+                        "USB",
+                        "ISDN",
+                        "NTService",
+                        "Modem",
+                        "PCMCIA",
+                        "Infrared",
+                        "System",
+                        "Printer",
+                        "IPMask",
+                        "FulltNavn",
+                        "Software",
+                        "RegSoftware",
+                        "Shares",
+                        "SNMPStat",
+                        "MIBContact",
+                        "MIBDescription",
+                        "MIBLocation",
+                        "CPUSpeed",
+                        "MemoryTotal",
+                        "WBEMStat",
+                        "AssetTag",
+                        "ChassisType",
+                        "SNMPData",
+                        "SNMPCommunity",
+                        "MacVendor",
+                        "DiskRaidController",
+                        "DiskRaidDisk",
+                        "DiskRaidVolume",
+                        "SMBios",
+                        "MonitorEDID"})
+    drops += std::string("ALTER TABLE Tabell1 DROP COLUMN ") + c + ";";
+  int status = -1;
+  testsupport::RunCommand("sqlite3 " + Quoted(db_.string()) + " " + Quoted(drops) + " 2>&1",
+                          &status);
+  ASSERT_EQ(status, 0);
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.6";
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), ltxdiscovery::kExitNotRun);
+  const std::string log = testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  int errors = 0;
+  for (const std::string& l : LogLines()) errors += l.rfind("Import-error: : ", 0) == 0;
+  EXPECT_EQ(errors, 50) << log;
+  EXPECT_EQ(Count("Import-error: too many errors, nothing saved for 10.77.0.2"), 1) << log;
+  EXPECT_EQ(Count("Discovery - 10.77.0.4"), 0) << log;
+  EXPECT_EQ(Count("Discovery - End"), 0) << log;
+  EXPECT_EQ(Count("End"), 0) << log;
+  EXPECT_TRUE(Units().empty());
+}
+
+// The program stamps the last inventory right after Pixel: on h2's stored unit, 40 days old and
+// not made by discovery, the empty CPU found (written before) empties the stored one, the empty
+// CDROM found (written after) keeps it.
+TEST_F(DiscoveryLab, TheStampAfterPixelEndsTheAgeRuleForTheLaterColumns) {
+  const std::string old =
+      text::FormatDate(text::Now() - 40, text::DateForm::kGeneralDate, text::Locale::kEnUs);
+  dbtest::AddRows(db_.string(), "Tabell1",
+                  {{{"MAC", jet::Value::Text(labtest::kH2Mac)},
+                    {"Datamaskinnavn", jet::Value::Text("H2-PC")},
+                    {"CPU", jet::Value::Text("stored cpu")},
+                    {"CDROM", jet::Value::Text("stored cd")},
+                    {"DiscoveryStat", jet::Value::Text("1")},
+                    {"Datoversjon", jet::Value::Text(old)}}});
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.2";
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  const auto units = Units();
+  ASSERT_EQ(units.size(), 1u) << testsupport::ReadFile(prog_ / ltxdiscovery::kLogFile);
+  EXPECT_EQ(units[0].at("CPU").ToText(), "");
+  EXPECT_EQ(units[0].at("CDROM").ToText(), "stored cd");
+  EXPECT_NE(units[0].at("Datoversjon").ToText(), old);
+}
+
+// With only new units, an address a stored unit holds is neither pinged nor saved.
+TEST_F(DiscoveryLab, OnlyNewUnitsLeavesStoredAddressesUnpinged) {
+  dbtest::AddRows(db_.string(), "Tabell1",
+                  {{{"IPAdr", jet::Value::Text("10.77.0.4")},
+                    {"Datamaskinnavn", jet::Value::Text("stored-h4")}}});
+  DiscoveryJob job = Job("0", "00:00");
+  job.IPRange = "10.77.0.2-10.77.0.4";
+  job.NewUnitsOnly = "1";
+  ASSERT_TRUE(lab_->StartCapture());
+  EXPECT_EQ(RunProgram(Quoted(job.Record()), lab_.get()), 0);
+  const labtest::NetLab::Capture capture = lab_->StopCapture();
+  std::vector<std::string> pinged;
+  for (const std::string& f : capture.sequence)
+    if (f.rfind("echo ", 0) == 0) pinged.push_back(f);
+  EXPECT_EQ(pinged, (std::vector<std::string>{"echo 10.77.0.2 ttl 255", "echo 10.77.0.3 ttl 255"}));
+  EXPECT_EQ(Count("Discovery - 10.77.0.4"), 0);
+  const auto* h4 = Unit("10.77.0.4");
+  ASSERT_TRUE(h4);
+  EXPECT_EQ(h4->at("Datamaskinnavn").ToText(), "stored-h4");
+  EXPECT_EQ(h4->at("SNMPStat").ToText(), "");
+  EXPECT_TRUE(Unit("10.77.0.2"));
+  EXPECT_EQ(Units().size(), 2u);
 }
 
 // Scrambled as the wizard hands it, on the command line or on standard input.
@@ -841,7 +1245,8 @@ TEST_F(DiscoveryLab, WithoutRootItSendsNothingAndStoresNothing) {
       EXPECT_EQ(e.eventId, 1002u);
     }
   }
-  EXPECT_GE(unable, 1) << testsupport::ReadFile(sink_);
+  // Each echo opens a handle of its own: one report for each address of .1 to .6.
+  EXPECT_EQ(unable, 6) << testsupport::ReadFile(sink_);
   EXPECT_TRUE(Units().empty());
 }
 

@@ -20,7 +20,7 @@
 
 namespace labtest {
 
-NetLab::NetLab(const std::filesystem::path& dir, bool crowd)
+NetLab::NetLab(const std::filesystem::path& dir, bool crowd, bool systemState)
     : dir_(dir), scanner_("lt-lab-" + std::to_string(getpid())) {
   if (geteuid() != 0) {
     why_ = "needs root";
@@ -65,6 +65,9 @@ NetLab::NetLab(const std::filesystem::path& dir, bool crowd)
   config.address = "10.77.0.4";
   config.port = 161;
   config.netns = Namespace(4);
+  if (systemState) {
+    config.extraConfig = std::string("override .") + kSystemStateOid + " integer 4\n";
+  }
   snmpd_ = std::make_unique<snmptest::SnmpdPeer>(dir_ / "snmpd", config);
   if (!snmpd_->Start(&why_)) return;
   // Every host answers ARP before the tests look.
@@ -147,8 +150,7 @@ NetLab::Capture NetLab::StopCapture() {
   // once it is in the file, so is every frame the program sent before it.
   const std::string file = (dir_ / "bridge.pcap").string();
   static constexpr char kEnd[] = "lt-capture-end";
-  const bool sent =
-      Sh(Exec() + "bash -c 'printf %s " + kEnd + " >/dev/udp/10.77.0.2/9'");
+  const bool sent = Sh(Exec() + "bash -c 'printf %s " + kEnd + " >/dev/udp/10.77.0.2/9'");
   EXPECT_TRUE(sent && testsupport::WaitForFileText(file, kEnd, 20000))
       << "the capture missed its last datagram";
   kill(-tshark_, SIGINT);
@@ -160,6 +162,17 @@ NetLab::Capture NetLab::StopCapture() {
     for (char& ch : line)
       if (ch == '\t') ch = ' ';
     if (!line.empty()) c.echoes.push_back(line);
+  }
+  std::istringstream sequence(testsupport::RunCommand(
+      "tshark -r '" + file +
+      "' -Y '(icmp.type == 8) || (udp.dstport == 161)' -T fields -e ip.dst -e ip.ttl -e icmp.type"
+      " 2>/dev/null"));
+  for (std::string line; std::getline(sequence, line);) {
+    std::istringstream fields(line);
+    std::string dst, ttl, type;
+    fields >> dst >> ttl >> type;
+    if (dst.empty()) continue;
+    c.sequence.push_back(type == "8" ? "echo " + dst + " ttl " + ttl : "snmp " + dst);
   }
   c.tcp135Data = std::atoi(
       testsupport::RunCommand("tshark -r '" + file +

@@ -21,11 +21,14 @@ namespace labtest {
 inline constexpr const char* kH2Mac = "00:0C:29:77:00:02";
 inline constexpr const char* kH6Name = "labhost6";
 inline constexpr const char* kCommunity = "lab-ro";
+// The system state object of agent kind 1, which h4 answers when asked to.
+inline constexpr const char* kSystemStateOid = "1.3.6.1.4.1.232.11.2.10.1.0";
 
 class NetLab {
  public:
-  // dir holds the hosts file, snmpd's files and the captures.
-  NetLab(const std::filesystem::path& dir, bool crowd = false);
+  // dir holds the hosts file, snmpd's files and the captures. With systemState h4 answers
+  // kSystemStateOid.
+  NetLab(const std::filesystem::path& dir, bool crowd = false, bool systemState = false);
   ~NetLab();
   NetLab(const NetLab&) = delete;
   NetLab& operator=(const NetLab&) = delete;
@@ -46,9 +49,12 @@ class NetLab {
   bool StartCapture();
   struct Capture {
     std::vector<std::string> echoes;  // "10.77.0.2 68656c6c6f"
-    int tcp135Data = 0;               // segments to port 135 carrying data
-    int other = 0;                    // frames sent by .1 that are none of these (nor IGMP)
-    std::string otherFrames;          // tshark's summary line of each
+    // The echo requests and SNMP requests in the order sent: "echo 10.77.0.2 ttl 64",
+    // "snmp 10.77.0.4".
+    std::vector<std::string> sequence;
+    int tcp135Data = 0;       // segments to port 135 carrying data
+    int other = 0;            // frames sent by .1 that are none of these (nor IGMP)
+    std::string otherFrames;  // tshark's summary line of each
   };
   Capture StopCapture();
 

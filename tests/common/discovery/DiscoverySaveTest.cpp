@@ -204,6 +204,52 @@ TEST_F(discovery_save, AgeDecidesWhatAnEmptyFieldDoes) {
   }
 }
 
+// The last inventory and the Info message's date are the present moment as a date value, so a
+// save in either language leaves the text a DAT import leaves, and one column one form.
+TEST_F(discovery_save, TheDatesHoldOneFormInEitherLanguage) {
+  const std::string expected = Value::FromDate(jet::Date{kNow}).ToText();
+  ASSERT_EQ(expected, "12/16/2026 12:00:00 PM");
+  for (const text::Locale locale : {text::Locale::kEnUs, text::Locale::kNbNo}) {
+    for (const bool early : {false, true}) {
+      SetUp();
+      options_.locale = locale;
+      options_.stampDateAfterPixel = early;
+      f_.Datamaskinnavn = "pc1";
+      f_.ipAdr = "10.77.0.3";
+      ASSERT_EQ(Save().outcome, SaveOutcome::kSaved);
+      const auto rows = Units();
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].at("Datoversjon").ToText(), expected) << static_cast<int>(locale) << early;
+      const auto m = Messages();
+      ASSERT_EQ(m.size(), 1u);
+      EXPECT_EQ(m[0].at("Date").ToText(), expected) << static_cast<int>(locale) << early;
+    }
+  }
+}
+
+// The discovery program stamps the date after Pixel: on a unit 40 days old that discovery did
+// not make, an empty CPU (written before) empties the stored one, an empty CDROM (after) does
+// not; the manager stamps it last, and both are emptied.
+TEST_F(discovery_save, TheEarlyStampEndsTheAgeRuleAfterPixel) {
+  for (const bool early : {false, true}) {
+    SetUp();
+    options_.stampDateAfterPixel = early;
+    AddUnit({{"Datamaskinnavn", Value::Text("pc1")},
+             {"CPU", Value::Text("stored cpu")},
+             {"CDROM", Value::Text("stored cd")},
+             {"DiscoveryStat", Value::Text("1")},
+             {"Datoversjon", Value::Text(DateText(kNow - 40))}});
+    f_.Datamaskinnavn = "pc1";
+    f_.ipAdr = "10.77.0.3";
+    ASSERT_EQ(Save().outcome, SaveOutcome::kSaved);
+    const auto rows = Units();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("CPU").ToText(), "") << early;
+    EXPECT_EQ(rows[0].at("CDROM").ToText(), early ? "stored cd" : "") << early;
+    EXPECT_TRUE(failures_.empty()) << failures_.front();
+  }
+}
+
 TEST_F(discovery_save, DiscoveryOwnedRowTakesEveryValue) {
   AddUnit({{"Datamaskinnavn", Value::Text("pc1")},
            {"OS", Value::Text("stored")},

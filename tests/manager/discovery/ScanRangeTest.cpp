@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/discovery/BrowserObjects.h"
 #include "common/discovery/UnitFields.h"
 #include "common/strings/StringTables.h"
-#include "manager/discovery/BrowserObjects.h"
 #include "platform/com/SNMPBrowser.h"
 #include "platform/com/WMIBrowser.h"
 #include "platform/jet/Database.h"
@@ -286,8 +286,8 @@ TEST_F(ScanNamespace, TooManySaveErrorsEndTheProgram) {
                   .ok());
   EXPECT_EQ(Scan(), 1) << "no address after the one whose save ended the program";
   EXPECT_EQ(view_.ended, 1);
-  EXPECT_EQ(view_.messages,
-            std::vector<std::string>{"Several import-errors! Check /opt/lumitax/manager/manager.err"});
+  EXPECT_EQ(view_.messages, std::vector<std::string>{
+                                "Several import-errors! Check /opt/lumitax/manager/manager.err"});
   EXPECT_EQ(view_.lines, std::vector<std::string>{"127.0.0.1"});
   EXPECT_EQ(log_.size(), 50u) << "the 51st error is not logged";
   EXPECT_FALSE(state_.ScanRunning);
@@ -338,7 +338,7 @@ TEST(BrowserObjects, TheSnmpRecordByName) {
   record.Datamaskinnavn = dat::Variant("router1");
   record.SystemStatus = 2;
   record.SNMPClient = 3;
-  const discovery::MemberReader reader = mdiscovery::SnmpRecordReader(record);
+  const discovery::MemberReader reader = discovery::SnmpRecordReader(record);
   dat::Variant v;
   ASSERT_TRUE(reader("DATAMASKINNAVN", &v));
   std::string text;
@@ -357,7 +357,7 @@ TEST(BrowserObjects, TheSnmpRecordByName) {
   }
   // Made by identifier with no class registered: both objects missing, every call answers
   // nothing.
-  mdiscovery::BrowserObjects none(nullptr, nullptr);
+  discovery::BrowserObjects none(nullptr, nullptr);
   discovery::MemberReader r;
   EXPECT_FALSE(none.SnmpHostInfo("10.77.0.4", "public", &r));
   EXPECT_FALSE(none.WmiHostInfo("10.77.0.4", "", "", &r));

@@ -1,10 +1,13 @@
 #pragma once
-// The scan's two browser objects made by their programmatic identifiers and called through
-// ScanBrowsers; either may be missing, and then its calls answer nothing.
+// The two browser objects of a scan, made by their programmatic identifiers, as the manager's
+// scan and the discovery program call them: through ScanBrowsers, so that tests can stand in
+// for both. Either object may be missing, and then its calls answer nothing.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
-#include "manager/discovery/ScanRange.h"
+#include "common/discovery/UnitFields.h"
 
 namespace com {
 class SNMPBrowser;
@@ -15,12 +18,32 @@ namespace snmpbrowser {
 struct Record;
 }
 
-namespace mdiscovery {
+namespace discovery {
 
 inline constexpr const char* kSnmpProgId = "zvSNMPBrowser.SNMPBrowser";
 inline constexpr const char* kWmiProgId = "zvWMIBrowser.WMIBrowser";
 inline constexpr const char* kSnmpLibrary = "zvSNMPBrowser.ocx";
 inline constexpr const char* kWmiLibrary = "zvWMIBrowser.ocx";
+
+// The two browser objects of one scan.
+class ScanBrowsers {
+ public:
+  virtual ~ScanBrowsers() = default;
+  virtual void SnmpClear() = 0;
+  // The SNMP host record (a reader valid until the next call); false when it did not answer.
+  virtual bool SnmpHostInfo(const std::string& address, const std::string& community,
+                            discovery::MemberReader* record) = 0;
+  virtual std::string SnmpDataFile() = 0;
+  virtual std::int16_t SnmpSystemState(std::int16_t client, const std::string& address,
+                                       const std::string& community, bool* answered) = 0;
+  virtual bool WmiHostInfo(const std::string& address, const std::string& user,
+                           const std::string& password, discovery::MemberReader* record) = 0;
+  virtual std::string InstalledSoftware(const std::string& address, const std::string& user,
+                                        const std::string& password, bool* answered) = 0;
+  virtual std::string WmiClassList(const std::string& address, const std::string& user,
+                                   const std::string& password, const std::string& className,
+                                   bool* answered) = 0;
+};
 
 // The SNMP host record by member name, without regard to case; the record must outlive it.
 discovery::MemberReader SnmpRecordReader(const snmpbrowser::Record& record);
@@ -32,8 +55,6 @@ class BrowserObjects : public ScanBrowsers {
 
   bool HasSnmp() const { return snmp_ != nullptr; }
   bool HasWmi() const { return wmi_ != nullptr; }
-  // The community the last SNMP host record reports.
-  std::string RecordCommunity() const;
 
   void SnmpClear() override;
   bool SnmpHostInfo(const std::string& address, const std::string& community,
@@ -57,7 +78,4 @@ class BrowserObjects : public ScanBrowsers {
   std::unique_ptr<WmiRecord> wmiRecord_;
 };
 
-// The manager's scan: both objects by identifier, nothing installed or registered.
-std::unique_ptr<ScanBrowsers> CreateScanBrowsers();
-
-}  // namespace mdiscovery
+}  // namespace discovery

@@ -1,4 +1,4 @@
-#include "manager/discovery/BrowserObjects.h"
+#include "common/discovery/BrowserObjects.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "platform/com/WMIBrowser.h"
 #include "snmpbrowser/Record.h"
 
-namespace mdiscovery {
+namespace discovery {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -51,12 +51,6 @@ BrowserObjects::BrowserObjects(std::unique_ptr<com::SNMPBrowser> snmp,
 }
 
 BrowserObjects::~BrowserObjects() = default;
-
-std::string BrowserObjects::RecordCommunity() const {
-  std::string s;
-  if (!record_->SNMPCommunity.ToText(&s)) return {};
-  return s;
-}
 
 void BrowserObjects::SnmpClear() {
   if (snmp_) snmp_->Clear();
@@ -106,9 +100,4 @@ std::string BrowserObjects::WmiClassList(const std::string& address, const std::
   return wmi_->GetHostWMIValue(address, user, pw, *answered, cim, data).ToText();
 }
 
-std::unique_ptr<ScanBrowsers> CreateScanBrowsers() {
-  return std::make_unique<BrowserObjects>(com::CreateObject<com::SNMPBrowser>(kSnmpProgId),
-                                          com::CreateObject<com::WMIBrowser>(kWmiProgId));
-}
-
-}  // namespace mdiscovery
+}  // namespace discovery
