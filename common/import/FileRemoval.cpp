@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 
 namespace import {
@@ -60,14 +61,20 @@ void Removals::Start(std::vector<Removal> set) {
     }
   }
   next_.store(0, std::memory_order_relaxed);
+  auto work = [this] {
+    for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < set_.size();) {
+      if (!set_[i].skip) RemoveFiles(set_[i]);
+    }
+  };
   const std::size_t n = std::min(kThreads, set_.size());
   for (std::size_t t = 0; t < n; ++t) {
-    threads_.emplace_back([this] {
-      for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < set_.size();) {
-        if (!set_[i].skip) RemoveFiles(set_[i]);
-      }
-    });
+    try {
+      threads_.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the threads there are take the rest
+    }
   }
+  if (threads_.empty()) work();  // no thread to be had: removed here, at once
 }
 
 std::vector<Removal> Removals::Wait() {
