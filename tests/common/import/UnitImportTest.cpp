@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/crypto/CryptText.h"
+#include "common/import/FileRemoval.h"
 #include "common/import/TextMap.h"
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
@@ -934,6 +935,44 @@ TEST(UnitIndexTest, LateTablesAndPartialChangesFindWhatWasLastPut) {
   EXPECT_TRUE(late.Change(99, k, import::kKeyIp));
   EXPECT_EQ(late.Find(Search::kIp, "10.9.9.9"), 99);
   EXPECT_EQ(late.Find(Search::kNameIp, "", "10.9.9.9"), -1);
+}
+
+// A set of removals on the threads: each file goes only while it bears its stamp, a newer
+// delivery stays, and of two removals of one name only the later (the newer read) acts.
+TEST(RemovalsTest, EachFileGoesOnlyAsReadAndOneNameIsRemovedOnce) {
+  TempDir dir;
+  std::vector<import::Removal> set;
+  for (int i = 0; i < 40; ++i) {
+    const stdfs::path p = dir / ("U" + std::to_string(i) + ".DAT");
+    testsupport::WriteFile(p, "record " + std::to_string(i));
+    set.push_back({p, {}, dat::StampOfPath(p), {}});
+  }
+  // Delivered again after its read: the removal finds another file and leaves it.
+  const stdfs::path newer = set[7].dat;
+  testsupport::WriteFile(dir / "new.tmp", "a newer record");
+  stdfs::rename(dir / "new.tmp", newer);
+  // Read twice, the first time as another file that lay under the name then.
+  const stdfs::path twice = set[3].dat;
+  import::Removal stale = set[3];
+  stale.datStamp = set[7].datStamp;  // a stamp the file never had
+  set.insert(set.begin() + 3, stale);
+  import::Removals removals;
+  removals.Start(set);
+  const std::vector<import::Removal> done = removals.Wait();
+  ASSERT_EQ(done.size(), set.size());
+  EXPECT_TRUE(done[3].skip);
+  EXPECT_EQ(done[3].removed, 0);
+  EXPECT_FALSE(done[4].skip);
+  for (const import::Removal& r : done) {
+    EXPECT_EQ(r.errors[0], 0) << r.dat;
+    EXPECT_EQ(r.errors[1], 0) << r.dat;
+  }
+  EXPECT_FALSE(stdfs::exists(twice));
+  EXPECT_EQ(testsupport::ReadFile(newer), "a newer record");
+  std::vector<stdfs::path> left;
+  for (const auto& e : stdfs::directory_iterator(dir.path())) left.push_back(e.path());
+  EXPECT_EQ(left, std::vector<stdfs::path>{newer});
+  EXPECT_TRUE(removals.Wait().empty());
 }
 
 // Keys found after the table has grown many times over; keys that are prefixes of others and
