@@ -43,7 +43,24 @@ bool DropLastEntry(std::string& list) {
   return true;
 }
 
+FileStamp StampOfStat(const struct stat& st) {
+  FileStamp s;
+  if (!S_ISREG(st.st_mode)) return s;
+  s.valid = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
+
 }  // namespace
+
+FileStamp StampOfPath(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return StampOfStat(st);
+}
 
 std::size_t UnitRecordSize(const UnitRecord& record) {
   std::size_t n = 4;  // the two 16-bit members
@@ -84,7 +101,8 @@ DatStatus DecodeUnitRecord(std::string_view recordBytes, UnitRecord* record) {
 }
 
 DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordLength,
-                          std::string* recordBytes, std::size_t* fileBytes) {
+                          std::string* recordBytes, std::size_t* fileBytes,
+                          FileStamp* stamp) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(DatStatus::kOpenFailed, Errno(path));
   struct stat st {};
@@ -92,6 +110,7 @@ DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordL
     ::close(fd);
     return Fail(DatStatus::kOpenFailed, path.string() + ": not a regular file");
   }
+  if (stamp) *stamp = StampOfStat(st);
   std::string buf(recordLength, '\0');
   std::size_t done = 0;
   while (done < recordLength) {
@@ -111,10 +130,10 @@ DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordL
   return {};
 }
 
-DatStatus ReadDatFile(const std::filesystem::path& path, UnitRecord* record) {
+DatStatus ReadDatFile(const std::filesystem::path& path, UnitRecord* record, FileStamp* stamp) {
   std::string bytes;
   std::size_t held = 0;
-  DatStatus s = ReadRecordBytes(path, kDatRecordLength, &bytes, &held);
+  DatStatus s = ReadRecordBytes(path, kDatRecordLength, &bytes, &held, stamp);
   if (!s.ok()) return s;
   if (held > 0 && held < kDatRecordLength)
     return Fail(DatStatus::kShort, path.string() + ": the file holds " + std::to_string(held) +
@@ -197,10 +216,10 @@ std::filesystem::path FindSoftwareCompanion(const std::filesystem::path& datPath
 }
 
 DatStatus ReadSoftwareRecord(const std::filesystem::path& path, std::size_t recordLength,
-                             SoftwareRecord* record) {
+                             SoftwareRecord* record, FileStamp* stamp) {
   std::string bytes;
   std::size_t held = 0;
-  DatStatus s = ReadRecordBytes(path, recordLength, &bytes, &held);
+  DatStatus s = ReadRecordBytes(path, recordLength, &bytes, &held, stamp);
   if (!s.ok()) return s;
   // The zero filler stands for the rest of the record only where the file has it.
   RecordReader r(std::string_view(bytes).substr(0, held));

@@ -5,6 +5,7 @@
 // against every length in the file.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,20 @@ struct [[nodiscard]] DatStatus {
   bool ok() const { return code == kOk; }
 };
 
+// Which file lay under a name when it was read: a newer delivery under the same name comes by
+// a rename (another inode) or by writing the file again (another size or time).
+struct FileStamp {
+  bool valid = false;  // false: no regular file was there
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::int64_t size = 0;
+  std::int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file at the path now (not followed through a link).
+FileStamp StampOfPath(const std::filesystem::path& path);
+
 // The bytes the members take, before the zero filler.
 std::size_t UnitRecordSize(const UnitRecord& record);
 // The 32767 bytes of the record; kTooLong when the members take more.
@@ -41,14 +56,17 @@ DatStatus DecodeUnitRecord(std::string_view recordBytes, UnitRecord* record);
 
 // Record 1 of a file: its first recordLength bytes, zero bytes standing for whatever lies
 // beyond the end of a shorter file; fileBytes gets how many of them the file held. Opens
-// regular files only, and no symbolic link.
+// regular files only, and no symbolic link. stamp gets the opened file's stamp, taken before
+// its bytes are read (a rewrite during the read leaves the file with another).
 DatStatus ReadRecordBytes(const std::filesystem::path& path, std::size_t recordLength,
-                          std::string* recordBytes, std::size_t* fileBytes = nullptr);
+                          std::string* recordBytes, std::size_t* fileBytes = nullptr,
+                          FileStamp* stamp = nullptr);
 
 // The agent always writes the whole record, so a file shorter than one record is a cut copy
 // (kShort) and is never read as a record; an empty file holds no identity and reads as a
 // record of Empty members. A longer file gives its first record.
-DatStatus ReadDatFile(const std::filesystem::path& path, UnitRecord* record);
+DatStatus ReadDatFile(const std::filesystem::path& path, UnitRecord* record,
+                      FileStamp* stamp = nullptr);
 
 // Makes a record fit the 32767 bytes by leaving out whole entries from the end of the two
 // software lists (the longer list first) and adds a warning entry that says so to
@@ -79,6 +97,6 @@ std::filesystem::path FindSoftwareCompanion(const std::filesystem::path& datPath
 // kSoiRecordLengthServer); members that do not fit that length, or that run past the end of
 // the file (kShort, an empty file included), are an error, never a partial or empty list.
 DatStatus ReadSoftwareRecord(const std::filesystem::path& path, std::size_t recordLength,
-                             SoftwareRecord* record);
+                             SoftwareRecord* record, FileStamp* stamp = nullptr);
 
 }  // namespace dat

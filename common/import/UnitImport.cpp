@@ -15,6 +15,7 @@
 #include "common/crypto/CryptText.h"
 #include "common/dat/DatFile.h"
 #include "common/db/m_DB.h"
+#include "common/import/FileRemoval.h"
 #include "common/import/UnitIndex.h"
 #include "platform/fs/Files.h"
 #include "platform/jet/Database.h"
@@ -175,58 +176,10 @@ void Normalise(dat::Variant& v) {
   v = dat::Variant(t);
 }
 
-// Which file lay under a name when it was read: an agent delivers a newer record under the
-// same name by a rename (a new inode) or by writing the file again (a new size or time).
-struct FileStamp {
-  bool valid = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  std::int64_t mtimeNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const char* path) {
-  FileStamp s;
-  struct stat st {};
-  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return s;
-  s.valid = true;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return s;
-}
-
-// Removes the file at path only while it is the one stamped. The file is first claimed under
-// a name of this process's own in the same folder (a rename is atomic, so a delivery that comes
-// after it lands under the old name and stays); a claimed file that is not the one read is
-// put back unless a still newer one took the name meanwhile, which supersedes it as it would
-// have on its own. 0, or the errno of the removal that failed.
-int RemoveIfStamped(const std::filesystem::path& path, const FileStamp& read) {
-  static std::atomic<unsigned> serial{0};
-  // The name's start tells a person what a claim left by a killed run was; it stays well
-  // inside the longest file name.
-  const std::string name = path.filename().string().substr(0, 100);
-  const std::filesystem::path claim =
-      path.parent_path() /
-      ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".del");
-  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, claim.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL) return errno;
-    // A file system without the no-replace rename: the check and the removal come apart.
-    if (!(StampOf(path.c_str()) == read)) return 0;
-    return std::remove(path.c_str()) == 0 ? 0 : errno;
-  }
-  if (StampOf(claim.c_str()) == read) return std::remove(claim.c_str()) == 0 ? 0 : errno;
-  if (::renameat2(AT_FDCWD, claim.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EEXIST) return errno;  // the unread file stays under the claimed name
-  return std::remove(claim.c_str()) == 0 ? 0 : errno;
-}
-
 // One file read whole, with its identity values normalised.
 struct LoadedFile {
   std::filesystem::path dat, soi;
-  FileStamp datStamp, soiStamp;
+  dat::FileStamp datStamp, soiStamp;
   dat::UnitRecord rec;
   dat::SoftwareRecord software;
   std::string mac, name, ip, host, user;
@@ -265,9 +218,9 @@ class Importer {
   // Writes the unit row and its messages inside the open transaction; kImported, or kKept
   // when a row could not be stored (the caller rolls back).
   ImportResult Write(LoadedFile& f, jet::Bookmark* bookmark, UnitKeys* keys);
-  // Deletes each file that is still the one read; a newer delivery under its name stays.
-  void DeleteFiles(const std::filesystem::path& dat, const FileStamp& datStamp,
-                   const std::filesystem::path& soi, const FileStamp& soiStamp);
+  // Tells the failures of a removal done (here or on another thread) and yields once for
+  // each file it looked at.
+  void Removed(const Removal& r);
 
  private:
   void Step(const jet::Status& st) {
@@ -356,31 +309,20 @@ bool Importer::FindUnit(const std::string& mac, const std::string& name, const s
   return Search(Search::kUser, "User", user);
 }
 
-void Importer::DeleteFiles(const std::filesystem::path& dat, const FileStamp& datStamp,
-                           const std::filesystem::path& soi, const FileStamp& soiStamp) {
-  // A removal takes effect at once here, so each file is removed once; a failure is reported.
-  // The companion goes first: a stop between the two leaves the DAT file, which the next run
-  // stores again over its unit, rather than a companion that a later DAT file of the same name
-  // would take as its own.
-  const std::pair<const std::filesystem::path*, const FileStamp*> files[] = {{&soi, &soiStamp},
-                                                                             {&dat, &datStamp}};
-  for (const auto& [f, stamp] : files) {
-    if (f->empty() || !stamp->valid) continue;
-    const int err = RemoveIfStamped(*f, *stamp);
-    if (err != 0 && err != ENOENT) {
-      const int n = RemoveErrorNumber(err);
-      if (hooks_.failure) hooks_.failure(n, RemoveErrorText(n));
-    }
-    Yield();
+void Importer::Removed(const Removal& r) {
+  for (int err : r.errors) {
+    if (err == 0) continue;
+    const int n = RemoveErrorNumber(err);
+    if (hooks_.failure) hooks_.failure(n, RemoveErrorText(n));
   }
+  for (int i = 0; i < r.removed; ++i) Yield();
 }
 
 bool Importer::Read(const std::filesystem::path& path, LoadedFile* f, ImportResult* kept) {
   f->dat = path;
-  // Stamped before the read: a delivery that comes during it leaves another stamp, so the file
-  // is kept for the next run whichever of the two was read.
-  f->datStamp = StampOf(path.c_str());
-  dat::DatStatus ds = dat::ReadDatFile(path, &f->rec);
+  // Stamped as opened, before its bytes are read: a delivery that comes during the read leaves
+  // another stamp, so the file is kept for the next run whichever of the two was read.
+  dat::DatStatus ds = dat::ReadDatFile(path, &f->rec, &f->datStamp);
   if (!ds.ok()) {
     *kept = Kept(path, path, 0, ds.message.empty() ? "cannot be read" : ds.message);
     return false;
@@ -400,12 +342,14 @@ bool Importer::Read(const std::filesystem::path& path, LoadedFile* f, ImportResu
   f->user = TextOf(rec.User);
   f->soi = hooks_.companionOf ? hooks_.companionOf(path) : FindCompanion(path);
   if (f->soi.empty()) return true;
-  f->soiStamp = StampOf(f->soi.c_str());
-  if (!f->HasIdentity()) return true;
+  if (!f->HasIdentity()) {
+    f->soiStamp = dat::StampOfPath(f->soi);  // not read, but it goes with the DAT file
+    return true;
+  }
 
   // The companion is read before anything is written, so a damaged one changes nothing.
   Progress("SOIfile - " + f->soi.string());
-  ds = dat::ReadSoftwareRecord(f->soi, hooks_.soiRecordLength, &f->software);
+  ds = dat::ReadSoftwareRecord(f->soi, hooks_.soiRecordLength, &f->software, &f->soiStamp);
   if (!ds.ok()) {
     *kept = Kept(path, f->soi, 0, ds.message.empty() ? "cannot be read" : ds.message);
     return false;
@@ -570,7 +514,7 @@ std::string RemoveErrorText(int number) {
 struct ImportBatch::Pending {
   ImportResult result;
   std::filesystem::path soi;
-  FileStamp datStamp, soiStamp;
+  dat::FileStamp datStamp, soiStamp;
 };
 
 struct ImportBatch::Columns : ColumnIndex {
@@ -585,10 +529,36 @@ ImportBatch::ImportBatch(jet::Recordset& units, jet::Recordset& messages, UnitIn
       hooks_(hooks),
       done_(std::move(done)),
       bounds_(bounds),
-      columns_(std::make_unique<Columns>(units, messages)) {}
+      columns_(std::make_unique<Columns>(units, messages)),
+      removals_(std::make_unique<Removals>()) {}
 
 ImportBatch::~ImportBatch() {
   Finish();
+}
+
+void ImportBatch::Tell(const ImportResult& r) {
+  Settle();  // the files of the batch before come first
+  done_(r);
+}
+
+void ImportBatch::Settle() {
+  if (removing_.empty()) return;
+  const std::vector<Removal> removed = removals_->Wait();
+  const std::vector<ImportResult> told = std::move(removing_);
+  removing_.clear();
+  Importer importer(units_, messages_, index_, hooks_, *columns_);
+  bool named = false;
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    const Removal& r = removed[i];
+    if ((r.errors[0] != 0 || r.errors[1] != 0) && hooks_.forFile) {
+      hooks_.forFile(r.dat);
+      named = true;
+    }
+    importer.Removed(r);
+    done_(told[i]);
+  }
+  // The steps that follow are the current file's again.
+  if (named && !current_.empty()) hooks_.forFile(current_);
 }
 
 bool ImportBatch::Open(ImportResult* refused) {
@@ -629,6 +599,7 @@ bool ImportBatch::Open(ImportResult* refused) {
 }
 
 void ImportBatch::Add(const std::filesystem::path& path) {
+  current_ = path;
   if (hooks_.forFile) hooks_.forFile(path);
   Importer importer(units_, messages_, index_, hooks_, *columns_);
   ImportResult kept;
@@ -639,16 +610,19 @@ void ImportBatch::Add(const std::filesystem::path& path) {
     if (++count_ >= bounds_.files || std::chrono::steady_clock::now() - began_ >= bounds_.time) {
       refusing_ = false;
     }
-    done_(kept);
+    Tell(kept);
     return;
   }
   LoadedFile f;
   if (!importer.Read(path, &f, &kept)) {
-    done_(kept);
+    Tell(kept);
     return;
   }
   if (!f.HasIdentity()) {
-    importer.DeleteFiles(f.dat, f.datStamp, f.soi, f.soiStamp);
+    Settle();  // a file of the batch before may lie under the same name
+    Removal removal{f.dat, f.soi, f.datStamp, f.soiStamp};
+    RemoveFiles(removal);
+    importer.Removed(removal);
     ImportResult r;
     r.outcome = ImportOutcome::kNoIdentity;
     r.dat = path;
@@ -658,7 +632,7 @@ void ImportBatch::Add(const std::filesystem::path& path) {
   if (!Open(&kept)) {
     kept.dat = kept.file = path;
     if (++count_ >= bounds_.files) refusing_ = false;
-    done_(kept);
+    Tell(kept);
     return;
   }
   jet::Transaction savepoint(*hooks_.database);
@@ -681,7 +655,7 @@ void ImportBatch::Add(const std::filesystem::path& path) {
     pending_.push_back({r, f.soi, f.datStamp, f.soiStamp});
   } else {
     (void)savepoint.Rollback();  // the file's own error is its result
-    done_(r);
+    Tell(r);
   }
   if (count_ >= bounds_.files || std::chrono::steady_clock::now() - began_ >= bounds_.time) {
     Commit();
@@ -697,6 +671,8 @@ void ImportBatch::Commit() {
   hasCommitted_ = true;
   std::vector<Pending> pending = std::move(pending_);
   pending_.clear();
+  // The removals of the batch before ran during this one and its commit.
+  Settle();
   if (!st.ok()) {
     // Nothing of the batch is stored: every file stays, and the index forgets its rows.
     // One that fails to build is left unbuilt: the finds go to the recordset.
@@ -706,16 +682,20 @@ void ImportBatch::Commit() {
     }
     return;
   }
-  Importer importer(units_, messages_, index_, hooks_, *columns_);
+  // Stored: the files go while the next files are read, and are told when they are gone.
+  std::vector<Removal> set;
+  set.reserve(pending.size());
   for (Pending& p : pending) {
     if (hooks_.forFile) hooks_.forFile(p.result.dat);
-    importer.DeleteFiles(p.result.dat, p.datStamp, p.soi, p.soiStamp);
-    done_(p.result);
+    set.push_back({p.result.dat, p.soi, p.datStamp, p.soiStamp});
+    removing_.push_back(std::move(p.result));
   }
+  removals_->Start(std::move(set));
 }
 
 void ImportBatch::Finish() {
   Commit();
+  Settle();
   refusing_ = false;
 }
 

@@ -37,6 +37,7 @@ namespace import {
 jet::Value ValueOfVariant(const dat::Variant& v);
 
 class UnitIndex;
+class Removals;
 
 struct ImportHooks {
   std::size_t soiRecordLength = 0;
@@ -52,8 +53,9 @@ struct ImportHooks {
   // The group of the import rules for the row being written, or "".
   std::function<std::string(const jet::Recordset& units, bool newUnit)> applyRules;
   std::function<void()> doEvents;
-  // Names the file whose steps follow: before a file's import, and again before its deletion
-  // once its batch is committed, so a caller can count failures per file.
+  // Names the file whose steps follow: before a file's import, again before its deletion once
+  // its batch is committed, and, when that deletion failed, before those failures are told,
+  // so a caller can count failures per file.
   std::function<void(const std::filesystem::path& dat)> forFile;
   // The database of the two recordsets. A batch of files is one transaction of it and each
   // file a savepoint inside, so a failure part-way leaves nothing of that file behind.
@@ -89,10 +91,12 @@ struct BatchBounds {
   std::chrono::milliseconds handover{10};
 };
 
-// The files of one run stored in batches. Each file is told once its outcome is final: a file
-// that fails rolls back its own savepoint and is told kept at once; a stored file is deleted,
-// and told, only after its batch's commit returned; when the commit fails, every file of the
-// batch is told kept with the commit's error. When the batch cannot begin (another holds the
+// The files of one run stored in batches. Each file is told once its outcome is final, on the
+// caller's thread and in the order of the outcomes: a file that fails rolls back its own
+// savepoint and is told kept at once; a stored file is deleted only after its batch's commit
+// returned, on a few threads of the batch's own while the next files are read, and told once
+// it is gone (before any later file is told, and by Finish at the latest); when the commit
+// fails, every file of the batch is told kept with the commit's error. When the batch cannot begin (another holds the
 // write lock past the wait), the files up to the batch's bound are told kept without another
 // wait. The index, when given and built, stands for searching the units recordset and follows
 // the rows stored.
@@ -115,6 +119,9 @@ class ImportBatch {
  private:
   bool Open(ImportResult* refused);
   void Commit();
+  // Waits for the removals of the last committed batch and tells its files.
+  void Settle();
+  void Tell(const ImportResult& r);
   jet::Recordset& units_;
   jet::Recordset& messages_;
   UnitIndex* index_;
@@ -133,6 +140,9 @@ class ImportBatch {
   std::int64_t seenVersion_ = -1;
   ImportResult refused_;  // why the batch could not begin, while count_ runs to the bound
   bool refusing_ = false;
+  std::unique_ptr<Removals> removals_;
+  std::vector<ImportResult> removing_;  // the files of the removals running, in their order
+  std::filesystem::path current_;       // the file of the last Add
 };
 
 // Imports the one DAT file at path, in a batch of its own.

@@ -67,9 +67,14 @@ bool LoadTable(const std::string& path, std::unordered_map<std::string, std::str
 }  // namespace
 
 std::string LookupMacVendorIn(const std::filesystem::path& folder, std::string_view mac) {
-  const std::filesystem::path file = fsys::FindNoCase(folder, kVendorDatabase);
+  // One stat a lookup when the file has its own name: a run asks once per unit.
+  std::filesystem::path file = folder / kVendorDatabase;
   struct stat st {};
-  if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (::stat(file.c_str(), &st) != 0) {
+    file = fsys::FindNoCase(folder, kVendorDatabase);
+    if (file.empty() || ::stat(file.c_str(), &st) != 0) return {};
+  }
+  if (!S_ISREG(st.st_mode)) return {};
   static std::mutex mutex;
   static VendorCache cache;
   std::lock_guard<std::mutex> lock(mutex);

@@ -232,6 +232,29 @@ TEST(DatFile, FilesFromOtherPcsAreOpenedOnlyAsRegularFiles) {
 
 }
 
+// The stamp of a read is the opened file's: another file later under the name has another;
+// a file that cannot be opened leaves none.
+TEST(DatFile, AReadStampsTheFileItOpened) {
+  TempDir dir;
+  const std::filesystem::path path = dir / "A.DAT";
+  ASSERT_TRUE(dat::WriteDatFile(path, FixtureRecord()).ok());
+  UnitRecord r;
+  dat::FileStamp read;
+  ASSERT_TRUE(dat::ReadDatFile(path, &r, &read).ok());
+  EXPECT_TRUE(read.valid);
+  EXPECT_EQ(read, dat::StampOfPath(path));
+  EXPECT_EQ(read.size, static_cast<std::int64_t>(dat::kDatRecordLength));
+  // A delivery by rename is another inode; the writer delivers that way.
+  ASSERT_TRUE(dat::WriteDatFile(path, FixtureRecord()).ok());
+  EXPECT_NE(read, dat::StampOfPath(path));
+  std::filesystem::create_symlink(path, dir / "link.DAT");
+  dat::FileStamp none;
+  EXPECT_EQ(dat::ReadDatFile(dir / "link.DAT", &r, &none).code, DatStatus::kOpenFailed);
+  EXPECT_FALSE(none.valid);
+  EXPECT_FALSE(dat::StampOfPath(dir / "link.DAT").valid);
+  EXPECT_FALSE(dat::StampOfPath(dir / "none.DAT").valid);
+}
+
 // A file cut short (a copy that broke off, a full disk) is damaged at any length, even when
 // every member it holds reads; an empty one holds no identity; a longer one gives record 1.
 TEST(DatFile, AFileShorterThanOneRecordIsDamagedAndNamesItsLength) {

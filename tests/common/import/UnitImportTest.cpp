@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/crypto/CryptText.h"
+#include "common/import/FileRemoval.h"
 #include "common/import/TextMap.h"
 #include "common/import/UnitImport.h"
 #include "common/import/UnitIndex.h"
@@ -15,7 +16,14 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -489,6 +497,142 @@ TEST_P(UnitImportTest, ANewerDeliveryUnderTheSameNameIsNeverLost) {
   }
 }
 
+// Files of many batches, one damaged among them: each stored file is gone only once its unit
+// is committed (seen by another connection whenever the run hands control out), and every
+// file is told once, in order, with the others of its batch before any later file.
+TEST_P(UnitImportTest, FilesOfManyBatchesGoOnlyOnceCommittedAndAreToldOnceInOrder) {
+  Open();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db_.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 5000);
+  auto committed = [&](const std::string& mac) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM Tabell1 WHERE MAC = ?", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, mac.c_str(), -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) == 1;
+    sqlite3_finalize(q);
+    return found;
+  };
+  // The damaged file comes first in its batch, so the files are told in the order given.
+  constexpr int kFiles = 23, kDamaged = 8;
+  std::vector<stdfs::path> files;
+  std::vector<std::string> macs;
+  for (int i = 0; i < kFiles; ++i) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:AA:00:00:01:%02X", i);
+    macs.push_back(mac);
+    files.push_back(dir_ / ("PC" + std::to_string(100 + i) + ".DAT"));
+    const dat::UnitRecord r = MakeRecord({mac, "PC" + std::to_string(i)});
+    if (i == kDamaged) {
+      importtest::WriteCutDat(files.back(), r, 700);
+    } else {
+      WriteDat(files.back(), r);
+    }
+  }
+  if (GetParam()) WriteSoi(dir_ / "PC103.SOI", ";from soi", ";soi|2.0");
+  // A file that is gone has its unit committed, whenever the run calls out.
+  auto check = [&] {
+    for (int i = 0; i < kFiles; ++i) {
+      if (!stdfs::exists(files[i])) {
+        EXPECT_TRUE(committed(macs[i])) << files[i];
+      }
+    }
+  };
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.database = db.get();
+  hooks.forFile = [&](const stdfs::path&) { check(); };
+  hooks.doEvents = check;
+  std::vector<stdfs::path> told;
+  import::BatchBounds bounds;
+  bounds.files = 4;
+  bounds.handover = std::chrono::milliseconds(0);
+  {
+    import::ImportBatch batch(
+        *units, *messages, GetParam() ? &index_ : nullptr, hooks,
+        [&](const import::ImportResult& r) {
+          check();
+          told.push_back(r.dat);
+          const bool damaged = r.dat == files[kDamaged];
+          EXPECT_EQ(r.outcome, damaged ? import::ImportOutcome::kKept
+                                       : import::ImportOutcome::kImported)
+              << r.dat;
+          EXPECT_EQ(stdfs::exists(r.dat), damaged) << r.dat;
+        },
+        bounds);
+    for (const stdfs::path& f : files) batch.Add(f);
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(told, files);
+  EXPECT_TRUE(failures.empty()) << failures[0];
+  // Left behind: the damaged file alone, and no claimed name.
+  std::vector<stdfs::path> left;
+  for (const auto& e : stdfs::directory_iterator(dir_.path())) {
+    if (e.path().extension() != ".mdb" && e.path().extension() != ".mdb-journal") {
+      left.push_back(e.path());
+    }
+  }
+  EXPECT_EQ(left, std::vector<stdfs::path>{files[kDamaged]});
+  EXPECT_EQ(Units().size(), static_cast<std::size_t>(kFiles - 1));
+}
+
+// A stored file that cannot be removed (immutable) is still told stored, after the failure of
+// its removal, which is counted for it: the file is named before the failure, and the file
+// whose steps run is named again afterwards.
+TEST_P(UnitImportTest, AFailedRemovalIsToldForItsOwnFile) {
+  Open();
+  const stdfs::path a = dir_ / "A.DAT", b = dir_ / "B.DAT", c = dir_ / "C.DAT";
+  WriteDat(a, MakeRecord({"00:AA:00:00:00:0A", "PCA"}));
+  WriteDat(b, MakeRecord({"00:AA:00:00:00:0B", "PCB"}));
+  importtest::WriteCutDat(c, MakeRecord({"00:AA:00:00:00:0C", "PCC"}), 700);
+  const int fd = ::open(a.c_str(), O_RDONLY);
+  int flags = 0;
+  const bool fixed = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  struct Unfix {
+    int fd;
+    ~Unfix() {
+      int f = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0) {
+        f &= ~FS_IMMUTABLE_FL;
+        (void)::ioctl(fd, FS_IOC_SETFLAGS, &f);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  } unfix{fd};
+  if (!fixed) GTEST_SKIP() << "the file system cannot make a file immutable here";
+
+  std::vector<std::string> events;
+  import::ImportHooks hooks;
+  hooks.soiRecordLength = dat::kSoiRecordLengthServer;
+  hooks.database = db.get();
+  hooks.forFile = [&](const stdfs::path& p) { events.push_back("for " + p.filename().string()); };
+  hooks.failure = [&](int n, const std::string& d) {
+    events.push_back("failure " + std::to_string(n) + " " + d);
+  };
+  import::BatchBounds bounds;
+  bounds.files = 2;
+  {
+    import::ImportBatch batch(
+        *units, *messages, GetParam() ? &index_ : nullptr, hooks,
+        [&](const import::ImportResult& r) {
+          events.push_back("told " + r.dat.filename().string() +
+                           (r.outcome == import::ImportOutcome::kImported ? " stored" : " kept"));
+        },
+        bounds);
+    for (const stdfs::path& f : {a, b, c}) batch.Add(f);
+  }
+  const std::vector<std::string> want = {
+      "for A.DAT", "for B.DAT",                            // the imports
+      "for A.DAT", "for B.DAT",                            // their removals, once committed
+      "for C.DAT",                                         // the next file's import
+      "for A.DAT", "failure 70 Permission denied", "told A.DAT stored",
+      "told B.DAT stored", "for C.DAT", "told C.DAT kept"};
+  EXPECT_EQ(events, want);
+  EXPECT_TRUE(stdfs::exists(a));
+  EXPECT_FALSE(stdfs::exists(b));
+}
+
 // The same, when the other program commits before the batch is made: after the recordset and
 // the index were read (the import server opens the database, then reads its folder) or between
 // two files of the manager's file-by-file import, each in a batch of its own.
@@ -791,6 +935,44 @@ TEST(UnitIndexTest, LateTablesAndPartialChangesFindWhatWasLastPut) {
   EXPECT_TRUE(late.Change(99, k, import::kKeyIp));
   EXPECT_EQ(late.Find(Search::kIp, "10.9.9.9"), 99);
   EXPECT_EQ(late.Find(Search::kNameIp, "", "10.9.9.9"), -1);
+}
+
+// A set of removals on the threads: each file goes only while it bears its stamp, a newer
+// delivery stays, and of two removals of one name only the later (the newer read) acts.
+TEST(RemovalsTest, EachFileGoesOnlyAsReadAndOneNameIsRemovedOnce) {
+  TempDir dir;
+  std::vector<import::Removal> set;
+  for (int i = 0; i < 40; ++i) {
+    const stdfs::path p = dir / ("U" + std::to_string(i) + ".DAT");
+    testsupport::WriteFile(p, "record " + std::to_string(i));
+    set.push_back({p, {}, dat::StampOfPath(p), {}});
+  }
+  // Delivered again after its read: the removal finds another file and leaves it.
+  const stdfs::path newer = set[7].dat;
+  testsupport::WriteFile(dir / "new.tmp", "a newer record");
+  stdfs::rename(dir / "new.tmp", newer);
+  // Read twice, the first time as another file that lay under the name then.
+  const stdfs::path twice = set[3].dat;
+  import::Removal stale = set[3];
+  stale.datStamp = set[7].datStamp;  // a stamp the file never had
+  set.insert(set.begin() + 3, stale);
+  import::Removals removals;
+  removals.Start(set);
+  const std::vector<import::Removal> done = removals.Wait();
+  ASSERT_EQ(done.size(), set.size());
+  EXPECT_TRUE(done[3].skip);
+  EXPECT_EQ(done[3].removed, 0);
+  EXPECT_FALSE(done[4].skip);
+  for (const import::Removal& r : done) {
+    EXPECT_EQ(r.errors[0], 0) << r.dat;
+    EXPECT_EQ(r.errors[1], 0) << r.dat;
+  }
+  EXPECT_FALSE(stdfs::exists(twice));
+  EXPECT_EQ(testsupport::ReadFile(newer), "a newer record");
+  std::vector<stdfs::path> left;
+  for (const auto& e : stdfs::directory_iterator(dir.path())) left.push_back(e.path());
+  EXPECT_EQ(left, std::vector<stdfs::path>{newer});
+  EXPECT_TRUE(removals.Wait().empty());
 }
 
 // Keys found after the table has grown many times over; keys that are prefixes of others and
