@@ -302,16 +302,6 @@ jet::Status UnitIndex::Build(jet::Recordset& units) {
     Reserve(static_cast<std::size_t>(count));
     const KeyColumns c = ColumnsOf(units);
     const int columns[kFields] = {c.mac, c.name, c.serial, c.ip, c.host, c.user};
-    // The pass reads the key columns alone, not the whole row of each unit.
-    std::vector<int> keyFields;
-    for (int f : columns) {
-      if (f >= 0) keyFields.push_back(f);
-    }
-    units.SetReadFields(keyFields);
-    struct AllFields {
-      jet::Recordset& rs;
-      ~AllFields() { rs.SetReadFields({}); }
-    } allFields{units};
     jet::Value v;
     std::string upper[kFields];
     jet::Status st = units.MoveFirst();
