@@ -296,16 +296,16 @@ pairs("bench_lzss", [
 
 def discovery(t):
     res = []
-    o = num(r"^sweep of 10\.77\.0\.1-254: ([\d.]+) s", t)
-    p = num(r"^fping -g 10\.77\.0\.0/24:\s+([\d.]+) s", t)
+    o = num(r"^echo of 10\.77\.0\.1-254 in turn: ([\d.]+) s", t)
+    p = num(r"^fping -c 1 in turn:\s+([\d.]+) s", t)
     skipped = re.search(r"^sweep: skipped \((.*)\)", t, re.M)
     if skipped:
-        res.append(("sweep of a /24", "skipped: " + skipped.group(1), "", "", "", "≤ 1.2×"))
+        res.append(("echo of a /24 in turn", "skipped: " + skipped.group(1), "", "", "", "≤ 1.2×"))
     else:
         echoes = re.findall(r"(\d+) echoes on the bridge", t)
         note = " (%s / %s echoes)" % tuple(echoes[:2]) if len(echoes) >= 2 else ""
-        res.append(("sweep of a /24" + note, o and "%.3f s" % o, "fping -g", p and "%.3f s" % p,
-                    ratio(o, p), "≤ 1.2×"))
+        res.append(("echo of a /24 in turn" + note, o and "%.3f s" % o, "fping -c 1 in turn",
+                    p and "%.3f s" % p, ratio(o, p), "≤ 1.2×"))
     for units in (2000, 20000):
         m = re.search(r"^\s*%d units: lock held ([\d.]+) ms a save, sqlite3 shell ([\d.]+) ms "
                       r"\(([\d.]+)x\)" % units, t, re.M)
