@@ -66,7 +66,6 @@ int OpenThrough(OpenFn next, const char* path, int flags, va_list ap) {
 
 }  // namespace
 
-// open and open64 are one function on 64-bit glibc, but a program may call either name.
 extern "C" int open(const char* path, int flags, ...) {
   static auto next = Next<OpenFn>("open");
   va_list ap;
@@ -76,14 +75,8 @@ extern "C" int open(const char* path, int flags, ...) {
   return fd;
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  static auto next = Next<OpenFn>("open64");
-  va_list ap;
-  va_start(ap, flags);
-  const int fd = OpenThrough(next, path, flags, ap);
-  va_end(ap);
-  return fd;
-}
+// One function on 64-bit glibc, but a program may call either name.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" int remove(const char* path) {
   static auto next = Next<int (*)(const char*)>("remove");
