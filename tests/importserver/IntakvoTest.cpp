@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "tests/importserver/KillRuns.h"
 #include "tests/support/OtherWriter.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waits.h"
 
 namespace {
 
@@ -89,6 +92,38 @@ class IntakvoTest : public ::testing::Test {
     const stdfs::path run = dir_ / "signal-run.sh";
     testsupport::WriteFile(run, script + "\n");
     return testsupport::RunCommand("bash '" + run.string() + "'");
+  }
+  // Starts the program held (stopped) by the shim as it opens its n-th DAT file, sends it
+  // SIGTERM there and lets it go on: the signal comes mid-run however fast the run is. Its
+  // exit code; -1 when it did not stop there, -2 when it did not end.
+  int RunAndStopAtFile(int n) {
+    reg::CloseRegistry();
+    const std::string prog = (prog_ / "Intakvo").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(importtest::KillShim());
+    env.push_back("LT_STOP_AT_DAT_OPEN=" + std::to_string(n));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execve(prog.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    if (!testsupport::StoppedWithin(pid, 120)) {
+      testsupport::EndedWithin(pid, 0);
+      return -1;
+    }
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    int status = 0;
+    if (!testsupport::EndedWithin(pid, 120, &status)) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   // The log's lines without their date and time.
   std::vector<std::string> LogLines() {
@@ -657,13 +692,14 @@ INSTANTIATE_TEST_SUITE_P(
 // with 0, not by the signal.
 TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
   constexpr int kFiles = 200;
+  constexpr int kSignalAt = 20;  // the file being read when the signal comes
   for (int i = 0; i < kFiles; ++i) RunFile(i);
-  const std::string rc = RunAndStopAt("EditRecord\\|NewRecord");
-  EXPECT_EQ(rc, "0\n") << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(RunAndStopAtFile(kSignalAt), 0) << testsupport::ReadFile(prog_ / "Intakvo.log");
   const size_t left = fsys::FindAllNoCase(share_, "*.DAT").size();
   const size_t stored = Units().size();
   EXPECT_EQ(stored + left, static_cast<size_t>(kFiles));
-  EXPECT_GT(left, 0u) << "the signal came after the run";
+  // The file being read is finished; the next one is not begun.
+  EXPECT_EQ(stored, static_cast<size_t>(kSignalAt));
   EXPECT_TRUE(Logged("Imported " + std::to_string(stored) + " record(s)."))
       << testsupport::ReadFile(prog_ / "Intakvo.log");
   // The next run takes the rest.

@@ -3,13 +3,17 @@
 // the call runs, so a test can stop a run at each step of a commit and its deletions. With
 // LT_FAIL_REMOVE set, remove() of a path ending in its text fails with EACCES instead, and so
 // does renameat2() from such a path (the import claims a file by a rename before it removes it;
-// both need the folder's write permission).
+// both need the folder's write permission). With LT_STOP_AT_DAT_OPEN=n, the n-th open() of a
+// path ending in .DAT stops the process (SIGSTOP) before it runs: a test that waits for the stop
+// knows the run is past its first files and short of its end, signals it, and lets it go on.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +42,41 @@ bool FailsRemove(const char* path) {
   return n >= m && std::strcmp(path + n - m, suffix) == 0;
 }
 
+void StopAtDatOpen(const char* path) {
+  static std::atomic<long> opens{0};
+  static const long target = [] {
+    const char* v = std::getenv("LT_STOP_AT_DAT_OPEN");
+    return v ? std::atol(v) : 0L;
+  }();
+  if (target <= 0 || path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= 4 && std::strcmp(path + n - 4, ".DAT") == 0 && ++opens == target) {
+    kill(getpid(), SIGSTOP);
+  }
+}
+
+using OpenFn = int (*)(const char*, int, ...);
+
+int OpenThrough(OpenFn next, const char* path, int flags, va_list ap) {
+  const mode_t mode =
+      ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) ? va_arg(ap, mode_t) : 0;
+  StopAtDatOpen(path);
+  return next(path, flags, mode);
+}
+
 }  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static auto next = Next<OpenFn>("open");
+  va_list ap;
+  va_start(ap, flags);
+  const int fd = OpenThrough(next, path, flags, ap);
+  va_end(ap);
+  return fd;
+}
+
+// One function on 64-bit glibc, but a program may call either name.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" int remove(const char* path) {
   static auto next = Next<int (*)(const char*)>("remove");

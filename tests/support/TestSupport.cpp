@@ -59,11 +59,11 @@ bool WaitForFileText(const std::filesystem::path& p, std::string_view text, int 
   }
 }
 
-bool EndedWithin(pid_t pid, int seconds) {
+bool EndedWithin(pid_t pid, int seconds, int* status) {
   if (pid <= 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
-    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    const pid_t r = ::waitpid(pid, status, WNOHANG);
     if (r == pid || (r < 0 && errno != EINTR)) return r == pid;
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -72,6 +72,19 @@ bool EndedWithin(pid_t pid, int seconds) {
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
   return false;
+}
+
+bool StoppedWithin(pid_t pid, int seconds) {
+  if (pid <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (r == pid) return WIFSTOPPED(status);
+    if (r < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void WriteFile(const std::filesystem::path& p, std::string_view bytes) {

@@ -29,8 +29,12 @@ int main(int argc, char** argv) {
   e.type = Atom(c, "WM_PROTOCOLS");
   e.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
   e.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-  xcb_flush(c);
+  const xcb_void_cookie_t sent = xcb_send_event_checked(
+      c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+  // Waits for the server to have taken the request: a server that sees the connection closed
+  // before it read the request drops it, which a loaded machine makes likely. A window gone
+  // meanwhile is closed already.
+  std::free(xcb_request_check(c, sent));
   xcb_disconnect(c);
   return 0;
 }

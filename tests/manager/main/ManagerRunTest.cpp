@@ -429,13 +429,9 @@ TEST_F(ManagerRunBase, CloseBoxEndsTheProgram) {
   const std::string id = testsupport::RunCommand(
       "xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' | head -1");
   ASSERT_FALSE(id.empty());
-  // Without a window manager Qt now and then passes over a close request; the close box is
-  // pressed again, as a hand would.
-  int code = -1;
-  for (int press = 0; press < 3 && code == -1; ++press) {
-    ASSERT_TRUE(Succeeds(std::string(LT_WM_CLOSE) + " " + id));
-    code = m.WaitExit(press < 2 ? 5000 : 3 * kTimeoutMs);  // a starved machine ends late
-  }
+  // One press: the first close request ends the program.
+  ASSERT_TRUE(Succeeds(std::string(LT_WM_CLOSE) + " " + id));
+  const int code = m.WaitExit(3 * kTimeoutMs);  // a starved machine ends late
   EXPECT_EQ(code, 0) << "closed " << id << "; windows shown: "
                      << testsupport::RunCommand(
                             "for w in $(xdotool search --onlyvisible --name .); do echo \"$w "

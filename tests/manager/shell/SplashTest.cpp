@@ -100,13 +100,13 @@ class splash_window : public splash {
     s->SetMainWindow(&main_);
     return s;
   }
-  // Runs events until the splash is gone; the time it took.
-  qint64 RunUntilGone(manager::frmSplash* s) {
+  // Runs events until the splash is gone; the time since `since` (else since this call).
+  qint64 RunUntilGone(manager::frmSplash* s, const QElapsedTimer* since = nullptr) {
     QPointer<manager::frmSplash> alive(s);
     QElapsedTimer t;
     t.start();
     while (alive && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const qint64 took = t.elapsed();
+    const qint64 took = since ? since->elapsed() : t.elapsed();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return took;
   }
@@ -143,10 +143,14 @@ TEST_F(splash_window, LoadsItsFormFileTopmostAndPlaced) {
 TEST_F(splash_window, TheTickClosesItEnablesTheMainWindowAndShowsNewNewsOnce) {
   testsupport::WriteFile(dir_ / "news.rtf", "{\\rtf1 news}");
   manager::frmSplash* s = Make();
+  // Counted from before the timer starts, so a slow machine only makes it longer; a coarse
+  // timer may come 5% early.
+  QElapsedTimer enabled;
+  enabled.start();
   s->EnableTimer();
   QCoreApplication::processEvents();
   EXPECT_FALSE(main_.isEnabled());
-  EXPECT_GE(RunUntilGone(s), 1900);
+  EXPECT_GE(RunUntilGone(s, &enabled), 1900);
   EXPECT_TRUE(main_.isEnabled());
   EXPECT_FALSE(manager::IsFormLoaded(forms_, "frmSplash"));
   EXPECT_EQ(infoShown_, 1);
