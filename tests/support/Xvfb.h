@@ -88,6 +88,15 @@ inline void RunEventsFor(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Lets the application's events run until done() holds, at most that long; whether it holds.
+template <typename Done>
+bool RunEventsUntil(Done done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
 // A tool of the display (xdotool, import, xsetroot) that must succeed.
 inline void RunTool(const std::string& command) {
   int status = -1;

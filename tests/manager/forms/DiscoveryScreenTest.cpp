@@ -111,15 +111,16 @@ TEST(discovery_window_screen, EscStopsTheScanThenClosesTheWindow) {
     escMidScan = true;
     linesAtEsc = f->List1->count();
     testsupport::RunTool("xdotool key Escape");
-    testsupport::RunEventsFor(500);
-    stopped = !f->State().ScanRunning;
+    // The key reaches the window through the X server: wait for its effect, not for a time.
+    stopped = testsupport::RunEventsUntil([&] { return !f->State().ScanRunning; }, 30000);
   };
   QTimer::singleShot(600, f, [&] {
     const QPoint centre = f->mapToGlobal(f->rect().center());
     testsupport::RunTool("xdotool mousemove " + std::to_string(centre.x()) + " " +
                          std::to_string(centre.y()));
     f->activateWindow();
-    testsupport::RunEventsFor(300);
+    // Esc goes to the window that has the focus.
+    testsupport::RunEventsUntil([&] { return f->isActiveWindow(); }, 30000);
     f->Command1->click();
     for (const auto& j : discovery::ReadDiscoveryJobs().jobs) storedAfterStop.push_back(j.JobName);
     testsupport::RunEventsFor(300);
@@ -132,7 +133,7 @@ TEST(discovery_window_screen, EscStopsTheScanThenClosesTheWindow) {
   QObject::connect(&guard, &QTimer::timeout, [&] {
     if (forms.IsFormLoaded("frmDiscovery") && f->isVisible()) f->hide();
   });
-  guard.start(20000);
+  guard.start(90000);
   EXPECT_FALSE(manager::ShowModalForm(forms, "frmDiscovery"));
   testsupport::RunEventsFor(200);
 
