@@ -97,11 +97,18 @@ bool RunEventsUntil(Done done, int ms) {
   return done();
 }
 
-// A tool of the display (xdotool, import, xsetroot) that must succeed.
+// A tool of the display (xdotool, import, xsetroot) that must succeed. A tool that could not
+// connect to the display (a server slow to accept on a loaded machine) has sent nothing and is
+// run again, a few times.
 inline void RunTool(const std::string& command) {
   int status = -1;
-  RunCommand(command, &status);
-  ASSERT_EQ(status, 0) << command;
+  std::string out;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    out = RunCommand(command + " 2>&1", &status);
+    if (status == 0 || out.find("Can't open display") == std::string::npos) break;
+    RunEventsFor(200);
+  }
+  ASSERT_EQ(status, 0) << command << "\n" << out;
 }
 
 }  // namespace testsupport
