@@ -230,7 +230,7 @@ class ManagerRunBase : public ::testing::Test {
         "ids=$(xdotool search --onlyvisible --class manager 2>/dev/null); "
         "main=$(xdotool search --onlyvisible --name '^Zenvolta Lumitax Manager' 2>/dev/null); "
         "for w in $ids; do echo \"$main\" | grep -qx \"$w\" && continue; "
-        "import -window \"$w\" rgb:- 2>/dev/null | md5sum; done");
+        "timeout 20 import -window \"$w\" rgb:- 2>/dev/null | md5sum; done");
   }
   // The program's windows shown now.
   static long Shown() {
@@ -548,7 +548,9 @@ TEST_F(dispatcher_run, OptionsFromTheToolsMenuWalkTheirTabsAndOkStoresTheFreshDe
       return !dialog.empty();
     })) << testsupport::ReadFile(Log());
     const auto picture = [&] {
-      return testsupport::RunCommand("import -window " + dialog + " rgb:- 2>/dev/null | md5sum");
+      // A grab of a window that goes away meanwhile can wait for ever.
+      return testsupport::RunCommand("timeout 20 import -window " + dialog +
+                                     " rgb:- 2>/dev/null | md5sum");
     };
     std::string before;
     ASSERT_TRUE(WaitFor([&] {  // drawn, and drawn once
@@ -558,7 +560,7 @@ TEST_F(dispatcher_run, OptionsFromTheToolsMenuWalkTheirTabsAndOkStoresTheFreshDe
     }));
     const std::string first = before;
     for (int tab = 0; tab < 8; ++tab) {
-      ASSERT_TRUE(Succeeds("import -window " + dialog + " '" +
+      ASSERT_TRUE(Succeeds("timeout 20 import -window " + dialog + " '" +
                            (testsupport::ArtifactsDir() /
                             ("manager-options-" + std::string(english ? "en" : "no") + "-tab" +
                              std::to_string(tab) + ".png"))
