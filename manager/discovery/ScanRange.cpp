@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "base/text/VbStrings.h"
 #include "common/discovery/BrowserObjects.h"
@@ -230,9 +231,10 @@ void Scan::StatusOnly() {
   progressMax_ = static_cast<int>(units_.RecordCount()) + 1;
   view_.SetProgress(progress_, progressMax_);
   // The rows are read first: the pings and browser calls let the window's events run. The rows
-  // read before one that cannot be read are passed.
+  // read before one that cannot be read are passed; the read's error then reaches the scan's
+  // handler.
   std::vector<discovery::StatusRow> rows;
-  (void)discovery::ReadStatusRows(units_, &rows);
+  const jet::Status read = discovery::ReadStatusRows(units_, &rows);
   discovery::StatusPassHooks hooks;
   hooks.pinging = [this](const std::string& address) {
     view_.SetStatusText("Scanning " + address);
@@ -247,6 +249,7 @@ void Scan::StatusOnly() {
   // Stop does not interrupt this pass: no running hook.
   discovery::RefreshSystemStates(units_, rows, browsers_.get(), hooks);
   view_.RefreshIcons();
+  if (!read.ok()) throw std::runtime_error(read.Description());
 }
 
 }  // namespace
