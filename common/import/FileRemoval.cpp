@@ -50,6 +50,7 @@ void RemoveFiles(Removal& r) {
 }
 
 void Removals::Start(std::vector<Removal> set) {
+  // The caller has taken the set before with Wait; this only joins its threads.
   (void)Wait();
   set_ = std::move(set);
   std::unordered_map<std::string, std::size_t> last;

@@ -682,7 +682,9 @@ void ImportBatch::Commit() {
     }
     return;
   }
-  // Stored: the files go while the next files are read, and are told when they are gone.
+  // Stored: the files go while the next files are read, and are told when they are gone. The
+  // batch before is told first, so that no set's results are left behind.
+  Settle();
   std::vector<Removal> set;
   set.reserve(pending.size());
   for (Pending& p : pending) {
