@@ -18,6 +18,7 @@
 #include "platform/jet/Recordset.h"
 #include "platform/jet/Workspace.h"
 #include "snmpbrowser/Record.h"
+#include "tests/common/db/Damage.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/platform/sysinfo/IcmpCounters.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
@@ -300,6 +301,63 @@ TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
   EXPECT_EQ(view_.messages.back(), "Overflow");
   EXPECT_EQ(view_.beeps, 1);
   ExpectEnded();
+}
+
+// A units row that cannot be read partway through the status-only pass: the rows before it are
+// refreshed, the rows from it on are neither pinged nor touched, and the read's error reaches the
+// scan's handler as a plain box with the engine's text and a beep, without "Finished!".
+TEST_F(ScanNamespace, AnUnreadableUnitsRowEndsTheStatusPassThroughTheHandler) {
+  struct Case {
+    // Position of the unreadable row among five, from 1; not the first, which keeps the units
+    // from being opened at all.
+    int damaged;
+  };
+  for (const Case c : {Case{3}, Case{5}}) {
+    SCOPED_TRACE("damaged row " + std::to_string(c.damaged));
+    view_.lines.clear();
+    view_.messages.clear();
+    view_.beeps = 0;
+    units_.reset();
+    messages_.reset();
+    db_.reset();
+    path_ = (dir_ / ("damaged" + std::to_string(c.damaged) + ".mdb")).string();
+    dbtest::WriteFixture(path_, 0);
+    std::vector<dbtest::Row> rows;
+    for (int i = 1; i <= 5; ++i)
+      rows.push_back({{"IPAdr", jet::Value::Text("127.0.0." + std::to_string(i))},
+                      {"SNMPClient", jet::Value::Long(1)},
+                      {"SNMPCommunity", jet::Value::Text("private")},
+                      {"SystemStatus", jet::Value::Long(1)}});
+    // The damaged row's long text is the only one of the table that spills over its page.
+    rows[c.damaged - 1]["RegSoftware"] = jet::Value::Text(std::string(20000, 'x'));
+    dbtest::AddRows(path_, "Tabell1", rows);
+    ASSERT_TRUE(dbdamage::Damage(path_, dbdamage::Kind::kUnitLongText));
+    ASSERT_TRUE(ws_.OpenDatabase(path_, &db_).ok());
+    ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Tabell1", &units_, jet::kOpenDynaset).ok());
+    ASSERT_TRUE(db_->OpenRecordset("SELECT * FROM Messages", &messages_, jet::kOpenDynaset).ok());
+
+    view_.statusOnly = true;
+    EXPECT_EQ(Scan(), c.damaged - 1) << "only the rows before the damaged one are pinged";
+    std::vector<std::string> saved;
+    for (int i = 1; i < c.damaged; ++i)
+      saved.push_back("127.0.0." + std::to_string(i) + " - Saved");
+    EXPECT_EQ(view_.lines, saved);
+    EXPECT_EQ(view_.messages,
+              std::vector<std::string>{jet::ErrorText(jet::kUnrecognizedFormat, path_)});
+    EXPECT_EQ(view_.beeps, 1);
+    EXPECT_FALSE(view_.busy);
+
+    // The damaged row itself is left out of the read-back: the file cannot give it.
+    const std::string states = testsupport::RunCommand(
+        "sqlite3 '" + path_ + "' 'SELECT ID, SystemStatus FROM Tabell1 WHERE ID <> " +
+        std::to_string(c.damaged) + " ORDER BY ID'");
+    std::string expected;
+    for (int i = 1; i <= 5; ++i) {
+      if (i == c.damaged) continue;
+      expected += std::to_string(i) + "|" + (i < c.damaged ? "3" : "1") + "\n";
+    }
+    EXPECT_EQ(states, expected);
+  }
 }
 
 // Another program holds the write lock past the scan's wait: nothing is stored, no line says
