@@ -32,6 +32,10 @@
 #include "manager/forms/frmWizard.h"
 #include "platform/ctlhost/Form.h"
 #include "platform/fs/Files.h"
+#include "platform/jet/Database.h"
+#include "platform/jet/Recordset.h"
+#include "platform/jet/Workspace.h"
+#include "tests/common/db/Damage.h"
 #include "tests/common/db/DbTestSupport.h"
 #include "tests/platform/sysinfo/NetNamespace.h"
 #include "tests/support/RegistryEnvironment.h"
@@ -601,6 +605,39 @@ TEST_F(discovery_window_scan, TooManySaveErrorsEndTheProgram) {
   EXPECT_EQ(Asked().back().style, ui::kVbCritical);
   EXPECT_EQ(f->List1->count(), 1);
   EXPECT_TRUE(dbtest::ReadRows(path_, "SELECT * FROM Tabell1").empty());
+}
+
+// The status-only pass over units whose third row cannot be read: the window lists the two rows
+// before it and shows the engine's text in a plain box, not "Finished!".
+TEST_F(discovery_window_scan, AnUnreadableUnitsRowIsShownInAPlainBox) {
+  const std::string damaged = (data_ / "Damaged.mdb").string();
+  dbtest::WriteFixture(damaged, 0);
+  std::vector<dbtest::Row> rows;
+  for (int i = 1; i <= 4; ++i)
+    rows.push_back({{"IPAdr", jet::Value::Text("127.0.0." + std::to_string(i))},
+                    {"SNMPClient", jet::Value::Long(1)},
+                    {"SNMPCommunity", jet::Value::Text("public")}});
+  rows[2]["RegSoftware"] = jet::Value::Text(std::string(20000, 'x'));
+  dbtest::AddRows(damaged, "Tabell1", rows);
+  ASSERT_TRUE(dbdamage::Damage(damaged, dbdamage::Kind::kUnitLongText));
+  jet::Workspace ws;
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(ws.OpenDatabase(damaged, &db).ok());
+  std::unique_ptr<jet::Recordset> units;
+  ASSERT_TRUE(db->OpenRecordset("SELECT * FROM Tabell1", &units, jet::kOpenDynaset).ok());
+  auto f = Ready();
+  // The window's units are the damaged file's, given back before that file closes.
+  struct GiveBack {
+    ~GiveBack() { db::Db().rsUnits.reset(); }
+  } giveBack;
+  db::Db().rsUnits = std::move(units);
+  f->Check4->setChecked(true);
+  f->Command1->click();
+  ASSERT_EQ(f->List1->count(), 2);
+  EXPECT_EQ(f->List1->item(1)->text().toStdString(), "127.0.0.2 - Saved");
+  ASSERT_FALSE(Asked().empty());
+  EXPECT_EQ(LastText(), jet::ErrorText(jet::kUnrecognizedFormat, damaged));
+  EXPECT_EQ(Asked().back().style, ui::kVbOkOnly);
 }
 
 TEST_F(discovery_window_scan, EscStopsAndWritesThenClosesAndRebuildsTheTreeOnce) {
