@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +51,7 @@
 #include "manager/trees/UnitTreeClicks.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
+#include "tests/support/MainWindowScreen.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "uicontrols/zvButton.h"
@@ -60,9 +60,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
-using testsupport::TempDir;
 
-constexpr const char* kKey = "Software\\Zenvolta\\manager";
+using testsupport::kManagerKey;
 
 // Closes every window that a command opens and says which it was. Runs from a timer, so that
 // it also reaches windows shown modally inside the command.
@@ -193,15 +192,11 @@ struct MainState {
 };
 
 // One language's walk.
-class command_walk : public ::testing::TestWithParam<strings::Language> {
+class command_walk : public testsupport::MainWindowTest {
  protected:
   void SetUp() override {
-    reg::CloseRegistry();
-    strings::SetLanguageOverride(GetParam());
-    Set(kKey, "ProgFile", "X");
-    Set("Software\\Zenvolta\\Updalink", "1", manager::FormatYmd(manager::Today()));
-    db_ = (dir_ / "Lumitax.mdb").string();
-    dbtest::WriteFixture(db_, 0);
+    MainWindowTest::SetUp();
+    db_ = NewDatabase();
     dbtest::AddRows(db_, "Groups",
                     {{{"gGUID", jet::Value::Text("{G}")}, {"Name", jet::Value::Text("Office")}}});
     const auto unit = [](int id, const char* name, const char* type, const char* software) {
@@ -245,9 +240,9 @@ class command_walk : public ::testing::TestWithParam<strings::Language> {
                     {{{"rGUID", jet::Value::Text("{R-A}")},
                       {"DisplayName", jet::Value::Text("All servers")},
                       {"Parameters", jet::Value::Text("1434|||||")}}});
-    Set(kKey, "LastFile", db_);
+    testsupport::SetUserValue(kManagerKey, "LastFile", db_);
     MainState::db = db_;
-    Set(kKey, "RecentList", "1|2");
+    testsupport::SetUserValue(kManagerKey, "RecentList", "1|2");
     // A browser opener that only notes the address.
     fs::create_directories(dir_ / "bin");
     testsupport::WriteFile(dir_ / "bin" / "xdg-open",
@@ -266,12 +261,7 @@ class command_walk : public ::testing::TestWithParam<strings::Language> {
   void TearDown() override {
     MainState::db.clear();
     manager::SetFileDialogRunner({});
-    reg::CloseRegistry();
-    strings::SetLanguageOverride(std::nullopt);
-  }
-  void Set(const char* key, const char* name, const std::string& value) {
-    ASSERT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
-    ASSERT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz), 0);
+    MainWindowTest::TearDown();
   }
   // realBoxes: the program's own message boxes (written to ZENVOLTA_PROMPT_LOG in tests).
   manager::MDIForm1* Open(bool realBoxes = false) {
@@ -316,9 +306,6 @@ class command_walk : public ::testing::TestWithParam<strings::Language> {
     return s.str();
   }
 
-  TempDir dir_;
-  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
-  ScopedEnv services_{"ZENVOLTA_SERVICES_DIR", (dir_ / "services").c_str()};
   ScopedEnv path_{"PATH", ((dir_ / "bin").string() + ":" + std::getenv("PATH")).c_str()};
   std::string db_;
   ui::ScriptedPrompt prompt_;
@@ -561,13 +548,8 @@ TEST_P(command_walk, EveryCommandOpensItsWindowOrShowsItsResult) {
   (void)res;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, command_walk,
-                         ::testing::Values(strings::Language::kEnglish,
-                                           strings::Language::kNorwegian),
-                         [](const auto& info) {
-                           return info.param == strings::Language::kEnglish ? "English"
-                                                                            : "Norwegian";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, command_walk, testsupport::BothLanguages(),
+                         testsupport::LanguageName);
 
 }  // namespace
 
@@ -726,8 +708,7 @@ TEST_P(wired_window, HelpWithoutABrowserSaysSo) {
     testsupport::WriteFile(dir_ / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
     const std::size_t before = prompt_.asked().size();
     help();
-    for (int i = 0; i < 100 && !said(before); ++i) testsupport::RunEventsFor(50);
-    EXPECT_TRUE(said(before));
+    EXPECT_TRUE(testsupport::RunEventsUntil([&] { return said(before); }, 5000));
   }
   // A browser that shows the page: nothing said.
   {
@@ -939,7 +920,8 @@ TEST_P(wired_window, ExportWritesTheShownUnitUnderTheNameChosen) {
 // A start with the stored software cache on begins with the cache on: the menu's check mark
 // and the flag the software views read.
 TEST_P(wired_window, TheStoredSoftwareCacheIsOnFromTheStart) {
-  ASSERT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, "SoftwareCache", std::int32_t{1}, 4),
+  ASSERT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kManagerKey, "SoftwareCache",
+                                  std::int32_t{1}, 4),
             0);
   manager::MDIForm1* f = Open();
   EXPECT_TRUE(f->OptionChecked(commands::OptionItem::kSoftwareCache));
@@ -953,14 +935,15 @@ TEST_P(wired_window, TheStoredSoftwareCacheIsOnFromTheStart) {
 
 // The shown top-level window of that name; waits up to 5 s for it.
 QWidget* ShownWindow(const char* name) {
-  QElapsedTimer t;
-  t.start();
-  do {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == name && w->isVisible()) return w;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  } while (t.elapsed() < 5000);
-  return nullptr;
+  QWidget* shown = nullptr;
+  testsupport::RunEventsUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == name && w->isVisible()) return (shown = w) != nullptr;
+        return false;
+      },
+      5000);
+  return shown;
 }
 
 QAction* ShownPopupItem(const std::string& text) {
@@ -1211,12 +1194,7 @@ TEST_P(wired_window, RightClicksOnTheUnitListsOpenTheirPopUps) {
   f->EndApplication();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, wired_window,
-                         ::testing::Values(strings::Language::kEnglish,
-                                           strings::Language::kNorwegian),
-                         [](const auto& info) {
-                           return info.param == strings::Language::kEnglish ? "English"
-                                                                            : "Norwegian";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, wired_window, testsupport::BothLanguages(),
+                         testsupport::LanguageName);
 
 }  // namespace

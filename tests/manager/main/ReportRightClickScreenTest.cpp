@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -28,6 +27,7 @@
 #include "manager/trees/NavigationTree.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
+#include "tests/support/MainWindowScreen.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "uicontrols/AnimatedChart.h"
@@ -35,41 +35,19 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::ClickAt;
+using testsupport::PointerAt;
+using testsupport::RowCentre;
+using testsupport::WaitFor;
 
 [[maybe_unused]] testing::Environment* const kXvfb = testing::AddGlobalTestEnvironment(
     new testsupport::XvfbEnvironment("1280x1024x24", "lt-reportclicks"));
 
-constexpr const char* kKey = "Software\\Zenvolta\\manager";
-
-void Pointer(const QPoint& at, int button) {
-  testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
-                       std::to_string(at.y()) + " click " + std::to_string(button));
-}
-
-// Waits (bounded) until the condition holds, handling events meanwhile.
-template <typename F>
-bool WaitFor(F done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  testsupport::RunEventsFor(100);
-  return done();
-}
-
-class report_rightclick : public ::testing::TestWithParam<strings::Language> {
+class report_rightclick : public testsupport::MainWindowTest {
  protected:
   void SetUp() override {
-    reg::CloseRegistry();
-    strings::SetLanguageOverride(GetParam());
-    Set("ProgFile", "X");
-    EXPECT_EQ(registry::CreateRegKey("Software\\Zenvolta\\Updalink", reg::kHkeyCurrentUser), 0);
-    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, "Software\\Zenvolta\\Updalink", "1",
-                                    manager::FormatYmd(manager::Today()), reg::kRegSz),
-              0);
-    const std::string path = (dir_ / "Lumitax.mdb").string();
-    dbtest::WriteFixture(path, 0);
+    MainWindowTest::SetUp();
+    const std::string path = NewDatabase();
     // Two units share a name and a serial number: the duplicate check lists both.
     const struct {
       const char* name;
@@ -85,7 +63,7 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
                         {"RegSoftware", jet::Value::Text(";Acme Zip|1.0")},
                         {"SystemStatus", jet::Value::Long(1)},
                         {"ActiveState", jet::Value::Long(1)}}});
-    Set("LastFile", path);
+    testsupport::SetUserValue(testsupport::kManagerKey, "LastFile", path);
   }
   void TearDown() override {
     if (main_ != nullptr) main_->EndApplication();
@@ -93,14 +71,8 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
     wiring_.reset();
     db::Db().Release();
     db::Db() = db::DbState();
-    reg::CloseRegistry();
-    strings::SetLanguageOverride(std::nullopt);
+    MainWindowTest::TearDown();
   }
-  void Set(const char* name, const std::string& value) {
-    EXPECT_EQ(registry::CreateRegKey(kKey, reg::kHkeyCurrentUser), 0);
-    EXPECT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, kKey, name, value, reg::kRegSz), 0);
-  }
-  std::string Lang() const { return GetParam() == strings::Language::kEnglish ? "en" : "nb"; }
 
   manager::MDIForm1& Open() {
     manager::MDIForm1::Options o;
@@ -127,9 +99,10 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
     ASSERT_NE(node, nullptr) << key;
     menu.scrollToItem(node);
     testsupport::RunEventsFor(100);
-    Pointer(menu.viewport()->mapToGlobal(menu.visualItemRect(node).center()), 1);
+    ClickAt(RowCentre(menu, node), 1);
     const char* form = key == "Report3"   ? "frmReport3"
                        : key == "Report4" ? "frmReport2"
+                       : key == "Report2" ? "frmReport1"
                                           : "frmReport";
     ASSERT_TRUE(WaitFor([&] { return forms_.IsFormLoaded(form); })) << key;
   }
@@ -138,7 +111,7 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
   QWidget* RightClick(QTreeWidget& list, QTreeWidgetItem* row, std::string* shown) {
     list.scrollToItem(row);
     testsupport::RunEventsFor(200);
-    Pointer(list.viewport()->mapToGlobal(list.visualItemRect(row).center()), 3);
+    ClickAt(RowCentre(list, row), 3);
     WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
     QWidget* popup = QApplication::activePopupWidget();
     if (auto* m = qobject_cast<QMenu*>(popup))
@@ -161,9 +134,6 @@ class report_rightclick : public ::testing::TestWithParam<strings::Language> {
     testsupport::RunEventsFor(100);
   }
 
-  TempDir dir_;
-  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
-  ScopedEnv services_{"ZENVOLTA_SERVICES_DIR", (dir_ / "services").c_str()};
   ui::ScriptedPrompt prompt_;
   std::unique_ptr<manager::MainWiring> wiring_;
   ctlhost::FormRegistry forms_;
@@ -190,7 +160,7 @@ TEST_P(report_rightclick, SystemStateListOpensTheUnitMenuOfTheRowClicked) {
   };
   const std::string filled = names();
   QHeaderView* header = list->header();
-  Pointer(header->viewport()->mapToGlobal(
+  ClickAt(header->viewport()->mapToGlobal(
               QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2)),
           1);
   ASSERT_TRUE(WaitFor([&] { return names() != filled; })) << filled;
@@ -206,7 +176,7 @@ TEST_P(report_rightclick, UnitQueryResultOpensTheUnitMenuOfTheRowClicked) {
   auto* getData = forms::ControlAs<QPushButton>(*query, "Command1");
   auto* list = forms::ControlAs<QTreeWidget>(*query, "ListView3");
   ASSERT_TRUE(getData && list);
-  Pointer(getData->mapToGlobal(getData->rect().center()), 1);
+  ClickAt(getData->mapToGlobal(getData->rect().center()), 1);
   ASSERT_TRUE(WaitFor([&] { return list->topLevelItemCount() == 3; }));
   QTreeWidgetItem* row = list->topLevelItem(2);
   const std::string key = row->data(0, ui::kKeyRole).toString().toStdString();
@@ -225,7 +195,7 @@ TEST_P(report_rightclick, SoftwareQueryResultOpensTheUnitMenuOfTheRowClicked) {
   ASSERT_TRUE(programs && getData && list);
   ASSERT_EQ(programs->topLevelItemCount(), 1);
   programs->topLevelItem(0)->setCheckState(0, Qt::Checked);
-  Pointer(getData->mapToGlobal(getData->rect().center()), 1);
+  ClickAt(getData->mapToGlobal(getData->rect().center()), 1);
   ASSERT_TRUE(WaitFor([&] { return list->topLevelItemCount() == 3; }));
   QTreeWidgetItem* row = list->topLevelItem(1);
   const std::string key = row->data(0, ui::kKeyRole).toString().toStdString();
@@ -254,16 +224,7 @@ TEST_P(report_rightclick, DuplicatePaneOpensTheUnitMenuOfTheNodeClicked) {
 // hides it, and "Auto Move Information" from the menu lets it follow the selection again.
 TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
   Open();
-  main_->LoadtvwMenu("Report");
-  QTreeWidget& menu = main_->MenuWidget();
-  menu.expandAll();
-  testsupport::RunEventsFor(200);
-  QTreeWidgetItem* node = main_->MenuTree().Item("Report2");
-  ASSERT_NE(node, nullptr);
-  menu.scrollToItem(node);
-  testsupport::RunEventsFor(100);
-  Pointer(menu.viewport()->mapToGlobal(menu.visualItemRect(node).center()), 1);
-  ASSERT_TRUE(WaitFor([&] { return forms_.IsFormLoaded("frmReport1"); }));
+  ASSERT_NO_FATAL_FAILURE(OpenReportNode("Report2"));
   auto* chart = dynamic_cast<zv::AnimatedChart*>(forms::Control(*forms_.Get("frmReport1"),
                                                                 "ActiveChart1"));
   ASSERT_NE(chart, nullptr);
@@ -275,7 +236,7 @@ TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
     const double y = (chart->BarTops()[c] + bottom) / 2;
     return chart->mapToGlobal(QPoint(static_cast<int>(x / 15), static_cast<int>(y / 15)));
   };
-  Pointer(onBar(0), 1);
+  ClickAt(onBar(0), 1);
   ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 0; }));
   QLabel* info = chart->lblInfo();
   ASSERT_TRUE(WaitFor([&] { return info->isVisible(); }));
@@ -299,14 +260,14 @@ TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
       }
       for (QAction* a : m->actions()) {
         if (a->isVisible() && a->text().toStdString() == caption) {
-          Pointer(m->mapToGlobal(m->actionGeometry(a).center()), 1);
+          ClickAt(m->mapToGlobal(m->actionGeometry(a).center()), 1);
           return;
         }
       }
       m->close();
     });
     timer.start();
-    Pointer(chart->mapToGlobal(QPoint(8, 8)), 3);
+    ClickAt(chart->mapToGlobal(QPoint(8, 8)), 3);
     WaitFor([&] { return seen != nullptr && QApplication::activePopupWidget() == nullptr; });
     timer.stop();
     return seen;
@@ -320,30 +281,27 @@ TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
 
   // The pointer left the bars for the menu: hot tracking took the selection away.
   EXPECT_EQ(chart->SelectedColumn(), -1);
-  Pointer(onBar(0), 1);
+  ClickAt(onBar(0), 1);
   ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 0 && info->isVisible(); }));
   // The label dragged with the pointer stays where it was dropped.
   const QPoint grab = info->mapToGlobal(QPoint(6, 6));
-  testsupport::RunTool("xdotool mousemove " + std::to_string(grab.x()) + " " +
-                       std::to_string(grab.y()) + " mousedown 1 mousemove " +
-                       std::to_string(grab.x() - 40) + " " + std::to_string(grab.y() - 60) +
-                       " mouseup 1");
+  PointerAt(grab, "mousedown 1 mousemove " + std::to_string(grab.x() - 40) + " " +
+                      std::to_string(grab.y() - 60) + " mouseup 1");
   ASSERT_TRUE(WaitFor([&] { return chart->InfoTag() == "Fix"; }));
   const QPoint dropped = info->pos();
-  Pointer(onBar(1), 1);
+  ClickAt(onBar(1), 1);
   ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 1; }));
   EXPECT_EQ(info->pos(), dropped);
   // A double click hides it; the menu's "Auto Move Information" then places it again.
   const QPoint at = info->mapToGlobal(QPoint(6, 6));
-  testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
-                       std::to_string(at.y()) + " click --repeat 2 --delay 80 1");
+  PointerAt(at, "click --repeat 2 --delay 80 1");
   ASSERT_TRUE(WaitFor([&] { return !info->isVisible(); }));
   EXPECT_EQ(chart->InfoTag(), "");
   shown.clear();
   EXPECT_EQ(chooseFromMenu("Auto &Move Information", &shown), chart->mnuMain());
   EXPECT_TRUE(chart->mnuAutoMoveInfo()->isChecked());
   EXPECT_EQ(chart->InfoTag(), "");
-  Pointer(onBar(0), 1);
+  ClickAt(onBar(0), 1);
   ASSERT_TRUE(WaitFor([&] { return chart->SelectedColumn() == 0 && info->isVisible(); }));
   EXPECT_NE(info->pos(), dropped);
   testsupport::RunTool("import -window root " +
@@ -351,18 +309,13 @@ TEST_P(report_rightclick, OperatingSystemChartByThePointerAndItsMenu) {
   // A click on the slider strip shuts the legend and gives the plot its width back.
   const double opened = chart->MarginRightTwips();
   QWidget* slider = chart->lblSlider();
-  Pointer(slider->mapToGlobal(slider->rect().center()), 1);
+  ClickAt(slider->mapToGlobal(slider->rect().center()), 1);
   ASSERT_TRUE(WaitFor([&] { return !chart->LegendVisible(); }));
   EXPECT_DOUBLE_EQ(chart->MarginRightTwips(), opened - chart->picLegend()->width() * 15);
   EXPECT_FALSE(chart->mnuViewLegend()->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, report_rightclick,
-                         ::testing::Values(strings::Language::kEnglish,
-                                           strings::Language::kNorwegian),
-                         [](const auto& info) {
-                           return info.param == strings::Language::kEnglish ? "English"
-                                                                            : "Norwegian";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, report_rightclick, testsupport::BothLanguages(),
+                         testsupport::LanguageName);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "manager/trees/NavigationTree.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
+#include "tests/support/MainWindowScreen.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Xvfb.h"
 #include "uicontrols/zvButton.h"
@@ -36,40 +37,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::PointerAt;
+using testsupport::RowCentre;
+using testsupport::WaitFor;
 
 [[maybe_unused]] testing::Environment* const kXvfb = testing::AddGlobalTestEnvironment(
     new testsupport::XvfbEnvironment("1280x1024x24", "lt-software-screen"));
-
-constexpr const char* kKey = "Software\\Zenvolta\\manager";
-
-void Set(const char* key, const char* name, const std::string& value) {
-  ASSERT_EQ(registry::CreateRegKey(key, reg::kHkeyCurrentUser), 0);
-  ASSERT_EQ(registry::SetRegValue(reg::kHkeyCurrentUser, key, name, value, reg::kRegSz), 0);
-}
-
-void Pointer(const QPoint& at, const std::string& what) {
-  testsupport::RunTool("xdotool mousemove " + std::to_string(at.x()) + " " +
-                       std::to_string(at.y()) + " " + what);
-}
-
-// The middle of a row, on the screen.
-QPoint RowAt(QTreeWidget& list, QTreeWidgetItem* row) {
-  return list.viewport()->mapToGlobal(list.visualItemRect(row).center());
-}
 
 QTreeWidgetItem* Row(QTreeWidget& list, const std::string& text) {
   for (int i = 0; i < list.topLevelItemCount(); ++i)
     if (list.topLevelItem(i)->text(0).toStdString() == text) return list.topLevelItem(i);
   return nullptr;
-}
-
-// Runs events until the condition holds or five seconds have passed.
-template <class Done>
-bool WaitFor(Done done) {
-  for (int i = 0; i < 100 && !done(); ++i) testsupport::RunEventsFor(50);
-  return done();
 }
 
 std::string Texts(const QMenu& menu) {
@@ -79,15 +57,11 @@ std::string Texts(const QMenu& menu) {
   return out;
 }
 
-class software_screen : public ::testing::TestWithParam<strings::Language> {
+class software_screen : public testsupport::MainWindowTest {
  protected:
   void SetUp() override {
-    reg::CloseRegistry();
-    strings::SetLanguageOverride(GetParam());
-    Set(kKey, "ProgFile", "X");
-    Set("Software\\Zenvolta\\Updalink", "1", manager::FormatYmd(manager::Today()));
-    const std::string db = (dir_ / "Lumitax.mdb").string();
-    dbtest::WriteFixture(db, 0);
+    MainWindowTest::SetUp();
+    const std::string db = NewDatabase();
     const auto unit = [](const char* name, const char* type, const char* reg, const char* file) {
       return dbtest::Row{{"uGUID", jet::Value::Text(std::string("{U-") + name + "}")},
                          {"Datamaskinnavn", jet::Value::Text(name)},
@@ -117,13 +91,8 @@ class software_screen : public ::testing::TestWithParam<strings::Language> {
     testsupport::WriteFile(dir_ / "SOFTINFO.INI",
                            "[General]\r\nScanInstSW=1\r\nSoftware1=Zip\r\n"
                            "[Zip]\r\nProgName=ZIP.EXE\r\nMinVer=5.0.0\r\nMaxVer=6.0.0\r\n");
-    Set(kKey, "LastFile", db);
+    testsupport::SetUserValue(testsupport::kManagerKey, "LastFile", db);
   }
-  void TearDown() override {
-    reg::CloseRegistry();
-    strings::SetLanguageOverride(std::nullopt);
-  }
-  std::string Lang() const { return GetParam() == strings::Language::kEnglish ? "en" : "nb"; }
   manager::MDIForm1* Open() {
     manager::MDIForm1::Options o;
     o.programPath = dir_ / "manager";
@@ -146,7 +115,7 @@ class software_screen : public ::testing::TestWithParam<strings::Language> {
     QTreeWidget& nav = main_->MenuWidget();
     QTreeWidgetItem* node = main_->MenuTree().Item(key);
     ASSERT_NE(node, nullptr) << key;
-    Pointer(RowAt(nav, node), "click 1");
+    PointerAt(RowCentre(nav, node), "click 1");
     ASSERT_TRUE(WaitFor([&] { return main_->HostedFormName() == form; }))
         << key << " hosts " << main_->HostedFormName();
   }
@@ -156,7 +125,7 @@ class software_screen : public ::testing::TestWithParam<strings::Language> {
                                   const std::string& key, const std::string& shot) {
     QTreeWidgetItem* row = Row(units, name);
     ASSERT_NE(row, nullptr) << name;
-    Pointer(RowAt(units, row), "click 3");
+    PointerAt(RowCentre(units, row), "click 3");
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "no menu";
     QAction* unitMenu = main_->Menu("mnu(7)");
     ASSERT_NE(unitMenu, nullptr);
@@ -172,9 +141,6 @@ class software_screen : public ::testing::TestWithParam<strings::Language> {
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
   }
 
-  TempDir dir_;
-  ScopedEnv regDir_{"ZENVOLTA_REGISTRY_DIR", (dir_ / "reg").c_str()};
-  ScopedEnv services_{"ZENVOLTA_SERVICES_DIR", (dir_ / "services").c_str()};
   ctlhost::FormRegistry forms_;
   ui::ScriptedPrompt prompt_;
   manager::MDIForm1* main_ = nullptr;
@@ -186,7 +152,7 @@ TEST_P(software_screen, RightClickOnTheUnitListsOpensTheUnitMenu) {
   ASSERT_EQ(db::Db().DatabasePath, (dir_ / "Lumitax.mdb").string());
   zv::zvButton* section = f->Button("zvBNav(1)");
   ASSERT_NE(section, nullptr);
-  Pointer(section->mapToGlobal(section->rect().center()), "click 1");
+  PointerAt(section->mapToGlobal(section->rect().center()), "click 1");
   ASSERT_TRUE(WaitFor([f] { return f->MenuTree().Item("SWOverview2") != nullptr; }));
 
   // Program totals: the defined program clicked lists both units in its range.
@@ -195,7 +161,7 @@ TEST_P(software_screen, RightClickOnTheUnitListsOpensTheUnitMenu) {
   ASSERT_NE(totals, nullptr);
   QTreeWidgetItem* zip = Row(*totals->ListView1, "Zip");
   ASSERT_NE(zip, nullptr);
-  Pointer(RowAt(*totals->ListView1, zip), "click 1");
+  PointerAt(RowCentre(*totals->ListView1, zip), "click 1");
   ASSERT_TRUE(WaitFor([totals] { return totals->ListView2->topLevelItemCount() == 2; }));
   EXPECT_EQ(zip->text(2).toStdString(), "2");
   RightClickOpensTheUnitMenu(*totals->ListView2, "SRV-01", "2@dbID", "totals-menu-" + Lang());
@@ -207,9 +173,9 @@ TEST_P(software_screen, RightClickOnTheUnitListsOpensTheUnitMenu) {
   Shot("installed-" + Lang());
   // A click on the program column's header sorts the other way (a new list is ascending).
   QHeaderView* header = installed->ListView1->header();
-  Pointer(header->viewport()->mapToGlobal(
-              QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2)),
-          "click 1");
+  PointerAt(header->viewport()->mapToGlobal(
+                QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2)),
+            "click 1");
   ASSERT_TRUE(WaitFor(
       [installed] { return installed->ListView1->topLevelItem(0)->text(0) == "Office Writer"; }));
   // The columns were sized to their contents: no program name is cut.
@@ -218,13 +184,14 @@ TEST_P(software_screen, RightClickOnTheUnitListsOpensTheUnitMenu) {
   EXPECT_GE(sized, installed->ListView1->columnWidth(0));
   QTreeWidgetItem* acme = Row(*installed->ListView1, "Acme Zip");
   ASSERT_NE(acme, nullptr);
-  Pointer(RowAt(*installed->ListView1, acme), "click 1");
+  PointerAt(RowCentre(*installed->ListView1, acme), "click 1");
   ASSERT_TRUE(WaitFor([installed] { return installed->ListView2->topLevelItemCount() == 2; }));
   EXPECT_TRUE(installed->Command1->isEnabled());
   RightClickOpensTheUnitMenu(*installed->ListView2, "WS-01", "1@dbID", "installed-menu-" + Lang());
 
   // A double click on a unit shows it in the unit window.
-  Pointer(RowAt(*installed->ListView2, Row(*installed->ListView2, "SRV-01")), "click --repeat 2 1");
+  PointerAt(RowCentre(*installed->ListView2, Row(*installed->ListView2, "SRV-01")),
+            "click --repeat 2 1");
   EXPECT_TRUE(WaitFor([f] { return f->HostedFormName() == "frmHardware"; })) << f->HostedFormName();
   f->EndApplication();
 }
@@ -235,13 +202,13 @@ TEST_P(software_screen, RightClicksInTheLicenceRegister) {
   manager::MDIForm1* f = Open();
   zv::zvButton* section = f->Button("zvBNav(4)");
   ASSERT_NE(section, nullptr);
-  Pointer(section->mapToGlobal(section->rect().center()), "click 1");
+  PointerAt(section->mapToGlobal(section->rect().center()), "click 1");
   ASSERT_TRUE(WaitFor([f] { return f->HostedFormName() == "frmLicense"; })) << f->HostedFormName();
   auto* license = dynamic_cast<manager::frmLicense*>(forms_.Get("frmLicense"));
   ASSERT_NE(license, nullptr);
   QTreeWidgetItem* zip = Row(*license->ListView1, "Zip Site");
   ASSERT_NE(zip, nullptr);
-  Pointer(RowAt(*license->ListView1, zip), "click 3");
+  PointerAt(RowCentre(*license->ListView1, zip), "click 3");
   ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
   QAction* listMenu = f->Menu("mnu(12)");
   ASSERT_NE(listMenu, nullptr);
@@ -256,7 +223,7 @@ TEST_P(software_screen, RightClicksInTheLicenceRegister) {
 
   QTextEdit* notes = license->RichTextBox1;
   EXPECT_EQ(notes->toPlainText().toStdString(), "Keys in the safe");
-  Pointer(notes->viewport()->mapToGlobal(QPoint(20, 10)), "click 3");
+  PointerAt(notes->viewport()->mapToGlobal(QPoint(20, 10)), "click 3");
   ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
   QAction* edit = f->Menu("cMenuTop");
   ASSERT_NE(edit, nullptr);
@@ -269,12 +236,7 @@ TEST_P(software_screen, RightClicksInTheLicenceRegister) {
   f->EndApplication();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, software_screen,
-                         testing::Values(strings::Language::kEnglish,
-                                         strings::Language::kNorwegian),
-                         [](const auto& info) {
-                           return info.param == strings::Language::kEnglish ? "English"
-                                                                            : "Norwegian";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, software_screen, testsupport::BothLanguages(),
+                         testsupport::LanguageName);
 
 }  // namespace
