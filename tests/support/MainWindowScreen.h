@@ -8,11 +8,15 @@
 #include <QPoint>
 #include <QTreeWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/registry/Registry.h"
 #include "common/strings/StringTables.h"
+#include "manager/forms/MDIForm1.h"
+#include "manager/main/MainWiring.h"
 #include "manager/main/StartupChecks.h"
 #include "platform/registry/Registry.h"
 #include "tests/common/db/DbTestSupport.h"
@@ -62,6 +66,19 @@ class MainWindowTest : public ::testing::TestWithParam<strings::Language> {
     strings::SetLanguageOverride(std::nullopt);
   }
   std::string Lang() const { return LanguageTag(GetParam()); }
+  // The main window as the program makes it, every window registered and wired, not shown yet;
+  // prompt null: the program's own boxes.
+  manager::MDIForm1* NewMainWindow(ctlhost::FormRegistry& forms, ui::Prompt* prompt,
+                                   std::unique_ptr<manager::MainWiring>* wiring,
+                                   std::function<void()> exit) const {
+    manager::MDIForm1::Options o;
+    o.programPath = dir_ / "manager";
+    o.prompt = prompt;
+    o.exit = std::move(exit);
+    auto* main = new manager::MDIForm1(forms, o);
+    *wiring = manager::WireMainWindow(forms, *main, {dir_ / "manager", dir_.path(), ""});
+    return main;
+  }
   // An empty inventory database in the test's folder; its path.
   std::string NewDatabase() const {
     const std::string path = (dir_ / "Lumitax.mdb").string();

@@ -265,12 +265,7 @@ class command_walk : public testsupport::MainWindowTest {
   }
   // realBoxes: the program's own message boxes (written to ZENVOLTA_PROMPT_LOG in tests).
   manager::MDIForm1* Open(bool realBoxes = false) {
-    manager::MDIForm1::Options o;
-    o.programPath = dir_ / "manager";
-    o.prompt = realBoxes ? nullptr : &prompt_;
-    o.exit = [this] { ++exits_; };
-    main_ = new manager::MDIForm1(forms_, o);
-    wiring_ = manager::WireMainWindow(forms_, *main_, {dir_ / "manager", dir_.path(), ""});
+    main_ = NewMainWindow(forms_, realBoxes ? nullptr : &prompt_, &wiring_, [this] { ++exits_; });
     main_->Show();
     main_->Load();
     testsupport::RunEventsFor(200);

@@ -75,12 +75,7 @@ class report_rightclick : public testsupport::MainWindowTest {
   }
 
   manager::MDIForm1& Open() {
-    manager::MDIForm1::Options o;
-    o.programPath = dir_ / "manager";
-    o.prompt = &prompt_;
-    o.exit = [] {};
-    main_ = new manager::MDIForm1(forms_, o);
-    wiring_ = manager::WireMainWindow(forms_, *main_, {dir_ / "manager", dir_.path(), ""});
+    main_ = NewMainWindow(forms_, &prompt_, &wiring_, [] {});
     wiring_->swCacheOn = true;  // the software query's program list comes from the cache
     main_->resize(1200, 900);
     main_->Show();

@@ -94,12 +94,7 @@ class software_screen : public testsupport::MainWindowTest {
     testsupport::SetUserValue(testsupport::kManagerKey, "LastFile", db);
   }
   manager::MDIForm1* Open() {
-    manager::MDIForm1::Options o;
-    o.programPath = dir_ / "manager";
-    o.prompt = &prompt_;
-    o.exit = [] {};
-    main_ = new manager::MDIForm1(forms_, o);
-    wiring_ = manager::WireMainWindow(forms_, *main_, {dir_ / "manager", dir_.path(), ""});
+    main_ = NewMainWindow(forms_, &prompt_, &wiring_, [] {});
     main_->resize(1280, 1000);
     main_->Show();
     main_->Load();
