@@ -248,8 +248,10 @@ void Scan::StatusOnly() {
   };
   // Stop does not interrupt this pass: no running hook.
   discovery::RefreshSystemStates(units_, rows, browsers_.get(), hooks);
-  view_.RefreshIcons();
+  // A row that could not be read ends the pass there, before the icons are refreshed; the
+  // tree is rebuilt when the window closes.
   if (!read.ok()) throw std::runtime_error(read.Description());
+  view_.RefreshIcons();
 }
 
 }  // namespace
@@ -265,11 +267,10 @@ void ScanRange(DiscoveryView& view, ScanState& state, const ScanServices& servic
   try {
     Scan(view, state, services, db, units, messages).Run();
   } catch (const std::exception& e) {
-    // Every end gives the window back: flag, caption, pointer.
-    state.ScanRunning = false;
-    view.SetCloseCaption(Res(702));
-    view.SetBusyPointer(false);
+    // The flag, the progress bar and the caption "Stop" are left as they were: the next press
+    // of Stop resets them, the one after closes the window.
     view.ShowMessage(e.what(), DiscoveryView::Icon::kNone);
+    view.SetBusyPointer(false);
     view.Beep();
   }
 }

@@ -50,15 +50,25 @@ class FakeView : public DiscoveryView {
   void SetStatusText(const std::string&) override {}
   void SetProgress(int, int) override {}
   void SetCloseCaption(const std::string& c) override { caption = c; }
-  void SetBusyPointer(bool b) override { busy = b; }
-  void ShowMessage(const std::string& t, Icon) override { messages.push_back(t); }
+  void SetBusyPointer(bool b) override {
+    busy = b;
+    order.push_back(b ? "busy" : "pointer");
+  }
+  void ShowMessage(const std::string& t, Icon) override {
+    messages.push_back(t);
+    order.push_back("box");
+  }
   void DoEvents() override {
     if (onDoEvents) onDoEvents();
   }
-  void RefreshIcons() override {}
+  void RefreshIcons() override { ++iconRefreshes; }
   void EndApplication() override { ++ended; }
-  void Beep() override { ++beeps; }
-  int ended = 0, beeps = 0;
+  void Beep() override {
+    ++beeps;
+    order.push_back("beep");
+  }
+  int ended = 0, beeps = 0, iconRefreshes = 0;
+  std::vector<std::string> order;
 };
 
 // SNMP answers for 127.0.0.2 with a name; WMI never answers.
@@ -251,6 +261,7 @@ TEST_F(ScanNamespace, StopEndsTheStepsAndStatusOnlyRefreshes) {
   EXPECT_EQ(Scan(), 1) << "only the row with an agent";
   const auto rows = Units();
   EXPECT_EQ(rows.back().at("SystemStatus").ToText(), "3");
+  EXPECT_EQ(view_.iconRefreshes, 1);
   ExpectEnded();
 }
 
@@ -295,12 +306,17 @@ TEST_F(ScanNamespace, TooManySaveErrorsEndTheProgram) {
   EXPECT_TRUE(Units().empty());
 }
 
-TEST_F(ScanNamespace, AnErrorGivesTheWindowBack) {
+// An error in the scan: the plain box with its text, then the default pointer, then the beep;
+// the flag and the caption "Stop" stay for the next press of Stop to reset.
+TEST_F(ScanNamespace, AnErrorLeavesTheFlagAndTheStopCaption) {
   throwOnSnmp_ = true;
   Scan();
-  EXPECT_EQ(view_.messages.back(), "Overflow");
-  EXPECT_EQ(view_.beeps, 1);
-  ExpectEnded();
+  EXPECT_EQ(view_.messages, std::vector<std::string>{"Overflow"});
+  const std::vector<std::string> tail(view_.order.end() - 3, view_.order.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"box", "pointer", "beep"}));
+  EXPECT_TRUE(state_.ScanRunning);
+  EXPECT_EQ(view_.caption, "Stop");
+  EXPECT_FALSE(view_.busy);
 }
 
 // A units row that cannot be read partway through the status-only pass: the rows before it are
@@ -317,6 +333,7 @@ TEST_F(ScanNamespace, AnUnreadableUnitsRowEndsTheStatusPassThroughTheHandler) {
     view_.lines.clear();
     view_.messages.clear();
     view_.beeps = 0;
+    view_.iconRefreshes = 0;
     units_.reset();
     messages_.reset();
     db_.reset();
@@ -346,6 +363,8 @@ TEST_F(ScanNamespace, AnUnreadableUnitsRowEndsTheStatusPassThroughTheHandler) {
               std::vector<std::string>{jet::ErrorText(jet::kUnrecognizedFormat, path_)});
     EXPECT_EQ(view_.beeps, 1);
     EXPECT_FALSE(view_.busy);
+    EXPECT_EQ(view_.iconRefreshes, 0) << "the pass ends at the row, before the icons";
+    EXPECT_EQ(view_.caption, "Stop");
 
     // The damaged row itself is left out of the read-back: the file cannot give it.
     const std::string states = testsupport::RunCommand(

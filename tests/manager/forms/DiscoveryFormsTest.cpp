@@ -638,6 +638,13 @@ TEST_F(discovery_window_scan, AnUnreadableUnitsRowIsShownInAPlainBox) {
   ASSERT_FALSE(Asked().empty());
   EXPECT_EQ(LastText(), jet::ErrorText(jet::kUnrecognizedFormat, damaged));
   EXPECT_EQ(Asked().back().style, ui::kVbOkOnly);
+  // The error leaves "Stop": its first press only resets the flag and the caption.
+  EXPECT_EQ(f->Command3->text().toStdString(), "Stop");
+  const bool shown = f->isVisible();
+  f->Command3->click();
+  Events();
+  EXPECT_EQ(f->isVisible(), shown) << "the window stays";
+  EXPECT_EQ(f->Command3->text().toStdString(), "&Close");
 }
 
 TEST_F(discovery_window_scan, EscStopsAndWritesThenClosesAndRebuildsTheTreeOnce) {
