@@ -3,11 +3,13 @@
 // so owns, and then removes, the socket file in /tmp/.X11-unix; and an Xvfb of a test program's
 // own process world leaves the machine's socket files alone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -139,6 +141,34 @@ TEST(own_display, AServerOfAProcessWorldLeavesTheMachinesSocketFileAlone) {
   }
   kill(machine, SIGTERM);
   EXPECT_TRUE(testsupport::EndedWithin(machine, 30));
+}
+
+// Test programs of their own worlds started at once all take the same number, the lowest free
+// in their own network namespaces: every one's server comes up.
+TEST(own_display, ServersOfWorldsStartedTogetherOnOneNumberAllComeUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
+  constexpr int kRounds = 10, kAtOnce = 8;
+  int failed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    pid_t worlds[kAtOnce];
+    for (pid_t& w : worlds) {
+      w = fork();
+      if (w == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(LT_WORLD_XVFB, LT_WORLD_XVFB, ":0", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+    }
+    for (pid_t w : worlds) {
+      int status = -1;
+      if (w <= 0 || !testsupport::EndedWithin(w, 60, &status) || !WIFEXITED(status) ||
+          WEXITSTATUS(status) != 0)
+        ++failed;
+    }
+  }
+  EXPECT_EQ(failed, 0) << "of " << kRounds * kAtOnce;
 }
 
 }  // namespace
