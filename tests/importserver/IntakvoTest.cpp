@@ -78,31 +78,18 @@ class IntakvoTest : public ::testing::Test {
   std::function<void()> WriterCommits() {
     return [this] { sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr); };
   }
-  // Starts the program, sends it SIGTERM as soon as its log holds a line that matches pattern
-  // (grep's basic form), and gives its exit code as the shell writes it ("0\n").
-  std::string RunAndStopAt(const std::string& pattern) {
-    const std::string log = (prog_ / "Intakvo.log").string();
-    const std::string script =
-        (prog_ / "Intakvo").string() + " >/dev/null 2>&1 & pid=$!; " +
-        "for i in $(seq 1200); do grep -q '" + pattern + "' '" + log +
-        "' 2>/dev/null && break; sleep 0.005; done; kill -TERM $pid; " +
-        "( sleep 30; kill -KILL $pid ) >/dev/null 2>&1 & w=$!; wait $pid; rc=$?; " +
-        "kill $w 2>/dev/null; echo $rc";
-    reg::CloseRegistry();
-    const stdfs::path run = dir_ / "signal-run.sh";
-    testsupport::WriteFile(run, script + "\n");
-    return testsupport::RunCommand("bash '" + run.string() + "'");
-  }
-  // Starts the program held (stopped) by the shim as it opens its n-th DAT file, sends it
-  // SIGTERM there and lets it go on: the signal comes mid-run however fast the run is. Its
-  // exit code; -1 when it did not stop there, -2 when it did not end.
-  int RunAndStopAtFile(int n) {
+  // Starts the program held (stopped) by the shim where stopAt says (LT_STOP_AT_DAT_OPEN=n: as
+  // it opens its n-th DAT file; LT_STOP_AT_SLEEP=n: at its n-th sleep), sends it SIGTERM there
+  // and lets it go on: the signal comes at that point however fast or slow the run is. atStop
+  // is called while it is held. Its exit code; -1 when it did not stop there, -2 when it did
+  // not end.
+  int RunAndStopAt(const std::string& stopAt, const std::function<void()>& atStop = {}) {
     reg::CloseRegistry();
     const std::string prog = (prog_ / "Intakvo").string();
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     env.push_back(importtest::KillShim());
-    env.push_back("LT_STOP_AT_DAT_OPEN=" + std::to_string(n));
+    env.push_back(stopAt);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -119,6 +106,7 @@ class IntakvoTest : public ::testing::Test {
       testsupport::EndedWithin(pid, 0);
       return -1;
     }
+    if (atStop) atStop();
     ::kill(pid, SIGTERM);
     ::kill(pid, SIGCONT);
     int status = 0;
@@ -694,7 +682,8 @@ TEST_F(IntakvoTest, ASignalMidRunEndsItCleanlyAndLosesNoFile) {
   constexpr int kFiles = 200;
   constexpr int kSignalAt = 20;  // the file being read when the signal comes
   for (int i = 0; i < kFiles; ++i) RunFile(i);
-  EXPECT_EQ(RunAndStopAtFile(kSignalAt), 0) << testsupport::ReadFile(prog_ / "Intakvo.log");
+  EXPECT_EQ(RunAndStopAt("LT_STOP_AT_DAT_OPEN=" + std::to_string(kSignalAt)), 0)
+      << testsupport::ReadFile(prog_ / "Intakvo.log");
   const size_t left = fsys::FindAllNoCase(share_, "*.DAT").size();
   const size_t stored = Units().size();
   EXPECT_EQ(stored + left, static_cast<size_t>(kFiles));
@@ -715,11 +704,17 @@ TEST_F(IntakvoTest, ASignalDuringTheLockWaitEndsTheRunAsAStop) {
   const stdfs::path a = Dat("00AA11BB22C1.DAT", {"00:AA:11:BB:22:C1", "PC01"});
   dbtest::Child writer(ExclusiveWriter(), WriterCommits());
   ASSERT_TRUE(writer.ok());
-  // The signal follows the last line before the open; the wait for the lock lasts 2 s.
-  const std::string rc = RunAndStopAt("Starting import of");
+  // The signal comes at the wait's first step, however long the machine keeps this test from
+  // sending it; the wait itself would give up after 2 s.
+  std::string atStop;
+  const int rc = RunAndStopAt("LT_STOP_AT_SLEEP=1",
+                              [&] { atStop = testsupport::ReadFile(prog_ / "Intakvo.log"); });
   writer.Release();
   const std::string text = testsupport::ReadFile(prog_ / "Intakvo.log");
-  EXPECT_EQ(rc, "0\n") << text;
+  EXPECT_EQ(rc, 0) << text;
+  // Held within the wait: past the last line before the open, short of its error.
+  EXPECT_NE(atStop.find("Starting import of 1 record(s)."), std::string::npos) << atStop;
+  EXPECT_EQ(atStop.find("Cannot open the database"), std::string::npos) << atStop;
   EXPECT_TRUE(Logged("Starting import of 1 record(s).")) << text;
   EXPECT_FALSE(LoggedPart("Cannot open the database")) << text;
   EXPECT_TRUE(stdfs::exists(a));

@@ -6,10 +6,13 @@
 // both need the folder's write permission). With LT_STOP_AT_DAT_OPEN=n, the n-th open() of a
 // path ending in .DAT stops the process (SIGSTOP) before it runs: a test that waits for the stop
 // knows the run is past its first files and short of its end, signals it, and lets it go on.
+// With LT_STOP_AT_SLEEP=n the n-th nanosleep() stops it the same way: the run's only sleeps are
+// the steps of its waits for another's lock, so a stop there is a stop within such a wait.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +68,17 @@ int OpenThrough(OpenFn next, const char* path, int flags, va_list ap) {
 }
 
 }  // namespace
+
+extern "C" int nanosleep(const struct timespec* wait, struct timespec* rest) {
+  static auto next = Next<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
+  static std::atomic<long> sleeps{0};
+  static const long target = [] {
+    const char* v = std::getenv("LT_STOP_AT_SLEEP");
+    return v ? std::atol(v) : 0L;
+  }();
+  if (target > 0 && ++sleeps == target) kill(getpid(), SIGSTOP);
+  return next(wait, rest);
+}
 
 extern "C" int open(const char* path, int flags, ...) {
   static auto next = Next<OpenFn>("open");

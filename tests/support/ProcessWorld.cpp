@@ -4,7 +4,8 @@
 // is its own, so that its servers' ports meet no other run's, and into a host name of its own
 // (the machine's, until a test sets another). A small init (pid 1) reaps orphans, passes the
 // test's end on and takes every leftover process of the run with it; the tests run as pid 2.
-// Named network namespaces made in there are the world's own too.
+// Named network namespaces made in there are the world's own too, and so are X servers' sockets
+// and compiled keymaps.
 
 #include "tests/support/ProcessWorld.h"
 
@@ -146,6 +147,15 @@ void Enter() {
   // that names made here (they carry pid 2) meet no other run's.
   ::mkdir("/run/netns", 0755);
   (void)::mount("tmpfs", "/run/netns", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755");
+  // An X server started in here takes the lowest display number free in this network namespace,
+  // which may be one a server of the machine holds: its socket file goes to a folder of this
+  // world's own, so that it neither replaces nor, as it ends, removes the machine's.
+  ::mkdir("/tmp/.X11-unix", 01777);
+  (void)::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777");
+  // It also compiles its keymap into /var/lib/xkb/server-<number>.xkm, which it reads and
+  // removes at once: servers of two worlds that start together on one number would remove each
+  // other's, and the one left without its keymap ends.
+  (void)::mount("tmpfs", "/var/lib/xkb", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755");
   const pid_t test = ::fork();
   if (test < 0) _exit(1);
   if (test > 0) RunInit(test, fds[1]);

@@ -9,8 +9,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,47 @@
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
+
+// The network namespace our server listens in (its thread's when it started), -1 before. Only
+// there is the server's address its own: the abstract socket of a display number is per network
+// namespace, so an Xvfb of another namespace (a container, another run's test program in a
+// world of its own) takes the same number, replaces the file socket in the shared /tmp/.X11-unix
+// and removes it as it ends. A client in a third namespace that has only the file would reach that
+// server, or none.
+inline int& DisplayNetNamespace() {
+  static int fd = -1;
+  return fd;
+}
+
+// Holds the calling thread in the display's network namespace for its scope, where a test
+// moved it into another one: a tool started from here then reaches our server by its abstract
+// socket.
+class InDisplayNetNamespace {
+ public:
+  InDisplayNetNamespace() {
+    const int display = DisplayNetNamespace();
+    struct stat want {};
+    struct stat now {};
+    if (display < 0 || fstat(display, &want) != 0 || stat("/proc/thread-self/ns/net", &now) != 0 ||
+        now.st_ino == want.st_ino)
+      return;
+    back_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (back_ >= 0 && setns(display, CLONE_NEWNET) != 0) {
+      close(back_);
+      back_ = -1;
+    }
+  }
+  ~InDisplayNetNamespace() {
+    if (back_ < 0) return;
+    setns(back_, CLONE_NEWNET);
+    close(back_);
+  }
+  InDisplayNetNamespace(const InDisplayNetNamespace&) = delete;
+  InDisplayNetNamespace& operator=(const InDisplayNetNamespace&) = delete;
+
+ private:
+  int back_ = -1;
+};
 
 // An X server of our own, and the application on it.
 class XvfbEnvironment : public testing::Environment {
@@ -53,6 +96,8 @@ class XvfbEnvironment : public testing::Environment {
     }
     close(fds[1]);
     ASSERT_GT(pid_, 0) << "Xvfb does not start";
+    if (DisplayNetNamespace() < 0)
+      DisplayNetNamespace() = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     std::string display;
     pollfd p{fds[0], POLLIN, 0};
     char c;
@@ -97,17 +142,26 @@ bool RunEventsUntil(Done done, int ms) {
   return done();
 }
 
-// A tool of the display (xdotool, import, xsetroot) that must succeed. A tool that could not
-// connect to the display (a server slow to accept on a loaded machine) has sent nothing and is
-// run again, a few times.
-inline void RunTool(const std::string& command) {
-  int status = -1;
+// A tool of the display (xdotool, import, xsetroot), run from our server's network namespace;
+// its output, its exit code in *status. A tool that could not connect to the display (a server
+// slow to accept on a loaded machine) has sent nothing and is run again, a few times.
+inline std::string RunOnDisplay(const std::string& command, int* status) {
   std::string out;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    out = RunCommand(command + " 2>&1", &status);
-    if (status == 0 || out.find("Can't open display") == std::string::npos) break;
+    {
+      InDisplayNetNamespace here;
+      out = RunCommand(command + " 2>&1", status);
+    }
+    if (*status == 0 || out.find("Can't open display") == std::string::npos) break;
     RunEventsFor(200);
   }
+  return out;
+}
+
+// The same for a tool that must succeed.
+inline void RunTool(const std::string& command) {
+  int status = -1;
+  const std::string out = RunOnDisplay(command, &status);
   ASSERT_EQ(status, 0) << command << "\n" << out;
 }
 

@@ -38,9 +38,7 @@ namespace stdfs = std::filesystem;
 QImage Shot(QWidget& w, const std::string& name) {
   const stdfs::path path = testsupport::ArtifactsDir() / (name + ".png");
   stdfs::create_directories(path.parent_path());
-  int status = -1;
-  testsupport::RunCommand("import -window root '" + path.string() + "'", &status);
-  EXPECT_EQ(status, 0);
+  testsupport::RunTool("import -window root '" + path.string() + "'");
   const QImage screen(QString::fromStdString(path.string()));
   const QImage window = screen.copy(QRect(w.mapToGlobal(QPoint(0, 0)), w.size()));
   EXPECT_TRUE(window.save(QString::fromStdString(path.string())));
