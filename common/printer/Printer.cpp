@@ -83,6 +83,9 @@ int QtPrinter::Begin() {
   scale_ = printer_->resolution() / kTwipsPerInch;
   QPen pen(Qt::black);
   pen.setWidthF(scale_);  // one twip
+  // A pen equal to the painter's default never reaches the PDF engine, which then fills
+  // every line as a hairline a tenth of a twip high instead of stroking it one twip wide.
+  painter_->setPen(Qt::NoPen);
   painter_->setPen(pen);
   fontDirty_ = true;
   return 0;
