@@ -38,6 +38,30 @@ TEST(QtPrinter, TheChosenPrinterGetsTheDocument) {
   EXPECT_EQ(pdftext::PageText(pages[0]), "copy 2");
 }
 
+TEST(QtPrinter, XMovesPastATextInTheFontItWasPrintedIn) {
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv pdf("ZENVOLTA_PRINTER_PDF_DIR", dir.path().c_str());
+  QtPrinter p;
+  p.SetFontSize(10);
+  const int width = p.TextWidth("Label 12 :");
+  p.SetCurrentX(100);
+  ASSERT_EQ(p.Print("Label 12 :", false), 0);
+  EXPECT_EQ(p.CurrentX(), 100 + width);
+  // A new size measured or printed with afterwards leaves x where the first text ended.
+  p.SetFontSize(30);
+  EXPECT_GT(p.TextWidth("Label 12 :"), 2 * width);
+  EXPECT_EQ(p.CurrentX(), 100 + width);
+  ASSERT_EQ(p.Print("Value", false), 0);
+  EXPECT_EQ(p.CurrentX(), 100 + width + p.TextWidth("Value"));
+  // A new position, a new line or a new page forgets the text.
+  p.SetCurrentX(2800);
+  EXPECT_EQ(p.CurrentX(), 2800);
+  ASSERT_EQ(p.Print("x", false), 0);
+  ASSERT_EQ(p.NewPage(), 0);
+  EXPECT_EQ(p.CurrentX(), 0);
+  ASSERT_EQ(p.EndDoc(), 0);
+}
+
 // The lightest grey (0 black, 255 white) of each of the pixel rows 820 to 849 of the first
 // page rendered at 720 dots an inch (two twips a pixel), over the columns 700 to 1099.
 std::vector<int> RowInk(const std::filesystem::path& pdf) {
