@@ -83,6 +83,9 @@ int QtPrinter::Begin() {
   scale_ = printer_->resolution() / kTwipsPerInch;
   QPen pen(Qt::black);
   pen.setWidthF(scale_);  // one twip
+  // A pen equal to the painter's default never reaches the PDF engine, which then fills
+  // every line as a hairline a tenth of a twip high instead of stroking it one twip wide.
+  painter_->setPen(Qt::NoPen);
   painter_->setPen(pen);
   fontDirty_ = true;
   return 0;
@@ -101,8 +104,22 @@ void QtPrinter::ApplyFont() {
   fontDirty_ = false;
 }
 
+int QtPrinter::CurrentX() const {
+  if (pendingAdvance_.empty()) return x_;
+  const QFontMetricsF metrics(painter_->font(), painter_->device());
+  return x_ + static_cast<int>(
+                  metrics.horizontalAdvance(QString::fromStdString(pendingAdvance_)) / scale_ +
+                  0.5);
+}
+
+void QtPrinter::SettleX() {
+  x_ = CurrentX();
+  pendingAdvance_.clear();
+}
+
 int QtPrinter::Print(const std::string& text, bool endLine) {
   if (int rc = Begin(); rc != 0) return rc;
+  SettleX();
   ApplyFont();
   const double k = scale_;
   const QString line = QString::fromStdString(text);
@@ -111,14 +128,14 @@ int QtPrinter::Print(const std::string& text, bool endLine) {
     x_ = 0;
     y_ += static_cast<int>(lineHeight_ / k + 0.5);
   } else {
-    const QFontMetricsF metrics(painter_->font(), painter_->device());
-    x_ += static_cast<int>(metrics.horizontalAdvance(line) / k + 0.5);
+    pendingAdvance_ = text;
   }
   return 0;
 }
 
 int QtPrinter::TextWidth(const std::string& text) {
   if (Begin() != 0) return 0;
+  SettleX();
   ApplyFont();
   const QFontMetricsF metrics(painter_->font(), painter_->device());
   return static_cast<int>(metrics.horizontalAdvance(QString::fromStdString(text)) / scale_ + 0.5);
@@ -138,6 +155,7 @@ int QtPrinter::NewPage() {
   ++page_;
   x_ = 0;
   y_ = 0;
+  pendingAdvance_.clear();
   return 0;
 }
 
@@ -148,6 +166,7 @@ int QtPrinter::EndDoc() {
   const bool failed = !ended || printer_->printerState() == QPrinter::Error;
   printer_.reset();
   x_ = y_ = 0;
+  pendingAdvance_.clear();
   page_ = 1;
   return failed ? Fail("Printer error: the document could not be finished") : 0;
 }
@@ -164,6 +183,7 @@ void QtPrinter::KillDoc() {
     pdfPath_.clear();
   }
   x_ = y_ = 0;
+  pendingAdvance_.clear();
   page_ = 1;
 }
 

@@ -61,9 +61,12 @@ class QtPrinter : public Printer {
   ~QtPrinter() override;
 
   void SetScaleLeft(int twips) override { scaleLeft_ = twips; }
-  void SetCurrentX(int twips) override { x_ = twips; }
+  void SetCurrentX(int twips) override {
+    x_ = twips;
+    pendingAdvance_.clear();
+  }
   void SetCurrentY(int twips) override { y_ = twips; }
-  int CurrentX() const override { return x_; }
+  int CurrentX() const override;
   int CurrentY() const override { return y_; }
   void SetFontName(const std::string& name) override {
     fontName_ = name;
@@ -97,6 +100,7 @@ class QtPrinter : public Printer {
  private:
   int Begin();
   void ApplyFont();
+  void SettleX();
   int Fail(const std::string& text);
 
   PrinterChoice choice_;
@@ -117,6 +121,10 @@ class QtPrinter : public Printer {
   double ascent_ = 0;
   double lineHeight_ = 0;
   double scale_ = 1;  // device units per twip
+  // A text printed without ending its line moves x past it, but its advance is measured only
+  // when x is read or used, in the painter's font, which stays until the next ApplyFont: the
+  // unit sheet sets x anew after every caption, and measuring shapes the text a second time.
+  std::string pendingAdvance_;
 };
 
 // The names of the printers the system knows, the default one first.
