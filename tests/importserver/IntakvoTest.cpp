@@ -97,18 +97,19 @@ class IntakvoTest : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
+      // Quiet where it can be; the test reads the log, not the output.
+      (void)::dup2(null, 1);
+      (void)::dup2(null, 2);
       ::execve(prog.c_str(), argv, envp.data());
       ::_exit(127);
     }
     if (!testsupport::StoppedWithin(pid, 120)) {
-      testsupport::EndedWithin(pid, 0);
+      (void)testsupport::EndedWithin(pid, 0);  // kills and reaps it; the -1 says why
       return -1;
     }
     if (atStop) atStop();
-    ::kill(pid, SIGTERM);
-    ::kill(pid, SIGCONT);
+    EXPECT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(::kill(pid, SIGCONT), 0);
     int status = 0;
     if (!testsupport::EndedWithin(pid, 120, &status)) return -2;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -16,7 +16,9 @@
 namespace importtest {
 
 // The environment that preloads the shim: LT_KILL_AT_CALL=n kills at the n-th call of fsync,
-// fdatasync, unlink, remove or renameat2; LT_FAIL_REMOVE=suffix fails the removal of such paths.
+// fdatasync, unlink, remove or renameat2; LT_FAIL_REMOVE=suffix fails the removal of such paths;
+// LT_STOP_AT_DAT_OPEN=n and LT_STOP_AT_SLEEP=n stop the process (SIGSTOP) at the n-th open of a
+// DAT file or the n-th sleep.
 inline std::string KillShim() {
   return "LD_PRELOAD=" + (testsupport::BinaryDir() / "tools/liblt_killshim.so").string();
 }

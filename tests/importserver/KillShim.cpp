@@ -16,21 +16,35 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-std::atomic<long> gCalls{0};
+// The n-th call counted sends the process a signal, n from an environment variable (unset or
+// 0: never). A signal that cannot be sent leaves the run going, which the test sees as a run
+// that was not stopped where it asked.
+class NthCall {
+ public:
+  NthCall(const char* variable, int signal) : signal_(signal) {
+    const char* v = std::getenv(variable);
+    target_ = v ? std::atol(v) : 0L;
+  }
+  void Hit() {
+    if (target_ > 0 && ++count_ == target_) (void)kill(getpid(), signal_);
+  }
+
+ private:
+  std::atomic<long> count_{0};
+  long target_ = 0;
+  int signal_;
+};
 
 void Count() {
-  static const long target = [] {
-    const char* v = std::getenv("LT_KILL_AT_CALL");
-    return v ? std::atol(v) : 0L;
-  }();
-  if (target > 0 && ++gCalls == target) kill(getpid(), SIGKILL);
+  static NthCall killAt("LT_KILL_AT_CALL", SIGKILL);
+  killAt.Hit();
 }
 
 template <class F>
@@ -46,16 +60,10 @@ bool FailsRemove(const char* path) {
 }
 
 void StopAtDatOpen(const char* path) {
-  static std::atomic<long> opens{0};
-  static const long target = [] {
-    const char* v = std::getenv("LT_STOP_AT_DAT_OPEN");
-    return v ? std::atol(v) : 0L;
-  }();
-  if (target <= 0 || path == nullptr) return;
+  static NthCall stop("LT_STOP_AT_DAT_OPEN", SIGSTOP);
+  if (path == nullptr) return;
   const std::size_t n = std::strlen(path);
-  if (n >= 4 && std::strcmp(path + n - 4, ".DAT") == 0 && ++opens == target) {
-    kill(getpid(), SIGSTOP);
-  }
+  if (n >= 4 && std::strcmp(path + n - 4, ".DAT") == 0) stop.Hit();
 }
 
 using OpenFn = int (*)(const char*, int, ...);
@@ -71,12 +79,8 @@ int OpenThrough(OpenFn next, const char* path, int flags, va_list ap) {
 
 extern "C" int nanosleep(const struct timespec* wait, struct timespec* rest) {
   static auto next = Next<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
-  static std::atomic<long> sleeps{0};
-  static const long target = [] {
-    const char* v = std::getenv("LT_STOP_AT_SLEEP");
-    return v ? std::atol(v) : 0L;
-  }();
-  if (target > 0 && ++sleeps == target) kill(getpid(), SIGSTOP);
+  static NthCall stop("LT_STOP_AT_SLEEP", SIGSTOP);
+  stop.Hit();
   return next(wait, rest);
 }
 

@@ -66,17 +66,17 @@ TEST(own_display, ToolsFromAnotherNetworkNamespaceReachTheTestsOwnServer) {
         return now != 0 && now != ours;
       },
       30000);
-  if (!replaced) testsupport::EndedWithin(other, 0);
+  if (!replaced) (void)testsupport::EndedWithin(other, 0);  // kills and reaps it
   ASSERT_TRUE(replaced) << "the other server did not take " << socket;
 
   const bool entered = ns.Enter();
-  if (!entered) testsupport::EndedWithin(other, 0);
+  if (!entered) (void)testsupport::EndedWithin(other, 0);  // kills and reaps it
   ASSERT_TRUE(entered);
   {
     SCOPED_TRACE("while the other server holds the socket file");
     ExpectOurServer();
   }
-  kill(other, SIGTERM);
+  EXPECT_EQ(kill(other, SIGTERM), 0);
   EXPECT_TRUE(testsupport::EndedWithin(other, 30));
   ASSERT_EQ(SocketFile(socket), 0u) << "the other server left " << socket;
   {
@@ -108,7 +108,7 @@ pid_t MachineXvfb(std::string* display) {
   while (poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') *display += c;
   close(fds[0]);
   if (display->size() > 1) return x;
-  testsupport::EndedWithin(x, 0);
+  (void)testsupport::EndedWithin(x, 0);  // kills and reaps it
   return -1;
 }
 
@@ -139,7 +139,7 @@ TEST(own_display, AServerOfAProcessWorldLeavesTheMachinesSocketFileAlone) {
       ADD_FAILURE() << "no network namespace";
     }
   }
-  kill(machine, SIGTERM);
+  EXPECT_EQ(kill(machine, SIGTERM), 0);
   EXPECT_TRUE(testsupport::EndedWithin(machine, 30));
 }
 
@@ -155,8 +155,9 @@ TEST(own_display, ServersOfWorldsStartedTogetherOnOneNumberAllComeUp) {
       w = fork();
       if (w == 0) {
         const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
+        // Quiet where it can be; the test reads only the exit status.
+        (void)dup2(null, 1);
+        (void)dup2(null, 2);
         execl(LT_WORLD_XVFB, LT_WORLD_XVFB, ":0", static_cast<char*>(nullptr));
         _exit(127);
       }

@@ -13,9 +13,9 @@
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +31,7 @@ namespace testsupport {
 namespace {
 
 const char* g_failure = nullptr;  // why no world could be made; null when in one
-pid_t g_init = -1;      // the namespace's init, seen from outside
+pid_t g_init = -1;                // the namespace's init, seen from outside
 
 bool WriteText(const char* path, const std::string& text) {
   const int fd = ::open(path, O_WRONLY);
@@ -145,12 +145,14 @@ void Enter() {
   }
   // Named network namespaces live as files under /run/netns: a folder of this world's own, so
   // that names made here (they carry pid 2) meet no other run's.
-  ::mkdir("/run/netns", 0755);
+  // Each folder below is made if missing (it mostly exists: EEXIST) and mounted where it can
+  // be; one that cannot leaves the machine's folder shared with this world, as without a world.
+  (void)::mkdir("/run/netns", 0755);
   (void)::mount("tmpfs", "/run/netns", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755");
   // An X server started in here takes the lowest display number free in this network namespace,
   // which may be one a server of the machine holds: its socket file goes to a folder of this
   // world's own, so that it neither replaces nor, as it ends, removes the machine's.
-  ::mkdir("/tmp/.X11-unix", 01777);
+  (void)::mkdir("/tmp/.X11-unix", 01777);
   (void)::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777");
   // It also compiles its keymap into /var/lib/xkb/server-<number>.xkm, which it reads and
   // removes at once: servers of two worlds that start together on one number would remove each
@@ -176,7 +178,8 @@ bool InOwnProcessWorld() {
 std::string OwnProcessWorldMissing() {
   if (InOwnProcessWorld()) return {};
   return std::string("no process and network namespace of the test's own (") +
-         (g_failure ? g_failure : "not linked in") + "): the test would see the machine's processes";
+         (g_failure ? g_failure : "not linked in") +
+         "): the test would see the machine's processes";
 }
 
 }  // namespace testsupport

@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
   const std::string fd = std::to_string(fds[1]);
   const pid_t x = fork();
   if (x == 0) {
+    // Quiet where it can be; a server that talks still comes up.
     const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+    (void)dup2(null, 0);
+    (void)dup2(null, 1);
+    (void)dup2(null, 2);
     close(fds[0]);
     execlp("Xvfb", "Xvfb", argv[1], "-displayfd", fd.c_str(), "-screen", "0", "320x200x24",
            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   pollfd p{fds[0], POLLIN, 0};
   char c = 0;
   const bool up = poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1;
-  kill(x, SIGTERM);
-  waitpid(x, nullptr, 0);
-  return up ? 0 : 1;
+  // The caller's bounded wait on this world ends the server with it should it not end here.
+  const bool ended = kill(x, SIGTERM) == 0 && waitpid(x, nullptr, 0) == x;
+  return up && ended ? 0 : 1;
 }

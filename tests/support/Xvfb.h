@@ -48,6 +48,7 @@ class InDisplayNetNamespace {
     if (display < 0 || fstat(display, &want) != 0 || stat("/proc/thread-self/ns/net", &now) != 0 ||
         now.st_ino == want.st_ino)
       return;
+    // Where the thread cannot move, the tool runs from here, as it would without this.
     back_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     if (back_ >= 0 && setns(display, CLONE_NEWNET) != 0) {
       close(back_);
@@ -56,7 +57,9 @@ class InDisplayNetNamespace {
   }
   ~InDisplayNetNamespace() {
     if (back_ < 0) return;
-    setns(back_, CLONE_NEWNET);
+    // A thread left in the display's namespace would run the rest of the test in the wrong one.
+    if (setns(back_, CLONE_NEWNET) != 0)
+      ADD_FAILURE() << "cannot return to the test's network namespace";
     close(back_);
   }
   InDisplayNetNamespace(const InDisplayNetNamespace&) = delete;
